@@ -1,0 +1,37 @@
+# A thin layer over the CMake presets. Every target first does whatever set-up is missing.
+
+PRESET ?= dev
+JOBS ?= $(shell nproc)
+CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
+
+.PHONY: build test sanitize format check-format setup packages help
+
+build: setup build/release/build.ninja ## Build the programs into build/release/bin/
+	@echo "Building Velmora (some minutes the first time, seconds after that)."
+	@cmake --build build/release -j $(JOBS)
+
+test: setup build/$(PRESET)/build.ninja ## Build and run every test
+	@echo "Building and running the tests (some minutes the first time)."
+	@cmake --build build/$(PRESET) -j $(JOBS)
+	@ctest --test-dir build/$(PRESET) -j $(JOBS) --output-on-failure --no-tests=error
+
+sanitize: ## Run the tests under the sanitizers
+	@$(MAKE) --no-print-directory test PRESET=sanitize
+
+format: packages ## Format the C++ sources
+	@$(CXX_FILES) | xargs -0 -P $(JOBS) -n 32 clang-format -i
+
+check-format: packages
+	@$(CXX_FILES) | xargs -0 -P $(JOBS) -n 32 clang-format --dry-run --Werror
+
+setup: packages ## Install the Debian packages and build LadybugDB
+	@scripts/ladybug install
+
+packages:
+	@scripts/install-packages
+
+build/%/build.ninja: | setup
+	@cmake --preset $* --log-level=WARNING
+
+help: ## List these targets
+	@sed -nE 's/^([a-z-]+):.*## (.*)/  make \1\t\2/p' Makefile | expand -t 18

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/result.hpp"
+
+/// Files that survive a crash. Whatever is created here, folders included, is for its owner only.
+/// Never use these on a database file: closing one drops the engine's lock on it.
+namespace velmora::files {
+
+using Path = std::filesystem::path;
+
+/// The file's bytes, or no bytes when it does not exist. A file that cannot be read is a failure,
+/// never an empty one.
+Result<std::optional<std::string>> read(const Path& file);
+
+/// Readers, and whoever comes after a crash, see the old content or the new, never a mixture.
+/// Missing folders are created.
+Status write_atomically(const Path& file, std::string_view content);
+
+/// Adds to the end of the file and syncs it.
+Status append(const Path& file, std::string_view content);
+
+/// A file that does not exist is removed already.
+Status remove(const Path& file);
+
+Status create_private_directories(const Path& folder);
+
+/// Makes the creation, renaming or removal of the folder's entries durable.
+Status sync_directory(const Path& folder);
+
+/// Excludes other threads and other Velmora processes that lock the same folder, which is created
+/// when missing. A thread may nest it. Hold it for a read-change-write, never across a model call.
+/// Throws `std::runtime_error` when the folder cannot be locked.
+class FolderLock {
+public:
+    explicit FolderLock(const Path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    struct State;
+    static State& state_of(const Path& folder);
+
+    State& state_;
+};
+
+/// Given the present content (none when there is no file), returns the new one, or nothing to leave
+/// the file alone.
+using Change = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
+
+/// Reads, changes and atomically rewrites a file under its folder's lock.
+Status update(const Path& file, const Change& change);
+
+// ---- Paths ----
+
+/// Replaces a leading "~" by the home folder.
+Path expand_home(std::string_view path);
+
+/// Where `name`, relative or absolute, leads from `folder` once ".." and links are followed,
+/// provided that this lies strictly inside the folder. The file need not exist. Nothing for a name
+/// that is empty, holds a NUL or ends in a broken link.
+std::optional<Path> confine(const Path& folder, std::string_view name);
+
+/// What is installed beside the programs: ../share/velmora, seen from the executable, or the folder
+/// that `VELMORA_RESOURCES` names.
+Path resource_directory();
+
+}  // namespace velmora::files

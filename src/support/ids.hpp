@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "support/json.hpp"
+#include "support/record.hpp"
+
+namespace velmora {
+
+/// A usable node id from whatever a model or a caller offered: the trimmed text, or, for an empty
+/// value or the placeholders "None" and "null", a fresh "NODE_" id, announced on the console.
+std::string sanitize_node_id(const Json& raw_id);
+
+/// The local time, as in "2025-03-07 14:05:09".
+std::string timestamp_now();
+
+/// Who the engine says it is. Nothing is signed: `signature_type` is a label.
+struct IdentitySignature {
+    std::string user_id = "VELMORA_01";
+    std::string role = "System Velmora";
+    std::string signature_type = "RSA-PSS";
+    std::string timestamp;
+};
+VELMORA_RECORD(IdentitySignature, user_id, role, signature_type, timestamp)
+
+IdentitySignature get_user_identity_signature();
+
+}  // namespace velmora
