@@ -27,7 +27,7 @@ struct ClientRequest {
     /// percent-encoded, and one with a control character fails the request before it is sent.
     std::vector<std::string> secrets;
     /// When set, the body of a 2xx reply is handed over piece by piece as it arrives instead of
-    /// being kept. An exception ends the transfer and reaches the caller.
+    /// being kept. An exception ends the transfer and reaches the caller. It must not send.
     std::function<void(std::string_view)> on_chunk;
     /// For public downloads only: never with a secret.
     bool follow_redirects = false;
