@@ -1,0 +1,200 @@
+#include "support/files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "support/crypto.hpp"
+#include "support/descriptor.hpp"
+#include "support/environment.hpp"
+#include "support/text.hpp"
+
+namespace velmora::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Describes `errno`.
+Failure cannot(std::string_view verb, const Path& path) {
+    const auto reason = std::generic_category().message(errno);
+    return {fmt::format("Cannot {} {}: {}", verb, path.string(), reason)};
+}
+
+/// The system would cut a path short at a NUL, and so reach another file.
+bool is_nameable(const Path& path) {
+    if (path.native().find('\0') == std::string::npos) return true;
+    errno = EINVAL;
+    return false;
+}
+
+Descriptor open(const Path& path, int flags) {
+    if (!is_nameable(path)) return Descriptor();
+    return Descriptor(::open(path.c_str(), flags | O_CLOEXEC, S_IRUSR | S_IWUSR));
+}
+
+Path folder_of(const Path& file) {
+    return file.has_parent_path() ? file.parent_path() : ".";
+}
+
+bool write_and_sync(const Descriptor& file, std::string_view content) {
+    while (!content.empty()) {
+        const auto written = ::write(file.get(), content.data(), content.size());
+        if (written < 0 && errno != EINTR) return false;
+        if (written > 0) content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return ::fsync(file.get()) == 0;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read(const Path& file) {
+    const auto input = open(file, O_RDONLY);
+    if (!input && errno == ENOENT) return std::nullopt;
+    if (!input) return cannot("read", file);
+
+    std::string content;
+    std::array<char, 16384> block{};
+    while (const auto count = ::read(input.get(), block.data(), block.size())) {
+        if (count < 0 && errno != EINTR) return cannot("read", file);
+        if (count > 0) content.append(block.data(), static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
+Status write_atomically(const Path& file, std::string_view content) {
+    if (!is_nameable(file)) return cannot("write", file);
+    const auto folder = folder_of(file);
+    if (auto made = create_private_directories(folder); !made) return made;
+
+    const auto draft = folder / fmt::format(".{}.tmp", crypto::random_hex(16));
+    const auto output = open(draft, O_WRONLY | O_CREAT | O_EXCL);
+    if (!output || !write_and_sync(output, content) || ::rename(draft.c_str(), file.c_str()) != 0) {
+        auto failure = cannot("write", file);
+        ::unlink(draft.c_str());
+        return failure;
+    }
+    return sync_directory(folder);
+}
+
+Status append(const Path& file, std::string_view content) {
+    if (auto made = create_private_directories(folder_of(file)); !made) return made;
+    const auto output = open(file, O_WRONLY | O_CREAT | O_APPEND);
+    if (!output || !write_and_sync(output, content)) return cannot("write", file);
+    return sync_directory(folder_of(file));
+}
+
+Status remove(const Path& file) {
+    if (is_nameable(file) && ::unlink(file.c_str()) == 0) return sync_directory(folder_of(file));
+    if (errno == ENOENT) return {};
+    return cannot("remove", file);
+}
+
+Status create_private_directories(const Path& folder) {
+    if (!is_nameable(folder)) return cannot("create", folder);
+    Path reached;
+    for (const auto& name : folder) {
+        reached /= name;
+        std::error_code unreadable;
+        if (fs::is_directory(reached, unreadable)) continue;
+        if (::mkdir(reached.c_str(), S_IRWXU) == 0) continue;
+        // Someone else may just have made it.
+        auto failure = cannot("create", reached);
+        if (!fs::is_directory(reached, unreadable)) return failure;
+    }
+    return {};
+}
+
+Status sync_directory(const Path& folder) {
+    const auto directory = open(folder, O_RDONLY | O_DIRECTORY);
+    if (!directory || ::fsync(directory.get()) != 0) return cannot("sync", folder);
+    return {};
+}
+
+struct FolderLock::State {
+    std::recursive_mutex mutex;
+    int depth = 0;
+    /// Open, and locked against other processes, while `depth` is above zero.
+    Descriptor directory;
+};
+
+FolderLock::State& FolderLock::state_of(const Path& folder) {
+    static std::mutex mutex;
+    static std::map<Path, State> states;
+
+    create_private_directories(folder).or_throw();
+    const auto key = fs::canonical(folder);
+    const std::scoped_lock lock(mutex);
+    return states[key];
+}
+
+FolderLock::FolderLock(const Path& folder) : state_(state_of(folder)) {
+    std::unique_lock lock(state_.mutex);
+    if (state_.depth == 0) {
+        auto directory = open(folder, O_RDONLY | O_DIRECTORY);
+        if (!directory || ::flock(directory.get(), LOCK_EX) != 0) {
+            throw std::runtime_error(cannot("lock", folder).message);
+        }
+        state_.directory = std::move(directory);
+    }
+    ++state_.depth;
+    lock.release();
+}
+
+FolderLock::~FolderLock() {
+    if (--state_.depth == 0) state_.directory = Descriptor();
+    state_.mutex.unlock();
+}
+
+Status update(const Path& file, const Change& change) {
+    std::optional<FolderLock> lock;
+    if (auto locked = attempt([&] { lock.emplace(folder_of(file)); }); !locked) return locked;
+
+    const auto present = read(file);
+    if (!present) return present.error();
+    const auto changed = change(*present);
+    return changed ? write_atomically(file, *changed) : Status();
+}
+
+Path expand_home(std::string_view path) {
+    if (path != "~" && !path.starts_with("~/")) return path;
+    return environment::home().concat(path.substr(1));
+}
+
+std::optional<Path> confine(const Path& folder, std::string_view name) {
+    if (name.empty() || !is_nameable(name)) return std::nullopt;
+    const auto resolved = attempt([&] {
+        // Dropping "missing/.." can uncover a link, so resolve what is left once more.
+        const auto target = fs::weakly_canonical(fs::weakly_canonical(folder / name));
+        return std::pair(fs::weakly_canonical(folder), target);
+    });
+    if (!resolved) return std::nullopt;
+
+    const auto& [base, target] = *resolved;
+    const auto inside = target.lexically_relative(base);
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return std::nullopt;
+
+    // Any link that is left is a broken one, and could be made to lead anywhere.
+    auto reached = base;
+    for (const auto& step : inside) {
+        std::error_code missing;
+        if (fs::is_symlink(reached /= step, missing)) return std::nullopt;
+    }
+    return target;
+}
+
+Path resource_directory() {
+    if (const auto folder = environment::get("VELMORA_RESOURCES")) return *folder;
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "velmora";
+}
+
+}  // namespace velmora::files

@@ -1,0 +1,28 @@
+#include "support/ids.hpp"
+
+#include "support/clock.hpp"
+#include "support/console.hpp"
+#include "support/crypto.hpp"
+#include "support/text.hpp"
+
+namespace velmora {
+
+std::string sanitize_node_id(const Json& raw_id) {
+    const auto offered = json::plain(raw_id);
+    const bool placeholder = offered == "None" || offered == "null" || text::is_blank(offered);
+    if (json::truthy(raw_id) && !placeholder) return text::trim(offered);
+
+    auto id = "NODE_" + crypto::random_hex(12);
+    console::line("[ID SANITIZER]: Invalid ID '{}' replaced with {}", offered, id);
+    return id;
+}
+
+std::string timestamp_now() {
+    return clock::format_local(clock::now(), "%Y-%m-%d %H:%M:%S");
+}
+
+IdentitySignature get_user_identity_signature() {
+    return {.timestamp = timestamp_now()};
+}
+
+}  // namespace velmora
