@@ -61,7 +61,8 @@ Result<Settings> from_table(const toml::table& table) {
     reader.read("INDIVIDUAL_NAME", settings.individual_name);
     settings.kuzu_db_individual = "~/.zeq-kg/" + settings.individual_name + ".db";
 
-    for_each_field(settings, [&](auto name, auto& field) { reader.read(text::upper(name), field); });
+    for_each_field(settings,
+                   [&](auto name, auto& field) { reader.read(text::upper(name), field); });
     if (reader.failure()) return *reader.failure();
     return settings;
 }

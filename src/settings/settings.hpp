@@ -47,8 +47,9 @@ struct Settings {
 VELMORA_RECORD(Settings, single_user_mode, individual_name, kuzu_db_individual, kuzu_db_org,
                kuzu_db_test, e1_max_exchanges, velmora_mode, velmora_debug, operator_mode,
                deployer_provider, vertex_project, vertex_location, physics_echo, gemini_api_key,
-               openai_api_key, openai_api, open_ai_api, openai_model, deepseek_api_key, deepseek_api,
-               deepseek_model, claude_api, claude_model, tavily_api_key, service_origin)
+               openai_api_key, openai_api, open_ai_api, openai_model, deepseek_api_key,
+               deepseek_api, deepseek_model, claude_api, claude_model, tavily_api_key,
+               service_origin)
 
 /// ~/.zeq-kg, where everything that Velmora keeps lies.
 std::filesystem::path data_directory();

@@ -118,8 +118,13 @@ std::optional<Time> parse_iso(std::string_view text) {
     if (!match) return std::nullopt;
     const auto part = [&](std::size_t group) { return digits(match->group(group)); };
 
-    std::tm fields{.tm_sec = part(6), .tm_min = part(5), .tm_hour = part(4), .tm_mday = part(3),
-                   .tm_mon = part(2) - 1, .tm_year = part(1) - 1900, .tm_isdst = -1};
+    std::tm fields{.tm_sec = part(6),
+                   .tm_min = part(5),
+                   .tm_hour = part(4),
+                   .tm_mday = part(3),
+                   .tm_mon = part(2) - 1,
+                   .tm_year = part(1) - 1900,
+                   .tm_isdst = -1};
     if (!date_of(fields).ok()) return std::nullopt;
     const auto offset = (part(10) * 3600 + part(11) * 60) * (match->group(9) == "-" ? -1 : 1);
     const auto seconds = match->groups[8] ? ::timegm(&fields) - offset : std::mktime(&fields);

@@ -13,8 +13,8 @@ namespace velmora {
 struct Filling {
     Filling(std::string_view name, std::string_view text) : name(name), text(text) {}
     template <std::integral Integer>
-        requires(!std::same_as<Integer, bool>)
-    Filling(std::string_view name, Integer number) : name(name), text(std::to_string(number)) {}
+    requires(!std::same_as<Integer, bool>) Filling(std::string_view name, Integer number)
+        : name(name), text(std::to_string(number)) {}
     template <Worded Enum>
     Filling(std::string_view name, Enum value) : name(name), text(to_word(value)) {}
 

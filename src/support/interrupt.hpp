@@ -14,7 +14,8 @@ struct EndOfInput {};
 
 }  // namespace velmora
 
-/// A signal only raises a flag; whatever blocks (a read, a sleep, a transfer) looks at it and throws.
+/// A signal only raises a flag; whatever blocks (a read, a sleep, a transfer) looks at it and
+/// throws.
 namespace velmora::interrupt {
 
 /// From now on SIGINT calls `request` instead of ending the process.

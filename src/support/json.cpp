@@ -46,7 +46,8 @@ std::optional<double> Field::number() const {
 
 std::optional<std::int64_t> Field::integer() const {
     if (!value().is_number_integer()) return std::nullopt;
-    if (value_->is_number_unsigned() && !std::in_range<std::int64_t>(value_->get<std::uint64_t>())) {
+    if (value_->is_number_unsigned() &&
+        !std::in_range<std::int64_t>(value_->get<std::uint64_t>())) {
         return std::nullopt;
     }
     return value_->get<std::int64_t>();

@@ -48,7 +48,8 @@ int depth_of(std::string_view source) {
 
 Failure failure_at(std::string_view source, std::size_t offset) {
     const auto rows = text::split(source.substr(0, offset), "\n");
-    return {fmt::format("invalid JSON at line {}, column {}", rows.size(), text::length(rows.back()))};
+    return {
+        fmt::format("invalid JSON at line {}, column {}", rows.size(), text::length(rows.back()))};
 }
 
 Result<Json> parse_standard(std::string_view source) {

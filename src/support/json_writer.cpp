@@ -118,7 +118,9 @@ std::string literal(const Json& value) {
     if (value.is_array()) return "[" + text::join(value, ", ", literal) + "]";
     if (!value.is_object()) return value.dump();
 
-    const auto entry = [](const auto& e) { return quoted_text(e.first) + ": " + literal(e.second); };
+    const auto entry = [](const auto& e) {
+        return quoted_text(e.first) + ": " + literal(e.second);
+    };
     return "{" + text::join(value.get_ref<const Json::object_t&>(), ", ", entry) + "}";
 }
 

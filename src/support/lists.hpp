@@ -45,7 +45,8 @@ VectorOf<Range> last(const Range& items, std::size_t count) {
 
 /// The first item whose projection equals `wanted`, or null.
 template <std::ranges::input_range Range, class Wanted, class Projection = std::identity>
-auto find(Range& items, const Wanted& wanted, Projection project = {}) -> decltype(&*items.begin()) {
+auto find(Range& items, const Wanted& wanted, Projection project = {})
+    -> decltype(&*items.begin()) {
     for (auto& item : items) {
         if (std::invoke(project, item) == wanted) return &item;
     }
@@ -79,7 +80,8 @@ VectorOf<Range> unique(const Range& items) {
 }
 
 /// A stable sort; pass `std::greater{}` for the largest first.
-template <std::ranges::input_range Range, class Projection = std::identity, class Less = std::less<>>
+template <std::ranges::input_range Range, class Projection = std::identity,
+          class Less = std::less<>>
 VectorOf<Range> sorted(const Range& items, Projection project = {}, Less less = {}) {
     VectorOf<Range> ordered(std::begin(items), std::end(items));
     std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) {

@@ -50,7 +50,9 @@ template <class T>
 concept OmittableLike = std::same_as<T, Omittable<typename T::value_type>>;
 
 template <class T>
-concept MapLike = requires { typename T::mapped_type; };
+concept MapLike = requires {
+    typename T::mapped_type;
+};
 
 /// Calls `visit(key, field)` for each field of a described struct, inherited ones first.
 template <class Struct, class Visitor>
@@ -173,7 +175,8 @@ private:
     template <class T>
     void read_integer(const Json& value, T& target) {
         const auto whole = whole_number(value);
-        if (expect(whole && std::in_range<T>(*whole), "int_type", "Input should be a valid integer")) {
+        if (expect(whole && std::in_range<T>(*whole), "int_type",
+                   "Input should be a valid integer")) {
             target = static_cast<T>(*whole);
         }
     }
@@ -181,7 +184,8 @@ private:
     template <class T>
     void read_word(const Json& value, T& target) {
         const auto word = from_word<T>(Field(&value).text_or());
-        if (expect(value.is_string() && word, "enum", "Input should be one of the permitted words")) {
+        if (expect(value.is_string() && word, "enum",
+                   "Input should be one of the permitted words")) {
             target = *word;
         }
     }

@@ -83,8 +83,10 @@ bool is_line_break(char32_t c) {
     return std::u32string_view(U"\n\v\f\r\x1c\x1d\x1e\u0085\u2028\u2029").find(c) != NOWHERE;
 }
 
-template <class Mapping>
-std::string map_case(std::string_view text, Mapping mapping) {
+using CaseMapping = void (*)(const char* locale, std::uint32_t options, icu::StringPiece,
+                             icu::ByteSink&, icu::Edits*, UErrorCode&);
+
+std::string map_case(std::string_view text, CaseMapping mapping) {
     std::string mapped;
     icu::StringByteSink sink(&mapped, static_cast<std::int32_t>(text.size()));
     auto status = U_ZERO_ERROR;
@@ -342,7 +344,8 @@ bool contains_any(std::string_view text, Phrases phrases) {
 }
 
 bool contains_any_word(std::string_view text, Phrases phrases) {
-    return std::ranges::any_of(phrases, [text](auto phrase) { return contains_word(text, phrase); });
+    return std::ranges::any_of(phrases,
+                               [text](auto phrase) { return contains_word(text, phrase); });
 }
 
 bool starts_with_any(std::string_view text, Phrases phrases) {

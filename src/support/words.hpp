@@ -28,7 +28,9 @@ struct Word {
 };
 
 template <class Enum>
-concept Worded = std::is_enum_v<Enum> && requires(Enum value) { words_of(value); };
+concept Worded = std::is_enum_v<Enum> && requires(Enum value) {
+    words_of(value);
+};
 
 template <Worded Enum>
 inline constexpr auto WORDS = words_of(Enum{});

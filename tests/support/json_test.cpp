@@ -26,7 +26,8 @@ TEST(Numbers, RoundTheExactDoubleWithTiesToEven) {
 }
 
 TEST(Numbers, TheShortestFormReadsBack) {
-    for (const auto* form : {"1.0", "0.55", "0.0001", "1e-05", "1000000000000000.0", "1e+16", "-0.0"}) {
+    for (const auto* form :
+         {"1.0", "0.55", "0.0001", "1e-05", "1000000000000000.0", "1e+16", "-0.0"}) {
         EXPECT_EQ(numbers::shortest(numbers::parse_real(form).value()), form);
     }
 }
@@ -95,9 +96,10 @@ std::string round_trip(std::string_view source) {
 TEST(Record, KeepsDefaultsOrderAndAbsence) {
     EXPECT_EQ(round_trip(R"({"id": "a", "spare": 1})"),
               R"({"id": "a", "count": 7, "class": "red", "weight": null, "lists": {}})");
-    EXPECT_EQ(round_trip(R"({"lists": {"z": [2.0], "a": []}, "note": null, "weight": 1, "id": ""})"),
-              R"({"id": "", "count": 7, "class": "red", "weight": 1.0, "note": null, )"
-              R"("lists": {"z": [2], "a": []}})");
+    EXPECT_EQ(
+        round_trip(R"({"lists": {"z": [2.0], "a": []}, "note": null, "weight": 1, "id": ""})"),
+        R"({"id": "", "count": 7, "class": "red", "weight": 1.0, "note": null, )"
+        R"("lists": {"z": [2], "a": []}})");
 }
 
 TEST(Record, ReportsEveryMismatchWithItsPlace) {

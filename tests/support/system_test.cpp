@@ -34,8 +34,10 @@ TEST(Interrupt, EndsOneSleepAndPassesEveryGuard) {
 TEST(Crypto, MatchesPublishedVectors) {
     EXPECT_EQ(crypto::sha256_hex("abc"),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    for (const auto& [bytes, encoded] : {std::pair{"f", "Zg=="}, {"fooba", "Zm9vYmE="},
-                                         {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "-_8="}}) {
+    for (const auto& [bytes, encoded] : {std::pair{"f", "Zg=="},
+                                         {"fooba", "Zm9vYmE="},
+                                         {"foobar", "Zm9vYmFy"},
+                                         {"\xfb\xff", "-_8="}}) {
         EXPECT_EQ(crypto::base64url_encode(bytes), encoded);
         EXPECT_EQ(crypto::base64url_decode(encoded), bytes);
     }

@@ -34,7 +34,9 @@ TEST(Text, CaseAndWhiteSpaceAreUnicodes) {
 }
 
 TEST(Text, RepairsEachInvalidSequence) {
-    EXPECT_EQ(text::repair_utf8("a\xff" "b\xe2\x82"), "a\uFFFDb\uFFFD");
+    EXPECT_EQ(text::repair_utf8("a\xff"
+                                "b\xe2\x82"),
+              "a\uFFFDb\uFFFD");
     EXPECT_FALSE(text::is_valid_utf8("\xed\xa0\x80"));
     EXPECT_FALSE(text::is_valid_utf8("\xc0\xaf"));
 }
@@ -66,7 +68,8 @@ TEST(Regex, KnowsUnicodeAndAbsentGroups) {
 
 TEST(Regex, SurvivesLongAndInvalidInput) {
     EXPECT_TRUE(Regex("(a|b)*c").found_in(std::string(200'000, 'a') + "c"));
-    EXPECT_TRUE(Regex("b").found_in("\xff" "b"));
+    EXPECT_TRUE(Regex("b").found_in("\xff"
+                                    "b"));
 }
 
 TEST(Fill, NeverReadsAFillingAsAHole) {
