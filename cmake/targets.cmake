@@ -16,6 +16,11 @@ function(velmora_precompiled_header name)
         <algorithm> <array> <chrono> <filesystem> <functional> <map> <memory> <mutex> <optional>
         <ranges> <set> <span> <string> <string_view> <variant> <vector>
         <boost/describe.hpp> <boost/mp11/algorithm.hpp> <fmt/format.h> <nlohmann/json.hpp> ${ARGN})
+
+    # No two builds of a precompiled header have the same bytes, so ccache is told what is in it.
+    get_target_property(headers ${name} PRECOMPILE_HEADERS)
+    file(CONFIGURE OUTPUT CMakeFiles/${name}.dir/cmake_pch.hxx.gch.sum CONTENT
+        "${headers} ${Boost_VERSION} ${fmt_VERSION} ${nlohmann_json_VERSION} ${GTest_VERSION}")
 endfunction()
 velmora_precompiled_header(velmora_pch)
 
