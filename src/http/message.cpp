@@ -1,0 +1,93 @@
+#include "http/message.hpp"
+
+#include <cmath>
+
+#include "support/console.hpp"
+#include "support/files.hpp"
+#include "support/interrupt.hpp"
+#include "support/text.hpp"
+
+namespace velmora::http {
+namespace {
+
+std::string media_type(std::string_view extension) {
+    static const OrderedMap<std::string, std::string> types{
+        {".html", "text/html; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".md", "text/markdown; charset=utf-8"},
+        {".json", "application/json"},
+        {".map", "application/json"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".ico", "image/x-icon"},
+        {".woff2", "font/woff2"},
+    };
+    return types.get_or(text::lower(extension), "application/octet-stream");
+}
+
+void null_non_finite(Json& value) {
+    if (value.is_number_float() && !std::isfinite(value.get<double>())) value = nullptr;
+    if (!value.is_structured()) return;
+    for (auto& item : value) null_non_finite(item);
+}
+
+}  // namespace
+
+HttpError::HttpError(int status, Json detail)
+    : std::runtime_error(json::plain(detail)), status_(status), detail_(std::move(detail)) {}
+
+HttpError::HttpError(int status) : HttpError(status, std::string(status_name(status))) {}
+
+Response HttpError::response() const {
+    return json_response({{"detail", detail_}}, status_);
+}
+
+Response json_response(Json body, int status) {
+    null_non_finite(body);
+    return {.status = status,
+            .headers = {{"Content-Type", media_type(".json")}},
+            .body = json::dump(body, json::WIRE)};
+}
+
+Response html_response(std::string page) {
+    return {.headers = {{"Content-Type", media_type(".html")}}, .body = std::move(page)};
+}
+
+Response file_response(const std::filesystem::path& file) {
+    std::error_code unreachable;
+    if (!std::filesystem::is_regular_file(file, unreachable)) throw HttpError(404);
+    auto content = files::read(file).value();
+    if (!content) throw HttpError(404);
+    return {.headers = {{"Content-Type", media_type(file.extension().string())}},
+            .body = std::move(*content)};
+}
+
+Response as_download(Response response, std::string_view filename) {
+    const auto escaped = percent_encode(filename);
+    response.headers.set("Content-Disposition",
+                         escaped == filename ? fmt::format("attachment; filename=\"{}\"", escaped)
+                                             : "attachment; filename*=utf-8''" + escaped);
+    return response;
+}
+
+Response not_cached(Response response) {
+    response.headers.set("Cache-Control", "no-store");
+    return response;
+}
+
+Response answer_or_error(std::string_view label, const std::function<Response()>& action) {
+    try {
+        return action();
+    } catch (const HttpError& error) {
+        return error.response();
+    } catch (const Interrupted&) {
+        return HttpError(503, "The service is shutting down.").response();
+    } catch (const std::exception& error) {
+        console::log_error(fmt::format("{} failed: {}", label, error.what()));
+        return HttpError(500).response();
+    }
+}
+
+}  // namespace velmora::http

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "http/headers.hpp"
+#include "http/url.hpp"
+#include "support/json.hpp"
+
+/// What a server receives and answers.
+namespace velmora::http {
+
+struct Request {
+    std::string method = "GET";
+    /// Still percent-encoded, so that an escaped "/" is not taken for a separator.
+    std::string path = "/";
+    Parameters query;
+    Headers headers;
+    /// The bytes as they came, which need not be UTF-8.
+    std::string body;
+    /// The server's own.
+    int port = 0;
+};
+
+/// Sends one piece of a body at once. Throws when the client has gone.
+using BodyWriter = std::function<void(std::string_view)>;
+
+struct Response {
+    int status = 200;
+    /// The server adds those that frame the body.
+    Headers headers;
+    std::string body;
+    /// When set, it writes the body in place of `body`, after the head has been sent. If it throws,
+    /// the connection is cut, so the client cannot take what it has received for the whole.
+    std::function<void(const BodyWriter&)> stream;
+};
+
+using Handler = std::function<Response(const Request&)>;
+
+/// Ends a request with this status and {"detail": ...}.
+class HttpError : public std::runtime_error {
+public:
+    /// `detail` is a text or, where the page needs more, a map.
+    HttpError(int status, Json detail);
+    /// The detail is the status's name.
+    explicit HttpError(int status);
+
+    int status() const { return status_; }
+    const Json& detail() const { return detail_; }
+    Response response() const;
+
+private:
+    int status_;
+    Json detail_;
+};
+
+/// JSON has no word for a real that is not finite, so one is sent as null.
+Response json_response(Json body, int status = 200);
+Response html_response(std::string page);
+/// The file, with the media type of its extension. Throws 404 when there is none. Never give it a
+/// database that is open: send a copy.
+Response file_response(const std::filesystem::path& file);
+/// Makes the browser save the body as `filename`, which may hold any character.
+Response as_download(Response response, std::string_view filename);
+Response not_cached(Response response);
+
+/// What `action` answers, or what it throws as an answer: an `HttpError` as it says, a shutdown as
+/// 503, and anything else as a bare 500, whose cause is logged under `label`.
+Response answer_or_error(std::string_view label, const std::function<Response()>& action);
+
+}  // namespace velmora::http
