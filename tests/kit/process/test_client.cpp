@@ -1,0 +1,110 @@
+#include "kit/process/test_client.hpp"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "http/server.hpp"
+#include "support/descriptor.hpp"
+
+namespace velmora::kit {
+namespace {
+
+constexpr timeval LONGEST_SILENCE{.tv_sec = 30};
+
+/// None when nobody listens.
+Descriptor connect_to(int port) {
+    Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address{.sin_family = AF_INET,
+                              .sin_port = htons(static_cast<std::uint16_t>(port)),
+                              .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    const auto* const generic = reinterpret_cast<const sockaddr*>(&address);
+    return ::connect(socket.get(), generic, sizeof address) == 0 ? std::move(socket) : Descriptor();
+}
+
+}  // namespace
+
+Json HttpReply::json() const {
+    auto parsed = json::parse(body);
+    if (!parsed) throw std::runtime_error(fmt::format("Not JSON: {} {}", status, body));
+    return std::move(*parsed);
+}
+
+Json HttpReply::ok() const {
+    if (status != 200) throw std::runtime_error(fmt::format("Not a success: {} {}", status, body));
+    return json();
+}
+
+Json HttpReply::detail() const {
+    return json().at("detail");
+}
+
+std::ostream& operator<<(std::ostream& stream, const HttpReply& reply) {
+    return stream << reply.status << ' ' << reply.body;
+}
+
+std::string TestClient::url(std::string_view target) const {
+    return fmt::format("http://127.0.0.1:{}{}", port_, target);
+}
+
+HttpReply TestClient::get(std::string_view target) const {
+    return send("GET", target);
+}
+
+HttpReply TestClient::post(std::string_view target) const {
+    return send("POST", target);
+}
+
+HttpReply TestClient::post(std::string_view target, const Json& body) const {
+    return send_json("POST", target, body);
+}
+
+HttpReply TestClient::patch(std::string_view target, const Json& body) const {
+    return send_json("PATCH", target, body);
+}
+
+HttpReply TestClient::remove(std::string_view target) const {
+    return send("DELETE", target);
+}
+
+HttpReply TestClient::remove(std::string_view target, const Json& body) const {
+    return send_json("DELETE", target, body);
+}
+
+HttpReply TestClient::send_json(std::string method, std::string_view target,
+                                const Json& body) const {
+    return send(std::move(method), target, json::dump(body, json::WIRE),
+                {{"Content-Type", "application/json"}});
+}
+
+HttpReply TestClient::send(std::string method, std::string_view target, std::string body,
+                           http::Headers headers) const {
+    const http::ClientRequest request{.method = std::move(method),
+                                      .url = url(target),
+                                      .headers = std::move(headers),
+                                      .body = std::move(body)};
+    return {http::network_transport().perform(request).value()};
+}
+
+std::string TestClient::send_bytes(std::string_view bytes) const {
+    const auto socket = connect_to(port_);
+    if (!socket) throw std::runtime_error("Nobody listens at " + url());
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &LONGEST_SILENCE, sizeof LONGEST_SILENCE);
+    ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string received;
+    for (std::array<char, 4096> piece{};;) {
+        const auto count = ::recv(socket.get(), piece.data(), piece.size(), 0);
+        if (count < 0 && errno == EAGAIN) throw std::runtime_error("The server did not close.");
+        if (count <= 0) return received;
+        received.append(piece.data(), static_cast<std::size_t>(count));
+    }
+}
+
+int free_port() {
+    return http::Server(nullptr).port();
+}
+
+bool is_listening(int port) {
+    return static_cast<bool>(connect_to(port));
+}
+
+}  // namespace velmora::kit

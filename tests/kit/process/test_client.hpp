@@ -1,0 +1,54 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "http/client.hpp"
+#include "support/json.hpp"
+
+namespace velmora::kit {
+
+/// An answer of any status.
+struct HttpReply : http::ClientResponse {
+    /// Throws when the body is not JSON.
+    Json json() const;
+    /// The same, but it also throws unless the status is 200.
+    Json ok() const;
+    /// The "detail" of an error.
+    Json detail() const;
+};
+
+std::ostream& operator<<(std::ostream& stream, const HttpReply& reply);
+
+/// Talks to a server on loopback, over the network even while the transport is replaced. A target
+/// is a path and query, sent as written. It throws when no answer comes. Thread-safe.
+class TestClient {
+public:
+    explicit TestClient(int port) : port_(port) {}
+
+    std::string url(std::string_view target = "") const;
+
+    HttpReply get(std::string_view target) const;
+    HttpReply post(std::string_view target) const;
+    HttpReply post(std::string_view target, const Json& body) const;
+    HttpReply patch(std::string_view target, const Json& body) const;
+    HttpReply remove(std::string_view target) const;
+    HttpReply remove(std::string_view target, const Json& body) const;
+    HttpReply send(std::string method, std::string_view target, std::string body = "",
+                   http::Headers headers = {}) const;
+
+    /// For what no client would send: writes the bytes and reads until the server closes.
+    std::string send_bytes(std::string_view bytes) const;
+
+private:
+    HttpReply send_json(std::string method, std::string_view target, const Json& body) const;
+
+    int port_;
+};
+
+/// A loopback port that nobody was listening on a moment ago.
+int free_port();
+bool is_listening(int port);
+
+}  // namespace velmora::kit
