@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace velmora::engine {
+
+/// The file of the data directory that belongs to a name from outside, such as a person's or an
+/// organisation's. "/", blanks and control characters become "_", so that with a `suffix` like
+/// "_precedents.md" no name can lead to another kind of file or out of the directory.
+std::filesystem::path named_data_file(std::string_view name, std::string_view suffix);
+
+}  // namespace velmora::engine

@@ -1,0 +1,25 @@
+#include "engine/foundation/tool_dispatch.hpp"
+
+#include <fmt/format.h>
+
+#include "support/lists.hpp"
+
+namespace velmora::engine {
+
+std::function<std::string(std::string_view, const Json&)> dispatch_tools(
+    std::vector<ToolHandler> handlers, UnknownTool unknown) {
+    return [handlers = std::move(handlers), unknown](std::string_view name, const Json& arguments) {
+        if (const auto* handler = lists::find(handlers, name, &ToolHandler::name)) {
+            return handler->run(arguments);
+        }
+        const auto complaint = fmt::format("unknown tool: {}", name);
+        return unknown == UnknownTool::AsJson ? tool_error(complaint)
+                                              : fmt::format("[{}]", complaint);
+    };
+}
+
+std::string tool_error(std::string_view message) {
+    return json::dump(Json::object({{"error", std::string(message)}}));
+}
+
+}  // namespace velmora::engine
