@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::engine::phases {
+
+/// Whether the person asks for something to be looked up, and in no moral terms.
+bool has_research_intent(std::string_view user_input);
+
+/// Searches the web and condenses the results into a few numbered claims; nothing when the search
+/// or the model is unavailable or fails.
+std::optional<std::string> run_research_synthesis(std::string_view user_input);
+
+}  // namespace velmora::engine::phases
