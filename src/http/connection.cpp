@@ -74,22 +74,25 @@ public:
     Connection(int socket, const Service& service) : socket_(socket), service_(service) {}
 
     void serve() {
-        try {
-            while (exchange()) {
-            }
-        } catch (const HttpError& unreadable) {
-            write(unreadable.response(), {});
-        }
+        while (exchange()) continue;
         linger();
     }
 
 private:
     /// Says whether another request may follow.
     bool exchange() {
-        auto message = read_message();
-        const Delivery delivery{.keep_alive = message.keep_alive() && message.version() == 11,
-                                .head_only = message.method() == wire::verb::head};
-        write(answer(to_request(std::move(message), service_.options.port)), delivery);
+        Delivery delivery;
+        const auto response = [&] {
+            try {
+                auto message = read_message();
+                delivery = {.keep_alive = message.keep_alive() && message.version() == 11,
+                            .head_only = message.method() == wire::verb::head};
+                return answer(to_request(std::move(message), service_.options.port));
+            } catch (const HttpError& unreadable) {
+                return unreadable.response();
+            }
+        }();
+        write(response, delivery);
         return delivery.keep_alive;
     }
 
@@ -176,7 +179,7 @@ private:
     }
 
     void wait_for(short event, Deadline deadline) const {
-        const double remaining_ms = (deadline - RealClock::now()).count() * 1000;
+        const double remaining_ms = clock::Seconds(deadline - RealClock::now()).count() * 1000;
         if (remaining_ms <= 0) throw ConnectionLost();
         std::array<pollfd, 2> watched{{{socket_, event, 0}, {service_.stopping, POLLIN, 0}}};
         const auto timeout = static_cast<int>(std::min<double>(remaining_ms + 1, INT_MAX));

@@ -1,0 +1,146 @@
+#include "http/router.hpp"
+
+#include "support/files.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+
+namespace velmora::http {
+namespace {
+
+constexpr std::string_view DESCRIPTION_PATH = "/openapi.json";
+
+std::vector<std::string> split_path(std::string_view path) {
+    return text::split(text::remove_prefix(path, "/"), "/");
+}
+
+Response method_not_allowed(const std::vector<std::string>& allowed) {
+    auto response = HttpError(405).response();
+    response.headers.set("Allow", text::join(lists::unique(allowed), ", "));
+    return response;
+}
+
+Response static_file(const Request& request, const files::Path& folder,
+                     std::span<const std::string> segments) {
+    if (request.method != "GET" && request.method != "HEAD") {
+        return method_not_allowed({"GET", "HEAD"});
+    }
+    const auto file = files::confine(folder, text::join(segments, "/"));
+    if (!file) throw HttpError(404);
+    return file_response(*file);
+}
+
+}  // namespace
+
+std::vector<std::optional<std::string>> Router::Route::shape() const {
+    return lists::map(segments, [](const Segment& segment) {
+        return segment.is_parameter ? std::nullopt : std::optional(segment.name);
+    });
+}
+
+std::vector<std::string> Router::Route::parameter_names() const {
+    return lists::map(lists::filter(segments, &Segment::is_parameter), &Segment::name);
+}
+
+bool Router::Route::fits(const std::vector<std::string>& given) const {
+    return std::ranges::equal(segments, given, [](const Segment& segment, const auto& text) {
+        return segment.is_parameter ? !text.empty() : segment.name == text;
+    });
+}
+
+Response Router::Route::run(const Request& request, const std::vector<std::string>& given) const {
+    std::vector<std::string> parameters;
+    for (std::size_t place = 0; place < segments.size(); ++place) {
+        if (segments[place].is_parameter) parameters.push_back(given[place]);
+    }
+    ArgumentReader reader(request, std::move(parameters));
+    // Logged by its pattern, since the path itself may hold a session's id.
+    return answer_or_error(method + " " + path, [&] { return endpoint.call(reader); });
+}
+
+void Router::get(std::string_view path, Endpoint endpoint) {
+    add("GET", path, std::move(endpoint));
+}
+
+void Router::post(std::string_view path, Endpoint endpoint) {
+    add("POST", path, std::move(endpoint));
+}
+
+void Router::patch(std::string_view path, Endpoint endpoint) {
+    add("PATCH", path, std::move(endpoint));
+}
+
+void Router::remove(std::string_view path, Endpoint endpoint) {
+    add("DELETE", path, std::move(endpoint));
+}
+
+void Router::page(std::string_view path, std::function<Response()> handler) {
+    add("GET", path, Endpoint(std::move(handler)));
+}
+
+void Router::mount(std::string_view prefix, std::filesystem::path folder) {
+    mounts_.set(text::remove_prefix(prefix, "/"), std::move(folder));
+}
+
+void Router::publish(ApiInfo info) {
+    info_ = std::move(info);
+}
+
+void Router::add(std::string method, std::string_view path, Endpoint endpoint) {
+    auto segments = lists::map(split_path(path), [](const std::string& text) {
+        return Segment{text::trim(text, "{}"), text.starts_with('{')};
+    });
+    Route route{std::move(method), std::string(path), std::move(segments), std::move(endpoint)};
+    const auto refuse = [&](std::string_view reason) {
+        throw std::logic_error(fmt::format("{} {} {}", route.method, route.path, reason));
+    };
+    if (route.parameter_names().size() != route.endpoint.path_parameters) {
+        refuse("has other path parameters than its handler");
+    }
+    const auto shape = route.shape();
+    for (const auto& other : routes_) {
+        if (other.method == route.method && other.shape() == shape) refuse("is routed twice");
+    }
+    routes_.push_back(std::move(route));
+}
+
+Response Router::operator()(const Request& request) const {
+    return answer_or_error("Routing", [&] { return dispatch(request); });
+}
+
+Response Router::dispatch(const Request& request) const {
+    const auto path = lists::map(split_path(request.path), percent_decode);
+    if (const auto* const folder = mounts_.find(path.front())) {
+        return static_file(request, *folder, std::span(path).subspan(1));
+    }
+    if (info_ && request.path == DESCRIPTION_PATH) {
+        return request.method == "GET" ? json_response(describe()) : method_not_allowed({"GET"});
+    }
+    const Route* chosen = nullptr;
+    std::vector<std::string> allowed;
+    for (const auto& route : routes_) {
+        if (!route.fits(path)) continue;
+        allowed.push_back(route.method);
+        if (route.method != request.method) continue;
+        if (!chosen || route.shape() > chosen->shape()) chosen = &route;
+    }
+    if (chosen) return chosen->run(request, path);
+    if (allowed.empty()) throw HttpError(404);
+    return method_not_allowed(allowed);
+}
+
+Json Router::describe() const {
+    Schemas schemas;
+    auto paths = Json::object();
+    for (const auto& route : routes_) {
+        if (!route.endpoint.describe) continue;
+        Operation operation(schemas, route.parameter_names());
+        route.endpoint.describe(operation);
+        paths[route.path][text::lower(route.method)] = operation.finish();
+    }
+    return {{"openapi", "3.0.3"},
+            {"info", json::encode(info_)},
+            {"paths", std::move(paths)},
+            {"components", {{"schemas", schemas.components()}}}};
+}
+
+}  // namespace velmora::http

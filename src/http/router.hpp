@@ -1,0 +1,121 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "http/arguments.hpp"
+#include "http/description.hpp"
+#include "http/message.hpp"
+
+namespace velmora::http {
+
+/// A handler behind the one signature that the router knows. It is made from a plain function,
+/// whose parameters say what it takes from the request:
+///
+///     std::string        the next {parameter} of the path: decoded, so it may hold "/" or ".."
+///     a record           the JSON body
+///     OptionalBody<R>, Query<R>, Form<R>
+///
+/// A record's initialisers are its defaults, `std::optional` admits null, and `REQUIRED` lists the
+/// keys that must be given. The function returns a `Response` or anything that has a JSON form, and
+/// throws `HttpError`.
+struct Endpoint {
+    /// Code is generated once for each signature, not for each route.
+    template <class Answer, class... Parameters>
+    Endpoint(Answer (*handler)(Parameters...))
+        : call([handler](ArgumentReader& reader) {
+              std::tuple<std::decay_t<Parameters>...> arguments;
+              std::apply([&](auto&... each) { (reader.read(each), ...); }, arguments);
+              reader.require_fit();
+              return to_response(std::apply(handler, std::move(arguments)));
+          }),
+          describe([](Operation& operation) {
+              (operation.takes(static_cast<const std::decay_t<Parameters>*>(nullptr)), ...);
+              operation.answers<Answer>();
+          }),
+          path_parameters((0 + ... + std::same_as<std::decay_t<Parameters>, std::string>)) {}
+
+    /// For what needs no parameters and is left out of the description.
+    explicit Endpoint(std::function<Response()> page)
+        : call([page = std::move(page)](ArgumentReader&) { return page(); }) {}
+
+    std::function<Response(ArgumentReader&)> call;
+    void (*describe)(Operation&) = nullptr;
+    std::size_t path_parameters = 0;
+
+private:
+    static Response to_response(Response response) { return response; }
+    static Response to_response(const auto& answer) { return json_response(json::encode(answer)); }
+};
+
+struct ApiInfo {
+    std::string title;
+    std::string version;
+    std::string description;
+};
+VELMORA_RECORD(ApiInfo, title, version, description)
+
+/// The route table, and the `Handler` that serves it.
+///
+///     Renamed rename_branch(const std::string& branch_id, const RenameRequest& req);
+///     router.patch("/branches/{branch_id}", rename_branch);
+///
+/// Of the routes that fit a request's method and path, the one with a literal where the others
+/// first have a parameter is taken, whatever their order. A route that repeats another, or whose
+/// handler has not one text for each path parameter, throws `std::logic_error`. Once the routes are
+/// added, any number of threads may call it.
+class Router {
+public:
+    void get(std::string_view path, Endpoint endpoint);
+    void post(std::string_view path, Endpoint endpoint);
+    void patch(std::string_view path, Endpoint endpoint);
+    /// DELETE.
+    void remove(std::string_view path, Endpoint endpoint);
+    /// A GET that is left out of the description.
+    void page(std::string_view path, std::function<Response()> handler);
+
+    /// Answers every path under `prefix`, one segment such as "/static", from the files inside
+    /// `folder`, ahead of the routes.
+    void mount(std::string_view prefix, std::filesystem::path folder);
+
+    /// Serves the OpenAPI description of all routes, later ones included, at /openapi.json.
+    void publish(ApiInfo info);
+
+    /// Whatever goes wrong is an answer too.
+    Response operator()(const Request& request) const;
+
+private:
+    struct Segment {
+        std::string name;
+        bool is_parameter = false;
+    };
+
+    struct Route {
+        std::string method;
+        std::string path;
+        std::vector<Segment> segments;
+        Endpoint endpoint;
+
+        /// Without the parameters' names; of two routes that fit a path, the literal one is
+        /// greater.
+        std::vector<std::optional<std::string>> shape() const;
+        std::vector<std::string> parameter_names() const;
+        bool fits(const std::vector<std::string>& given) const;
+        Response run(const Request& request, const std::vector<std::string>& given) const;
+    };
+
+    void add(std::string method, std::string_view path, Endpoint endpoint);
+    Response dispatch(const Request& request) const;
+    Json describe() const;
+
+    std::vector<Route> routes_;
+    OrderedMap<std::string, std::filesystem::path> mounts_;
+    std::optional<ApiInfo> info_;
+};
+
+}  // namespace velmora::http

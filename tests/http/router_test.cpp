@@ -1,0 +1,241 @@
+#include "http/router.hpp"
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+
+#include "http/origin.hpp"
+#include "http/server.hpp"
+#include "kit/process/test_client.hpp"
+#include "kit/sandbox.hpp"
+#include "support/text.hpp"
+
+namespace velmora::http {
+namespace {
+
+using namespace testing;
+
+enum class Pace { Quick, Slow };
+VELMORA_WORDS(Pace, {Pace::Quick, "quick"}, {Pace::Slow, "slow"})
+
+struct Task {
+    std::string name;
+    int depth = 2;
+    std::optional<double> hours;
+    Pace pace = Pace::Quick;
+    std::vector<Task> steps;
+    static constexpr std::array REQUIRED{"name"};
+};
+VELMORA_RECORD(Task, name, depth, hours, pace, steps)
+
+struct Listing {
+    std::string session_id;
+    int limit = 20;
+    std::optional<bool> all;
+    static constexpr std::array REQUIRED{"session_id"};
+};
+VELMORA_RECORD(Listing, session_id, limit, all)
+
+struct Seeding {
+    std::string description;
+    Uploads files;
+    static constexpr std::array REQUIRED{"description"};
+};
+VELMORA_RECORD(Seeding, description, files)
+
+Task echo_task(const Task& req) {
+    return req;
+}
+
+Task echo_optional(const OptionalBody<Task>& req) {
+    return req;
+}
+
+Listing echo_listing(const Query<Listing>& query) {
+    return query;
+}
+
+Json echo_member(const std::string& name, const std::string& tag) {
+    return Json::array({name, tag});
+}
+
+std::string named(const std::string& name) {
+    return "named " + name;
+}
+
+std::string groups() {
+    return "groups";
+}
+
+Json refuse(const std::string& name, const Task&) {
+    throw HttpError(423, {{"locked", name}, {"score", std::nan("")}});
+}
+
+Response seed(const Form<Seeding>& form) {
+    const auto show = [](const Upload& file) { return file.filename + "=" + file.content; };
+    return {.body = form.description + "|" + text::join(form.files, "|", show)};
+}
+
+Response backup() {
+    return as_download({.body = "bytes"}, "Zoë \"1\"\r\n.db");
+}
+
+struct Routes : Test {
+    Router make_router() const {
+        Router router;
+        router.publish({.title = "Sample", .version = "1"});
+        router.mount("/static", folder / "static");
+        router.page("/", [] { return not_cached(html_response("<p>")); });
+        router.post("/task", echo_task);
+        router.post("/demo", echo_optional);
+        router.get("/list", echo_listing);
+        router.get("/project/{name}", named);
+        router.get("/project/groups", groups);
+        router.remove("/project/{name}", refuse);
+        router.post("/project/{name}/members/{tag}", echo_member);
+        router.post("/seed", seed);
+        router.get("/backup", backup);
+        return router;
+    }
+
+    kit::TemporaryFolder folder;
+    Server server{own_origin_only(make_router(), "https://Velmora.example/")};
+    kit::TestClient client{server.port()};
+};
+
+TEST_F(Routes, MatchAndFillTheirHandlers) {
+    const std::vector<std::tuple<std::string, std::string, std::string, int, std::string>> cases{
+        {"GET", "/project/groups", "", 200, R"("groups")"},
+        {"GET", "/project/a%2Fb+%C3%A9", "", 200, R"("named a/b+é")"},
+        {"POST", "/project/a/members/%252F", "", 200, R"(["a","%2F"])"},
+        {"DELETE", "/project/groups", R"({"name":""})", 423,
+         R"({"detail":{"locked":"groups","score":null}})"},
+        {"GET", "/project/", "", 404, R"({"detail":"Not Found"})"},
+        {"GET", "/project%2Fgroups", "", 404, R"({"detail":"Not Found"})"},
+        {"GET", "/task", "", 405, R"({"detail":"Method Not Allowed"})"},
+        {"POST", "/task", R"({"hours":1,"depth":3.0,"name":"x","unknown":1})", 200,
+         R"({"name":"x","depth":3,"hours":1.0,"pace":"quick","steps":[]})"},
+        {"POST", "/demo", "", 200,
+         R"({"name":"","depth":2,"hours":null,"pace":"quick","steps":[]})"},
+        {"GET", "/list?session_id=", "", 200, R"({"session_id":"","limit":20,"all":null})"},
+        {"GET", "/list?session_id=1+2&limit=-5&all=true", "", 200,
+         R"({"session_id":"1 2","limit":-5,"all":true})"},
+    };
+    for (const auto& [method, target, body, status, answer] : cases) {
+        const auto reply = client.send(method, target, body);
+        EXPECT_EQ(reply.status, status) << target;
+        EXPECT_EQ(reply.body, answer) << target;
+    }
+    EXPECT_EQ(client.get("/backup").headers.get("Content-Disposition"),
+              "attachment; filename*=utf-8''Zo%C3%AB%20%221%22%0D%0A.db");
+}
+
+TEST_F(Routes, SayWhereInputDoesNotFitWithoutEchoingIt) {
+    const std::vector<std::array<std::string, 4>> cases{
+        {"POST", "/task", "", "body missing"},
+        {"POST", "/task", R"({"name": SECRET)", "body json_invalid"},
+        {"POST", "/task", std::string(100'000, '['), "body json_invalid"},
+        {"POST", "/demo", R"(["SECRET"])", "body dict_type"},
+        {"POST", "/task", R"({"depth":2.5,"hours":"SECRET"})",
+         "body.name missing, body.depth int_type, body.hours float_type"},
+        {"DELETE", "/project/a", R"({"name":null,"steps":[{"name":"","pace":"SECRET"}]})",
+         "body.name string_type, body.steps.0.pace enum"},
+        {"GET", "/list?limit=99999999999&all=SECRET", "",
+         "query.session_id missing, query.limit int_type, query.all bool_type"},
+        {"POST", "/seed", "{}", "body.description missing"},
+    };
+    for (const auto& [method, target, body, misfits] : cases) {
+        const auto reply = client.send(method, target, body);
+        ASSERT_EQ(reply.status, 422) << reply;
+        const auto summary = [](const Json& misfit) {
+            return text::join(misfit["loc"], ".", json::plain) + " " + json::plain(misfit["type"]);
+        };
+        EXPECT_EQ(text::join(reply.detail(), ", ", summary), misfits);
+        EXPECT_THAT(reply.body, Not(HasSubstr("SECRET")));
+    }
+}
+
+TEST_F(Routes, TakeUploadsByteForByte) {
+    const auto part = [](std::string_view disposition, std::string_view content) {
+        return fmt::format("--B\r\nContent-Disposition: form-data; {}\r\n\r\n{}\r\n", disposition,
+                           content);
+    };
+    const std::string bytes("\xff\0\r\n\r\n--", 8);
+    const auto parts = part("name=description", "é") +
+                       part(R"(filename="a; name=b.pdf"; name="files")", bytes) +
+                       part(R"(name="files"; filename="")", "") +
+                       part(R"(name="files"; filename="empty.txt")", "");
+    const Headers headers{{"Content-Type", "multipart/form-data; boundary=\"B\""}};
+
+    EXPECT_EQ(client.send("POST", "/seed", parts + "--B--\r\n", headers).body,
+              "é|a; name=b.pdf=" + bytes + "|empty.txt=");
+    EXPECT_EQ(client.send("POST", "/seed", parts, headers).status, 400);
+}
+
+TEST_F(Routes, StaticFilesCannotLeaveTheirFolder) {
+    kit::write_file(folder / "static/js/app.js", "run()");
+    kit::write_file(folder / "secret", "key");
+    std::filesystem::create_symlink(folder / "secret", folder / "static/link");
+
+    const auto script = client.get("/static/js/app.js");
+    EXPECT_EQ(script.body, "run()");
+    EXPECT_THAT(script.headers.get("Content-Type"), Optional(StartsWith("text/javascript")));
+    for (const auto& name : std::vector<std::string>{
+             "", "js", "none", "../secret", "%2e%2e%2fsecret", "link", "js/app.js%00.css",
+             (folder / "secret").string(), std::string(5000, 'x')}) {
+        EXPECT_EQ(client.get("/static/" + name).status, 404) << name;
+    }
+}
+
+TEST_F(Routes, AreOnlyForTheServicesOwnOrigin) {
+    const auto local = fmt::format("localhost:{}", server.port());
+    const std::vector<std::pair<Headers, int>> cases{
+        {{}, 200},
+        {{{"Host", local}, {"Origin", client.url()}}, 200},
+        {{{"Host", "velmora.example:443"}, {"Origin", "https://velmora.example"}}, 200},
+        {{{"Origin", "http://velmora.example"}}, 403},
+        {{{"Origin", "http://" + local + ".evil.example"}}, 403},
+        {{{"Origin", "http://localhost:1"}}, 403},
+        {{{"Origin", "null"}}, 403},
+        {{{"Host", fmt::format("evil.example:{}", server.port())}}, 403},
+        {{{"Host", "localhost"}}, 403},
+    };
+    for (const auto& [headers, status] : cases) {
+        EXPECT_EQ(client.send("POST", "/demo", "", headers).status, status)
+            << PrintToString(headers.get("Host")) << PrintToString(headers.get("Origin"));
+    }
+    const auto preflight =
+        client.send("OPTIONS", "/task", "",
+                    {{"Origin", client.url()}, {"Access-Control-Request-Method", "POST"}});
+    EXPECT_EQ(preflight.status, 200);
+    EXPECT_EQ(preflight.headers.get("Access-Control-Allow-Origin"), client.url());
+}
+
+TEST_F(Routes, AreDescribedFromTheirStructs) {
+    const auto description = client.get("/openapi.json").ok();
+    const auto& paths = description.at("paths");
+    EXPECT_FALSE(paths.contains("/"));
+    EXPECT_EQ(paths.at("/demo").at("post").at("requestBody").at("required"), false);
+    EXPECT_EQ(paths.at("/project/{name}").at("delete").at("parameters").at(0).at("in"), "path");
+    EXPECT_EQ(paths.at("/list").at("get").at("parameters").at(1), Json::parse(R"({
+        "name": "limit", "in": "query", "required": false,
+        "schema": {"type": "integer", "default": 20}})"));
+    EXPECT_EQ(description.at("components").at("schemas").at("Task"), Json::parse(R"({
+        "type": "object",
+        "properties": {
+            "name": {"type": "string"},
+            "depth": {"type": "integer", "default": 2},
+            "hours": {"type": "number", "nullable": true},
+            "pace": {"type": "string", "enum": ["quick", "slow"], "default": "quick"},
+            "steps": {"type": "array", "items": {"$ref": "#/components/schemas/Task"},
+                      "default": []}},
+        "required": ["name"]})"));
+}
+
+TEST_F(Routes, AMistakeInTheTableIsFoundAtOnce) {
+    EXPECT_THROW(make_router().get("/project/{other}", named), std::logic_error);
+    EXPECT_THROW(make_router().get("/a/{name}/{tag}", named), std::logic_error);
+}
+
+}  // namespace
+}  // namespace velmora::http

@@ -1,0 +1,102 @@
+#include "http/server.hpp"
+
+#include <csignal>
+#include <future>
+#include <latch>
+
+#include <gmock/gmock.h>
+
+#include "kit/process/process.hpp"
+#include "kit/sandbox.hpp"
+
+namespace velmora::http {
+namespace {
+
+using namespace testing;
+
+Response echo(const Request& request) {
+    return {.body = fmt::format("<{} {} {}>", request.method, request.path, request.body)};
+}
+
+TEST(Server, ReadsEveryFramingAndRefusesTheMalformed) {
+    const Server server(echo, {.largest_head = 300, .largest_body = 10});
+    const kit::TestClient client(server.port());
+    const std::string post = "POST /a HTTP/1.1\r\nConnection: close\r\n";
+    const auto chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::vector<std::array<std::string, 3>> cases{
+        {post + "\r\n", "200", "<POST /a >"},
+        {chunked + "2\r\nab\r\n1\r\nc\r\n0\r\n\r\n", "200", "<POST /a abc>"},
+        {post + "Expect: 100-continue\r\nContent-Length: 1\r\n\r\nx", "100", "<POST /a x>"},
+        {"DELETE /b HTTP/1.1\r\nContent-Length: 1\r\n\r\nx" + post + "\r\n", "200", "<POST /a >"},
+        {"HEAD /a HTTP/1.0\r\n\r\n", "200", "\r\n\r\n"},
+        {"\x16\x03\x01 nonsense\r\n\r\n", "400", R"({"detail":"Bad Request"})"},
+        {"GET a HTTP/1.0\r\n\r\n", "400", "}"},
+        {post + "Content-Length: -1\r\n\r\n", "400", "}"},
+        {post + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nxx", "400", "}"},
+        {post + "X: " + std::string(400, 'x') + "\r\n\r\n", "413", "}"},
+        {post + "Content-Length: 900000\r\n\r\n" + std::string(900'000, 'x'), "413", "}"},
+        {chunked + "8\r\n12345678\r\n8\r\n12345678\r\n0\r\n\r\n", "413", "}"},
+        {chunked + "1;" + std::string(400, 'x'), "413", "}"},
+    };
+    for (const auto& [sent, status, ending] : cases) {
+        EXPECT_THAT(client.send_bytes(sent),
+                    AllOf(StartsWith("HTTP/1.1 " + status), EndsWith(ending)))
+            << sent.substr(0, 120);
+    }
+}
+
+TEST(Server, DropsASilentClient) {
+    const Server server(echo, {.idle_timeout = std::chrono::milliseconds(50)});
+    for (const auto* sent : {"", "GET / HT", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab"}) {
+        EXPECT_EQ(kit::TestClient(server.port()).send_bytes(sent), "");
+    }
+}
+
+TEST(Server, SlowHandlersHoldUpNoOther) {
+    constexpr int CALLERS = 40;
+    std::latch all_inside(CALLERS);
+    const Server server([&](const Request&) {
+        all_inside.arrive_and_wait();
+        return Response{};
+    });
+    std::vector<std::future<int>> calls;
+    for (int caller = 0; caller < CALLERS; ++caller) {
+        calls.push_back(std::async([&] { return kit::TestClient(server.port()).get("/").status; }));
+    }
+    for (auto& call : calls) EXPECT_EQ(call.get(), 200);
+}
+
+TEST(Server, AFailureIsLoggedAndNotShown) {
+    const kit::ConsoleCapture console;
+    const Server server([](const Request& request) -> Response {
+        if (request.path == "/split") return {.headers = {{"X", "a\r\nSet-Cookie: b"}}};
+        throw std::runtime_error("the private cause");
+    });
+    for (const auto* path : {"/", "/split"}) {
+        const auto reply = kit::TestClient(server.port()).get(path);
+        EXPECT_EQ(reply.status, 500);
+        EXPECT_EQ(reply.detail(), "Internal Server Error");
+    }
+    EXPECT_THAT(console.text(), HasSubstr("the private cause"));
+}
+
+TEST(Server, SaysThatItsPortIsInUse) {
+    const Server first(echo);
+    EXPECT_THAT([&] { Server(echo, {.port = first.port()}); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("is already in use")));
+}
+
+TEST(Server, ASignalEndsWaitingHandlersAndFreesThePort) {
+    const int port = kit::free_port();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        kit::ServerProcess service({.program = SAMPLE_SERVICE}, port);
+        auto call = std::async([&] { return service.client().get("/").status; });
+        service.wait_for("sleeping");
+        service.send_signal(signal);
+        EXPECT_EQ(call.get(), 503);
+        EXPECT_EQ(service.wait_for_exit(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::http
