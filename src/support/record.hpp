@@ -43,6 +43,10 @@ struct Omittable : std::optional<T> {
 template <class T>
 concept Record = boost::describe::has_describe_members<T>::value;
 
+/// A record that declares `static constexpr bool AS_LIST = true` is a list of its values in JSON.
+template <class T>
+concept ListRecord = Record<T> && T::AS_LIST;
+
 template <class T>
 concept OptionalLike = std::derived_from<T, std::optional<typename T::value_type>>;
 
@@ -91,6 +95,11 @@ Json encode(const T& value) {
         return std::string(to_word(value));
     } else if constexpr (OptionalLike<T>) {
         return value.has_value() ? encode(*value) : Json();
+    } else if constexpr (ListRecord<T>) {
+        auto list = Json::array();
+        for_each_field(
+            value, [&](std::string_view, const auto& member) { list.push_back(encode(member)); });
+        return list;
     } else if constexpr (Record<T>) {
         auto object = Json::object();
         for_each_field(value, [&]<class Member>(std::string_view key, const Member& member) {
@@ -142,6 +151,8 @@ public:
             read_word(value, target);
         } else if constexpr (OptionalLike<T>) {
             read_optional(value, target);
+        } else if constexpr (ListRecord<T>) {
+            if (expect_list(value)) read_list_record(value, target);
         } else if constexpr (Record<T>) {
             if (expect_map(value)) read_record(value, target);
         } else if constexpr (MapLike<T>) {
@@ -205,6 +216,19 @@ private:
             } else if (is_required<T>(key)) {
                 report_missing(key);
             }
+        });
+    }
+
+    template <class T>
+    void read_list_record(const Json& list, T& target) {
+        std::size_t index = 0;
+        for_each_field(target, [&](std::string_view key, auto& member) {
+            if (index < list.size()) {
+                read_at(index, list[index], member);
+            } else {
+                report_missing(key);
+            }
+            ++index;
         });
     }
 
