@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,22 @@ namespace {
 
 using testing::HasSubstr;
 using testing::StartsWith;
+
+TEST(Verdict, AScoreOnALimitFallsAsTheCallerAsks) {
+    using enum Verdict;
+    const std::tuple<Scores, Verdict, Verdict> cases[] = {
+        {{.ie = 0.018}, Approved, Approved},
+        {{.ie = 0.07}, Approved, SoftFail},
+        {{.ie = 0.55}, SoftFail, HardVeto},
+        {{.ie = 0.018, .peak_strain = 1.51}, HardVeto, HardVeto},
+        {{.ie = 0.53, .predictive_delta = 0.51}, HardVeto, HardVeto},
+        {{.ie = std::nan("")}, Unknown, Unknown},
+    };
+    for (const auto& [scores, strict, inclusive] : cases) {
+        EXPECT_EQ(verdict_for(scores, Limits::Strict), strict) << scores.ie;
+        EXPECT_EQ(verdict_for(scores, Limits::Inclusive), inclusive) << scores.ie;
+    }
+}
 
 TEST(VerdictBox, ShowsTheScoreThatDecided) {
     VerdictBox box{.ie_score = 0.1234, .delta = 0.05, .status = Verdict::SoftFail, .ks_delta = 1.5};

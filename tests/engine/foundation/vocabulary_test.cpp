@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/file_names.hpp"
 #include "engine/foundation/ranking.hpp"
 #include "engine/foundation/tool_dispatch.hpp"
@@ -22,6 +23,17 @@ TEST(Track, APhraseThatNamesATrackSelectsItAndTheOthersToggle) {
     EXPECT_EQ(requested_track("switch", Track::Test), Track::Organization);
     EXPECT_EQ(requested_track("should I switch", Track::Individual), std::nullopt);
     EXPECT_EQ(track_of_mode("org"), Track::Test);
+}
+
+TEST(EndLabels, TheStylesDifferInWhatTheyMakeOfARoot) {
+    const std::array ids{"BOUGH_CARE", "ROOT_AGENCY"};
+    const std::pair<LabelStyle, std::string_view> cases[] = {
+        {LabelStyle::Words, "Care, Root Agency"}, {LabelStyle::Pillar, "Care, Agency"},
+        {LabelStyle::Title, "Care, Root_Agency"}, {LabelStyle::Capitalised, "Care, Root_agency"},
+        {LabelStyle::Bare, "CARE, ROOT_AGENCY"},  {LabelStyle::BoughOrId, "Care, ROOT_AGENCY"},
+    };
+    for (const auto& [style, labels] : cases) EXPECT_EQ(end_labels(ids, style), labels);
+    EXPECT_EQ(end_label("BOUGH_X", LabelStyle::BoughOrId), "BOUGH_X");
 }
 
 TEST(Transcript, LabelsByExactRoleWithinTheWindow) {

@@ -1,0 +1,24 @@
+#include "engine/foundation/verdict.hpp"
+
+#include <cmath>
+
+#include "physics/incoherence.hpp"
+
+namespace velmora::engine {
+
+Verdict verdict_for(const Scores& scores, Limits limits) {
+    const auto breaks = [&](double figure, double limit) {
+        return limits == Limits::Inclusive ? figure >= limit : figure > limit;
+    };
+    if (std::isnan(scores.ie + scores.peak_strain + scores.predictive_delta)) {
+        return Verdict::Unknown;
+    }
+    if (breaks(scores.ie, physics::IE_VETO_LIMIT) ||
+        breaks(scores.predictive_delta, physics::DELTA_CRIT) ||
+        breaks(scores.peak_strain, physics::PEAK_STRAIN_MAX)) {
+        return Verdict::HardVeto;
+    }
+    return breaks(scores.ie, physics::IE_SOFT_LIMIT) ? Verdict::SoftFail : Verdict::Approved;
+}
+
+}  // namespace velmora::engine
