@@ -12,7 +12,7 @@ bool initialize() {
     // Intel's OpenMP runtime aborts on meeting a second copy of itself unless this is set.
     environment::set("KMP_DUPLICATE_LIB_OK", "True");
     if (!settings::load()) return false;
-    console::line("Loading Embedding Engine ({}-dim)...", embedding::DIMENSIONS);
+    console::line("Loading Embedding Engine (384-dim)...");
     embedding::load();
     load_briefing_prompts();
     return true;
