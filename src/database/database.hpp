@@ -130,7 +130,7 @@ std::filesystem::path canonical_path(const std::filesystem::path& file);
 
 /// A consistent copy, whether or not the source is open. It never overwrites.
 void copy_database(const std::filesystem::path& from, const std::filesystem::path& to);
-/// Closes the file for all its holders and renames it. It never overwrites.
+/// Closes the file for all its holders, unless it cannot be moved. It never overwrites.
 void move_database(const std::filesystem::path& from, const std::filesystem::path& to);
 /// Closes the file for all its holders and deletes it. A missing file is removed already.
 void remove_database(const std::filesystem::path& file);
