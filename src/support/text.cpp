@@ -207,6 +207,14 @@ std::string after(std::string_view text, std::string_view separator) {
     return found == NOWHERE ? "" : std::string(text.substr(found + separator.size()));
 }
 
+std::optional<std::string_view> span_between(std::string_view text, std::string_view openers,
+                                             std::string_view closers) {
+    const auto open = text.find_first_of(openers);
+    const auto close = text.find_last_of(closers);
+    if (open == NOWHERE || close == NOWHERE || close <= open) return std::nullopt;
+    return text.substr(open, close - open + 1);
+}
+
 std::string remove_prefix(std::string_view text, std::string_view prefix) {
     if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
     return std::string(text);

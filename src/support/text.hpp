@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <ranges>
 #include <span>
 #include <string>
@@ -48,6 +49,10 @@ std::string ellipsize(std::string_view text, std::size_t limit, std::string_view
 std::string before(std::string_view text, std::string_view separator);
 /// What follows the first `separator`; empty when there is none.
 std::string after(std::string_view text, std::string_view separator);
+/// From the first of the ASCII `openers` to the last of the `closers` after it, both included. The
+/// one result that views its argument.
+std::optional<std::string_view> span_between(std::string_view text, std::string_view openers,
+                                             std::string_view closers);
 std::string remove_prefix(std::string_view text, std::string_view prefix);
 std::string remove_suffix(std::string_view text, std::string_view suffix);
 

@@ -1,0 +1,35 @@
+#include "inference/context.hpp"
+
+#include <utility>
+
+#include "settings/settings.hpp"
+#include "support/environment.hpp"
+
+namespace velmora::inference {
+
+RequestContext& request_context() {
+    thread_local RequestContext context{.payer = std::nullopt};
+    return context;
+}
+
+RequestScope::RequestScope(RequestContext context)
+    : outer_(std::exchange(request_context(), std::move(context))) {}
+
+RequestScope::~RequestScope() {
+    request_context() = std::move(outer_);
+}
+
+Status authorize_inference() {
+    if (request_context().payer != Payer::Denied) return {};
+    return Failure{
+        "No API key on file for this session. Add your own key in Settings to run the engine, or "
+        "try the demo, which needs no key."};
+}
+
+std::string get_api_key() {
+    if (const auto& own = request_context().api_key; !own.empty()) return own;
+    return environment::get("GEMINI_API_KEY")
+        .value_or(settings::current().gemini_api_key.value_or(""));
+}
+
+}  // namespace velmora::inference

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inference/call.hpp"
+#include "inference/provider.hpp"
+
+/// The providers' wires behind one face. Only `engine::call_llm` and its sibling call these, after
+/// `authorize_inference`. They throw when an exchange fails, and no error text holds a key.
+namespace velmora::inference {
+
+/// A call with every limit settled. Each provider reads the fields that it knows.
+struct Call {
+    std::string_view prompt;
+    CallType call_type = CallType::Light;
+    bool json_mode = false;
+    int max_tokens = 4000;
+    double temperature = 0.5;
+    Thinking thinking = Thinking::Medium;
+    double timeout_s = 120;
+    int max_attempts = 3;
+    double total_budget_s = NO_BUDGET;
+};
+
+/// A reply that arrived but holds no output, or no JSON, is a text or a failure, not an exception.
+Reply send(Provider provider, const Call& call);
+
+/// Lets the model call tools until it answers, and returns its last text, which may be empty.
+std::string run_tool_loop(Provider provider, std::string_view prompt,
+                          const std::vector<ToolSchema>& tools, const ToolExecutor& execute,
+                          const ToolOptions& options);
+
+}  // namespace velmora::inference

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "support/words.hpp"
+
+/// Which provider serves a call.
+namespace velmora::inference {
+
+enum class Provider { Vertex, Gemini, Claude, OpenAi, DeepSeek };
+VELMORA_WORDS(Provider, {Provider::Vertex, "vertex"}, {Provider::Gemini, "gemini"},
+              {Provider::Claude, "claude"}, {Provider::OpenAi, "openai"},
+              {Provider::DeepSeek, "deepseek"})
+
+/// The one model behind both of Google's wires.
+inline constexpr std::string_view GEMINI_MODEL = "gemini-2.5-pro";
+
+/// As it is shown: "Vertex", "OpenAI".
+std::string_view provider_label(Provider provider);
+
+/// Nothing for an empty key; Gemini for one of no known form.
+std::optional<Provider> provider_for_key(std::string_view key);
+
+/// Serves when the deployment pays. A setting that names no provider means Vertex.
+Provider deployer_provider();
+
+/// The provider of this request's own key, else the deployer's.
+Provider resolve_provider();
+
+}  // namespace velmora::inference
