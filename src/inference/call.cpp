@@ -3,7 +3,8 @@
 namespace velmora::inference {
 
 Reply Reply::of(Json answer) {
-    if (answer.is_string()) return Reply(std::in_place, State(std::in_place_type<std::string>, json::plain(answer)));
+    if (answer.is_string())
+        return Reply(std::in_place, State(std::in_place_type<std::string>, json::plain(answer)));
     if (json::field(answer, "_gemini_error").truthy()) {
         return CallFailure{.message = json::field(answer, "_msg").plain_or()};
     }

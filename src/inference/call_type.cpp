@@ -51,7 +51,8 @@ CallType classify_call_type(std::string_view prompt) {
         return text::contains(capitals, text::upper(marker));
     };
     for (const auto& rule : RULES) {
-        if (std::ranges::any_of(rule.any_of, std::cref(holds)) && holds(rule.along_with)) return rule.type;
+        if (std::ranges::any_of(rule.any_of, std::cref(holds)) && holds(rule.along_with))
+            return rule.type;
     }
     return CallType::Light;
 }

@@ -16,7 +16,8 @@ enum class Payer {
     /// The deployment.
     Operator,
 };
-VELMORA_WORDS(Payer, {Payer::Denied, "denied"}, {Payer::Byok, "byok"}, {Payer::Operator, "operator"})
+VELMORA_WORDS(Payer, {Payer::Denied, "denied"}, {Payer::Byok, "byok"},
+              {Payer::Operator, "operator"})
 
 /// An empty text means that the session made no choice.
 struct RequestContext {

@@ -25,12 +25,23 @@ struct Call {
     double total_budget_s = NO_BUDGET;
 };
 
-/// A reply that arrived but holds no output, or no JSON, is a text or a failure, not an exception.
-Reply send(Provider provider, const Call& call);
+/// One provider's way of being asked. Any number of threads may use it.
+class Wire {
+public:
+    virtual ~Wire() = default;
 
-/// Lets the model call tools until it answers, and returns its last text, which may be empty.
-std::string run_tool_loop(Provider provider, std::string_view prompt,
-                          const std::vector<ToolSchema>& tools, const ToolExecutor& execute,
-                          const ToolOptions& options);
+    /// A reply that arrived but holds no output, or no JSON, is a text or a failure, not an
+    /// exception.
+    virtual Reply send(const Call& call) = 0;
+
+    /// Lets the model call tools until it answers, and returns its last text, which may be empty.
+    virtual std::string run_tool_loop(std::string_view prompt, const std::vector<ToolSchema>& tools,
+                                      const ToolExecutor& execute, const ToolOptions& options) = 0;
+};
+
+Wire& get_provider(Provider provider);
+
+/// For tests: makes `wire` stand for every provider (null: their own) and returns the one before.
+Wire* exchange_wire(Wire* wire);
 
 }  // namespace velmora::inference

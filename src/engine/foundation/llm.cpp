@@ -27,9 +27,16 @@ struct Limits {
 
 /// The policy on cost and waiting. A call type without a row has the defaults.
 constexpr std::array<Limits, 10> LIMITS{{
-    {.type = CallType::Light, .thinking = Thinking::None, .timeout_s = 20, .max_attempts = 1, .total_budget_s = 20},
+    {.type = CallType::Light,
+     .thinking = Thinking::None,
+     .timeout_s = 20,
+     .max_attempts = 1,
+     .total_budget_s = 20},
     {.type = CallType::Chat, .thinking = Thinking::None},
-    {.type = CallType::Socratic, .json_possible = true, .max_tokens = 8192, .thinking = Thinking::None},
+    {.type = CallType::Socratic,
+     .json_possible = true,
+     .max_tokens = 8192,
+     .thinking = Thinking::None},
     {.type = CallType::Transduction, .json_possible = true, .max_tokens = 16384},
     {.type = CallType::E2Seed, .json_possible = true, .max_tokens = 16384},
     {.type = CallType::E2Operational, .json_possible = true, .max_tokens = 16384},
@@ -40,7 +47,8 @@ constexpr std::array<Limits, 10> LIMITS{{
 }};
 
 inference::Call settle(std::string_view prompt, const CallOptions& options) {
-    const auto type = options.call_type ? *options.call_type : inference::classify_call_type(prompt);
+    const auto type =
+        options.call_type ? *options.call_type : inference::classify_call_type(prompt);
     const auto* row = lists::find(LIMITS, type, &Limits::type);
     const auto limits = row ? *row : Limits{type};
     const bool json_mode = options.use_json && limits.json_possible;
@@ -75,7 +83,7 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
     const auto label = inference::provider_label(provider);
     console::line("[ROUTING]: {} -> {}", call.call_type, label);
     const clock::Stopwatch stopwatch;
-    auto reply = attempt([&] { return inference::send(provider, call); });
+    auto reply = attempt([&] { return inference::get_provider(provider).send(call); });
     if (!reply) {
         const auto message = mask_keys(reply.error().message);
         console::line("[{} ERROR]: {} failed — {}", text::upper(label), call.call_type, message);
@@ -113,15 +121,16 @@ Result<std::string> call_llm_with_tools(std::string_view prompt,
         console::line("[AUTH BLOCKED]: tool-calling — {}", allowed.error().message);
         return allowed.error();
     }
-    return inference::run_tool_loop(inference::resolve_provider(), prompt, tool_schemas,
-                                    tool_executor, options);
+    return inference::get_provider(inference::resolve_provider())
+        .run_tool_loop(prompt, tool_schemas, tool_executor, options);
 }
 
 std::optional<std::string> prime_structural_frame() {
     console::line("[TIMER]: Starting structural frame prime (Call A)...");
     const clock::Stopwatch stopwatch;
-    auto frame = ask_text(prompts::structural_frame,
-                          {.call_type = CallType::Socratic, .temperature = 0.0, .thinking = Thinking::None});
+    auto frame =
+        ask_text(prompts::structural_frame,
+                 {.call_type = CallType::Socratic, .temperature = 0.0, .thinking = Thinking::None});
     console::line("[TIMER]: Frame prime completed in {:.2f}s", stopwatch.seconds());
     return frame;
 }

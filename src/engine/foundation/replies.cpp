@@ -9,7 +9,8 @@
 namespace velmora::engine {
 namespace {
 
-constexpr std::array<std::string_view, 5> CHAT_ROLE_MARKERS{"<|system|>", "<|user|>", "<|assistant|>", "[/INST]", "###"};
+constexpr std::array<std::string_view, 5> CHAT_ROLE_MARKERS{"<|system|>", "<|user|>",
+                                                            "<|assistant|>", "[/INST]", "###"};
 
 std::optional<Json> parsed(std::optional<std::string_view> source) {
     if (!source) return std::nullopt;
@@ -126,7 +127,8 @@ Json safe_json_parse(std::string_view raw_text) {
     if (auto valid = parsed(without_fences(raw_text))) return *std::move(valid);
     const auto healed = attempt([&] { return heal_json_with_markdown(raw_text); });
     if (!healed) {
-        console::line("[INTERNAL SENSING ERROR] JSON parsing logic failed: {}", healed.error().message);
+        console::line("[INTERNAL SENSING ERROR] JSON parsing logic failed: {}",
+                      healed.error().message);
         return Json::object();
     }
     if (auto value = parsed(*healed)) return *std::move(value);

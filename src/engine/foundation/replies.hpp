@@ -22,7 +22,8 @@ std::optional<Json> read_list(const inference::Reply& reply);
 /// quotes.
 std::optional<Json> safe_atomic_parse(const inference::Reply& reply);
 
-/// Rewrites almost-JSON (True, None, single quotes, trailing commas, a missing closer) as JSON text;
+/// Rewrites almost-JSON (True, None, single quotes, trailing commas, a missing closer) as JSON
+/// text;
 /// "{}" when nothing can be salvaged. It can damage valid JSON.
 std::string velmora_json_healer(std::string_view raw_text);
 /// The same, after removing code fences.
