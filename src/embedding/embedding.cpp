@@ -7,11 +7,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "embedding/cached_model.hpp"
+#include "embedding/sentence_model.hpp"
 #include "embedding/wording_model.hpp"
 #include "support/console.hpp"
 
 namespace velmora::embedding {
 namespace {
+
+/// About 12 MB.
+constexpr std::size_t REMEMBERED_TEXTS = 4096;
 
 class ProcessModel {
 public:
@@ -38,7 +43,27 @@ double dot(std::span<const double> a, std::span<const double> b) {
     return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
 }
 
+void install_sentence_model() {
+    auto model = std::make_shared<SentenceModel>(model_directory());
+    // A trial, so that weights which give nothing usable are found before anyone relies on them.
+    if (model->encode("").size() != DIMENSIONS) {
+        throw std::runtime_error(fmt::format("its vectors do not have {} numbers", DIMENSIONS));
+    }
+    exchange_model(std::make_shared<CachedModel>(std::move(model), REMEMBERED_TEXTS));
+}
+
 }  // namespace
+
+void load() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const auto installed = attempt(install_sentence_model); !installed) {
+            console::line("[EMBEDDING]: No sentence model ({}), so texts are compared by wording only. "
+                          "Run scripts/fetch-model, or set VELMORA_MODEL_DIR, and restart.",
+                          installed.error().message);
+        }
+    });
+}
 
 Result<Vector> encode(std::string_view text) {
     return attempt([&] { return process_model().get()->encode(text); });
