@@ -4,7 +4,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
 
-.PHONY: build test sanitize format check-format setup packages help
+.PHONY: build test sanitize format check-format setup packages model help
 
 build: setup build/release/build.ninja ## Build the programs into build/release/bin/
 	@echo "Building Velmora (some minutes the first time, seconds after that)."
@@ -26,6 +26,10 @@ check-format: packages
 
 setup: packages ## Install the Debian packages and build LadybugDB
 	@scripts/ladybug install
+
+# The programs run without the model, so a download that fails stops nothing.
+model: packages ## Download the sentence model
+	@scripts/fetch-model || true
 
 packages:
 	@scripts/install-packages

@@ -58,9 +58,10 @@ void load() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (const auto installed = attempt(install_sentence_model); !installed) {
-            console::line("[EMBEDDING]: No sentence model ({}), so texts are compared by wording only. "
-                          "Run scripts/fetch-model, or set VELMORA_MODEL_DIR, and restart.",
-                          installed.error().message);
+            console::line(
+                "[EMBEDDING]: No sentence model ({}), so texts are compared by wording only. "
+                "Run scripts/fetch-model, or set VELMORA_MODEL_DIR, and restart.",
+                installed.error().message);
         }
     });
 }

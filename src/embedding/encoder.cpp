@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include <Eigen/Core>
 #include <fmt/format.h>
+#include <Eigen/Core>
 
 namespace velmora::embedding {
 namespace {
@@ -156,12 +156,14 @@ struct Encoder::Network {
 };
 
 Encoder::Encoder(const EncoderConfig& config, TensorFile file) : file_(std::move(file)) {
-    if (!is_supported(config)) throw std::runtime_error("the configuration is not a BERT encoder's");
+    if (!is_supported(config))
+        throw std::runtime_error("the configuration is not a BERT encoder's");
     const WeightReader read{config, file_};
     const auto width = config.hidden_size;
     network_ = std::make_unique<Network>(Network{
         .words = read.table("embeddings.word_embeddings", config.vocab_size, width),
-        .positions = read.table("embeddings.position_embeddings", config.max_position_embeddings, width),
+        .positions =
+            read.table("embeddings.position_embeddings", config.max_position_embeddings, width),
         .segments = read.table("embeddings.token_type_embeddings", config.type_vocab_size, width),
         .input_norm = read.layer_norm("embeddings"),
         .layers = read.layers(),

@@ -19,7 +19,8 @@ public:
 
     /// The tensor's numbers, row by row, for as long as this object lives. It must have just that
     /// shape.
-    std::span<const float> floats(std::string_view name, const std::vector<std::size_t>& shape) const;
+    std::span<const float> floats(std::string_view name,
+                                  const std::vector<std::size_t>& shape) const;
 
 private:
     std::shared_ptr<const char> mapping_;

@@ -19,8 +19,13 @@ constexpr std::size_t LONGEST_WORD = 100;
 
 /// The blocks that the model was trained to read one character at a time.
 constexpr auto CHINESE_BLOCKS = std::to_array<std::pair<char32_t, char32_t>>({
-    {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x2A6DF},
-    {0x2A700, 0x2B81F}, {0x2B920, 0x2CEAF}, {0x2F800, 0x2FA1F},
+    {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},
+    {0xF900, 0xFAFF},
+    {0x20000, 0x2A6DF},
+    {0x2A700, 0x2B81F},
+    {0x2B920, 0x2CEAF},
+    {0x2F800, 0x2FA1F},
 });
 
 bool in_categories(char32_t c, std::uint32_t mask) {
@@ -30,7 +35,8 @@ bool in_categories(char32_t c, std::uint32_t mask) {
 /// Accents, invisible characters and the mark of broken text.
 bool is_dropped(char32_t c) {
     if (c == U'\t' || c == U'\n' || c == U'\r') return false;
-    return c == 0xFFFD || in_categories(c, U_GC_MN_MASK | U_GC_CC_MASK | U_GC_CF_MASK | U_GC_CO_MASK);
+    return c == 0xFFFD ||
+           in_categories(c, U_GC_MN_MASK | U_GC_CC_MASK | U_GC_CF_MASK | U_GC_CO_MASK);
 }
 
 bool stands_alone(char32_t c) {
@@ -94,7 +100,8 @@ std::vector<Token> WordPiece::tokenize(std::string_view text, std::size_t limit)
 
 Token WordPiece::marker(std::string_view name) const {
     const auto found = tokens_.find(text::decode(name));
-    if (found == tokens_.end()) throw std::runtime_error(fmt::format("the vocabulary lacks {}", name));
+    if (found == tokens_.end())
+        throw std::runtime_error(fmt::format("the vocabulary lacks {}", name));
     return found->second;
 }
 

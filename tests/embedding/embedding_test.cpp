@@ -21,7 +21,8 @@ struct RecordingModel final : Model {
 };
 
 TEST(Embedding, SaysOnceThatTheModelIsUnusableAndComparesByWording) {
-    const kit::ScopedVariable folder("VELMORA_MODEL_DIR", kit::fixture("embedding/fixtures/tiny_model").string());
+    const kit::ScopedVariable folder("VELMORA_MODEL_DIR",
+                                     kit::fixture("embedding/fixtures/tiny_model").string());
     const kit::ConsoleCapture console;
     load();
     load();

@@ -17,8 +17,10 @@ protected:
     /// The exit status.
     int fetch(std::string_view name, std::string_view expected_content) {
         const auto checksums = cache_ / "SHA256SUMS";
-        kit::write_file(checksums, fmt::format("{}  {}\n", crypto::sha256_hex(expected_content), name));
-        return kit::Process({kit::fixture("../scripts/fetch-model"), {server_.url(), checksums},
+        kit::write_file(checksums,
+                        fmt::format("{}  {}\n", crypto::sha256_hex(expected_content), name));
+        return kit::Process({kit::fixture("../scripts/fetch-model"),
+                             {server_.url(), checksums},
                              {{"no_proxy", "127.0.0.1"}}})
             .wait_for_exit();
     }

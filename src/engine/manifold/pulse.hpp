@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/verdict.hpp"
+#include "engine/manifold/standing.hpp"
+#include "graph_store/driver.hpp"
+#include "physics/impact.hpp"
+
+namespace velmora::engine::manifold {
+
+/// Sixteen numbers in the manifold's order, as a verdict's ratings are stored. Ids are read in any
+/// case, the last rating of an end stands, and an unrated end is 0.
+std::vector<double> impact_list_to_vector(const physics::ImpactList& impact_list);
+
+/// One entry of a graph's verdict history.
+struct Pulse {
+    double ie_score = 0.0;
+    std::optional<Verdict> verdict;
+    /// On the organisational track it is by agent: the fraction of freedom that each keeps or, with
+    /// `iis_found`, those who are blocked, each at 0.
+    PillarStrain pillar_strain;
+    std::string maxim_text;
+    std::string contributor;
+    std::vector<std::string> attributed_end_ids;
+    physics::ImpactList impact_list;
+    bool iis_found = false;
+    std::string argument_audit;
+};
+
+/// Appends a MetabolicPulse, stamped now. Throws `database::Error`, with nothing written.
+void log_metabolic_pulse(const graph_store::KuzuDriver& driver, const Pulse& pulse);
+
+}  // namespace velmora::engine::manifold
