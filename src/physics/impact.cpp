@@ -43,4 +43,18 @@ ImpactEntry rated(std::string_view id, Severity severity) {
     return {.id = std::string(id), .impact = severity_to_impact(severity), .severity = severity};
 }
 
+ImpactList read_impact_list(const Json& ratings) {
+    ImpactList impacts;
+    for (const auto& item : json::Field(&ratings).items()) {
+        const json::Field rating(&item);
+        const auto id = rating["id"].text();
+        if (!id) continue;
+        const auto severity = parse_severity(rating["severity"].text_or());
+        auto& entry = impacts.emplace_back(rated(*id, severity.value_or(Severity::Neutral)));
+        entry.impact = rating["impact"].number().value_or(entry.impact);
+        entry.reason = rating["reason"].text();
+    }
+    return impacts;
+}
+
 }  // namespace velmora::physics

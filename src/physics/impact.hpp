@@ -46,4 +46,9 @@ using ImpactList = std::vector<ImpactEntry>;
 /// An entry without a reason, whose impact follows from its severity.
 ImpactEntry rated(std::string_view id, Severity severity);
 
+/// Reads ratings that were stored or sent by someone else. A severity may be in any case and is
+/// NEUTRAL when missing or unknown, a missing impact follows from it, and an item without an id is
+/// dropped.
+ImpactList read_impact_list(const Json& ratings);
+
 }  // namespace velmora::physics
