@@ -102,9 +102,9 @@ std::unique_lock<std::recursive_mutex> Database::lock() const {
     return std::unique_lock(lease_->file->mutex);
 }
 
-void Database::checkpoint() const {
+void Database::checkpoint(std::string_view tag) const {
     const auto held = lock();
-    if (lease_->is_current()) lease_->file->checkpoint();
+    if (lease_->is_current()) lease_->file->checkpoint(tag);
 }
 
 Database::Transaction::Transaction(const Database& database)

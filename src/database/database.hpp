@@ -94,8 +94,8 @@ public:
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
 
     /// Folds the log into the file; inside a transaction, once that has committed. The writes are
-    /// safe either way, so a failure is only a warning on the console.
-    void checkpoint() const;
+    /// safe either way, so a failure is only a warning on the console, under `tag`.
+    void checkpoint(std::string_view tag = "checkpoint") const;
 
     /// Whether both are the same opening of the same file.
     bool operator==(const Database&) const = default;

@@ -69,12 +69,12 @@ void SharedFile::command(std::string_view statement) {
     with_engine([&](Engine& engine) { engine.command(statement); });
 }
 
-void SharedFile::checkpoint() {
+void SharedFile::checkpoint(std::string_view tag) {
     checkpoint_due_ = depth_ > 0;
     if (checkpoint_due_) return;
     const auto done = attempt([&] { command("CHECKPOINT"); });
     if (done) return;
-    console::line("[checkpoint] WARNING: {}", done.error().message);
+    console::line("[{}] WARNING: {}", tag, done.error().message);
     // Half a checkpoint leaves the engine's memory out of step with the file.
     engine_.reset();
 }

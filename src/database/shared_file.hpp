@@ -35,7 +35,7 @@ public:
 
     std::vector<Cells> run(std::string_view statement, const Parameters& parameters);
     void command(std::string_view statement);
-    void checkpoint();
+    void checkpoint(std::string_view tag = "checkpoint");
 
     void begin();
     /// Both end the innermost transaction, even when they throw.

@@ -77,7 +77,9 @@ Status save_group_admin(std::string_view group_name, const DeletedGroup& record)
     return write_record(group_name, json::encode(record));
 }
 
-files::FolderLock lock_group_admin() { return files::FolderLock(settings::data_directory()); }
+files::FolderLock lock_group_admin() {
+    return files::FolderLock(settings::data_directory());
+}
 
 std::string hash_group_secret(std::string_view secret, std::string_view salt) {
     return crypto::sha256_hex(std::string(salt).append(secret));

@@ -12,7 +12,8 @@ namespace {
 physics::ImpactList read_ratings(std::string_view ratings_json) {
     const auto ratings = json::parse(ratings_json);
     if (ratings) return physics::read_impact_list(*ratings);
-    console::log_warning("An assessment's stored ratings are unreadable: " + ratings.error().message);
+    console::log_warning("An assessment's stored ratings are unreadable: " +
+                         ratings.error().message);
     return {};
 }
 
@@ -32,8 +33,9 @@ void save_assessment(const ProjectDriver& store, std::string_view project_id,
                 {"assessed_at", now()}});
 }
 
-OrderedMap<std::string, physics::ImpactList> load_option_assessments(
-    const ProjectDriver& store, std::string_view project_id, std::string_view option_name) {
+OrderedMap<std::string, physics::ImpactList> load_option_assessments(const ProjectDriver& store,
+                                                                     std::string_view project_id,
+                                                                     std::string_view option_name) {
     const auto rows = store.query<std::pair<std::string, std::string>>(
         "MATCH (a:ZeqAssessment) WHERE a.project_id = $pid AND a.option_name = $opt_name "
         "RETURN a.participant_name, a.ratings_json ORDER BY a.assessed_at",
@@ -54,7 +56,8 @@ physics::ImpactList load_all_ratings(const ProjectDriver& store, std::string_vie
 
 std::string save_ratified_decision(const ProjectDriver& store, std::string_view project_id,
                                    std::string_view option_name, std::string_view rationale) {
-    return add_record(store, DECISION, project_id,
+    return add_record(
+        store, DECISION, project_id,
         {{"option_name", option_name}, {"rationale", rationale}, {"ratified_at", now()}});
 }
 

@@ -26,8 +26,9 @@ void save_assessment(const ProjectDriver& store, std::string_view project_id,
 
 /// Each participant's latest ratings of the option. Stored text that is not JSON reads as no
 /// ratings, with a warning in the log.
-OrderedMap<std::string, physics::ImpactList> load_option_assessments(
-    const ProjectDriver& store, std::string_view project_id, std::string_view option_name);
+OrderedMap<std::string, physics::ImpactList> load_option_assessments(const ProjectDriver& store,
+                                                                     std::string_view project_id,
+                                                                     std::string_view option_name);
 
 /// The ratings of every assessment of the project, superseded ones included, as one list.
 physics::ImpactList load_all_ratings(const ProjectDriver& store, std::string_view project_id);

@@ -14,6 +14,8 @@ std::optional<ProjectDriver> ProjectDriver::open_existing(const std::filesystem:
     return ProjectDriver(std::move(*opened));
 }
 
-std::filesystem::path projects_directory() { return settings::data_directory() / "projects"; }
+std::filesystem::path projects_directory() {
+    return settings::data_directory() / "projects";
+}
 
 }  // namespace velmora::project_store

@@ -22,6 +22,7 @@ public:
     /// Nothing when there is no such file; never creates one.
     static std::optional<ProjectDriver> open_existing(const std::filesystem::path& db_path);
 
+    void checkpoint() const { Database::checkpoint("project_store checkpoint"); }
     /// Only checkpoints, so that other holders are not disturbed.
     void close() const { checkpoint(); }
 

@@ -92,10 +92,9 @@ std::optional<std::string> abstain_project_end(const ProjectDriver& store,
 }
 
 bool has_open_end_contestation(const ProjectDriver& store, std::string_view end_id) {
-    return store.exists(
-        "MATCH (c:ZeqEndContestation) WHERE c.end_id = $eid AND c.resolution = '' "
-        "RETURN c.id AS id LIMIT 1",
-        {{"eid", end_id}});
+    return store.exists("MATCH (c:ZeqEndContestation) WHERE c.end_id = $eid AND c.resolution = '' "
+                        "RETURN c.id AS id LIMIT 1",
+                        {{"eid", end_id}});
 }
 
 void resolve_end_contestation(const ProjectDriver& store, std::string_view contestation_id,

@@ -69,20 +69,25 @@ std::string propose_project_end(const ProjectDriver& store, std::string_view pro
 
 /// Stops the end whatever its status, records the contester's review, and returns the id of the new
 /// contestation. When there is no such end it writes nothing and returns nothing.
-[[nodiscard]] std::optional<std::string> contest_project_end(
-    const ProjectDriver& store, std::string_view project_id, std::string_view end_id,
-    std::string_view contested_by, std::string_view reason = "");
+[[nodiscard]] std::optional<std::string> contest_project_end(const ProjectDriver& store,
+                                                             std::string_view project_id,
+                                                             std::string_view end_id,
+                                                             std::string_view contested_by,
+                                                             std::string_view reason = "");
 
 /// The id of the participant's one review of the end, whose earlier response is replaced. When
 /// there is no such end it writes nothing and returns nothing.
-[[nodiscard]] std::optional<std::string> record_end_review(
-    const ProjectDriver& store, std::string_view project_id, std::string_view end_id,
-    std::string_view participant_name, Response response);
+[[nodiscard]] std::optional<std::string> record_end_review(const ProjectDriver& store,
+                                                           std::string_view project_id,
+                                                           std::string_view end_id,
+                                                           std::string_view participant_name,
+                                                           Response response);
 
 /// A review that does not stand in the way of ratification.
-[[nodiscard]] std::optional<std::string> abstain_project_end(
-    const ProjectDriver& store, std::string_view project_id, std::string_view end_id,
-    std::string_view participant_name);
+[[nodiscard]] std::optional<std::string> abstain_project_end(const ProjectDriver& store,
+                                                             std::string_view project_id,
+                                                             std::string_view end_id,
+                                                             std::string_view participant_name);
 
 bool has_open_end_contestation(const ProjectDriver& store, std::string_view end_id);
 /// The end stays contested.

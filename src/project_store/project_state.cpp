@@ -19,7 +19,8 @@ ProjectState get_project_state(const ProjectDriver& store, std::string_view proj
             project),
         .assessments_done = store.query<ProjectState::Assessment>(
             "MATCH (a:ZeqAssessment) WHERE a.project_id = $pid "
-            "RETURN a.participant_name, a.option_name, a.verdict, a.ie_score ORDER BY a.assessed_at",
+            "RETURN a.participant_name, a.option_name, a.verdict, a.ie_score ORDER BY "
+            "a.assessed_at",
             project),
         .contestations = store.query<ProjectState::Contestation>(
             "MATCH (c:ZeqContestation) WHERE c.project_id = $pid RETURN c.option_name, "

@@ -61,7 +61,8 @@ VELMORA_RECORD(ProjectState::Participant, name, role, db_path)
 VELMORA_RECORD(ProjectState::Option, name, description)
 VELMORA_RECORD(ProjectState::Decision, option_name, rationale, ratified_at)
 VELMORA_RECORD(ProjectState::Assessment, person, option, verdict, ie)
-VELMORA_RECORD(ProjectState::Contestation, option_name, contested_by, reason, rights_verdict, contested_at)
+VELMORA_RECORD(ProjectState::Contestation, option_name, contested_by, reason, rights_verdict,
+               contested_at)
 VELMORA_RECORD(ProjectState::End, leaf_name, branch_name, bough_id, proposed_by, status)
 VELMORA_RECORD(ProjectState, participants, options, ratified, assessments_done, contestations,
                project_ends, description)

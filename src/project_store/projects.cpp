@@ -23,9 +23,9 @@ std::string upsert_project(const ProjectDriver& store, std::string_view name,
     const auto held = store.lock();
     if (auto existing = find_project_id(store, name)) return *existing;
     auto id = crypto::uuid4();
-    store.execute(
-        "CREATE (:ZeqProject {id: $id, name: $n, description: $d, created_at: $ts, status: 'ACTIVE'})",
-        {{"id", id}, {"n", name}, {"d", description}, {"ts", now()}});
+    store.execute("CREATE (:ZeqProject {id: $id, name: $n, description: $d, created_at: $ts, "
+                  "status: 'ACTIVE'})",
+                  {{"id", id}, {"n", name}, {"d", description}, {"ts", now()}});
     return id;
 }
 
@@ -55,21 +55,22 @@ void upsert_participant(const ProjectDriver& store, std::string_view project_id,
     register_once(store, PARTICIPANT, project_id, name, {{"db_path", db_path}, {"role", role}});
 }
 
-std::vector<Participant> load_participants(const ProjectDriver& store, std::string_view project_id) {
-    return store.query<Participant>(
-        "MATCH (p:ZeqParticipant) WHERE p.project_id = $pid "
-        "RETURN p.id, p.name, p.db_path, p.role, p.furthers_json",
-        {{"pid", project_id}});
+std::vector<Participant> load_participants(const ProjectDriver& store,
+                                           std::string_view project_id) {
+    return store.query<Participant>("MATCH (p:ZeqParticipant) WHERE p.project_id = $pid "
+                                    "RETURN p.id, p.name, p.db_path, p.role, p.furthers_json",
+                                    {{"pid", project_id}});
 }
 
 void save_participant_furthers(const ProjectDriver& store, std::string_view project_id,
                                std::string_view participant_name,
                                const physics::ProjectPaths& furthers) {
-    store.execute(
-        "MATCH (p:ZeqParticipant) WHERE p.project_id = $pid AND p.name = $n "
-        "SET p.furthers_json = $furthers, p.artifact_submitted_at = $ts",
-        {{"pid", project_id}, {"n", participant_name},
-         {"furthers", json::dump(json::encode(furthers))}, {"ts", now()}});
+    store.execute("MATCH (p:ZeqParticipant) WHERE p.project_id = $pid AND p.name = $n "
+                  "SET p.furthers_json = $furthers, p.artifact_submitted_at = $ts",
+                  {{"pid", project_id},
+                   {"n", participant_name},
+                   {"furthers", json::dump(json::encode(furthers))},
+                   {"ts", now()}});
 }
 
 void upsert_option(const ProjectDriver& store, std::string_view project_id, std::string_view name,

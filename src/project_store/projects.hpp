@@ -35,7 +35,8 @@ struct Participant {
 };
 
 void upsert_participant(const ProjectDriver& store, std::string_view project_id,
-                        std::string_view name, std::string_view db_path, std::string_view role = "");
+                        std::string_view name, std::string_view db_path,
+                        std::string_view role = "");
 std::vector<Participant> load_participants(const ProjectDriver& store, std::string_view project_id);
 
 /// Replaces an earlier summary. For a name that is not registered nothing happens.

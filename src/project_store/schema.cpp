@@ -26,17 +26,17 @@ void define_or_warn(const database::Database& store, std::string_view statement)
 }  // namespace
 
 void initialize_project_schema(const database::Database& store) {
-    define_or_warn(store,
-                   "CREATE NODE TABLE IF NOT EXISTS ZeqProject(id STRING, name STRING, "
-                   "description STRING, created_at STRING, status STRING, PRIMARY KEY(id))");
+    define_or_warn(store, "CREATE NODE TABLE IF NOT EXISTS ZeqProject(id STRING, name STRING, "
+                          "description STRING, created_at STRING, status STRING, PRIMARY KEY(id))");
     for (const auto& kind : RECORD_KINDS) {
         define_or_warn(store, fmt::format("CREATE NODE TABLE IF NOT EXISTS {}(id STRING, "
                                           "project_id STRING, {}, PRIMARY KEY(id))",
                                           kind.table, kind.columns));
     }
     for (const auto& kind : RECORD_KINDS) {
-        define_or_warn(store, fmt::format("CREATE REL TABLE IF NOT EXISTS {}(FROM ZeqProject TO {})",
-                                          kind.link, kind.table));
+        define_or_warn(store,
+                       fmt::format("CREATE REL TABLE IF NOT EXISTS {}(FROM ZeqProject TO {})",
+                                   kind.link, kind.table));
     }
     for (const auto* migration : MIGRATIONS) define_or_warn(store, migration);
 }
@@ -46,17 +46,21 @@ std::string add_record(const database::Database& store, const RecordKind& kind,
     auto id = crypto::uuid4();
     values.set("id", id);
     values.set("project_id", project_id);
-    const auto properties =
-        text::join(values, ", ", [](const auto& value) { return fmt::format("{0}: ${0}", value.first); });
+    const auto properties = text::join(
+        values, ", ", [](const auto& value) { return fmt::format("{0}: ${0}", value.first); });
     store.transaction([&] {
         store.execute(fmt::format("CREATE (:{} {{{}}})", kind.table, properties), values);
-        store.execute(fmt::format("MATCH (proj:ZeqProject), (r:{}) WHERE proj.id = $pid AND r.id = $rid "
-                                  "CREATE (proj)-[:{}]->(r)", kind.table, kind.link),
-                      {{"pid", project_id}, {"rid", id}});
+        store.execute(
+            fmt::format("MATCH (proj:ZeqProject), (r:{}) WHERE proj.id = $pid AND r.id = $rid "
+                        "CREATE (proj)-[:{}]->(r)",
+                        kind.table, kind.link),
+            {{"pid", project_id}, {"rid", id}});
     });
     return id;
 }
 
-std::string now() { return clock::iso_utc(clock::now()); }
+std::string now() {
+    return clock::iso_utc(clock::now());
+}
 
 }  // namespace velmora::project_store

@@ -18,23 +18,28 @@ struct RecordKind {
 };
 
 inline constexpr RecordKind PARTICIPANT{"ZeqParticipant", "HasParticipant",
-    "name STRING, db_path STRING, role STRING"};
+                                        "name STRING, db_path STRING, role STRING"};
 inline constexpr RecordKind OPTION{"ZeqOption", "HasOption", "name STRING, description STRING"};
-inline constexpr RecordKind ASSESSMENT{"ZeqAssessment", "HasAssessment",
+inline constexpr RecordKind ASSESSMENT{
+    "ZeqAssessment", "HasAssessment",
     "participant_name STRING, option_name STRING, ratings_json STRING, ie_score DOUBLE, "
     "verdict STRING, assessed_at STRING"};
 inline constexpr RecordKind DECISION{"ZeqDecision", "HasDecision",
-    "option_name STRING, rationale STRING, ratified_at STRING"};
-inline constexpr RecordKind CONTESTATION{"ZeqContestation", "HasContestation",
+                                     "option_name STRING, rationale STRING, ratified_at STRING"};
+inline constexpr RecordKind CONTESTATION{
+    "ZeqContestation", "HasContestation",
     "option_name STRING, contested_by STRING, reason STRING, contested_at STRING, "
     "rights_verdict STRING"};
-inline constexpr RecordKind PROJECT_END{"ZeqProjectEnd", "HasProjectEnd",
+inline constexpr RecordKind PROJECT_END{
+    "ZeqProjectEnd", "HasProjectEnd",
     "leaf_name STRING, leaf_desc STRING, branch_name STRING, bough_id STRING, proposed_by STRING, "
     "proposed_at STRING, status STRING, coherence_note STRING"};
-inline constexpr RecordKind END_CONTESTATION{"ZeqEndContestation", "HasEndContestation",
+inline constexpr RecordKind END_CONTESTATION{
+    "ZeqEndContestation", "HasEndContestation",
     "end_id STRING, contested_by STRING, reason STRING, contested_at STRING, resolved_at STRING, "
     "resolution STRING"};
-inline constexpr RecordKind END_REVIEW{"ZeqEndReview", "HasEndReview",
+inline constexpr RecordKind END_REVIEW{
+    "ZeqEndReview", "HasEndReview",
     "end_id STRING, participant_name STRING, response STRING, responded_at STRING"};
 
 /// A step that fails is a warning on the console, and the next one runs.

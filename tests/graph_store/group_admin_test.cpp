@@ -37,7 +37,8 @@ TEST(GroupAdmin, SecretsAreKeptOnlyAsSaltedHashes) {
 }
 
 TEST(GroupAdmin, ATombstoneHasItsExactForm) {
-    save_group_admin("team", DeletedGroup{.group_name = "team", .deleted_at = 7, .deleted_by = "Zoë"})
+    save_group_admin("team",
+                     DeletedGroup{.group_name = "team", .deleted_at = 7, .deleted_by = "Zoë"})
         .or_throw();
     EXPECT_EQ(kit::read_file(group_admin_sidecar_path("team")), R"({
   "group_name": "team",
@@ -52,7 +53,8 @@ TEST(GroupAdmin, TellsNoRecordFromAnUnreadableOne) {
     EXPECT_TRUE(std::holds_alternative<NoGroupRecord>(load_group_admin("team").value()));
     for (const auto* content : {"{}", "null", "[]", "0", R"({"group_name": "te)"}) {
         kit::write_file(group_admin_sidecar_path("team"), content);
-        EXPECT_TRUE(std::holds_alternative<NoGroupRecord>(load_group_admin("team").value())) << content;
+        EXPECT_TRUE(std::holds_alternative<NoGroupRecord>(load_group_admin("team").value()))
+            << content;
     }
     for (const auto* content : {"{\"salt\": \"\xff\"}", "[1]", R"({"removed_members": 3})"}) {
         kit::write_file(group_admin_sidecar_path("team"), content);

@@ -86,7 +86,8 @@ TEST_F(ProjectStore, TheLatestAssessmentCountsWhateverTheOrderOfRows) {
     clock.advance(-1500ms);
     save_assessment(store, project, {"ann", "Hills", {rated("BOUGH_CARE", Severity::Strain)}});
     save_assessment(store, project, {"bob", "Hills", {}});
-    EXPECT_THROW(save_assessment(store, project, {"eve", "Hills", {}, std::nan("")}), database::Error);
+    EXPECT_THROW(save_assessment(store, project, {"eve", "Hills", {}, std::nan("")}),
+                 database::Error);
 
     const auto assessments = load_option_assessments(store, project, "Hills");
     EXPECT_EQ(assessments.size(), 2);
@@ -98,7 +99,8 @@ TEST_F(ProjectStore, TheLatestAssessmentCountsWhateverTheOrderOfRows) {
 TEST_F(ProjectStore, StoredRatingsAreReadTolerantly) {
     save_assessment(store, project, {"ann", "Hills"});
     const std::pair<std::string, ImpactList> cases[]{
-        {R"([{"id": "BOUGH_CARE", "severity": "strain"}, 3])", {rated("BOUGH_CARE", Severity::Strain)}},
+        {R"([{"id": "BOUGH_CARE", "severity": "strain"}, 3])",
+         {rated("BOUGH_CARE", Severity::Strain)}},
         {R"([{"id": "BOU)", {}},
     };
     for (const auto& [stored, ratings] : cases) {
@@ -124,7 +126,8 @@ TEST_F(ProjectStore, AnEndIsRatifiedOnceAndStaysContested) {
 
     const auto first = json::encode(get_project_ends(store, project).at(0));
     EXPECT_EQ(first["status"], "contested");
-    EXPECT_EQ(json::dump(first["reviews"]), R"([{"participant_name": "bob", "response": "abstained"}])");
+    EXPECT_EQ(json::dump(first["reviews"]),
+              R"([{"participant_name": "bob", "response": "abstained"}])");
     EXPECT_THAT(get_project_ends(store, project, EndStatus::Ratified),
                 testing::ElementsAre(testing::Field(&ProjectEnd::id, play)));
 }
