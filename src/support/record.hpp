@@ -38,6 +38,11 @@ template <class T>
 struct Omittable : std::optional<T> {
     using std::optional<T>::optional;
     Omittable(std::optional<T> value) : std::optional<T>(std::move(value)) {}
+
+    /// The operators of `std::optional` are ambiguous between two of a derived type.
+    friend bool operator==(const Omittable& a, const Omittable& b) {
+        return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+    }
 };
 
 template <class T>
