@@ -1,0 +1,151 @@
+#include "graph_store/manifold.hpp"
+
+#include "graph_store/reported.hpp"
+#include "graph_store/upsert.hpp"
+#include "physics/ends.hpp"
+#include "support/clock.hpp"
+#include "support/console.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+
+namespace velmora::graph_store {
+namespace {
+
+constexpr std::string_view BASAL_END = "BasalEnd";
+
+struct SeededRing {
+    const physics::Ring& links;
+    std::string_view type;
+    double weight;
+};
+
+constexpr SeededRing RINGS[] = {
+    {physics::PILLAR_RING, "PILLAR_RING", physics::SEEDED_WEIGHTS.pillar_ring},
+    {physics::FOUNDATION_COUPLING, "FIELD_COUPLING", physics::SEEDED_COUPLING_WEIGHT},
+    {physics::BOUGH_RING, "BOUGH_RING", physics::SEEDED_WEIGHTS.bough_ring},
+};
+
+void seed_end(const KuzuDriver& driver, const physics::End& end, std::int64_t now) {
+    const bool root = end.is_root();
+    const Properties update{{"name", end.name},
+                            {"tier", root ? 0 : 1},
+                            {"weight", root ? 1.0 : 0.85},
+                            {"structural_weight", root ? 0.1 : 0.05},
+                            {"integrity", 1.0},
+                            {"last_sync", now}};
+    auto create = update;
+    create.set("strain", 0.0);
+    create.set("vitality", 1.0);
+    create.set("is_universal", root);
+    create.set("created_at", now);
+    upsert_node(driver, BASAL_END, end.id, create, update);
+}
+
+void tie_to_root(const KuzuDriver& driver, const physics::End& bough, std::int64_t now) {
+    upsert_rel(driver, {BASAL_END, bough.id}, "FURTHERS", {BASAL_END, bough.parent},
+               {{"weight", physics::SEEDED_WEIGHTS.furthers}, {"created_at", now}});
+    upsert_rel(driver, {BASAL_END, bough.parent}, "TENSION", {BASAL_END, bough.id},
+               {{"weight", physics::SEEDED_TENSION_WEIGHT},
+                {"vector", 0.0},
+                {"load", 0.0},
+                {"type", "MONITORING"},
+                {"created_at", now}});
+}
+
+void seed_ring(const KuzuDriver& driver, const SeededRing& ring, std::int64_t now) {
+    const Properties properties{
+        {"weight", ring.weight}, {"type", ring.type}, {"load", 0.0}, {"created_at", now}};
+    for (const auto& [a, b] : ring.links) {
+        upsert_rel(driver, {BASAL_END, a}, "RESONATES_WITH", {BASAL_END, b}, properties);
+        upsert_rel(driver, {BASAL_END, b}, "RESONATES_WITH", {BASAL_END, a}, properties);
+    }
+}
+
+std::size_t count_ends(const KuzuDriver& driver) {
+    return static_cast<std::size_t>(driver.count("MATCH (b:BasalEnd) RETURN count(b) AS n"));
+}
+
+void report_seeding(const KuzuDriver& driver) {
+    const auto ends = count_ends(driver);
+    const auto furthers = driver.count("MATCH ()-[r:FURTHERS]->() RETURN count(r) AS n");
+    const auto resonates = driver.count("MATCH ()-[r:RESONATES_WITH]->() RETURN count(r) AS n");
+    console::line("[*] LAYER 1: {} FURTHERS edges (structural skeleton)", furthers);
+    console::line("[*] LAYER 2: {} RESONATES_WITH edges (stress network)", resonates);
+    console::line("[*] Total manifold: {} nodes", ends);
+    if (ends < physics::END_COUNT) {
+        console::line("[GENESIS WARNING]: Only {}/16 nodes created. Check for errors above.", ends);
+    } else {
+        console::line("[*] GENESIS COMPLETE — manifold intact.");
+    }
+}
+
+}  // namespace
+
+void initialize_manifold_schema_kuzu(const KuzuDriver& driver) {
+    const auto now = clock::now_ms();
+    console::line("!!! [GENESIS] INITIALIZING 16D TENSEGRITY MANIFOLD (KUZU v12.0) !!!");
+    driver.transaction([&] {
+        for (const auto& end : physics::ENDS) seed_end(driver, end, now);
+        for (const auto& bough : physics::BOUGHS) tie_to_root(driver, bough, now);
+        for (const auto& ring : RINGS) seed_ring(driver, ring, now);
+    });
+    report_seeding(driver);
+}
+
+bool assert_manifold_intact(const KuzuDriver& driver) {
+    const auto ends = count_ends(driver);
+    if (ends >= physics::END_COUNT) return true;
+    console::line(
+        "\n[KUZU INTEGRITY WARNING]: Manifold has {}/16 BasalEnd nodes. Physics engine results "
+        "will be unreliable. Run initialize_manifold_schema() to restore.\n",
+        ends);
+    return false;
+}
+
+ManifoldMap get_manifold_map_kuzu(const KuzuDriver& driver, const EmbeddingFunction& get_embedding_fn) {
+    const auto rows = reported("[MANIFOLD ERROR]: Could not load BasalEnd nodes: ", [&] {
+        return driver.query<std::tuple<std::string, std::string, int, double>>(
+            "MATCH (n:BasalEnd) RETURN n.id AS id, n.name AS name, coalesce(n.tier, 0) AS tier, "
+            "coalesce(n.weight, 1.0) AS weight");
+    });
+
+    ManifoldMap map;
+    for (const auto& [id, name, tier, weight] : rows) {
+        auto& entry = map[id] = {id, text::or_else(name, id), tier, weight};
+        if (!get_embedding_fn) continue;
+        if (auto vector = get_embedding_fn(entry.name)) entry.embedding = std::move(*vector);
+    }
+    if (map.size() < physics::END_COUNT) {
+        console::line("  -> [!] WARNING: Manifold asymmetrical. Only {}/16 nodes found.", map.size());
+    } else {
+        console::line("  -> [OK] Manifold Calibrated: {} Basal Ends synchronized.", map.size());
+    }
+    return map;
+}
+
+OrderedMap<std::string, NodeMetadata> get_node_metadata_kuzu(const KuzuDriver& driver,
+                                                             const std::vector<std::string>& node_ids) {
+    static constexpr std::string_view QUERIES[] = {
+        "MATCH (n:BasalEnd) WHERE n.id IN $ids RETURN n.id, n.weight, n.tier",
+        "MATCH (n:Project) WHERE n.id IN $ids RETURN n.id, n.weight, null AS tier",
+        "MATCH (n:Threat) WHERE n.id IN $ids RETURN n.id, null AS weight, null AS tier",
+        "MATCH (n:Entity) WHERE n.id IN $ids RETURN n.id, null AS weight, null AS tier",
+    };
+    struct Row {
+        std::string id;
+        double weight = NodeMetadata{}.weight;
+        int tier = NodeMetadata{}.tier;
+    };
+
+    OrderedMap<std::string, NodeMetadata> found;
+    for (const auto query : QUERIES) {
+        const auto ids = lists::filter(node_ids, [&](const auto& id) { return !found.contains(id); });
+        if (ids.empty()) break;
+        for (const auto& row : driver.query<Row>(query, {{"ids", ids}})) {
+            found.set(row.id, {row.weight, row.tier});
+        }
+    }
+    return found;
+}
+
+}  // namespace velmora::graph_store
