@@ -34,7 +34,8 @@ std::set<Reach> reach_of_active_leaves(const KuzuDriver& driver) {
     return reach;
 }
 
-/// Counts the `hits` of each Bough asked for, and divides those Boughs into the reached and the rest.
+/// Counts the `hits` of each Bough asked for, and divides those Boughs into the reached and the
+/// rest.
 template <class Tally>
 Tally tally(const KuzuDriver& driver, const Ids& bough_ids, const Ids& hits) {
     Tally result;
@@ -66,9 +67,9 @@ OrderedMap<std::string, double> sum_loading(const KuzuDriver& driver) {
     for (const auto& id : all_boughs(driver)) loading[id] = 0.0;
 
     std::set<Reach> seen;
-    for (const auto& row : driver.query<Direct>(
-             "MATCH (p:Project)-[r:FURTHERS]->(b:BasalEnd) WHERE b.tier = 1 "
-             "RETURN p.id AS proj_id, b.id AS bough_id, r.weight AS w")) {
+    for (const auto& row :
+         driver.query<Direct>("MATCH (p:Project)-[r:FURTHERS]->(b:BasalEnd) WHERE b.tier = 1 "
+                              "RETURN p.id AS proj_id, b.id AS bough_id, r.weight AS w")) {
         seen.emplace(row.leaf, row.bough);
         loading[row.bough] += load_of(row.weight);
     }

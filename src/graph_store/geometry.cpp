@@ -28,9 +28,9 @@ Steps read_steps(const KuzuDriver& driver) {
     };
     Steps steps;
     try {
-        for (const auto& edge : driver.query<Edge>(
-                 "MATCH (a)-[r:FURTHERS]->(b) "
-                 "RETURN a.id AS src, b.id AS dst, coalesce(r.weight, 1.0) AS w")) {
+        for (const auto& edge :
+             driver.query<Edge>("MATCH (a)-[r:FURTHERS]->(b) "
+                                "RETURN a.id AS src, b.id AS dst, coalesce(r.weight, 1.0) AS w")) {
             steps[edge.from][edge.to] = edge.weight > 0.0 ? 1.0 / edge.weight : 1.0;
         }
     } catch (const database::Error& error) {

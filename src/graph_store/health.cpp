@@ -25,10 +25,11 @@ BoughCoverage bough_coverage(const KuzuDriver& driver) {
 
 LeafDensity leaf_density(const KuzuDriver& driver) {
     const auto boughs = get_leafy_boughs(driver);
-    return {.leafy = static_cast<int>(boughs.leafy_ids.size()),
-            .leafy_ids = boughs.leafy_ids,
-            .barren_ids = boughs.empty_ids,
-            .total_leaves = static_cast<int>(driver.count("MATCH (p:Project) RETURN count(p) AS n"))};
+    return {
+        .leafy = static_cast<int>(boughs.leafy_ids.size()),
+        .leafy_ids = boughs.leafy_ids,
+        .barren_ids = boughs.empty_ids,
+        .total_leaves = static_cast<int>(driver.count("MATCH (p:Project) RETURN count(p) AS n"))};
 }
 
 Coherence judge(double score) {
@@ -71,10 +72,10 @@ GraphHealth compute_graph_health_score(const KuzuDriver& driver) {
 
 bool claim_pulse_ownership(const KuzuDriver& driver, std::string_view maxim_text) try {
     const auto lock = driver.lock();
-    const auto id = driver.query_one<std::string>(
-        "MATCH (m:MetabolicPulse) WHERE m.maxim_text = $txt "
-        "RETURN m.id AS id ORDER BY m.timestamp_ms DESC LIMIT 1",
-        {{"txt", maxim_text}});
+    const auto id =
+        driver.query_one<std::string>("MATCH (m:MetabolicPulse) WHERE m.maxim_text = $txt "
+                                      "RETURN m.id AS id ORDER BY m.timestamp_ms DESC LIMIT 1",
+                                      {{"txt", maxim_text}});
     if (!id || id->empty()) return false;
     driver.execute("MATCH (m:MetabolicPulse {id: $pid}) SET m.owned = true", {{"pid", id}});
     console::line("[HEALTH]: Pulse {} marked owned.", *id);

@@ -102,7 +102,8 @@ bool assert_manifold_intact(const KuzuDriver& driver) {
     return false;
 }
 
-ManifoldMap get_manifold_map_kuzu(const KuzuDriver& driver, const EmbeddingFunction& get_embedding_fn) {
+ManifoldMap get_manifold_map_kuzu(const KuzuDriver& driver,
+                                  const EmbeddingFunction& get_embedding_fn) {
     const auto rows = reported("[MANIFOLD ERROR]: Could not load BasalEnd nodes: ", [&] {
         return driver.query<std::tuple<std::string, std::string, int, double>>(
             "MATCH (n:BasalEnd) RETURN n.id AS id, n.name AS name, coalesce(n.tier, 0) AS tier, "
@@ -116,15 +117,16 @@ ManifoldMap get_manifold_map_kuzu(const KuzuDriver& driver, const EmbeddingFunct
         if (auto vector = get_embedding_fn(entry.name)) entry.embedding = std::move(*vector);
     }
     if (map.size() < physics::END_COUNT) {
-        console::line("  -> [!] WARNING: Manifold asymmetrical. Only {}/16 nodes found.", map.size());
+        console::line("  -> [!] WARNING: Manifold asymmetrical. Only {}/16 nodes found.",
+                      map.size());
     } else {
         console::line("  -> [OK] Manifold Calibrated: {} Basal Ends synchronized.", map.size());
     }
     return map;
 }
 
-OrderedMap<std::string, NodeMetadata> get_node_metadata_kuzu(const KuzuDriver& driver,
-                                                             const std::vector<std::string>& node_ids) {
+OrderedMap<std::string, NodeMetadata> get_node_metadata_kuzu(
+    const KuzuDriver& driver, const std::vector<std::string>& node_ids) {
     static constexpr std::string_view QUERIES[] = {
         "MATCH (n:BasalEnd) WHERE n.id IN $ids RETURN n.id, n.weight, n.tier",
         "MATCH (n:Project) WHERE n.id IN $ids RETURN n.id, n.weight, null AS tier",
@@ -139,7 +141,8 @@ OrderedMap<std::string, NodeMetadata> get_node_metadata_kuzu(const KuzuDriver& d
 
     OrderedMap<std::string, NodeMetadata> found;
     for (const auto query : QUERIES) {
-        const auto ids = lists::filter(node_ids, [&](const auto& id) { return !found.contains(id); });
+        const auto ids =
+            lists::filter(node_ids, [&](const auto& id) { return !found.contains(id); });
         if (ids.empty()) break;
         for (const auto& row : driver.query<Row>(query, {{"ids", ids}})) {
             found.set(row.id, {row.weight, row.tier});

@@ -39,8 +39,9 @@ database::Parameters joined(database::Parameters keys, const Properties& propert
 }  // namespace
 
 bool node_exists(const Database& graph, NodeRef node) {
-    return graph.exists(fmt::format("MATCH (n:{} {{id: $pk}}) RETURN n.id AS id", identifier(node.label)),
-                        {{"pk", node.id}});
+    return graph.exists(
+        fmt::format("MATCH (n:{} {{id: $pk}}) RETURN n.id AS id", identifier(node.label)),
+        {{"pk", node.id}});
 }
 
 void upsert_node(const Database& graph, std::string_view label, std::string_view id,

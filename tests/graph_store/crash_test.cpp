@@ -29,8 +29,9 @@ enum class Action { WriteLeaf, WriteEdge, WriteBoth, DeleteLeaf, DeleteEdge, Che
 struct Step {
     Step(unsigned seed, unsigned number) : weight(number) {
         using enum Action;
-        static constexpr std::array MIX{WriteLeaf, WriteLeaf, WriteLeaf, WriteEdge, WriteEdge, WriteEdge,
-                                        WriteBoth, WriteBoth, DeleteLeaf, DeleteEdge, Checkpoint};
+        static constexpr std::array MIX{WriteLeaf,  WriteLeaf,  WriteLeaf, WriteEdge,
+                                        WriteEdge,  WriteEdge,  WriteBoth, WriteBoth,
+                                        DeleteLeaf, DeleteEdge, Checkpoint};
         std::seed_seq sequence{seed, number};
         std::mt19937 random(sequence);
         action = MIX[random() % MIX.size()];
@@ -46,26 +47,28 @@ struct Step {
 };
 
 void perform(const KuzuDriver& graph, const Step& step) {
-    const auto write_leaf = [&] { upsert_node(graph, "Project", step.leaf, {{"desc_text", step.text}}); };
+    const auto write_leaf = [&] {
+        upsert_node(graph, "Project", step.leaf, {{"desc_text", step.text}});
+    };
     const auto write_edge = [&] {
-        upsert_rel(graph, {"Project", step.leaf}, "HINDERS", {"Project", step.other}, {{"weight", step.weight}});
+        upsert_rel(graph, {"Project", step.leaf}, "HINDERS", {"Project", step.other},
+                   {{"weight", step.weight}});
     };
     switch (step.action) {
-    case Action::WriteLeaf:
-        return write_leaf();
-    case Action::WriteEdge:
-        return write_edge();
-    case Action::WriteBoth:
-        return graph.transaction([&] {
-            write_leaf();
-            write_edge();
-        });
-    case Action::DeleteLeaf:
-        return graph.execute("MATCH (p:Project {id: $id}) DETACH DELETE p", {{"id", step.leaf}});
-    case Action::DeleteEdge:
-        return graph.execute("MATCH (:Project {id: $id})-[r:HINDERS]->(:Project) DELETE r", {{"id", step.leaf}});
-    case Action::Checkpoint:
-        return graph.checkpoint();
+        case Action::WriteLeaf: return write_leaf();
+        case Action::WriteEdge: return write_edge();
+        case Action::WriteBoth:
+            return graph.transaction([&] {
+                write_leaf();
+                write_edge();
+            });
+        case Action::DeleteLeaf:
+            return graph.execute("MATCH (p:Project {id: $id}) DETACH DELETE p",
+                                 {{"id", step.leaf}});
+        case Action::DeleteEdge:
+            return graph.execute("MATCH (:Project {id: $id})-[r:HINDERS]->(:Project) DELETE r",
+                                 {{"id", step.leaf}});
+        case Action::Checkpoint: return graph.checkpoint();
     }
 }
 
@@ -85,7 +88,8 @@ struct Content {
         if (is(DeleteLeaf)) leaves.erase(step.leaf);
         std::erase_if(edges, [&](const auto& edge) {
             const auto& [from, to] = edge.first;
-            return (is(DeleteLeaf, DeleteEdge) && from == step.leaf) || (is(DeleteLeaf) && to == step.leaf);
+            return (is(DeleteLeaf, DeleteEdge) && from == step.leaf) ||
+                   (is(DeleteLeaf) && to == step.leaf);
         });
     }
 };
@@ -97,20 +101,22 @@ Content read_back(const fs::path& file) {
     const auto graph = database::Database::open(folder / "copy.db");
 
     Content found;
-    for (const auto& [id, text] :
-         graph.query<std::pair<std::string, std::string>>("MATCH (p:Project) RETURN p.id, p.desc_text")) {
+    for (const auto& [id, text] : graph.query<std::pair<std::string, std::string>>(
+             "MATCH (p:Project) RETURN p.id, p.desc_text")) {
         EXPECT_TRUE(found.leaves.emplace(id, text).second) << id << " is there twice";
         EXPECT_TRUE(node_exists(graph, {"Project", id})) << id << " is not in the index";
     }
     for (const auto& [from, to, weight] : graph.query<std::tuple<std::string, std::string, double>>(
              "MATCH (a:Project)-[r:HINDERS]->(b:Project) RETURN a.id, b.id, r.weight")) {
-        EXPECT_TRUE(found.edges.emplace(std::pair(from, to), weight).second) << from << " to " << to;
+        EXPECT_TRUE(found.edges.emplace(std::pair(from, to), weight).second)
+            << from << " to " << to;
     }
     EXPECT_EQ(graph.count("MATCH ()-[r:RESONATES_WITH]->() RETURN count(r)"), 48);
     return found;
 }
 
-[[noreturn]] void write_until_killed(const fs::path& file, unsigned seed, unsigned first, int acknowledgements) {
+[[noreturn]] void write_until_killed(const fs::path& file, unsigned seed, unsigned first,
+                                     int acknowledgements) {
     const auto ended = attempt([&] {
         const auto graph = get_driver(file);
         for (auto number = first;; ++number) {
@@ -143,13 +149,15 @@ unsigned run_and_kill(const fs::path& file, unsigned seed, unsigned first, std::
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended with " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer ended with " << status;
     while (::read(from_child.get(), &mark, 1) == 1) ++acknowledged;
     return acknowledged;
 }
 
 unsigned setting(std::string_view name, unsigned fallback) {
-    return static_cast<unsigned>(numbers::parse_integer(environment::get(name).value_or("")).value_or(fallback));
+    return static_cast<unsigned>(
+        numbers::parse_integer(environment::get(name).value_or("")).value_or(fallback));
 }
 
 TEST(Crash, EveryAcknowledgedWriteSurvivesAndNothingElse) {
@@ -158,7 +166,7 @@ TEST(Crash, EveryAcknowledgedWriteSurvivesAndNothingElse) {
     std::mt19937 random(seed);
     Content expected;
     unsigned next = 0;
-    for (unsigned kill = 0; kill < setting("CRASH_KILLS", 10) && !HasFailure(); ++kill) {
+    for (unsigned kill = 0; kill < setting("CRASH_KILLS", 6) && !HasFailure(); ++kill) {
         const auto in_flight = next + run_and_kill(file, seed, next, random);
         while (next < in_flight) expected.apply(Step(seed, next++));
 

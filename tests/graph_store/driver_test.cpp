@@ -35,7 +35,8 @@ TEST(Driver, ANewGraphGetsItsSchemaOnceAndAgainAfterItIsDeleted) {
 
     database::remove_database(graph.path());
     EXPECT_THAT(cache.drivers(), IsEmpty());
-    EXPECT_THAT([&] { graph.verify_connectivity(); }, ThrowsMessage<Error>(HasSubstr("not accessible")));
+    EXPECT_THAT([&] { graph.verify_connectivity(); },
+                ThrowsMessage<Error>(HasSubstr("not accessible")));
     EXPECT_FALSE(get_existing_driver(graph.path(), &cache));
     EXPECT_EQ(get_driver("~/new/Ann.db", &cache).count("MATCH (p:Project) RETURN count(p)"), 0);
     EXPECT_THAT(cache.drivers(), SizeIs(1));
@@ -47,8 +48,10 @@ TEST(Driver, AnOlderGraphKeepsItsRowsAndGainsDefaults) {
         old.define("CREATE NODE TABLE PersonalEnd(id STRING PRIMARY KEY, name STRING)");
         old.execute("CREATE (:PersonalEnd {id: 'B', name: 'Kept'})");
     }
-    EXPECT_THAT(get_driver("~/old.db").cells("MATCH (b:PersonalEnd) RETURN b.name, b.integrity, b.attestation_status"),
-                ElementsAre(ElementsAre("Kept", 1.0, "confirmed")));
+    EXPECT_THAT(
+        get_driver("~/old.db")
+            .cells("MATCH (b:PersonalEnd) RETURN b.name, b.integrity, b.attestation_status"),
+        ElementsAre(ElementsAre("Kept", 1.0, "confirmed")));
 }
 
 TEST(Driver, ADeletedGroupsGraphIsNotRecreated) {
@@ -75,7 +78,8 @@ TEST(Driver, AGraphThatAnotherProgramHoldsIsLeftAlone) {
     {
         const Descriptor holds_the_child(ends[0]);
         ASSERT_EQ(::read(ends[0], &signal, 1), 1);
-        EXPECT_THAT([&] { get_driver(file); }, ThrowsMessage<database::InUse>(HasSubstr("another program")));
+        EXPECT_THAT([&] { get_driver(file); },
+                    ThrowsMessage<database::InUse>(HasSubstr("another program")));
         EXPECT_THROW(database::copy_database(file, "~/copy.db"), database::InUse);
         EXPECT_THROW(database::move_database(file, "~/moved.db"), database::InUse);
         EXPECT_THROW(database::remove_database(file), database::InUse);
@@ -103,17 +107,20 @@ TEST(StoredValues, JsonIsPrefixedAndReadEitherWay) {
     EXPECT_EQ(kuzu_safe_json_loads(kuzu_safe_json_dumps(list)), list);
     EXPECT_EQ(kuzu_safe_json_loads("[1]"), Json::array({1}));
     EXPECT_EQ(kuzu_safe_json_loads("JSON: null", 7), Json());
-    for (const auto* raw : {"", "JSON:", "json:1", "[{a: b}]"}) EXPECT_EQ(kuzu_safe_json_loads(raw, 7), 7);
+    for (const auto* raw : {"", "JSON:", "json:1", "[{a: b}]"})
+        EXPECT_EQ(kuzu_safe_json_loads(raw, 7), 7);
 }
 
 TEST(Upsert, AnAbsentUpdateRewritesAndAnEmptyOneDoesNot) {
     const auto graph = kit::seeded_graph();
     const auto weights = [&] {
-        return graph.query<std::pair<double, double>>("MATCH (p:Project {id: 'L'})-[r]->() RETURN p.weight, r.weight");
+        return graph.query<std::pair<double, double>>(
+            "MATCH (p:Project {id: 'L'})-[r]->() RETURN p.weight, r.weight");
     };
     const auto write = [&](double weight, const auto&... update) {
         upsert_node(graph, "Project", "L", {{"id", "other"}, {"weight", weight}}, update...);
-        return upsert_rel(graph, {"Project", "L"}, "FURTHERS", {"BasalEnd", "BOUGH_CARE"}, {{"weight", weight}}, update...);
+        return upsert_rel(graph, {"Project", "L"}, "FURTHERS", {"BasalEnd", "BOUGH_CARE"},
+                          {{"weight", weight}}, update...);
     };
     EXPECT_TRUE(write(0.1, Properties{{"weight", 0.9}}));
     EXPECT_TRUE(write(0.2, Properties{}));
@@ -127,7 +134,8 @@ TEST(Upsert, AnAbsentUpdateRewritesAndAnEmptyOneDoesNot) {
 
 TEST(Upsert, RefusesNamesThatCouldChangeTheStatement) {
     const auto graph = kit::seeded_graph();
-    for (const auto* name : {"", "1st", "name = 1 DETACH DELETE n //", "name\n", "pk", "fid", "tid"}) {
+    for (const auto* name :
+         {"", "1st", "name = 1 DETACH DELETE n //", "name\n", "pk", "fid", "tid"}) {
         EXPECT_THROW(upsert_node(graph, "Project", "L", {}, {{name, 1}}), Error) << name;
     }
     EXPECT_THROW(upsert_node(graph, "Project:Person", "L", {}), Error);
@@ -146,7 +154,8 @@ TEST(Upsert, EightThreadsLeaveNoDuplicate) {
             for (int n = 0; n < 15; ++n) {
                 const auto id = std::to_string(n);
                 upsert_node(graph, "Project", id, {{"name", id}});
-                upsert_rel(graph, {"Project", id}, "FURTHERS", {"BasalEnd", "BOUGH_CARE"}, {{"weight", 0.5}});
+                upsert_rel(graph, {"Project", id}, "FURTHERS", {"BasalEnd", "BOUGH_CARE"},
+                           {{"weight", 0.5}});
             }
         });
     }

@@ -51,9 +51,12 @@ TEST_F(Health, OnlyActiveLeavesMakeABoughLeafyButAllOfThemLoadIt) {
 }
 
 TEST_F(Health, OnlyTheNewestClaimedPulseCountsAsOwned) {
-    EXPECT_EQ(compute_graph_health_score(graph).owned_coherence.verdict, Coherence::InsufficientData);
+    EXPECT_EQ(compute_graph_health_score(graph).owned_coherence.verdict,
+              Coherence::InsufficientData);
     add_pulse("NEW", {{"maxim_text", "I rest"}, {"timestamp_ms", 2}, {"verdict", "MAINTENANCE"}});
-    add_pulse("OLD", {{"maxim_text", "I rest"}, {"timestamp_ms", 1}, {"verdict", "VETO"}, {"ie_score", 0.9}});
+    add_pulse(
+        "OLD",
+        {{"maxim_text", "I rest"}, {"timestamp_ms", 1}, {"verdict", "VETO"}, {"ie_score", 0.9}});
     EXPECT_FALSE(claim_pulse_ownership(graph, "i rest"));
     EXPECT_TRUE(claim_pulse_ownership(graph, "I rest"));
 
@@ -62,7 +65,8 @@ TEST_F(Health, OnlyTheNewestClaimedPulseCountsAsOwned) {
                                              {0.3, 0.7, Coherence::Strained},
                                              {0.5, 0.5, Coherence::Fragmented}}) {
         add_pulse("NEW", {{"ie_score", ie}});
-        EXPECT_THAT(compute_graph_health_score(graph).owned_coherence, FieldsAre(score, 1, verdict, ie));
+        EXPECT_THAT(compute_graph_health_score(graph).owned_coherence,
+                    FieldsAre(score, 1, verdict, ie));
     }
     const auto health = compute_graph_health_score(graph);
     EXPECT_THAT(health.all_incoherence, FieldsAre(0.9, 1));

@@ -27,18 +27,21 @@ TEST(Manifold, SeedingAgainRestoresWhatIsMissingAndAddsNothing) {
               "[*] GENESIS COMPLETE — manifold intact.\n");
     EXPECT_THAT(graph.cells("MATCH (b:BasalEnd {id: 'BOUGH_MASTERY'}) RETURN b.tier, b.strain"),
                 ElementsAre(ElementsAre(1, 0.4)));
-    EXPECT_THAT(graph.cells("MATCH ()-[r:RESONATES_WITH|TENSION]->() RETURN r.type, r.weight, count(*)"),
-                UnorderedElementsAre(ElementsAre("PILLAR_RING", 0.85, 16), ElementsAre("FIELD_COUPLING", 0.75, 16),
-                                     ElementsAre("BOUGH_RING", 0.7, 16), ElementsAre("MONITORING", 0.9, 8)));
+    EXPECT_THAT(
+        graph.cells("MATCH ()-[r:RESONATES_WITH|TENSION]->() RETURN r.type, r.weight, count(*)"),
+        UnorderedElementsAre(
+            ElementsAre("PILLAR_RING", 0.85, 16), ElementsAre("FIELD_COUPLING", 0.75, 16),
+            ElementsAre("BOUGH_RING", 0.7, 16), ElementsAre("MONITORING", 0.9, 8)));
 }
 
 TEST(Manifold, TheMapEmbedsNamesAndSurvivesAFailedEmbedding) {
     const auto graph = kit::seeded_graph();
     upsert_node(graph, "BasalEnd", "NAMELESS", {});
-    const auto map = get_manifold_map_kuzu(graph, [](std::string_view name) -> Result<embedding::Vector> {
-        if (name == "Root: Reason") return embedding::Vector{1.0};
-        return Failure{"no model"};
-    });
+    const auto map =
+        get_manifold_map_kuzu(graph, [](std::string_view name) -> Result<embedding::Vector> {
+            if (name == "Root: Reason") return embedding::Vector{1.0};
+            return Failure{"no model"};
+        });
     EXPECT_EQ(map.size(), 17);
     EXPECT_THAT(map.at("ROOT_REASON").embedding, Optional(ElementsAre(1.0)));
     EXPECT_THAT(map.at("NAMELESS"), FieldsAre("NAMELESS", "NAMELESS", 0, 1.0, std::nullopt));

@@ -31,7 +31,8 @@ void add_node(const KuzuDriver& graph, std::string_view label, std::string_view 
 }
 
 std::string label_of(const KuzuDriver& graph, std::string_view id) {
-    auto label = graph.query_one<std::string>("MATCH (n) WHERE n.id = $id RETURN label(n)", {{"id", id}});
+    auto label =
+        graph.query_one<std::string>("MATCH (n) WHERE n.id = $id RETURN label(n)", {{"id", id}});
     if (!label) throw std::invalid_argument(fmt::format("The graph has no node '{}'.", id));
     return *label;
 }
