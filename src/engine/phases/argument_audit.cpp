@@ -1,0 +1,21 @@
+#include "engine/phases/argument_audit.hpp"
+
+#include "engine/foundation/llm.hpp"
+#include "engine/phases/guarded.hpp"
+#include "engine/phases/prompts.hpp"
+#include "support/fill.hpp"
+#include "support/text.hpp"
+
+namespace velmora::engine::phases {
+
+std::optional<std::string> audit_rule_argument(std::string_view rule_text,
+                                               std::string_view full_context) {
+    const auto prompt = fill(prompts::argument_audit,
+                             {{"rule", rule_text}, {"context", text::tail(full_context, 1500)}});
+    return guarded("[ARGUMENT AUDIT SKIP]: ", std::nullopt, [&] {
+        return ask_text(prompt, {.call_type = CallType::Counsel, .max_tokens = 500,
+                                 .temperature = 0.1, .thinking = Thinking::None});
+    });
+}
+
+}  // namespace velmora::engine::phases
