@@ -46,7 +46,7 @@ VectorOf<Range> last(const Range& items, std::size_t count) {
 /// The first item whose projection equals `wanted`, or null.
 template <std::ranges::input_range Range, class Wanted, class Projection = std::identity>
 auto find(Range& items, const Wanted& wanted, Projection project = {})
-    -> decltype(&*items.begin()) {
+    -> decltype(&*std::begin(items)) {
     for (auto& item : items) {
         if (std::invoke(project, item) == wanted) return &item;
     }

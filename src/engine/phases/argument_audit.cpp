@@ -13,8 +13,10 @@ std::optional<std::string> audit_rule_argument(std::string_view rule_text,
     const auto prompt = fill(prompts::argument_audit,
                              {{"rule", rule_text}, {"context", text::tail(full_context, 1500)}});
     return guarded("[ARGUMENT AUDIT SKIP]: ", std::nullopt, [&] {
-        return ask_text(prompt, {.call_type = CallType::Counsel, .max_tokens = 500,
-                                 .temperature = 0.1, .thinking = Thinking::None});
+        return ask_text(prompt, {.call_type = CallType::Counsel,
+                                 .max_tokens = 500,
+                                 .temperature = 0.1,
+                                 .thinking = Thinking::None});
     });
 }
 

@@ -11,17 +11,20 @@ namespace velmora::engine::phases {
 namespace {
 
 constexpr std::string_view TIME_WORDS[] = {"time", "day", "date", "today"};
-constexpr std::string_view IGNORANCE_PHRASES[] = {
-    "i don't know", "i do not know", "i have no idea", "i'm not sure", "i don't have information"};
+constexpr std::string_view IGNORANCE_PHRASES[] = {"i don't know", "i do not know", "i have no idea",
+                                                  "i'm not sure", "i don't have information"};
 
 bool only_admits_ignorance(std::string_view reply) {
     return text::length(reply) < 30 && text::contains_any(text::lower(reply), IGNORANCE_PHRASES);
 }
 
-std::string model_reply(std::string_view user_input, std::string_view brief, std::string_view date) {
-    const auto background = brief.empty() ? "" : fill(prompts::casual_background, {{"brief", brief}});
-    const auto prompt = fill(prompts::casual_reply,
-                             {{"date", date}, {"background", background}, {"user_input", user_input}});
+std::string model_reply(std::string_view user_input, std::string_view brief,
+                        std::string_view date) {
+    const auto background =
+        brief.empty() ? "" : fill(prompts::casual_background, {{"brief", brief}});
+    const auto prompt =
+        fill(prompts::casual_reply,
+             {{"date", date}, {"background", background}, {"user_input", user_input}});
     CallOptions options{.max_tokens = 800, .temperature = 0.6};
     if (!brief.empty()) options.call_type = CallType::Counsel;
 
@@ -41,7 +44,8 @@ std::string generate_casual_response(std::string_view user_input, std::string_vi
     const auto date = clock::format_local(now, "%A, %B %d, %Y");
     if (text::contains_any_word(text::lower(user_input), TIME_WORDS)) {
         return fmt::format("It is currently {} on {}. The substrate is synchronized. Do you wish "
-                           "to continue the inquiry?", clock::format_local(now, "%H:%M"), date);
+                           "to continue the inquiry?",
+                           clock::format_local(now, "%H:%M"), date);
     }
     return guarded("[CASUAL RESPONSE ERROR]: ",
                    "I'm here to help. Could you rephrase what you're trying to accomplish?",

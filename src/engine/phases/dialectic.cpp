@@ -8,8 +8,9 @@ namespace velmora::engine::phases {
 namespace {
 
 constexpr std::size_t SHORTEST_CANDIDATE = 15;
-constexpr std::string_view BAD_CANDIDATES[] = {"none", "null", "needs_clarification",
-    "universal principle", "act as necessary", "undetermined", "tbd"};
+constexpr std::string_view BAD_CANDIDATES[] = {
+    "none",         "null", "needs_clarification", "universal principle", "act as necessary",
+    "undetermined", "tbd"};
 
 /// For the fields that are taken whatever their type.
 std::string loose_text(json::Field field) {
@@ -89,20 +90,26 @@ void announce_move(const Analysis& analysis) {
 
 std::optional<std::string> request_voice(std::string_view prompt,
                                          std::optional<CallType> call_type) {
-    return ask_text(prompt, {.call_type = call_type, .max_tokens = 2000, .temperature = 0.6, .thinking = Thinking::Low},
-                    {.min_length = 20, .strip_artifacts = true});
+    return ask_text(
+        prompt,
+        {.call_type = call_type, .max_tokens = 2000, .temperature = 0.6, .thinking = Thinking::Low},
+        {.min_length = 20, .strip_artifacts = true});
 }
 
 std::string offer_premise(std::string_view premise) {
-    return fmt::format("The case for this seems established: {}. Shall we treat it as settled?", premise);
+    return fmt::format("The case for this seems established: {}. Shall we treat it as settled?",
+                       premise);
 }
 
 std::string recall_premise(std::string_view premise) {
-    return fmt::format("Earlier we established: {}. Are you revising that, or pressing from a different angle?", premise);
+    return fmt::format(
+        "Earlier we established: {}. Are you revising that, or pressing from a different angle?",
+        premise);
 }
 
 std::string reasoning_or_question(const Analysis& analysis) {
-    return text::or_else(analysis.reasoning,
+    return text::or_else(
+        analysis.reasoning,
         "What is the strongest reason in favour of the principle you are working toward?");
 }
 

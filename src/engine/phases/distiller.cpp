@@ -10,9 +10,10 @@ namespace velmora::engine::phases {
 
 DistilledMaxim call_distiller(std::string_view user_input) {
     const auto prompt = fill(prompts::distiller, {{"statement", user_input}});
-    const Json answer = guarded("[DISTILLER ERROR]: ", std::nullopt, [&] {
-        return safe_atomic_parse(call_llm(prompt, {.max_tokens = 200, .temperature = 0.2}));
-    }).value_or(Json());
+    const Json answer =
+        guarded("[DISTILLER ERROR]: ", std::nullopt, [&] {
+            return safe_atomic_parse(call_llm(prompt, {.max_tokens = 200, .temperature = 0.2}));
+        }).value_or(Json());
     return {.formal_maxim = json::field(answer, "formal_maxim").text_or(),
             .latent_end = json::field(answer, "latent_end").text_or(user_input)};
 }

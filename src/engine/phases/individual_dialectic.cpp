@@ -14,8 +14,16 @@ constexpr std::size_t CONVERSATION_WINDOW = 3500;
 /// From this depth a dialogue without a candidate must be offered one.
 constexpr int OVERDUE_DEPTH = 6;
 
-constexpr std::string_view PROPOSE_TRIGGERS[] = {"isolate the maxim", "name the maxim", "state the maxim", "isolate the principle", "name the principle", "state the principle", "what is the maxim", "what's the maxim", "propose a maxim", "formulate the maxim", "let's propose", "underlying maxim", "underlying principle", "attempt to isolate", "attempt to name", "should we propose", "can we name"};
-constexpr std::string_view CONFIRMATION_PHRASES[] = {"yes", "agreed", "agree", "settled", "confirmed", "correct", "that's right", "fair", "captured", "established", "think so", "i think", "sounds right", "good", "exactly"};
+constexpr std::string_view PROPOSE_TRIGGERS[] = {
+    "isolate the maxim",    "name the maxim",      "state the maxim",   "isolate the principle",
+    "name the principle",   "state the principle", "what is the maxim", "what's the maxim",
+    "propose a maxim",      "formulate the maxim", "let's propose",     "underlying maxim",
+    "underlying principle", "attempt to isolate",  "attempt to name",   "should we propose",
+    "can we name"};
+constexpr std::string_view CONFIRMATION_PHRASES[] = {
+    "yes",      "agreed",       "agree",        "settled",  "confirmed",
+    "correct",  "that's right", "fair",         "captured", "established",
+    "think so", "i think",      "sounds right", "good",     "exactly"};
 
 struct VoicePrompt {
     Move move;
@@ -53,20 +61,22 @@ std::string analysis_prompt(const Turn& turn) {
         context.search_context.empty()
             ? ""
             : fill(prompts::factual_background, {{"search_context", context.search_context}});
-    return fill(prompts::dialectic_analysis, {
-        {"orientation", SYSTEM_ORIENTATION_BLOCK},
-        {"situation", paragraph(context.situation_brief)},
-        {"naming_override", must_propose(turn) ? prompts::naming_override : ""},
-        {"trail", section(prompts::trail_heading, trail_lines(turn))},
-        {"premises", section(prompts::premises_heading, premise_lines(turn))},
-        {"factual_background", factual_background},
-        {"brief", paragraph(context.personal_brief)},
-        {"personal_context", section(prompts::personal_context_heading, context.personal_context)},
-        {"context", text::tail(turn.full_context, CONVERSATION_WINDOW)},
-        {"user_input", turn.user_input},
-        {"depth", turn.depth()},
-        {"previous_candidate", text::or_else(turn.previous_candidate(), "None yet")},
-    });
+    return fill(prompts::dialectic_analysis,
+                {
+                    {"orientation", SYSTEM_ORIENTATION_BLOCK},
+                    {"situation", paragraph(context.situation_brief)},
+                    {"naming_override", must_propose(turn) ? prompts::naming_override : ""},
+                    {"trail", section(prompts::trail_heading, trail_lines(turn))},
+                    {"premises", section(prompts::premises_heading, premise_lines(turn))},
+                    {"factual_background", factual_background},
+                    {"brief", paragraph(context.personal_brief)},
+                    {"personal_context",
+                     section(prompts::personal_context_heading, context.personal_context)},
+                    {"context", text::tail(turn.full_context, CONVERSATION_WINDOW)},
+                    {"user_input", turn.user_input},
+                    {"depth", turn.depth()},
+                    {"previous_candidate", text::or_else(turn.previous_candidate(), "None yet")},
+                });
 }
 
 bool proposes(const Analysis& analysis) {
@@ -84,26 +94,30 @@ std::string_view voice_template(const Turn& turn) {
     if (analysis.is(Move::Ratify) && gives_consent(turn.user_input, CONFIRMATION_PHRASES)) {
         return prompts::voice_ratify_settled;
     }
-    const auto* row = lists::find(VOICE_PROMPTS, from_word<Move>(analysis.move), &VoicePrompt::move);
+    const auto* row =
+        lists::find(VOICE_PROMPTS, from_word<Move>(analysis.move), &VoicePrompt::move);
     return row ? row->prompt : prompts::voice_question;
 }
 
 std::string voice_prompt(const Turn& turn, std::string_view trail) {
     const auto& analysis = turn.analysis;
     const auto path = framed("Argument path:\n", trail, "");
-    return fill(voice_template(turn), {
-        {"partner", fill(prompts::voice_register, {{"tone", tone_at(turn.depth())}, {"register", CCL_REGISTER}})},
-        {"analysis", analysis.reasoning},
-        {"candidate", analysis.candidate_maxim},
-        {"premise", analysis.premise_text},
-        {"recalled_premise", analysis.recalled_premise},
-        {"term_gloss", turn.previous_candidate().empty() ? prompts::first_candidate_note : ""},
-        {"trail", path},
-        {"trail_so_far", text::or_else(path, "No trail yet.")},
-        {"premises", premises_for_voice(turn)},
-        {"context", text::tail(turn.full_context, CONVERSATION_WINDOW)},
-        {"user_input", turn.user_input},
-    });
+    return fill(
+        voice_template(turn),
+        {
+            {"partner", fill(prompts::voice_register,
+                             {{"tone", tone_at(turn.depth())}, {"register", CCL_REGISTER}})},
+            {"analysis", analysis.reasoning},
+            {"candidate", analysis.candidate_maxim},
+            {"premise", analysis.premise_text},
+            {"recalled_premise", analysis.recalled_premise},
+            {"term_gloss", turn.previous_candidate().empty() ? prompts::first_candidate_note : ""},
+            {"trail", path},
+            {"trail_so_far", text::or_else(path, "No trail yet.")},
+            {"premises", premises_for_voice(turn)},
+            {"context", text::tail(turn.full_context, CONVERSATION_WINDOW)},
+            {"user_input", turn.user_input},
+        });
 }
 
 std::string unvoiced_reply(const Turn& turn) {

@@ -25,8 +25,11 @@ GateFacts ask_for_facts(std::string_view full_context, std::string_view user_inp
     const auto prompt = fill(prompts::phase_one_facts, {{"concepts", list_literal(concepts)},
                                                         {"context", text::tail(full_context, 1000)},
                                                         {"user_input", user_input}});
-    const auto reply = call_llm(prompt, {.call_type = CallType::Light, .max_tokens = 160,
-                                         .timeout_s = 12, .max_attempts = 1, .total_budget_s = 12});
+    const auto reply = call_llm(prompt, {.call_type = CallType::Light,
+                                         .max_tokens = 160,
+                                         .timeout_s = 12,
+                                         .max_attempts = 1,
+                                         .total_budget_s = 12});
     const Json answer = safe_atomic_parse(reply).value_or(Json());
     const auto value = [&](std::string_view key, std::string_view when_missing) {
         const auto field = json::field(answer, key);
@@ -44,19 +47,23 @@ GateFacts ask_for_facts(std::string_view full_context, std::string_view user_inp
 std::string opening_prompt(std::string_view full_context, std::string_view user_input,
                            const GateFacts& facts, const OpeningContext& context) {
     const bool for_group = context.track == Track::Organization;
-    return fill(for_group ? prompts::opening_org : prompts::opening_individual, {
-        {"orientation", SYSTEM_ORIENTATION_BLOCK},
-        {"situation", paragraph(context.situation_brief)},
-        {"personal_context", section(prompts::personal_context_heading, context.personal_context)},
-        {"prior_context", section(prompts::prior_context_heading, context.prior_context)},
-        {"register", CCL_REGISTER},
-        {"frame", KANTIAN_REGISTER},
-        {"context", for_group ? text::or_else(full_context, "(first turn)") : text::tail(full_context, 800)},
-        {"user_input", user_input},
-        {"entities", list_literal(facts.entities)},
-        {"category", facts.human_category},
-        {"brief", framed("", context.personal_brief, "\n")},
-    });
+    return fill(
+        for_group ? prompts::opening_org : prompts::opening_individual,
+        {
+            {"orientation", SYSTEM_ORIENTATION_BLOCK},
+            {"situation", paragraph(context.situation_brief)},
+            {"personal_context",
+             section(prompts::personal_context_heading, context.personal_context)},
+            {"prior_context", section(prompts::prior_context_heading, context.prior_context)},
+            {"register", CCL_REGISTER},
+            {"frame", KANTIAN_REGISTER},
+            {"context", for_group ? text::or_else(full_context, "(first turn)")
+                                  : text::tail(full_context, 800)},
+            {"user_input", user_input},
+            {"entities", list_literal(facts.entities)},
+            {"category", facts.human_category},
+            {"brief", framed("", context.personal_brief, "\n")},
+        });
 }
 
 std::string opening_question(std::string_view prompt) {
@@ -74,7 +81,8 @@ GateFacts extract_phase_1_facts(std::string_view full_context, std::string_view 
                   triage.confidence);
     console::line("  Reasoning: {}", triage.reasoning);
 
-    const GateFacts unread{.human_category = GENERAL_CATEGORY, .entities = {"unknown"},
+    const GateFacts unread{.human_category = GENERAL_CATEGORY,
+                           .entities = {"unknown"},
                            .voice_response = "I am ready to record that."};
     auto facts = guarded("[VIVARO ERROR]: ", unread, [&] {
         return ask_for_facts(full_context, user_input, triage.extracted_concepts);

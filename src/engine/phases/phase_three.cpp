@@ -25,8 +25,8 @@ struct Universalisation {
 };
 
 constexpr Universalisation OF_MAXIM{0.2, "[TIMER]: Starting CI universalization test...",
-                                    "[TIMER]: CI test completed in ", "[PHASE 3 ERROR]: ",
-                                    "Empty CI finding"};
+                                    "[TIMER]: CI test completed in ",
+                                    "[PHASE 3 ERROR]: ", "Empty CI finding"};
 constexpr Universalisation OF_NORM{0.5, "[TIMER]: Starting epistemic CI universalization test...",
                                    "[TIMER]: Epistemic CI test completed in ",
                                    "[EPISTEMIC PHASE 3 ERROR]: ", "Empty epistemic CI finding"};
@@ -44,7 +44,8 @@ std::optional<std::string> universalise(std::string_view prompt, const Universal
         console::line(test.starting);
         const clock::Stopwatch stopwatch;
         auto finding = ask_text(
-            prompt, {.max_tokens = 10000, .temperature = test.temperature, .thinking = Thinking::High},
+            prompt,
+            {.max_tokens = 10000, .temperature = test.temperature, .thinking = Thinking::High},
             {.min_length = 30, .strip_artifacts = true});
         console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
         if (!finding) throw std::runtime_error(std::string(test.empty_finding));
@@ -55,8 +56,8 @@ std::optional<std::string> universalise(std::string_view prompt, const Universal
 std::string grounding_note(const Findings& analysis) {
     const auto& grounding = analysis.epistemic_grounding;
     if (!grounding) return "";
-    return fill(prompts::epistemic_grounding_note,
-                {{"epistemic_maxim", grounding->epistemic_maxim}, {"ie_label", grounding->ie_label}});
+    return fill(prompts::epistemic_grounding_note, {{"epistemic_maxim", grounding->epistemic_maxim},
+                                                    {"ie_label", grounding->ie_label}});
 }
 
 PhasePacket outcome(const Findings& analysis, bool maxim_complete, std::string voice_response) {
@@ -68,18 +69,21 @@ PhasePacket outcome(const Findings& analysis, bool maxim_complete, std::string v
 
 PhasePacket test_maxim(std::string_view full_context, const Findings& analysis,
                        std::string_view context_block) {
-    const auto prompt = fill(prompts::universalisation, {
-        {"register", CCL_REGISTER},
-        {"maxim", analysis.formal_maxim.value()},
-        {"epistemic_note", grounding_note(analysis)},
-        {"context_block", framed("\n", context_block, "\n\n")},
-        {"situation", situation_in(full_context)},
-    });
+    const auto prompt =
+        fill(prompts::universalisation, {
+                                            {"register", CCL_REGISTER},
+                                            {"maxim", analysis.formal_maxim.value()},
+                                            {"epistemic_note", grounding_note(analysis)},
+                                            {"context_block", framed("\n", context_block, "\n\n")},
+                                            {"situation", situation_in(full_context)},
+                                        });
     const auto finding = universalise(prompt, OF_MAXIM);
     if (!finding) {
-        auto packet = outcome(analysis, false,
+        auto packet = outcome(
+            analysis, false,
             "The universalization test could not complete — the inference engine did not return a "
-            "result. This is not a verdict. Please restate the principle and we will run the test again.");
+            "result. This is not a verdict. Please restate the principle and we will run the test "
+            "again.");
         packet.phase_complete = false;
         packet.llm_verdict = Verdict::Unknown;
         return packet;
@@ -104,27 +108,33 @@ PhasePacket extract_phase_3_verification(std::string_view full_context,
                        "state it once more in your own words?");
     }
     if (context.track == Track::Organization) {
-        return outcome(stored_analysis, true,
+        return outcome(
+            stored_analysis, true,
             fmt::format("Rule confirmed: “{}”\n\nRunning the interference check now.", maxim));
     }
     return test_maxim(full_context, stored_analysis, context.context_block);
 }
 
 EpistemicFinding extract_phase_3_epistemic(std::string_view full_context,
-                                           std::string_view epistemic_norm, std::string_view topic) {
+                                           std::string_view epistemic_norm,
+                                           std::string_view topic) {
     console::line("[EPISTEMIC PHASE 3/3]: Running universalization test on epistemic norm...");
     const std::string norm(epistemic_norm);
     if (!is_testable(norm)) {
-        return {"I want to make sure I have the principle right before we test it. Can you state it once more?", norm};
+        return {"I want to make sure I have the principle right before we test it. Can you state "
+                "it once more?",
+                norm};
     }
 
-    const auto prompt = fill(prompts::epistemic_universalisation,
-                             {{"norm", norm}, {"situation", situation_in(full_context)}, {"topic", topic}});
+    const auto prompt =
+        fill(prompts::epistemic_universalisation,
+             {{"norm", norm}, {"situation", situation_in(full_context)}, {"topic", topic}});
     if (const auto finding = universalise(prompt, OF_NORM)) {
         return {.voice_response = *finding, .epistemic_norm = norm, .tested = true};
     }
     return {"The epistemic universalization test could not complete — the inference engine did not "
-            "return a result. Please restate the belief-norm and we will run the test again.", norm};
+            "return a result. Please restate the belief-norm and we will run the test again.",
+            norm};
 }
 
 }  // namespace velmora::engine::phases

@@ -18,26 +18,30 @@ constexpr std::size_t SHORTEST_LIVE_CANDIDATE = 16;
 constexpr std::size_t SHORTEST_HINT_LINE = 21;
 constexpr std::string_view TRANSCEPTION_FAILED = "TRANSCEPTION_FAILED";
 
-constexpr std::string_view TEST_REQUESTS[] = {"proceed to phase 3", "proceed to phase three",
-    "go to phase 3", "let's test it", "lets test it", "test it", "let us test it", "run the test",
-    "advance to phase 3"};
+constexpr std::string_view TEST_REQUESTS[] = {
+    "proceed to phase 3", "proceed to phase three", "go to phase 3",
+    "let's test it",      "lets test it",           "test it",
+    "let us test it",     "run the test",           "advance to phase 3"};
 constexpr std::string_view MAXIM_TEST_REQUESTS[] = {"test the maxim"};
 constexpr std::string_view RULE_TEST_REQUESTS[] = {"test the rule", "test this rule",
-    "run the rights test", "run a rights test"};
+                                                   "run the rights test", "run a rights test"};
 
-constexpr std::string_view MAXIM_HINTS[] = {"ought not", "ought to", "should not", "a private entity"};
-constexpr std::string_view RULE_HINTS[] = {"shall", "must not", "will not", "members in", "agents in"};
+constexpr std::string_view MAXIM_HINTS[] = {"ought not", "ought to", "should not",
+                                            "a private entity"};
+constexpr std::string_view RULE_HINTS[] = {"shall", "must not", "will not", "members in",
+                                           "agents in"};
 
-constexpr std::string_view SPEAKER_LABELS[] = {"YOU", "VELMORA", "User:", "Assistant:", "Person: ",
-    "Velmora: ", "Velmora > ", "Socratic Partner > "};
+constexpr std::string_view SPEAKER_LABELS[] = {
+    "YOU",      "VELMORA",   "User:",      "Assistant:",
+    "Person: ", "Velmora: ", "Velmora > ", "Socratic Partner > "};
 
 /// All that the frame of a turn needs to know of its track.
 struct TrackRules {
     std::string_view subject;
     /// Beyond `TEST_REQUESTS`.
-    std::span<const std::string_view> test_requests;
+    text::Phrases test_requests;
     /// What marks a line of the conversation as a possible candidate.
-    std::span<const std::string_view> hints;
+    text::Phrases hints;
     std::string (*converse)(Turn&);
 };
 
@@ -130,9 +134,9 @@ PhasePacket analysed_packet(const Turn& turn, std::string voice_response) {
 PhasePacket circuit_breaker_packet(Turn& turn, std::string_view reason) {
     console::line("[PHASE 2 CIRCUIT BREAKER]: {} — {}", TRANSCEPTION_FAILED, reason);
     turn.analysis = {.latent_end = standing_latent_end(turn)};
-    auto packet = analysed_packet(turn,
-                                  "I could not parse the analysis output just now. Please restate "
-                                  "your principle in one plain sentence, and we will continue.");
+    auto packet =
+        analysed_packet(turn, "I could not parse the analysis output just now. Please restate "
+                              "your principle in one plain sentence, and we will continue.");
     packet.transception_status = std::string(TRANSCEPTION_FAILED);
     return packet;
 }

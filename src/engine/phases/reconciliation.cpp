@@ -20,8 +20,13 @@ struct Description {
 };
 
 constexpr Description DESCRIPTIONS[] = {
-    {Verdict::HardVeto, "contradiction in conception — the maxim destroys its own structural precondition when universalized", "Contradiction in Conception"},
-    {Verdict::SoftFail, "contradiction in will — the universalized world could not be rationally willed", "Contradiction in Will"},
+    {Verdict::HardVeto,
+     "contradiction in conception — the maxim destroys its own structural precondition when "
+     "universalized",
+     "Contradiction in Conception"},
+    {Verdict::SoftFail,
+     "contradiction in will — the universalized world could not be rationally willed",
+     "Contradiction in Will"},
     {Verdict::Approved, "permissible — no structural contradiction detected", "permissible"},
 };
 
@@ -57,7 +62,11 @@ std::string explain_discrepancy(std::string_view formal_maxim, Verdict model, Ve
                                                        {"narrative", describe(model).of_narrative},
                                                        {"physics", describe(graph).of_physics}});
     const auto explanation = guarded("[RECONCILIATION ERROR]: ", std::nullopt, [&] {
-        return ask_text(prompt, {.call_type = CallType::Counsel, .max_tokens = 200, .temperature = 0.1, .thinking = Thinking::None},
+        return ask_text(prompt,
+                        {.call_type = CallType::Counsel,
+                         .max_tokens = 200,
+                         .temperature = 0.1,
+                         .thinking = Thinking::None},
                         {.min_length = 11});
     });
     if (explanation) {
@@ -90,7 +99,9 @@ std::string reconcile_verdicts(std::string_view formal_maxim, Verdict llm_verdic
         return "";
     }
     if (is_contradiction(model) && is_contradiction(graph)) {
-        console::line("[CI DISCREPANCY]: LLM={}, Graph={} — both FAIL, tier differs; suppressing note.", model, graph);
+        console::line(
+            "[CI DISCREPANCY]: LLM={}, Graph={} — both FAIL, tier differs; suppressing note.",
+            model, graph);
         return "";
     }
 

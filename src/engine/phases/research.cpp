@@ -50,11 +50,13 @@ bool has_research_intent(std::string_view user_input) {
     const auto lowered = text::lower(user_input);
     if (text::contains_any(lowered, RESEARCH_EXCLUSIONS)) return false;
     return RESEARCH_MARKERS.found_in(lowered) ||
-           (text::contains_word(lowered, "find") && text::words(lowered).size() >= SHORTEST_FIND_REQUEST);
+           (text::contains_word(lowered, "find") &&
+            text::words(lowered).size() >= SHORTEST_FIND_REQUEST);
 }
 
 std::optional<std::string> run_research_synthesis(std::string_view user_input) {
-    return guarded("[RESEARCH SYNTHESIS ERROR]: ", std::nullopt, [&] { return synthesise(user_input); });
+    return guarded("[RESEARCH SYNTHESIS ERROR]: ", std::nullopt,
+                   [&] { return synthesise(user_input); });
 }
 
 }  // namespace velmora::engine::phases

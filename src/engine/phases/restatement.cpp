@@ -23,8 +23,9 @@ std::string normalised(std::string_view maxim) {
 
 std::string reformulate_maxim_lsd(std::string_view maxim_text) {
     const auto restated = guarded("[LSD SKIP]: ", std::nullopt, [&] {
-        return ask_text(fill(prompts::restatement, {{"maxim", maxim_text}}),
-                        {.call_type = CallType::Light, .temperature = 0.0, .thinking = Thinking::None});
+        return ask_text(
+            fill(prompts::restatement, {{"maxim", maxim_text}}),
+            {.call_type = CallType::Light, .temperature = 0.0, .thinking = Thinking::None});
     });
     if (!restated) return std::string(maxim_text);
 

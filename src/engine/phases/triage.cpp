@@ -60,9 +60,11 @@ std::optional<Classification> as_truth_claim(std::string_view lowered) {
     const auto match = CLAIM.search(lowered);
     const auto claim = match ? match->group() : "unspecified claim";
     return Classification{
-        UtteranceType::FactualClaim, 0.9,
+        UtteranceType::FactualClaim,
+        0.9,
         fmt::format("Truth-claim detected requiring external verification: '{}'", claim),
-        {claim}, EpistemicTier::FactualClaim};
+        {claim},
+        EpistemicTier::FactualClaim};
 }
 
 struct Evidence {
@@ -95,8 +97,8 @@ Evidence evidence_of_patterns(std::string_view lowered) {
 /// Throws when the answer is of no use.
 Evidence evidence_of_model(std::string_view user_input) {
     const auto prompt = fill(prompts::intent_classifier, {{"user_input", user_input}});
-    const Json answer =
-        safe_atomic_parse(call_llm(prompt, {.max_tokens = 150, .temperature = 0.1})).value_or(Json());
+    const Json answer = safe_atomic_parse(call_llm(prompt, {.max_tokens = 150, .temperature = 0.1}))
+                            .value_or(Json());
     if (!answer.is_object() || answer.empty()) {
         throw std::runtime_error(fmt::format("safe_atomic_parse returned {}: {}",
                                              answer.type_name(), json::literal(answer)));

@@ -50,23 +50,26 @@ std::string claim_lines(const Texts& claims, std::string_view indent) {
 std::string org_analysis_prompt(const Turn& turn) {
     const auto& context = turn.context;
     const auto slots = context.org_slots ? *context.org_slots : OrgSlots{};
-    return fill(prompts::org_analysis, {
-        {"orientation", SYSTEM_ORIENTATION_BLOCK},
-        {"graph", graph_block(context.org_graph_brief)},
-        {"briefing", framed("BRIEFING:\n", context.situation_brief, "\n\n---\n")},
-        {"search", framed("SEARCH CONTEXT:\n", context.search_context, "\n\n---\n")},
-        {"precedents", framed("\n", context.org_precedents, "\n")},
-        {"context", turn.full_context},
-        {"bough_reference", BOUGH_REFERENCE},
-        {"parties", text::or_else(framed("your ", context.org_type, ""), "parties in this context")},
-        {"readiness", readiness_block(turn)},
-        {"step_zero", step_zero_carry(turn.stored)},
-        {"slots", slot_status(slots)},
-        {"conditions_note", slots.conditions.empty() ? prompts::org_conditions_open : ""},
-        {"public_authority", context.is_public_authority ? prompts::org_public_authority : ""},
-        {"user_input", turn.user_input},
-        {"depth", turn.depth()},
-    });
+    return fill(
+        prompts::org_analysis,
+        {
+            {"orientation", SYSTEM_ORIENTATION_BLOCK},
+            {"graph", graph_block(context.org_graph_brief)},
+            {"briefing", framed("BRIEFING:\n", context.situation_brief, "\n\n---\n")},
+            {"search", framed("SEARCH CONTEXT:\n", context.search_context, "\n\n---\n")},
+            {"precedents", framed("\n", context.org_precedents, "\n")},
+            {"context", turn.full_context},
+            {"bough_reference", BOUGH_REFERENCE},
+            {"parties",
+             text::or_else(framed("your ", context.org_type, ""), "parties in this context")},
+            {"readiness", readiness_block(turn)},
+            {"step_zero", step_zero_carry(turn.stored)},
+            {"slots", slot_status(slots)},
+            {"conditions_note", slots.conditions.empty() ? prompts::org_conditions_open : ""},
+            {"public_authority", context.is_public_authority ? prompts::org_public_authority : ""},
+            {"user_input", turn.user_input},
+            {"depth", turn.depth()},
+        });
 }
 
 }  // namespace velmora::engine::phases

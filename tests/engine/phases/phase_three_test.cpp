@@ -1,0 +1,118 @@
+#include "engine/phases/phase_three.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/phases/reconciliation.hpp"
+#include "engine/phases/router.hpp"
+#include "kit/provider/scripted_provider.hpp"
+
+namespace velmora::engine::phases {
+namespace {
+
+using inference::CallType;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr char FINDING[] = "STEP 1 Trust. STEP 2 SELF-DEFEATING: nobody lends. STEP 3 No loan.";
+
+Findings ratified(std::string maxim = "I may promise falsely") {
+    return {.latent_end = "get money", .formal_maxim = std::move(maxim)};
+}
+
+TEST(PhaseThree, ARatifiedMaximGetsItsFinding) {
+    kit::ScriptedProvider model;
+    model.on("PRINCIPLE BEING TESTED: \"I may promise falsely\"", FINDING);
+    auto analysis = ratified();
+    analysis.epistemic_grounding = EpistemicGrounding{"Trust rumours", "LOW"};
+
+    const auto packet =
+        extract_phase_3_verification("I can't pay", analysis, {.context_block = "LEDGER"});
+    EXPECT_EQ(packet.voice_response, FINDING);
+    EXPECT_EQ(packet.llm_verdict.value(), Verdict::HardVeto);
+    EXPECT_TRUE(packet.maxim_complete.value() && packet.is_affirmed.value());
+    EXPECT_EQ(packet.latent_end.value(), "get money");
+    EXPECT_EQ(model.calls().at(0).call_type, CallType::CiTest);
+    EXPECT_THAT(model.last_prompt(),
+                HasSubstr("in mind.\n\nLEDGER\n\nPERSON'S SITUATION: I can’t pay"));
+}
+
+TEST(PhaseThree, NoFindingIsNoVerdict) {
+    kit::ScriptedProvider model;
+    for (const auto& answer : {kit::Answer::failure(), kit::Answer::safety_stop(),
+                               kit::Answer("Fine."), kit::Answer(std::string("### ") + FINDING)}) {
+        model.on("", answer);
+        const auto packet = extract_phase_3_verification("", ratified());
+        EXPECT_EQ(packet.llm_verdict.value(), Verdict::Unknown);
+        EXPECT_FALSE(packet.maxim_complete.value() || packet.is_affirmed.value() ||
+                     packet.phase_complete);
+        EXPECT_THAT(packet.voice_response, HasSubstr("This is not a verdict."));
+        EXPECT_FALSE(extract_phase_3_epistemic("", "Believe what pleases", "diet").tested);
+    }
+}
+
+TEST(PhaseThree, OnlyARealMaximIsTestedOrConfirmed) {
+    kit::ScriptedProvider model;
+    for (const auto track : {Track::Individual, Track::Organization}) {
+        for (const auto& analysis :
+             {Findings{}, ratified("ééééééééé"), ratified("NEEDS_CLARIFICATION")}) {
+            const auto packet = extract_phase_3_verification("", analysis, {track});
+            EXPECT_THAT(packet.voice_response, StartsWith("I want to make sure"));
+            EXPECT_FALSE(packet.maxim_complete.value() || packet.llm_verdict.has_value());
+        }
+    }
+    const auto rule =
+        extract_phase_3_verification("", ratified("All shall."), {Track::Organization});
+    EXPECT_THAT(rule.voice_response, StartsWith("Rule confirmed: “All shall.”"));
+    EXPECT_TRUE(rule.maxim_complete.value());
+    EXPECT_TRUE(model.calls().empty());
+}
+
+TEST(PhaseThree, ANormOfBeliefGetsItsFinding) {
+    kit::ScriptedProvider model;
+    model.on("EPISTEMIC NORM TO TEST: \"Believe what pleases\"", FINDING);
+    EXPECT_EQ(extract_phase_3_epistemic("", "Believe what pleases", "diet").voice_response,
+              FINDING);
+    EXPECT_EQ(model.calls().at(0).call_type, CallType::CiTest);
+}
+
+TEST(Router, RunsTheFirstPhaseThatHasNoResult) {
+    kit::ScriptedProvider model;
+    Progress progress;
+    const auto run = [&] { return extract_formal_teleology_phased("", progress, "Should I lie?"); };
+    EXPECT_TRUE(std::holds_alternative<GateFacts>(run()));
+    progress.facts_stored.emplace();
+    EXPECT_EQ(std::get<PhasePacket>(run()).depth.value(), 1);
+    progress.phase_2_result = PhasePacket{ratified()};
+    EXPECT_TRUE(std::get<PhasePacket>(run()).llm_verdict.has_value());
+}
+
+TEST(Reconciliation, ADeniedLabelDoesNotCount) {
+    const std::pair<const char*, Verdict> cases[] = {
+        {"It is self defeating and rationally unacceptable.", Verdict::HardVeto},
+        {"It is not self-defeating, but rationally unacceptable.", Verdict::SoftFail},
+        {"Not self-defeating at first; in the end SELF-DEFEATING.", Verdict::HardVeto},
+        {"It is not self-defeating and not rationally unacceptable.", Verdict::Approved},
+    };
+    for (const auto& [finding, verdict] : cases)
+        EXPECT_EQ(extract_llm_verdict(finding), verdict) << finding;
+}
+
+TEST(Reconciliation, OnlyARealDisagreementGetsANote) {
+    using enum Verdict;
+    kit::ScriptedProvider model;
+    EXPECT_EQ(reconcile_verdicts("m", Approved, Coexists, "OK"), "");
+    EXPECT_EQ(reconcile_verdicts("m", HardVeto, SoftFail, "OK"), "");
+    EXPECT_THAT(reconcile_verdicts("m", SoftFail, Permitted, "STASIS_FALLBACK"),
+                StartsWith("\n\n[RECONCILIATION NOTE]"));
+    EXPECT_TRUE(model.calls().empty());
+
+    EXPECT_EQ(reconcile_verdicts("m", HardVeto, Approved, "ALL_NEUTRAL"),
+              "The universalization narrative concluded hard veto while the structural physics "
+              "concluded approved.");
+    model.on("cascade) concluded: permissible.", " Credit would collapse. ");
+    EXPECT_EQ(reconcile_verdicts("m", HardVeto, Approved, "OK"), "Credit would collapse.");
+}
+
+}  // namespace
+}  // namespace velmora::engine::phases
