@@ -4,23 +4,20 @@
 
 #include <fmt/format.h>
 
+#include "support/ansi.hpp"
 #include "support/layout.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine {
 namespace {
 
-constexpr std::string_view RED = "\x1b[91m";
-constexpr std::string_view GREEN = "\x1b[92m";
-constexpr std::string_view YELLOW = "\x1b[93m";
-constexpr std::string_view RESET = "\x1b[0m";
 
 constexpr text::Width BAR_CELLS = 20;
 constexpr text::Width STRAIN_COLUMNS = 58;
 
 std::string_view colour_of(const VerdictBox& box) {
-    if (is_refusal(box.status)) return RED;
-    return is_approval(box.status) && !text::contains(box.strain_info, "CRITICAL") ? GREEN : YELLOW;
+    if (is_refusal(box.status)) return ansi::RED;
+    return is_approval(box.status) && !text::contains(box.strain_info, "CRITICAL") ? ansi::GREEN : ansi::YELLOW;
 }
 
 std::string bar(double score) {
@@ -51,7 +48,7 @@ std::string sensory_line(const std::string& strain) {
 std::string format_velmora_hud(const VerdictBox& box) {
     return fmt::format("\n{}┌{}┐\n{}{}{}┘{}\n", colour_of(box), text::repeat("─", 68),
                        status_line(box), sensory_line(box.strain_info), text::repeat("─", 69),
-                       RESET);
+                       ansi::RESET);
 }
 
 }  // namespace velmora::engine
