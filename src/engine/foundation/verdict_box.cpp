@@ -11,13 +11,13 @@
 namespace velmora::engine {
 namespace {
 
-
 constexpr text::Width BAR_CELLS = 20;
 constexpr text::Width STRAIN_COLUMNS = 58;
 
 std::string_view colour_of(const VerdictBox& box) {
     if (is_refusal(box.status)) return ansi::RED;
-    return is_approval(box.status) && !text::contains(box.strain_info, "CRITICAL") ? ansi::GREEN : ansi::YELLOW;
+    return is_approval(box.status) && !text::contains(box.strain_info, "CRITICAL") ? ansi::GREEN
+                                                                                   : ansi::YELLOW;
 }
 
 std::string bar(double score) {

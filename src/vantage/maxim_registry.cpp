@@ -1,0 +1,69 @@
+#include "vantage/maxim_registry.hpp"
+
+#include "support/clock.hpp"
+#include "support/layout.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+#include "vantage/reporting.hpp"
+#include "vantage/verdict_labels.hpp"
+
+namespace velmora::vantage {
+namespace {
+
+constexpr Rule RULE{"═", 70};
+
+std::vector<RegistryEntry> read_registry(const graph_store::KuzuDriver& driver,
+                                         std::string_view contributor) {
+    constexpr auto QUERY = R"(
+        MATCH (p:ManifoldPoint)
+        WHERE p.maxim IS NOT NULL AND ($contributor = '' OR p.contributor = $contributor)
+        RETURN p.maxim, p.status, p.ie_score, p.perspectival_ie, p.contributor, p.timestamp_ms
+        ORDER BY p.timestamp_ms DESC LIMIT 50)";
+    return driver.query<RegistryEntry>(QUERY, {{"contributor", contributor}});
+}
+
+std::string title(const std::optional<std::string>& contributor) {
+    if (!contributor) return "MAXIM REGISTRY — PERSONAL HISTORY";
+    return "MAXIM REGISTRY — DOCTRINE OF RIGHT" +
+           (contributor->empty() ? "" : " [" + *contributor + "]");
+}
+
+std::string particulars(const Display& display, const RegistryEntry& entry, bool with_proposer) {
+    const auto verdict = text::or_else(entry.verdict, "UNKNOWN");
+    const auto label = registry_label(verdict);
+    auto line = fmt::format("       Verdict: {}  IE: {:.4f}",
+                            display.paint(label.ink, text::pad_right(label.text, 24)),
+                            entry.ie_score.value_or(0.0));
+    if (entry.perspectival_ie) line += fmt::format("  Persp.IE: {:.4f}", *entry.perspectival_ie);
+    if (with_proposer) line += "  Proposer: " + text::or_else(entry.contributor, "—");
+    if (entry.ts != 0) {
+        line += "  (" + clock::format_local(clock::from_ms(entry.ts), "%Y-%m-%d %H:%M") + ")";
+    }
+    return line;
+}
+
+}  // namespace
+
+Result<std::vector<RegistryEntry>> get_maxim_registry(const graph_store::KuzuDriver& driver,
+                                                      std::string_view contributor) {
+    return attempt_tagged("[REGISTRY ERROR]: ", [&] { return read_registry(driver, contributor); });
+}
+
+Status display_registry(const graph_store::KuzuDriver& driver, Display& display,
+                        const std::optional<std::string>& contributor) {
+    const auto registry = get_maxim_registry(driver, contributor.value_or(""));
+    if (!registry) return registry.error();
+
+    display.banner(title(contributor), RULE);
+    int number = 0;
+    for (const auto& entry : *registry) {
+        display.line("\n  {} {}", display.bold(fmt::format("[{:02}]", ++number)),
+                     text::head(entry.maxim, 80));
+        display.line(particulars(display, entry, contributor.has_value()));
+    }
+    display.line(registry->empty() ? "  No maxims recorded yet." : "");
+    display.close(RULE);
+    return {};
+}
+
+}  // namespace velmora::vantage

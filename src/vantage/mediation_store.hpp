@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "graph_store/driver.hpp"
+#include "support/result.hpp"
+#include "vantage/mediation_record.hpp"
+
+/// The one way to a MediationSession node. Thread-safe; every failure is also printed.
+namespace velmora::vantage {
+
+/// Stores a new session under an id that no other has, and returns that id.
+Result<std::string> med_create(const graph_store::KuzuDriver& driver, MediationSession session);
+
+/// Nothing when no session has the id.
+Result<std::optional<MediationSession>> med_load(const graph_store::KuzuDriver& driver,
+                                                 std::string_view session_id);
+
+/// Loads the session, lets `change` work on it and stores what it changed, all or nothing. Nobody
+/// else writes in between, so `change` must not wait for a model or a person. False when no session
+/// has the id.
+///
+/// A change of the text to be ratified withdraws every ratification.
+Result<bool> med_save(const graph_store::KuzuDriver& driver, std::string_view session_id,
+                      const std::function<void(MediationSession&)>& change);
+
+}  // namespace velmora::vantage

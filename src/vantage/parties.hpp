@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graph_store/driver.hpp"
+#include "support/words.hpp"
+
+/// Who can be a party to a mediation, and where their declared ends lie. A source that cannot be
+/// read is passed over. Nothing is cached, and no graph is created.
+namespace velmora::vantage {
+
+/// The organisation's contributors, the owners of personal graphs and the participants of
+/// collective projects, sorted and without repeats.
+std::vector<std::string> get_contributor_tags(const graph_store::KuzuDriver& org_driver);
+
+/// In the order in which they are tried.
+enum class PartySource {
+    /// A personal graph named after the tag. Read it whole: its nodes name no contributor.
+    Individual,
+    /// The same, found through a project that the party takes part in.
+    Project,
+    /// Only the summary that the party submitted to a project.
+    ProjectSealed,
+    /// The organisation's graph, to be filtered by the tag.
+    Org,
+    None,
+};
+VELMORA_WORDS(PartySource, {PartySource::Individual, "individual"},
+              {PartySource::Project, "project"}, {PartySource::ProjectSealed, "project-sealed"},
+              {PartySource::Org, "org"}, {PartySource::None, "none"})
+
+struct PartyGraph {
+    PartySource source = PartySource::None;
+    /// For `Individual` and `Project`: a graph that exists in the data directory.
+    std::optional<std::filesystem::path> db_path;
+    /// For `ProjectSealed`: the summary as it is stored.
+    std::optional<std::string> furthers_json;
+};
+
+PartyGraph resolve_party_graph(const graph_store::KuzuDriver& org_driver, std::string_view tag);
+
+}  // namespace velmora::vantage
