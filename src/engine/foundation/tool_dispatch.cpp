@@ -1,5 +1,7 @@
 #include "engine/foundation/tool_dispatch.hpp"
 
+#include <stdexcept>
+
 #include <fmt/format.h>
 
 #include "support/lists.hpp"
@@ -16,6 +18,14 @@ std::function<std::string(std::string_view, const Json&)> dispatch_tools(
         return unknown == UnknownTool::AsJson ? tool_error(complaint)
                                               : fmt::format("[{}]", complaint);
     };
+}
+
+std::string text_argument(const Json& arguments, std::string_view name) {
+    const auto argument = json::field(arguments, name);
+    if (argument.truthy() && !argument.text()) {
+        throw std::invalid_argument(fmt::format("{} must be text", name));
+    }
+    return argument.text_or();
 }
 
 std::string tool_error(std::string_view message) {

@@ -28,6 +28,10 @@ enum class UnknownTool {
 std::function<std::string(std::string_view name, const Json& arguments)> dispatch_tools(
     std::vector<ToolHandler> handlers, UnknownTool unknown = UnknownTool::AsJson);
 
+/// The text that the model passed under `name`; empty when it passed nothing or an empty value.
+/// Any other kind of value throws `std::invalid_argument`.
+std::string text_argument(const Json& arguments, std::string_view name);
+
 /// {"error": message}, as a tool's answer.
 std::string tool_error(std::string_view message);
 
