@@ -12,6 +12,7 @@
 #include "kit/sandbox.hpp"
 #include "support/descriptor.hpp"
 #include "support/environment.hpp"
+#include "support/interrupt.hpp"
 #include "support/numbers.hpp"
 
 // A child writes to a graph and is killed at random moments. CRASH_KILLS=300 in the environment
@@ -21,22 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned LEAF_IDS = 40;
+constexpr unsigned LEAF_IDS = 20;
 
-enum class Action { WriteLeaf, WriteEdge, WriteBoth, DeleteLeaf, DeleteEdge, Checkpoint };
+enum class Action { WriteLeaf, WriteEdge, DeleteLeaf, DeleteEdges };
 
-/// Parent and child derive the same step from its number.
-struct Step {
-    Step(unsigned seed, unsigned number) : weight(number) {
+struct Change {
+    explicit Change(std::mt19937& random) {
         using enum Action;
-        static constexpr std::array MIX{WriteLeaf,  WriteLeaf,  WriteLeaf, WriteEdge,
-                                        WriteEdge,  WriteEdge,  WriteBoth, WriteBoth,
-                                        DeleteLeaf, DeleteEdge, Checkpoint};
-        std::seed_seq sequence{seed, number};
-        std::mt19937 random(sequence);
+        static constexpr std::array MIX{WriteLeaf, WriteLeaf, WriteLeaf,  WriteEdge,  WriteEdge,
+                                        WriteEdge, WriteEdge, DeleteLeaf, DeleteEdges};
         action = MIX[random() % MIX.size()];
         leaf = fmt::format("LEAF_{}", random() % LEAF_IDS);
         other = fmt::format("LEAF_{}", random() % LEAF_IDS);
+        weight = static_cast<double>(random());
         text.resize(random() % 2 ? random() % 9216 : random() % 40);
         for (auto& letter : text) letter = static_cast<char>('a' + random() % 26);
     }
@@ -46,30 +44,51 @@ struct Step {
     double weight;
 };
 
-void perform(const KuzuDriver& graph, const Step& step) {
-    const auto write_leaf = [&] {
-        upsert_node(graph, "Project", step.leaf, {{"desc_text", step.text}});
-    };
-    const auto write_edge = [&] {
-        upsert_rel(graph, {"Project", step.leaf}, "HINDERS", {"Project", step.other},
-                   {{"weight", step.weight}});
-    };
-    switch (step.action) {
-        case Action::WriteLeaf: return write_leaf();
-        case Action::WriteEdge: return write_edge();
-        case Action::WriteBoth:
-            return graph.transaction([&] {
-                write_leaf();
-                write_edge();
-            });
-        case Action::DeleteLeaf:
-            return graph.execute("MATCH (p:Project {id: $id}) DETACH DELETE p",
-                                 {{"id", step.leaf}});
-        case Action::DeleteEdge:
-            return graph.execute("MATCH (:Project {id: $id})-[r:HINDERS]->(:Project) DELETE r",
-                                 {{"id", step.leaf}});
-        case Action::Checkpoint: return graph.checkpoint();
+enum class Kind { Single, Transaction, Abandoned, Checkpoint };
+
+/// Parent and child derive the same step from its number.
+struct Step {
+    Step(unsigned seed, unsigned number) {
+        using enum Kind;
+        static constexpr std::array MIX{Single, Single,      Single,      Single,    Single,
+                                        Single, Transaction, Transaction, Abandoned, Checkpoint};
+        std::seed_seq sequence{seed, number};
+        std::mt19937 random(sequence);
+        kind = MIX[random() % MIX.size()];
+        if (kind == Checkpoint) return;
+        for (auto left = kind == Single ? 1 : 1 + random() % 8; left > 0; --left)
+            changes.emplace_back(random);
     }
+
+    Kind kind;
+    std::vector<Change> changes;
+};
+
+void perform(const KuzuDriver& graph, const Change& change) {
+    const NodeRef leaf{"Project", change.leaf};
+    switch (change.action) {
+        case Action::WriteLeaf:
+            return upsert_node(graph, leaf.label, leaf.id, {{"desc_text", change.text}});
+        case Action::WriteEdge:
+            upsert_rel(graph, leaf, "HINDERS", {"Project", change.other},
+                       {{"weight", change.weight}});
+            return;
+        case Action::DeleteLeaf:
+            return graph.execute("MATCH (p:Project {id: $id}) DETACH DELETE p", {{"id", leaf.id}});
+        case Action::DeleteEdges:
+            return graph.execute("MATCH (:Project {id: $id})-[r:HINDERS]->(:Project) DELETE r",
+                                 {{"id", leaf.id}});
+    }
+}
+
+void perform(const KuzuDriver& graph, const Step& step) try {
+    if (step.kind == Kind::Checkpoint) return graph.checkpoint();
+    if (step.kind == Kind::Single) return perform(graph, step.changes.front());
+    graph.transaction([&] {
+        for (const auto& change : step.changes) perform(graph, change);
+        if (step.kind == Kind::Abandoned) throw Interrupted{};
+    });
+} catch (const Interrupted&) {
 }
 
 struct Content {
@@ -79,18 +98,26 @@ struct Content {
     bool operator==(const Content&) const = default;
 
     void apply(const Step& step) {
-        using enum Action;
-        const auto is = [&](auto... actions) { return ((step.action == actions) || ...); };
-        if (is(WriteLeaf, WriteBoth)) leaves[step.leaf] = step.text;
-        if (is(WriteEdge, WriteBoth) && leaves.contains(step.leaf) && leaves.contains(step.other)) {
-            edges[{step.leaf, step.other}] = step.weight;
+        if (step.kind == Kind::Abandoned) return;
+        for (const auto& change : step.changes) apply(change);
+    }
+
+    void apply(const Change& change) {
+        switch (change.action) {
+            case Action::WriteLeaf: leaves[change.leaf] = change.text; return;
+            case Action::WriteEdge:
+                if (!leaves.contains(change.leaf) || !leaves.contains(change.other)) return;
+                edges[{change.leaf, change.other}] = change.weight;
+                return;
+            case Action::DeleteLeaf:
+                leaves.erase(change.leaf);
+                std::erase_if(edges,
+                              [&](const auto& edge) { return edge.first.second == change.leaf; });
+                [[fallthrough]];
+            case Action::DeleteEdges:
+                std::erase_if(edges,
+                              [&](const auto& edge) { return edge.first.first == change.leaf; });
         }
-        if (is(DeleteLeaf)) leaves.erase(step.leaf);
-        std::erase_if(edges, [&](const auto& edge) {
-            const auto& [from, to] = edge.first;
-            return (is(DeleteLeaf, DeleteEdge) && from == step.leaf) ||
-                   (is(DeleteLeaf) && to == step.leaf);
-        });
     }
 };
 
