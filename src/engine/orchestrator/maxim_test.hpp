@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/orchestrator/turn.hpp"
+#include "engine/phases/packet.hpp"
+#include "physics/rights.hpp"
+#include "support/result.hpp"
+
+/// The test of a maxim or rule, as the terminal and the web both run it: first `test_maxim` or
+/// `test_stated_maxim`, then, once the caller has shown what it wants to, `counsel_on`.
+namespace velmora::engine::orchestrator {
+
+enum class TestOutcome {
+    /// Phase three gave no finding, and nothing more was tried.
+    Incomplete,
+    /// The turn ended early. Show `turn.voice_response`; give and record no verdict.
+    NotRated,
+    /// The rating, the physics or the rights test failed. Show `verdict::TRANSDUCER_ERROR_TEXT`.
+    TransducerError,
+    Rated,
+};
+
+struct MaximTestOptions {
+    TurnOptions turn;
+    /// The `impact_list` of an earlier test of this very maxim, which spares the rating calls.
+    physics::ImpactList cached_ratings;
+    /// The graph's standing incoherence.
+    double baseline_ie = 0.0;
+    /// Also vetoes a score that lies more than `DELTA_CRIT` above the baseline.
+    bool veto_on_rise = false;
+    /// Whose own ends the rights test leaves out; empty for nobody's.
+    std::string proposer_id;
+    /// Leads the console line for a turn that threw.
+    std::string error_tag = "[PHYSICS ERROR]: ";
+};
+
+struct MaximTest {
+    TestOutcome outcome = TestOutcome::Incomplete;
+    /// On the organisational track, that of the rights test. `TransducerError` with that outcome,
+    /// and otherwise `Unknown` unless rated.
+    Verdict verdict = Verdict::Unknown;
+
+    std::string formal_maxim;
+    /// The dialogue's latent end, else the maxim.
+    std::string proposed_end;
+    /// What phase three said.
+    std::string finding;
+
+    // These four are empty unless rated, so they are safe to cache and to record.
+    std::optional<double> ie_score;
+    std::optional<double> predictive_delta;
+    physics::ImpactList impact_list;
+    /// The organisational track only.
+    std::optional<physics::RightsResult> rights;
+
+    /// `turn.decision` tells whether the maxim was integrated, or that this failed.
+    TurnResult turn;
+
+    bool rated() const { return outcome == TestOutcome::Rated; }
+    /// The rule leaves someone no path at all, which calls for `open_alternative_search`.
+    bool needs_alternative() const { return rights && rights->iis_found; }
+};
+
+/// Tests the maxim that a dialogue has confirmed, with or without phase three, and puts the verdict
+/// on the turn's trace. Whatever fails is printed and becomes `TransducerError`. An organisation's
+/// rule is never committed here: see `commit_cleared_rule`.
+MaximTest test_maxim(const graph_store::KuzuDriver& driver,
+                     const manifold::ManifoldMap& fen_embeddings, std::string_view full_context,
+                     const phases::PhasePacket& confirmed, const MaximTestOptions& options = {});
+
+/// Phase three and then `test_maxim`, for a maxim that comes without a dialogue and is tested word
+/// for word. This is a test of virtue: for an organisation it runs as an individual's audit.
+MaximTest test_stated_maxim(const graph_store::KuzuDriver& driver,
+                            const manifold::ManifoldMap& fen_embeddings, std::string_view maxim,
+                            const MaximTestOptions& options = {},
+                            std::string_view context_block = "");
+
+/// An empty text adds nothing to the prompt.
+struct CounselContext {
+    /// When empty, the test's `proposed_end`.
+    std::string latent_end;
+    /// What the person said, or an organisation's case; when empty, the maxim.
+    std::string user_input;
+
+    // For the counsel on a failed maxim.
+    std::string context_block;
+    std::string ledger_context;
+    std::string personal_context;
+
+    /// Ends the counsel on a rule before any line that looks like an error footer.
+    bool cut_footer = false;
+};
+
+/// What to say to the person about the verdict. Empty for an approved maxim, for a test without a
+/// verdict, and when the search for an alternative speaks instead.
+Result<std::string> counsel_on(const graph_store::KuzuDriver& driver,
+                               const manifold::ManifoldMap& fen_embeddings, const MaximTest& test,
+                               const CounselContext& context = {});
+
+}  // namespace velmora::engine::orchestrator

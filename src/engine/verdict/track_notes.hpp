@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/track.hpp"
+
+/// Fixed wording around a verdict, the same in both programs.
+namespace velmora::engine::verdict {
+
+/// Stands in for the verdict on a maxim that could not be assessed.
+inline constexpr std::string_view TRANSDUCER_ERROR_TEXT =
+    "[SYSTEM]: The physics engine could not map structural impacts for this maxim — the "
+    "consequence simulation did not produce enough structural information. This is not an "
+    "approval. Please rephrase the maxim and try again.";
+
+/// How each program leads into the footnote.
+inline constexpr std::string_view TERMINAL_FOOTNOTE = "—\nNote: this";
+inline constexpr std::string_view WEB_FOOTNOTE = "\n\n%%FOOTNOTE%%This";
+
+/// What a verdict on this track does not decide.
+std::string track_scope_footnote(Track track, std::string_view opening = TERMINAL_FOOTNOTE);
+
+/// A hint, to append to the reply, when the answer is worded as the other track expects; otherwise
+/// empty.
+std::string track_mismatch_note(std::string_view user_input, Track track);
+
+}  // namespace velmora::engine::verdict

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/track.hpp"
+#include "physics/impact.hpp"
+#include "support/result.hpp"
+
+/// From a maxim to its ratings, and the texts around a verdict. Nothing in this folder keeps state
+/// or writes to a graph, so all of it is safe on any number of threads.
+namespace velmora::engine::verdict {
+
+/// The eight ends that a track rates: an organisation's Boughs, otherwise the Roots.
+std::span<const std::string_view> rated_end_ids(Track track);
+
+/// Whether the model took the input for something other than a maxim. It rates it all the same.
+struct FormCheck {
+    bool malformed = false;
+    std::string reason;
+};
+
+struct Transduction {
+    /// Without NEUTRAL entries, so it is empty when the model found every end untouched.
+    physics::ImpactList impact_list;
+    /// Read on `Track::Individual` only.
+    FormCheck form;
+};
+
+struct TransducerOptions {
+    Track track = Track::Individual;
+    /// Harms weigh 1.3 times when it holds "CRITICAL".
+    std::string burden_report = "STABLE";
+    /// What an earlier reading missed, in the person's words. Not used for an organisation's rule.
+    std::string user_correction;
+};
+
+/// Has a model rate how the maxim, or an organisation's rule, strikes the ends of its track. A call
+/// that fails, or whose reply holds no readable rating, is a failure that begins
+/// "TRANSDUCER_EMPTY".
+Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
+                                           const TransducerOptions& options = {});
+
+}  // namespace velmora::engine::verdict
