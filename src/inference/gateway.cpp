@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include "inference/adapters/adapter.hpp"
+#include "inference/google/gemini.hpp"
+#include "inference/google/vertex.hpp"
+
 namespace velmora::inference {
 namespace {
 
@@ -11,7 +15,20 @@ std::atomic<Wire*> replacement = nullptr;
 
 Wire& get_provider(Provider provider) {
     if (auto* wire = replacement.load()) return *wire;
-    throw std::runtime_error(fmt::format("There is no wire to {}.", provider_label(provider)));
+
+    static google::VertexWire vertex;
+    static google::GeminiWire gemini;
+    static Adapter claude(claude_vendor());
+    static Adapter openai(openai_vendor());
+    static Adapter deepseek(deepseek_vendor());
+    switch (provider) {
+        case Provider::Vertex: return vertex;
+        case Provider::Gemini: return gemini;
+        case Provider::Claude: return claude;
+        case Provider::OpenAi: return openai;
+        case Provider::DeepSeek: return deepseek;
+    }
+    throw std::logic_error("a provider has no wire");
 }
 
 Wire* exchange_wire(Wire* wire) {

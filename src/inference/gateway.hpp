@@ -23,6 +23,8 @@ struct Call {
     double timeout_s = 120;
     int max_attempts = 3;
     double total_budget_s = NO_BUDGET;
+    /// Optional: a JSON schema for the reply to a JSON call. Only Claude is held to it.
+    Json schema;
 };
 
 /// One provider's way of being asked. Any number of threads may use it.

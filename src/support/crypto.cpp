@@ -1,10 +1,13 @@
 #include "support/crypto.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -18,6 +21,19 @@ constexpr std::string_view BASE64URL =
 
 unsigned char* writable(std::string& bytes) {
     return reinterpret_cast<unsigned char*>(bytes.data());
+}
+
+template <class Handle>
+auto own(Handle* handle, void (*release)(Handle*)) {
+    return std::unique_ptr<Handle, decltype(release)>(handle, release);
+}
+
+auto read_private_key(std::string_view pem) {
+    const auto source = own(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_vfree);
+    // Left to itself, OpenSSL would ask for a passphrase at the terminal.
+    const auto no_passphrase = [](char*, int, int, void*) { return -1; };
+    return own(PEM_read_bio_PrivateKey(source.get(), nullptr, no_passphrase, nullptr),
+               EVP_PKEY_free);
 }
 
 }  // namespace
@@ -52,6 +68,21 @@ std::string sha256_hex(std::string_view bytes) {
     std::string digest(SHA256_DIGEST_LENGTH, '\0');
     SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), writable(digest));
     return to_hex(digest);
+}
+
+std::optional<std::string> sign_rsa_sha256(std::string_view private_key, std::string_view message) {
+    const auto key = read_private_key(private_key);
+    const auto context = own(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!key || !context || !EVP_PKEY_is_a(key.get(), "RSA")) return std::nullopt;
+
+    auto size = static_cast<std::size_t>(EVP_PKEY_get_size(key.get()));
+    std::string signature(size, '\0');
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(message.data());
+    if (EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
+        EVP_DigestSign(context.get(), writable(signature), &size, bytes, message.size()) != 1) {
+        return std::nullopt;
+    }
+    return signature;
 }
 
 std::string base64url_encode(std::string_view bytes, Padding padding) {

@@ -42,7 +42,7 @@ struct Asked {
     bool json_mode = false;
     int max_tokens = 0;
     double temperature = 0;
-    /// The request's own key; empty when it has none.
+    /// The request's own key; when it has none, empty, or on the loopback wire the deployment's.
     std::string api_key;
     /// What each of the answer's tool calls returned.
     std::vector<std::string> tool_results;

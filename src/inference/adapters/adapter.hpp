@@ -1,0 +1,44 @@
+#pragma once
+
+#include <stdexcept>
+
+#include "inference/adapters/spend.hpp"
+#include "inference/adapters/vendor.hpp"
+#include "inference/gateway.hpp"
+
+namespace velmora::inference {
+
+/// The vendor declined the request, in an exchange that otherwise went well.
+class Refusal : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+/// The wire to OpenAI, DeepSeek or Claude. Key and model are looked up anew for each call, so one
+/// request's never serve another. A JSON call whose reply holds no JSON is a failure.
+class Adapter final : public Wire {
+public:
+    explicit Adapter(const Vendor& vendor) : vendor_(vendor) {}
+
+    Reply send(const Call& call) override;
+    std::string run_tool_loop(std::string_view prompt, const std::vector<ToolSchema>& tools,
+                              const ToolExecutor& execute, const ToolOptions& options) override;
+
+    /// Of all replies so far, whoever paid for them.
+    Spend session_spend() const { return meter_.totals(); }
+
+private:
+    struct Conversation;
+
+    Conversation open(std::string_view prompt, std::optional<CallType> type, int max_tokens) const;
+    Completion complete(const Conversation& conversation);
+    Completion exchange(const Conversation& conversation, const Query& query);
+    void meter(const Conversation& conversation, json::Field usage, double seconds);
+    void announce_retry(const Query& query) const;
+    std::string tag() const;
+
+    const Vendor& vendor_;
+    SpendMeter meter_;
+};
+
+}  // namespace velmora::inference

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/client.hpp"
+
+namespace velmora::inference {
+
+/// Where a call goes and what pays for it. Whatever fails throws, with the secret masked.
+struct Endpoint {
+    std::string url;
+    http::Headers headers;
+    /// The key or token that is in the address or the headers.
+    std::string secret;
+    /// A reasoning model may be silent for minutes.
+    clock::Seconds timeout{600};
+
+    http::ClientRequest request(const Json& body) const;
+    /// The reply's JSON.
+    Json post(const Json& body, const http::RetryPolicy& retries = {}) const;
+    /// For a message that quotes a reply.
+    [[noreturn]] void fail(std::string_view message) const;
+};
+
+/// The address in the environment variable, else `standard`; without a final slash.
+std::string base_address(std::string_view variable, std::string_view standard);
+
+/// Throws unless the bytes are JSON.
+Json parse_reply(std::string_view bytes);
+
+/// The JSON in a model's text: all of it, else its widest span between these brackets.
+std::optional<Json> parse_whole_or_span(std::string_view text, std::string_view openers,
+                                        std::string_view closers);
+
+}  // namespace velmora::inference
