@@ -3,8 +3,13 @@
 #include <cmath>
 
 #include "physics/incoherence.hpp"
+#include "support/text.hpp"
 
 namespace velmora::engine {
+
+std::string in_prose(Verdict verdict) {
+    return text::replace(text::lower(to_word(verdict)), "_", " ");
+}
 
 Verdict verdict_for(const Scores& scores, Limits limits) {
     const auto breaks = [&](double figure, double limit) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "physics/verdict.hpp"
 
 namespace velmora::engine {
@@ -17,6 +19,9 @@ constexpr bool is_refusal(Verdict verdict) {
     return verdict == Verdict::HardVeto || verdict == Verdict::StructuralExclusion ||
            verdict == Verdict::RightsConflict;
 }
+
+/// HARD_VETO is "hard veto".
+std::string in_prose(Verdict verdict);
 
 /// Where a score that equals a limit belongs.
 enum class Limits {

@@ -43,10 +43,6 @@ bool is_contradiction(Verdict verdict) {
     return verdict == Verdict::HardVeto || verdict == Verdict::SoftFail;
 }
 
-std::string in_prose(Verdict verdict) {
-    return text::replace(text::lower(to_word(verdict)), "_", " ");
-}
-
 std::string failed_rating_note(Verdict model, Verdict graph) {
     return fmt::format(
         "\n\n[RECONCILIATION NOTE]: The structural analysis concluded {}, but the graph physics "
