@@ -60,8 +60,12 @@ std::vector<GraphGap> find_gaps(const graph_store::KuzuDriver& driver) {
         const int branches = branch_counts.get_or(id, 0);
         const int leaves = leaf_counts.get_or(id, 0);
         if (branches > 0 && leaves > 0) continue;
-        gaps.push_back({.bough_id = id, .bough_label = end_label(id, LabelStyle::Title), .tier = branches == 0 ? 1 : 2,
-                        .strain = level, .branch_count = branches, .leaf_count = leaves});
+        gaps.push_back({.bough_id = id,
+                        .bough_label = end_label(id, LabelStyle::Title),
+                        .tier = branches == 0 ? 1 : 2,
+                        .strain = level,
+                        .branch_count = branches,
+                        .leaf_count = leaves});
     }
     return lists::sorted(gaps, [](const GraphGap& gap) { return std::pair(gap.tier, gap.strain); });
 }

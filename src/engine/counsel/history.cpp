@@ -37,7 +37,8 @@ std::vector<Flagged> flagged_decisions(const graph_store::KuzuDriver& driver) {
     std::vector<Flagged> decisions;
     const Flagged* newer = nullptr;
     for (const auto& row : rows) {
-        const bool recorded = row.is_trace && newer && !newer->is_trace && newer->status == row.status;
+        const bool recorded =
+            row.is_trace && newer && !newer->is_trace && newer->status == row.status;
         if (!recorded) decisions.push_back(row);
         newer = &row;
     }
@@ -52,11 +53,13 @@ std::optional<std::string> generate_moral_history_digest(const graph_store::Kuzu
 
     const auto vetoes = std::ranges::count(*decisions, Verdict::HardVeto, &Flagged::status);
     const auto soft_fails = std::ssize(*decisions) - vetoes;
-    auto digest = fmt::format(
-        "PRIOR PATTERN ({} flagged decisions in this person’s history — {} hard veto{}, {} soft fail{}):",
-        decisions->size(), vetoes, vetoes == 1 ? "" : "es", soft_fails, soft_fails == 1 ? "" : "s");
+    auto digest = fmt::format("PRIOR PATTERN ({} flagged decisions in this person’s history — {} "
+                              "hard veto{}, {} soft fail{}):",
+                              decisions->size(), vetoes, vetoes == 1 ? "" : "es", soft_fails,
+                              soft_fails == 1 ? "" : "s");
     for (const auto& decision : lists::first(*decisions, DECISIONS_QUOTED)) {
-        if (!decision.maxim.empty()) digest += fmt::format("\n  • \"{}\"", text::head(decision.maxim, 110));
+        if (!decision.maxim.empty())
+            digest += fmt::format("\n  • \"{}\"", text::head(decision.maxim, 110));
     }
     return digest;
 }
@@ -64,8 +67,9 @@ std::optional<std::string> generate_moral_history_digest(const graph_store::Kuzu
 std::optional<std::string> generate_graph_pattern_synthesis(const graph_store::KuzuDriver& driver,
                                                             std::string_view extra_context) {
     if (text::is_blank(extra_context)) return std::nullopt;
-    auto synthesis = ask_text(fill(prompts::pattern_synthesis, {{"material", text::trim(extra_context)}}),
-                              {.max_tokens = 150, .thinking = Thinking::None});
+    auto synthesis =
+        ask_text(fill(prompts::pattern_synthesis, {{"material", text::trim(extra_context)}}),
+                 {.max_tokens = 150, .thinking = Thinking::None});
     if (!synthesis) return std::nullopt;
     if (const auto kept = write_digest(driver, Digest::Pattern, *synthesis); !kept) {
         console::line("[COHERENCE SYNTHESIS]: Cache write failed — {}", kept.error().message);
@@ -73,7 +77,8 @@ std::optional<std::string> generate_graph_pattern_synthesis(const graph_store::K
     return synthesis;
 }
 
-std::optional<std::string> read_pattern_digest(const graph_store::KuzuDriver& driver, std::int64_t max_age_ms) {
+std::optional<std::string> read_pattern_digest(const graph_store::KuzuDriver& driver,
+                                               std::int64_t max_age_ms) {
     return read_digest(driver, Digest::Pattern, max_age_ms);
 }
 

@@ -18,11 +18,15 @@ namespace velmora::engine::counsel {
 namespace {
 
 constexpr std::array<Word<Verdict>, 6> VERDICT_LABELS{{
-    {Verdict::Coexists, "COEXISTS — proposed rule is approximately proportional in its burden distribution"},
+    {Verdict::Coexists,
+     "COEXISTS — proposed rule is approximately proportional in its burden distribution"},
     {Verdict::Asymmetric, "ASYMMETRIC — proposed rule imposes measurably uneven burden (δ > 0.10)"},
-    {Verdict::Disproportionate, "DISPROPORTIONATE — proposed rule imposes severely uneven burden (δ > 0.50)"},
-    {Verdict::StructuralExclusion, "STRUCTURAL EXCLUSION — proposed rule eliminates all freedom paths for at least one stakeholder"},
-    {Verdict::RightsConflict, "RIGHTS CONFLICT (legacy) — proposed rule structurally blocks at least one stakeholder"},
+    {Verdict::Disproportionate,
+     "DISPROPORTIONATE — proposed rule imposes severely uneven burden (δ > 0.50)"},
+    {Verdict::StructuralExclusion, "STRUCTURAL EXCLUSION — proposed rule eliminates all freedom "
+                                   "paths for at least one stakeholder"},
+    {Verdict::RightsConflict,
+     "RIGHTS CONFLICT (legacy) — proposed rule structurally blocks at least one stakeholder"},
     {Verdict::HardVeto, "HARD VETO — proposed rule cannot be permitted under current conditions"},
 }};
 
@@ -33,10 +37,13 @@ std::string_view verdict_label(Verdict verdict) {
 
 std::string source_note(const ReportedVerdict& last) {
     const auto recorded = last.timestamp_ms.value_or(0);
-    return fill(prompts::impact_source, {
-        {"who", text::or_else(agent_name(last.contributor), "an unspecified proposer")},
-        {"when", recorded != 0 ? clock::format_local(clock::from_ms(recorded), "%Y-%m-%d") : "an earlier date"},
-    });
+    return fill(
+        prompts::impact_source,
+        {
+            {"who", text::or_else(agent_name(last.contributor), "an unspecified proposer")},
+            {"when", recorded != 0 ? clock::format_local(clock::from_ms(recorded), "%Y-%m-%d")
+                                   : "an earlier date"},
+        });
 }
 
 bool found_issues(std::string_view audit) {
@@ -46,7 +53,8 @@ bool found_issues(std::string_view audit) {
 std::string audit_note(std::string_view audit) {
     if (audit.empty()) return "Not available — no audit of this argument is on record.";
     if (!found_issues(audit)) return "Cleared — no logical or feasibility issues identified.";
-    return "Issues identified — see ARGUMENT AUDIT section: " + text::trim(text::replace(audit, "AUDIT:", ""));
+    return "Issues identified — see ARGUMENT AUDIT section: " +
+           text::trim(text::replace(audit, "AUDIT:", ""));
 }
 
 std::string disputes_block(const std::vector<std::string>& claims) {
@@ -55,7 +63,8 @@ std::string disputes_block(const std::vector<std::string>& claims) {
 }
 
 std::string iis_note(const physics::RightsResult& rights) {
-    return fill(rights.iis_found ? prompts::impact_closure : prompts::impact_no_closure, {{"blocked", blocked_agents(rights)}});
+    return fill(rights.iis_found ? prompts::impact_closure : prompts::impact_no_closure,
+                {{"blocked", blocked_agents(rights)}});
 }
 
 std::string burden_note(const physics::AgentValues& fractions) {
@@ -72,27 +81,31 @@ std::string impact_assessment_prompt(const ReportData& data, const ReportedVerdi
     const auto notes = analyst_notes(data);
     const auto& slots = last.org_slots;
     const auto& rights = last.rights_result;
-    return fill(prompts::impact_assessment, {
-        {"source", data.verdict_source == VerdictSource::History ? source_note(last) : ""},
-        {"coherence", notes.coherence},
-        {"cohesion", notes.cohesion},
-        {"conflict", notes.conflict},
-        {"audit", audit_note(last.argument_audit)},
-        {"role", text::or_else(slots.role, "unspecified")},
-        {"action", text::or_else(slots.action, last.formal_maxim)},
-        {"conditions", text::or_else(slots.conditions, "under any circumstances")},
-        {"affected", text::or_else(text::join(slots.affected, ", "), "not specified")},
-        {"formal_maxim", last.formal_maxim},
-        {"verdict", verdict_label(last.verdict)},
-        {"concern", concern_block(data, prompts::impact_concern)},
-        {"disputes", disputes_block(data.contested_claims)},
-        {"iis_label", rights.iis_found ? "CONFLICT DETECTED" : "CLEAR"},
-        {"iis_note", iis_note(rights)},
-        {"burden", burden_note(rights.ks_fractions)},
-        {"audit_section", found_issues(last.argument_audit) ? prompts::impact_audit_section : ""},
-        {"disputes_section", data.contested_claims.empty() ? "" : prompts::impact_disputes_section},
-        {"date", data.date},
-    });
+    return fill(
+        prompts::impact_assessment,
+        {
+            {"source", data.verdict_source == VerdictSource::History ? source_note(last) : ""},
+            {"coherence", notes.coherence},
+            {"cohesion", notes.cohesion},
+            {"conflict", notes.conflict},
+            {"audit", audit_note(last.argument_audit)},
+            {"role", text::or_else(slots.role, "unspecified")},
+            {"action", text::or_else(slots.action, last.formal_maxim)},
+            {"conditions", text::or_else(slots.conditions, "under any circumstances")},
+            {"affected", text::or_else(text::join(slots.affected, ", "), "not specified")},
+            {"formal_maxim", last.formal_maxim},
+            {"verdict", verdict_label(last.verdict)},
+            {"concern", concern_block(data, prompts::impact_concern)},
+            {"disputes", disputes_block(data.contested_claims)},
+            {"iis_label", rights.iis_found ? "CONFLICT DETECTED" : "CLEAR"},
+            {"iis_note", iis_note(rights)},
+            {"burden", burden_note(rights.ks_fractions)},
+            {"audit_section",
+             found_issues(last.argument_audit) ? prompts::impact_audit_section : ""},
+            {"disputes_section",
+             data.contested_claims.empty() ? "" : prompts::impact_disputes_section},
+            {"date", data.date},
+        });
 }
 
 }  // namespace velmora::engine::counsel

@@ -22,7 +22,8 @@ VELMORA_WORDS(ReportMode, {ReportMode::Snapshot, "snapshot"}, {ReportMode::Verdi
 
 /// Whether the verdict is the conversation's own, or the newest that the graph has on record.
 enum class VerdictSource { Session, History };
-VELMORA_WORDS(VerdictSource, {VerdictSource::Session, "session"}, {VerdictSource::History, "history"})
+VELMORA_WORDS(VerdictSource, {VerdictSource::Session, "session"},
+              {VerdictSource::History, "history"})
 
 struct PillarLoad {
     std::string id;

@@ -25,7 +25,8 @@ AnalystNotes analyst_notes(const ReportData& data);
 std::string blocked_agents(const physics::RightsResult& rights);
 
 /// `pattern` with the requester's ${concern} filled in; `without` when they have none.
-std::string concern_block(const ReportData& data, std::string_view pattern, std::string_view without = "");
+std::string concern_block(const ReportData& data, std::string_view pattern,
+                          std::string_view without = "");
 
 std::string governance_prompt(const ReportData& data);
 std::string impact_assessment_prompt(const ReportData& data, const ReportedVerdict& last);

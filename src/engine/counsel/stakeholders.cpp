@@ -15,7 +15,9 @@ namespace {
 
 constexpr double CONFLICT_THRESHOLD = -0.02;
 constexpr std::size_t DESCRIPTION_LIMIT = 130;
-constexpr std::string_view HEADING = "The following maxims are already established in the Kingdom of Ends by other rational agents in this system. Each is under tension with the proposed principle:";
+constexpr std::string_view HEADING =
+    "The following maxims are already established in the Kingdom of Ends by other rational agents "
+    "in this system. Each is under tension with the proposed principle:";
 
 using EndValues = OrderedMap<std::string, double>;
 
@@ -34,7 +36,8 @@ std::vector<Stakeholder> read_stakeholders(const graph_store::KuzuDriver& driver
     for (const auto& path : driver.query<Path>(
              "MATCH (p:Project)-[f:FURTHERS]->(e:BasalEnd) WHERE p.contributor IS NOT NULL "
              "RETURN p.id, p.name, p.desc_text, p.contributor, e.id, f.weight")) {
-        by_id.insert(path.id, {.description = text::or_else(path.description, path.name), .contributor = path.contributor});
+        by_id.insert(path.id, {.description = text::or_else(path.description, path.name),
+                               .contributor = path.contributor});
         if (path.weight) by_id[path.id].weights.set(path.end_id, *path.weight);
     }
     return lists::map(by_id, [](const auto& entry) { return entry.second; });
@@ -50,7 +53,9 @@ double alignment(const Stakeholder& stakeholder, const EndValues& forces) {
 std::string stakeholder_line(const Stakeholder& stakeholder) {
     const auto& whole = stakeholder.description;
     return fmt::format("  • \"{}\" [{}]",
-                       text::length(whole) > DESCRIPTION_LIMIT ? text::ellipsize(whole, DESCRIPTION_LIMIT - 3) : whole,
+                       text::length(whole) > DESCRIPTION_LIMIT
+                           ? text::ellipsize(whole, DESCRIPTION_LIMIT - 3)
+                           : whole,
                        agent_name(stakeholder.contributor));
 }
 
@@ -64,19 +69,22 @@ std::string get_conflicting_stakeholder_context(std::string_view proposed_maxim_
         return manifold::calculate_teleological_impact(proposed_maxim_text, fen_embeddings).scores;
     });
     if (!forces) {
-        console::line("[KINGDOM CONTEXT]: Impact calculation failed (non-fatal): {}", forces.error().message);
+        console::line("[KINGDOM CONTEXT]: Impact calculation failed (non-fatal): {}",
+                      forces.error().message);
         return "";
     }
     if (forces->empty()) return "";
 
     const auto stakeholders = attempt([&] { return read_stakeholders(driver); });
     if (!stakeholders) {
-        console::line("[KINGDOM CONTEXT]: Graph query failed (non-fatal): {}", stakeholders.error().message);
+        console::line("[KINGDOM CONTEXT]: Graph query failed (non-fatal): {}",
+                      stakeholders.error().message);
         return "";
     }
 
     const auto score = [&](const Stakeholder& one) { return alignment(one, *forces); };
-    const auto opposed = lists::filter(*stakeholders, [&](const auto& one) { return score(one) < CONFLICT_THRESHOLD; });
+    const auto opposed = lists::filter(
+        *stakeholders, [&](const auto& one) { return score(one) < CONFLICT_THRESHOLD; });
     const auto listed = lists::first(lists::sorted(opposed, score), top_k.value_or(opposed.size()));
     if (listed.empty()) return "";
     return fmt::format("{}\n{}", HEADING, text::join(listed, "\n", stakeholder_line));

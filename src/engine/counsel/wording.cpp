@@ -11,12 +11,16 @@ std::vector<Share> most_burdened_first(const physics::AgentValues& ks_fractions)
 }
 
 std::string ask_counsel(std::string_view prompt, int max_tokens, std::string_view fallback) {
-    return ask_text(prompt, {.max_tokens = max_tokens, .thinking = Thinking::None}, {.min_length = 20})
+    return ask_text(prompt, {.max_tokens = max_tokens, .thinking = Thinking::None},
+                    {.min_length = 20})
         .value_or(std::string(fallback));
 }
 
 Result<std::string> ask_report(std::string_view prompt, int max_tokens, double temperature) {
-    const auto reply = call_llm(prompt, {.use_json = false, .max_tokens = max_tokens, .temperature = temperature, .thinking = Thinking::Medium});
+    const auto reply = call_llm(prompt, {.use_json = false,
+                                         .max_tokens = max_tokens,
+                                         .temperature = temperature,
+                                         .thinking = Thinking::Medium});
     if (const auto* failure = reply.failure()) return Failure{failure->message};
     auto report = text::trim(reply.text_or_empty());
     if (report.empty()) return Failure{"The model returned no text."};

@@ -23,14 +23,16 @@ class CounselContext : public testing::Test {
 protected:
     void add_point(const std::string& id, std::string_view status, std::string_view maxim) {
         graph_store::upsert_node(graph, "Person", "VELMORA_01", {{"name", "Owner"}});
-        graph_store::upsert_node(graph, "ManifoldPoint", id, {{"status", status}, {"maxim", maxim}, {"timestamp_ms", ++time}});
+        graph_store::upsert_node(graph, "ManifoldPoint", id,
+                                 {{"status", status}, {"maxim", maxim}, {"timestamp_ms", ++time}});
         graph_store::upsert_rel(graph, {"Person", "VELMORA_01"}, "TRACE", {"ManifoldPoint", id});
     }
 
     void add_pulse(std::string_view strain, std::string_view verdict = "SOFT_FAIL") {
         ++time;
-        graph_store::upsert_node(graph, "MetabolicPulse", std::to_string(time),
-                                 {{"pillar_strain", strain}, {"verdict", verdict}, {"timestamp_ms", time}});
+        graph_store::upsert_node(
+            graph, "MetabolicPulse", std::to_string(time),
+            {{"pillar_strain", strain}, {"verdict", verdict}, {"timestamp_ms", time}});
     }
 
     graph_store::KuzuDriver graph = kit::seeded_graph();
@@ -42,12 +44,14 @@ TEST_F(CounselContext, ListsTheMostOpposedStakeholdersFirst) {
     const auto ends = manifold::get_manifold_map(graph);
     const auto maxim = "BOUGH_CARE: -0.3 BOUGH_MASTERY: -0.9 BOUGH_VITALITY: -0.02";
     kit::add_leaf(graph, "L1", "Visit the ward", "BOUGH_CARE", {{"contributor", "north_team"}});
-    kit::add_leaf(graph, "L2", "Train", "BOUGH_MASTERY", {{"contributor", "ann"}, {"desc_text", text::repeat("é", 131)}});
+    kit::add_leaf(graph, "L2", "Train", "BOUGH_MASTERY",
+                  {{"contributor", "ann"}, {"desc_text", text::repeat("é", 131)}});
     kit::add_leaf(graph, "L3", "On the limit", "BOUGH_VITALITY", {{"contributor", "bo"}});
 
-    EXPECT_THAT(text::lines(get_conflicting_stakeholder_context(maxim, ends, graph)),
-                ElementsAre(HasSubstr("Kingdom of Ends"), "  • \"" + text::repeat("é", 127) + "...\" [ann]",
-                            "  • \"Visit the ward\" [north team]"));
+    EXPECT_THAT(
+        text::lines(get_conflicting_stakeholder_context(maxim, ends, graph)),
+        ElementsAre(HasSubstr("Kingdom of Ends"), "  • \"" + text::repeat("é", 127) + "...\" [ann]",
+                    "  • \"Visit the ward\" [north team]"));
     EXPECT_EQ(text::count(get_conflicting_stakeholder_context(maxim, ends, graph, 1), "•"), 1);
 
     const kit::ConsoleCapture console;
@@ -57,7 +61,8 @@ TEST_F(CounselContext, ListsTheMostOpposedStakeholdersFirst) {
 }
 
 TEST_F(CounselContext, OnlyAnActiveLeafOnADistressedBoughAnchors) {
-    const std::vector<physics::Distress> distress{{"BOUGH_MASTERY", 0.9}, {"ROOT_AGENCY", 0.5}, {"BOUGH_CARE", 0.2}};
+    const std::vector<physics::Distress> distress{
+        {"BOUGH_MASTERY", 0.9}, {"ROOT_AGENCY", 0.5}, {"BOUGH_CARE", 0.2}};
     kit::add_leaf(graph, "L1", "Done", "BOUGH_CARE", {{"status", "COMPLETED"}});
     kit::add_branch(graph, "B1", "Look after others", "BOUGH_CARE");
     kit::add_leaf(graph, "L2", "Indirect", "B1");
@@ -69,12 +74,18 @@ TEST_F(CounselContext, OnlyAnActiveLeafOnADistressedBoughAnchors) {
 
 TEST_F(CounselContext, GuidanceMayConsultPastEnds) {
     kit::add_leaf(graph, "L1", "Run a marathon", "BOUGH_VITALITY", {{"status", "COMPLETED"}});
-    model.on("Socratic guide", kit::Answer::after_tools({{"query_history", {{"query", "Run a marathon"}}}, {"a\"b"}}, "Narrow it."));
+    model.on("Socratic guide",
+             kit::Answer::after_tools({{"query_history", {{"query", "Run a marathon"}}}, {"a\"b"}},
+                                      "Narrow it."));
 
-    EXPECT_EQ(generate_upaya_guidance({{"BOUGH_VITALITY", 0.9}, {"ROOT_AGENCY", 0.4}}, "Skip sleep", {.driver = &graph}), "Narrow it.");
+    EXPECT_EQ(generate_upaya_guidance({{"BOUGH_VITALITY", 0.9}, {"ROOT_AGENCY", 0.4}}, "Skip sleep",
+                                      {.driver = &graph}),
+              "Narrow it.");
     const auto call = model.calls().at(0);
-    EXPECT_THAT(call.prompt, HasSubstr("sustain the effort.\n- Systemic Strain: The weight on Root_agency is"));
-    EXPECT_THAT(call.tool_results, ElementsAre(HasSubstr("Run a marathon"), R"({"error": "unknown tool: a\"b"})"));
+    EXPECT_THAT(call.prompt,
+                HasSubstr("sustain the effort.\n- Systemic Strain: The weight on Root_agency is"));
+    EXPECT_THAT(call.tool_results,
+                ElementsAre(HasSubstr("Run a marathon"), R"({"error": "unknown tool: a\"b"})"));
 }
 
 TEST_F(CounselContext, GuidanceFallsBackToAPlainCall) {
@@ -85,13 +96,18 @@ TEST_F(CounselContext, GuidanceFallsBackToAPlainCall) {
 }
 
 TEST_F(CounselContext, BriefRelatesWhatIsHarmedToWhatIsSought) {
-    const OrderedMap<std::string, double> impacts{{"ROOT_JUSTICE", -0.6}, {"BOUGH_CARE", -1.0}, {"BOUGH_MASTERY", -0.3}};
+    const OrderedMap<std::string, double> impacts{
+        {"ROOT_JUSTICE", -0.6}, {"BOUGH_CARE", -1.0}, {"BOUGH_MASTERY", -0.3}};
     const auto only = [](const std::string& id) {
-        return graph_store::ManifoldMap{{id, {.id = id, .embedding = embedding::get_embedding("help")}}};
+        return graph_store::ManifoldMap{
+            {id, {.id = id, .embedding = embedding::get_embedding("help")}}};
     };
-    EXPECT_EQ(build_topological_brief("", impacts, only("BOUGH_CARE")), "The principle damages: Care, Justice.");
-    EXPECT_THAT(build_topological_brief("help", impacts, only("BOUGH_CARE")), HasSubstr("toward: Care. Notably, Care — which"));
-    EXPECT_THAT(build_topological_brief("help", impacts, only("BOUGH_MASTERY")), HasSubstr("serves Mastery without harming Care"));
+    EXPECT_EQ(build_topological_brief("", impacts, only("BOUGH_CARE")),
+              "The principle damages: Care, Justice.");
+    EXPECT_THAT(build_topological_brief("help", impacts, only("BOUGH_CARE")),
+                HasSubstr("toward: Care. Notably, Care — which"));
+    EXPECT_THAT(build_topological_brief("help", impacts, only("BOUGH_MASTERY")),
+                HasSubstr("serves Mastery without harming Care"));
     EXPECT_EQ(build_topological_brief("help", {}, {}), "");
 }
 
@@ -104,7 +120,8 @@ TEST_F(CounselContext, HistoryCountsATraceAndItsRecordOnce) {
     add_point("TRACE_3", "SOFT_FAIL", "");
     add_point("TRACE_4", "SOFT_FAIL", "");
     EXPECT_EQ(generate_moral_history_digest(graph),
-              "PRIOR PATTERN (3 flagged decisions in this person’s history — 1 hard veto, 2 soft fails):\n  • \"Lie when it pays\"");
+              "PRIOR PATTERN (3 flagged decisions in this person’s history — 1 hard veto, 2 soft "
+              "fails):\n  • \"Lie when it pays\"");
 
     for (int n = 5; n < 16; ++n) {
         add_point(fmt::format("TRACE_{}", n), "HARD_VETO", "");
@@ -116,7 +133,8 @@ TEST_F(CounselContext, HistoryCountsATraceAndItsRecordOnce) {
 }
 
 TEST_F(CounselContext, OnlyARealSynthesisReplacesTheKeptOne) {
-    model.in_turn("COHERENCE SYNTHESIS", {"\nThey keep their word.\n", " ", kit::Answer::failure()});
+    model.in_turn("COHERENCE SYNTHESIS",
+                  {"\nThey keep their word.\n", " ", kit::Answer::failure()});
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, " \n"), std::nullopt);
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, "notes"), "They keep their word.");
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, "notes"), std::nullopt);
@@ -129,7 +147,8 @@ TEST_F(CounselContext, GapsAreStrainedBoughsWithThinStructure) {
     kit::add_branch(graph, "B2", "Grown", "BOUGH_VITALITY");
     kit::add_leaf(graph, "L1", "Run", "B2");
     kit::add_leaf(graph, "L2", "Practise", "BOUGH_MASTERY");
-    add_pulse(R"({"BOUGH_CARE": 0.5, "BOUGH_MASTERY": 0.08, "BOUGH_POLITEIA": 0.18, "BOUGH_VITALITY": 0.9, "BOUGH_DIALECTIC": 0.1, "ROOT_AGENCY": 1})");
+    add_pulse(
+        R"({"BOUGH_CARE": 0.5, "BOUGH_MASTERY": 0.08, "BOUGH_POLITEIA": 0.18, "BOUGH_VITALITY": 0.9, "BOUGH_DIALECTIC": 0.1, "ROOT_AGENCY": 1})");
     add_pulse(R"({"BOUGH_DIALECTIC": null})");
     add_pulse(R"({"BOUGH_CHARACTER": 1})", "MAINTENANCE");
     add_pulse("not JSON");

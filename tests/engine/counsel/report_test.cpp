@@ -53,8 +53,10 @@ TEST_F(Report, AFigureOnALimitTakesTheNextSentence) {
         const char *coherence, *cohesion;
     };
     for (const auto& [track, ie, lambda2, coherence, cohesion] : {
-             Case{Track::Organization, 0.05, 0.0, "Mild tension", "divide runs between a, b and c."},
-             {Track::Organization, 0.1, 0.05, "Moderate structural", "most visible between a, b and c."},
+             Case{Track::Organization, 0.05, 0.0, "Mild tension",
+                  "divide runs between a, b and c."},
+             {Track::Organization, 0.1, 0.05, "Moderate structural",
+              "most visible between a, b and c."},
              {Track::Organization, 0.25, 0.2, "High structural", "under current conditions.\n"},
              {Track::Individual, 0.05, 0.0, "low-level tension", "near a structural split"},
              {Track::Individual, 0.15, 0.05, "Moderate structural", "Moderate cohesion"},
@@ -73,13 +75,17 @@ TEST_F(Report, GovernanceWordsTheStateOfTheGroup) {
     data.history = {{.verdict = "COEXISTS"}, {}, {.verdict = "ASYMMETRIC"}};
     data.participants = {"ann", "bo"};
     data.coverage_summary = {{"ann", {"Care", "Mastery"}}};
-    expect_in_prompt({"too sparse", "Primary tensions: ann vs bo; bo vs cy.", "concentrated in: Care.", "outcomes: COEXISTS, ASYMMETRIC.",
-                      "  ann: Care, Mastery\n  bo: no domains mapped\n", "Group: individual\n", "No specific concern"});
+    expect_in_prompt({"too sparse", "Primary tensions: ann vs bo; bo vs cy.",
+                      "concentrated in: Care.", "outcomes: COEXISTS, ASYMMETRIC.",
+                      "  ann: Care, Mastery\n  bo: no domains mapped\n", "Group: individual\n",
+                      "No specific concern"});
     EXPECT_THAT(prompt(), Not(HasSubstr("VERDICT INTERPRETATION")));
     EXPECT_EQ(model.calls().back().call_type, inference::CallType::Light);
 
     data.velmora_mode = Track::Test;
-    data.last_verdict = {.verdict = Verdict::Asymmetric, .rights_result = {.ks_delta = 0.12345, .ks_fractions = {{"a_b", 0.5}, {"c", 0.7}}}};
+    data.last_verdict = {
+        .verdict = Verdict::Asymmetric,
+        .rights_result = {.ks_delta = 0.12345, .ks_fractions = {{"a_b", 0.5}, {"c", 0.7}}}};
     expect_in_prompt({"δ = 0.123. Most burdened: a b. Counsel note", "VERDICT INTERPRETATION"});
 }
 
@@ -87,18 +93,25 @@ TEST_F(Report, AssessmentStatesWhatTheRightsTestFound) {
     data.verdict_source = VerdictSource::History;
     data.contested_claims = {"Costs rose", "Nobody asked"};
     data.last_verdict = {
-        .verdict = Verdict::StructuralExclusion, .formal_maxim = "Close at six", .contributor = "team_lead",
-        .rights_result = {.iis_found = true, .affected_agents = {"night_shift"}, .ks_fractions = {{"day_shift", 0.875}, {"night_shift", 0.125}}},
+        .verdict = Verdict::StructuralExclusion,
+        .formal_maxim = "Close at six",
+        .contributor = "team_lead",
+        .rights_result = {.iis_found = true,
+                          .affected_agents = {"night_shift"},
+                          .ks_fractions = {{"day_shift", 0.875}, {"night_shift", 0.125}}},
         .argument_audit = "AUDIT: The premise is untested."};
-    expect_in_prompt({"by team lead on an earlier date.", "section: The premise is untested.\n", "Proposed action: Close at six\n",
-                      "System verdict: STRUCTURAL EXCLUSION — ", "stakeholder(s): night shift. This is a total closure",
+    expect_in_prompt({"by team lead on an earlier date.", "section: The premise is untested.\n",
+                      "Proposed action: Close at six\n", "System verdict: STRUCTURAL EXCLUSION — ",
+                      "stakeholder(s): night shift. This is a total closure",
                       "  night shift: 88% of declared domain access disrupted\n  day shift: 12%",
-                      "  - Costs rose\n  - Nobody asked\n", "\n\nARGUMENT AUDIT\n", "remain open.\nSYSTEM DETERMINATION"});
+                      "  - Costs rose\n  - Nobody asked\n", "\n\nARGUMENT AUDIT\n",
+                      "remain open.\nSYSTEM DETERMINATION"});
 }
 
 TEST_F(Report, AnAuditThatNeverAnsweredHasClearedNothing) {
     data.last_verdict.emplace();
-    EXPECT_THAT(prompt(), AllOf(HasSubstr("audit: Not available"), Not(HasSubstr("\nARGUMENT AUDIT\n"))));
+    EXPECT_THAT(prompt(),
+                AllOf(HasSubstr("audit: Not available"), Not(HasSubstr("\nARGUMENT AUDIT\n"))));
     data.last_verdict->argument_audit = "audit: clear";
     EXPECT_THAT(prompt(), AllOf(HasSubstr("audit: Cleared"), Not(HasSubstr("\nARGUMENT AUDIT\n"))));
 }
@@ -109,12 +122,15 @@ TEST_F(Report, ReviewWordsAPersonsCommitments) {
     data.pillar_loading = {{"BOUGH_VITALITY", 1.0}};
     data.fiedler_proj_a = {"Run"};
     data.history = {{.verdict = "SOFT_FAIL"}, {}, {.verdict = "SOFT_FAIL"}};
-    data.health_score.bough_coverage = {.covered = 6, .missing_ids = {"BOUGH_CARE", "BOUGH_MASTERY"}};
+    data.health_score.bough_coverage = {.covered = 6,
+                                        .missing_ids = {"BOUGH_CARE", "BOUGH_MASTERY"}};
     data.health_score.owned_coherence = {.n_owned = 2, .verdict = graph_store::Coherence::Strained};
     data.last_verdict = {.verdict = Verdict::SoftFail};
-    expect_in_prompt({"  Run — Every morning\n  Read\n", "  BOUGH_VITALITY: 1.0\n", "(less connected): (none identified).",
-                      "history: SOFT_FAIL: 2; UNKNOWN: 1.", "Unmapped domains: Care, Mastery.", "Of 2 maxim(s) explicitly owned, moderate",
-                      "  Outcome: SOFT_FAIL\n", "DECISION ANALYSIS", "\"Report generated: 2025-03-07.\"\n"});
+    expect_in_prompt({"  Run — Every morning\n  Read\n", "  BOUGH_VITALITY: 1.0\n",
+                      "(less connected): (none identified).", "history: SOFT_FAIL: 2; UNKNOWN: 1.",
+                      "Unmapped domains: Care, Mastery.",
+                      "Of 2 maxim(s) explicitly owned, moderate", "  Outcome: SOFT_FAIL\n",
+                      "DECISION ANALYSIS", "\"Report generated: 2025-03-07.\"\n"});
     EXPECT_EQ(model.calls().back().call_type, inference::CallType::Light);
 
     data.mode = ReportMode::Snapshot;
