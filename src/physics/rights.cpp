@@ -32,17 +32,6 @@ void report_interference(const Hinders& restricted, const Hinders& closed) {
     }
 }
 
-void report_verdict(const RightsResult& result) {
-    if (result.iis_found) {
-        console::line("[ORG VERDICT]: *** IIS FOUND *** — agent(s) fully blocked: {}",
-                      text::join(result.affected_agents, ", "));
-    } else {
-        console::line("[ORG VERDICT]: δ={:.4f} → {} (IIS clear; thresholds DISPROPORTIONATE>0.50, "
-                      "ASYMMETRIC>0.10)",
-                      result.ks_delta, result.verdict);
-    }
-}
-
 }  // namespace
 
 RightsResult neutral_rights_result() {
@@ -68,6 +57,18 @@ RightsResult judge_rights(const IisResult& iis, const KsResult& ks, const IdealP
     };
 }
 
+void report_rights_verdict(const RightsResult& result, std::string_view tag,
+                           std::string_view agents) {
+    if (result.iis_found) {
+        console::line("{}: *** IIS FOUND *** — {} fully blocked: {}", tag, agents,
+                      text::join(result.affected_agents, ", "));
+    } else {
+        console::line("{}: δ={:.4f} → {} (IIS clear; thresholds DISPROPORTIONATE>0.50, "
+                      "ASYMMETRIC>0.10)",
+                      tag, result.ks_delta, result.verdict);
+    }
+}
+
 RightsResult verdict_from_agent_furthers(const ImpactList& impact_list,
                                          const AgentFurthers& agent_furthers) {
     const auto restricted = build_org_hinders(impact_list, agent_furthers, HinderView::Fairness);
@@ -81,7 +82,7 @@ RightsResult verdict_from_agent_furthers(const ImpactList& impact_list,
     const auto ideal = compute_org_ideal_points(agent_furthers);
     auto result = judge_rights(compute_org_iis(agent_furthers, closed),
                                compute_org_ks_distance(restricted, ideal), ideal);
-    report_verdict(result);
+    report_rights_verdict(result, "[ORG VERDICT]", "agent(s)");
     return result;
 }
 

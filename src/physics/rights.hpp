@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "physics/distance.hpp"
@@ -44,6 +45,10 @@ Verdict verdict_for_distance(double ks_delta);
 
 /// Judges what was measured: exclusion when the gate fired, otherwise by the distance. Silent.
 RightsResult judge_rights(const IisResult& iis, const KsResult& ks, const IdealPoints& ideal);
+
+/// Prints the finding under a console `tag`; `agents` is the word for whoever may be blocked.
+void report_rights_verdict(const RightsResult& result, std::string_view tag,
+                           std::string_view agents);
 
 /// The whole test of one rule against every agent given. Reports its progress on the console.
 RightsResult verdict_from_agent_furthers(const ImpactList& impact_list,

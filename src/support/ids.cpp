@@ -7,6 +7,10 @@
 
 namespace velmora {
 
+std::string random_id(std::string_view prefix, std::size_t digits) {
+    return std::string(prefix) + text::upper(crypto::random_hex(digits));
+}
+
 std::string sanitize_node_id(const Json& raw_id) {
     const auto offered = json::plain(raw_id);
     const bool placeholder = offered == "None" || offered == "null" || text::is_blank(offered);

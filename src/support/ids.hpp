@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "support/json.hpp"
 #include "support/record.hpp"
 
 namespace velmora {
+
+/// `prefix` and then random upper-case hexadecimal digits, as in "LAW_3F09C2A17B5E48D0".
+std::string random_id(std::string_view prefix, std::size_t digits);
 
 /// A usable node id from whatever a model or a caller offered: the trimmed text, or, for an empty
 /// value or the placeholders "None" and "null", a fresh "NODE_" id, announced on the console.
