@@ -91,6 +91,9 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
     }
     console::line("[{}]: {} completed in {:.2f}s", text::upper(label), call.call_type,
                   stopwatch.seconds());
+    if (reply->json() && reply->json()->is_null()) {
+        return inference::CallFailure{"No output (possible MAX_TOKENS)"};
+    }
     return *std::move(reply);
 }
 

@@ -53,6 +53,12 @@ TEST(CallLlm, AFailureIsNoAnswerAndShowsNoKey) {
     EXPECT_THROW((void)call_llm_with_tools("", {}, {}), inference::SafetyFilterTriggered);
 }
 
+TEST(CallLlm, AJsonNullIsNoAnswer) {
+    kit::ScriptedProvider model;
+    model.on("", "null");
+    EXPECT_TRUE(call_llm("MAXIM TO TEST:").failed());
+}
+
 TEST(CallLlm, ARequestSpendsNothingUntilItHasAPayer) {
     kit::ScriptedProvider model;
     model.on("", "answer");
