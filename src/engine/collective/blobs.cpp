@@ -16,17 +16,40 @@ constexpr std::size_t CHECKSUM_DIGITS = 16;
 
 /// A blob does not say what it is: the kinds are told apart by their two required keys.
 struct Kind {
-    std::string_view name;
     /// Must be filled.
     std::string_view subject;
     /// Must be present.
     std::string_view content;
     bool content_may_be_empty;
+    const char* malformed;
+    const char* edited;
+    const char* incomplete;
 };
 
-constexpr Kind ARTIFACT{"artifact", "participant_name", "options", true};
-constexpr Kind INVITE{"invite", "project_name", "options", false};
-constexpr Kind CHECKPOINT{"checkpoint", "session_id", "node", true};
+constexpr Kind ARTIFACT{
+    .subject = "participant_name",
+    .content = "options",
+    .content_may_be_empty = true,
+    .malformed = "malformed artifact: ",
+    .edited = "checksum mismatch — artifact is corrupted or was edited",
+    .incomplete = "missing required fields (participant_name, options)",
+};
+constexpr Kind INVITE{
+    .subject = "project_name",
+    .content = "options",
+    .content_may_be_empty = false,
+    .malformed = "malformed invite: ",
+    .edited = "checksum mismatch — invite is corrupted or was edited",
+    .incomplete = "missing required fields (project_name, options)",
+};
+constexpr Kind CHECKPOINT{
+    .subject = "session_id",
+    .content = "node",
+    .content_may_be_empty = true,
+    .malformed = "malformed checkpoint: ",
+    .edited = "checksum mismatch — checkpoint is corrupted or was edited",
+    .incomplete = "missing required fields (session_id, node)",
+};
 
 std::string checksum_of(std::string_view canonical) {
     return crypto::sha256_hex(canonical).substr(0, CHECKSUM_DIGITS);
@@ -94,16 +117,13 @@ Result<Envelope> read_envelope(std::string_view blob) {
 
 Result<Json> unseal(std::string_view blob, const Kind& kind) {
     auto envelope = read_envelope(blob);
-    if (!envelope) {
-        return Failure{fmt::format("malformed {}: {}", kind.name, envelope.error().message)};
-    }
-    if (!envelope->intact) {
-        return Failure{fmt::format("checksum mismatch — {} is corrupted or was edited", kind.name)};
-    }
+    if (!envelope) return Failure{kind.malformed + envelope.error().message};
+    if (!envelope->intact) return Failure{kind.edited};
+
     const auto content = json::field(envelope->payload, kind.content);
     const bool has_content = kind.content_may_be_empty ? !content.absent() : content.truthy();
     if (!has_content || !json::field(envelope->payload, kind.subject).truthy()) {
-        return Failure{fmt::format("missing required fields ({}, {})", kind.subject, kind.content)};
+        return Failure{kind.incomplete};
     }
     return std::move(envelope->payload);
 }
