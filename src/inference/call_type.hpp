@@ -24,6 +24,7 @@ enum class CallType {
     // Only ever named by a caller.
     Chat,
     Audit,
+    Think,
 };
 VELMORA_WORDS(CallType, {CallType::Light, "LIGHT"}, {CallType::Socratic, "SOCRATIC"},
               {CallType::CiTest, "CI_TEST"}, {CallType::Transduction, "TRANSDUCTION"},
@@ -31,7 +32,8 @@ VELMORA_WORDS(CallType, {CallType::Light, "LIGHT"}, {CallType::Socratic, "SOCRAT
               {CallType::Scribe, "SCRIBE"}, {CallType::ResearchSynthesis, "RESEARCH_SYNTHESIS"},
               {CallType::Mediation, "MEDIATION"}, {CallType::E2Seed, "E2_SEED"},
               {CallType::E2Operational, "E2_OPERATIONAL"}, {CallType::Report, "REPORT"},
-              {CallType::Chat, "CHAT"}, {CallType::Audit, "AUDIT"})
+              {CallType::Chat, "CHAT"}, {CallType::Audit, "AUDIT"},
+              {CallType::Think, "THINK"})
 
 /// Recognises a prompt by marker phrases, in any case and even inside longer words. The person's
 /// own words count too, so a caller that names no call type must accept text in place of JSON.
