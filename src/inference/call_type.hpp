@@ -32,8 +32,7 @@ VELMORA_WORDS(CallType, {CallType::Light, "LIGHT"}, {CallType::Socratic, "SOCRAT
               {CallType::Scribe, "SCRIBE"}, {CallType::ResearchSynthesis, "RESEARCH_SYNTHESIS"},
               {CallType::Mediation, "MEDIATION"}, {CallType::E2Seed, "E2_SEED"},
               {CallType::E2Operational, "E2_OPERATIONAL"}, {CallType::Report, "REPORT"},
-              {CallType::Chat, "CHAT"}, {CallType::Audit, "AUDIT"},
-              {CallType::Think, "THINK"})
+              {CallType::Chat, "CHAT"}, {CallType::Audit, "AUDIT"}, {CallType::Think, "THINK"})
 
 /// Recognises a prompt by marker phrases, in any case and even inside longer words. The person's
 /// own words count too, so a caller that names no call type must accept text in place of JSON.
