@@ -12,15 +12,16 @@ namespace {
 constexpr std::array<std::string_view, 5> CHAT_ROLE_MARKERS{"<|system|>", "<|user|>",
                                                             "<|assistant|>", "[/INST]", "###"};
 
-std::optional<Json> parsed(std::optional<std::string_view> source) {
+std::optional<Json> parsed(std::optional<std::string_view> source, std::string_view error_tag = "") {
     if (!source) return std::nullopt;
     auto value = json::parse(*source);
+    if (!value && !error_tag.empty()) console::line("{}{}", error_tag, value.error().message);
     return value ? std::optional<Json>(*std::move(value)) : std::nullopt;
 }
 
 std::optional<Json> read_span(const inference::Reply& reply, Json::value_t kind,
-                              std::string_view opener, std::string_view closer) {
-    if (reply.text()) return parsed(text::span_between(*reply.text(), opener, closer));
+                              std::string_view opener, std::string_view closer, std::string_view error_tag) {
+    if (reply.text()) return parsed(text::span_between(*reply.text(), opener, closer), error_tag);
     if (reply.json() && reply.json()->type() == kind) return std::optional<Json>(*reply.json());
     return std::nullopt;
 }
@@ -76,11 +77,19 @@ std::string strip_llm_artifacts(std::string_view reply) {
 }
 
 std::optional<Json> read_map(const inference::Reply& reply) {
-    return read_span(reply, Json::value_t::object, "{", "}");
+    return read_map(reply, "");
+}
+
+std::optional<Json> read_map(const inference::Reply& reply, std::string_view error_tag) {
+    return read_span(reply, Json::value_t::object, "{", "}", error_tag);
 }
 
 std::optional<Json> read_list(const inference::Reply& reply) {
-    return read_span(reply, Json::value_t::array, "[", "]");
+    return read_list(reply, "");
+}
+
+std::optional<Json> read_list(const inference::Reply& reply, std::string_view error_tag) {
+    return read_span(reply, Json::value_t::array, "[", "]", error_tag);
 }
 
 std::optional<Json> safe_atomic_parse(const inference::Reply& reply) {

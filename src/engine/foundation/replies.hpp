@@ -17,6 +17,9 @@ std::string strip_llm_artifacts(std::string_view reply);
 /// opening bracket of that kind to the last closing one, which also sheds fences and prose.
 std::optional<Json> read_map(const inference::Reply& reply);
 std::optional<Json> read_list(const inference::Reply& reply);
+/// The same, but a span that is no JSON is reported on the console after `error_tag`.
+std::optional<Json> read_map(const inference::Reply& reply, std::string_view error_tag);
+std::optional<Json> read_list(const inference::Reply& reply, std::string_view error_tag);
 
 /// The first map or list in the reply, if need be after repairing copied type names and single
 /// quotes.
