@@ -12,7 +12,8 @@ namespace {
 constexpr std::array<std::string_view, 5> CHAT_ROLE_MARKERS{"<|system|>", "<|user|>",
                                                             "<|assistant|>", "[/INST]", "###"};
 
-std::optional<Json> parsed(std::optional<std::string_view> source, std::string_view error_tag = "") {
+std::optional<Json> parsed(std::optional<std::string_view> source,
+                           std::string_view error_tag = "") {
     if (!source) return std::nullopt;
     auto value = json::parse(*source);
     if (!value && !error_tag.empty()) console::line("{}{}", error_tag, value.error().message);
@@ -20,7 +21,8 @@ std::optional<Json> parsed(std::optional<std::string_view> source, std::string_v
 }
 
 std::optional<Json> read_span(const inference::Reply& reply, Json::value_t kind,
-                              std::string_view opener, std::string_view closer, std::string_view error_tag) {
+                              std::string_view opener, std::string_view closer,
+                              std::string_view error_tag) {
     if (reply.text()) return parsed(text::span_between(*reply.text(), opener, closer), error_tag);
     if (reply.json() && reply.json()->type() == kind) return std::optional<Json>(*reply.json());
     return std::nullopt;

@@ -49,10 +49,11 @@ std::string label_operation(const Json& action) {
 
 std::string describe_finding(const AuditFinding& finding) {
     const auto& report = finding.report;
-    auto entry = fmt::format("[{}] {} ({}) — \"{}\"\n  Explanation: {}\n  Proposal: {}\n",
-                             finding.id, text::upper(shown(report, "type", "?")),
-                             text::upper(shown(report, "severity", "?")), shown(report, "title", ""),
-                             shown(report, "explanation", ""), shown(report, "proposal", ""));
+    auto entry =
+        fmt::format("[{}] {} ({}) — \"{}\"\n  Explanation: {}\n  Proposal: {}\n", finding.id,
+                    text::upper(shown(report, "type", "?")),
+                    text::upper(shown(report, "severity", "?")), shown(report, "title", ""),
+                    shown(report, "explanation", ""), shown(report, "proposal", ""));
     const auto fix_actions = json::field(report, "fix_actions");
     if (const auto count = fix_actions.items().size(); count > 0) {
         entry += fmt::format("  Proposed operations ({}):\n", count);

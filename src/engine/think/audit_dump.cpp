@@ -33,8 +33,9 @@ Lines describe_leaves(const AuditGraphDump& dump) {
     };
     OrderedMap<std::string, Leaf> leaves;
     const auto connect = [&](const AuditWire& wire, std::string_view target) {
-        leaves.insert(wire.id, {wire.name, introduce(wire, text::or_else(text::trim(wire.desc),
-                                                                         NO_DESCRIPTION))});
+        leaves.insert(
+            wire.id,
+            {wire.name, introduce(wire, text::or_else(text::trim(wire.desc), NO_DESCRIPTION))});
         leaves[wire.id].entry +=
             fmt::format("\n    Wired to → {} w={}", target, weight_text(wire.weight));
     };
@@ -60,9 +61,9 @@ std::string section(std::string_view heading, const Lines& entries) {
 
 AuditGraphDump build_audit_graph_dump(const database::Database& graph) {
     return {
-        .branches = graph.query<AuditWire>(
-            "MATCH (pe:PersonalEnd)-[f:FURTHERS]->(be:BasalEnd) "
-            "RETURN pe.id, pe.name, pe.desc_text, be.id, be.name, f.weight ORDER BY be.id, pe.name"),
+        .branches = graph.query<AuditWire>("MATCH (pe:PersonalEnd)-[f:FURTHERS]->(be:BasalEnd) "
+                                           "RETURN pe.id, pe.name, pe.desc_text, be.id, be.name, "
+                                           "f.weight ORDER BY be.id, pe.name"),
         .leaf_branch = graph.query<AuditWire>(
             "MATCH (p:Project)-[f:FURTHERS]->(pe:PersonalEnd) WHERE p.status = 'ACTIVE' "
             "RETURN p.id, p.name, p.desc_text, pe.id, pe.name, f.weight ORDER BY p.name"),

@@ -16,9 +16,9 @@ using seeding::Candidate;
 std::string narrative_block(const Transcript& narrative, std::string_view name) {
     if (narrative.empty()) return "";
     const auto speaker = text::title(name);
-    return fmt::format(
-        "\nPRIOR CONVERSATION (E1 narrative — for context only):\n{}\n",
-        render_transcript(narrative, {.speakers = {{EXPLORER_ROLE, "Explorer"}}, .others = speaker}));
+    return fmt::format("\nPRIOR CONVERSATION (E1 narrative — for context only):\n{}\n",
+                       render_transcript(narrative, {.speakers = {{EXPLORER_ROLE, "Explorer"}},
+                                                     .others = speaker}));
 }
 
 Json project_list(const Reply& reply) {
@@ -37,10 +37,12 @@ std::string confirm(const std::vector<Candidate>& candidates, std::string_view n
         fill(candidates.empty() ? prompts::e3_nothing_captured : prompts::e3_captured,
              {{"name", name}, {"projects", projects}});
     const auto reply =
-        call_llm(prompt,
-                 {.use_json = false, .max_tokens = 200, .temperature = 0.5, .thinking = Thinking::Low})
+        call_llm(
+            prompt,
+            {.use_json = false, .max_tokens = 200, .temperature = 0.5, .thinking = Thinking::Low})
             .text_or_empty();
-    return text::is_blank(reply) ? "Got it. Anything else to add, or type ‘done’ to finish." : reply;
+    return text::is_blank(reply) ? "Got it. Anything else to add, or type ‘done’ to finish."
+                                 : reply;
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ std::string run_leaf_interview_question(const BareBranch& branch) {
                      fmt::format("What are you working on toward {}?", name));
 }
 
-LeafExtraction run_leaf_interview_extract(const BareBranch& branch,
-                                          std::string_view user_input,
+LeafExtraction run_leaf_interview_extract(const BareBranch& branch, std::string_view user_input,
                                           const std::vector<BareBranch>& all_branches) {
     const auto listing = text::join(all_branches, "\n", [](const BareBranch& each) {
         return fmt::format("- ID: \"{}\" | Name: \"{}\"", each.id, each.name);

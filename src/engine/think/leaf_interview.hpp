@@ -38,8 +38,7 @@ std::string run_leaf_interview_question(const BareBranch& branch);
 
 /// The activities in an answer about `branch`, each wired to one of `all_branches`. When no model
 /// answers there are none, and the interview continues.
-LeafExtraction run_leaf_interview_extract(const BareBranch& branch,
-                                          std::string_view user_input,
+LeafExtraction run_leaf_interview_extract(const BareBranch& branch, std::string_view user_input,
                                           const std::vector<BareBranch>& all_branches);
 
 }  // namespace velmora::engine::think

@@ -68,9 +68,8 @@ std::string answer_with_search(std::string_view prompt, const graph_store::KuzuD
     const ToolSchema schema{
         .name = search.name,
         .description = fill(prompts::query_graph_tool, {{"name", name}}),
-        .parameters = {{"query",
-                        "A short phrase describing what to look for, e.g. 'anything about "
-                        "financial risk' or 'commitments related to family'."}}};
+        .parameters = {{"query", "A short phrase describing what to look for, e.g. 'anything about "
+                                 "financial risk' or 'commitments related to family'."}}};
     const auto reply = attempt([&] {
         const auto answer = call_llm_with_tools(
             prompt, {schema}, dispatch_tools({search}),

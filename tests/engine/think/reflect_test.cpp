@@ -56,9 +56,9 @@ TEST_F(Reflect, SearchesKeepPresentAndPastEndsApart) {
 
 TEST_F(Reflect, ATurnSearchesTheGraphAndIsToldWhatIsRelevant) {
     model.on("Their latest message", "```json\n{\"relevant\": \" Play the violin \"}\n```")
-        .on("THINK MODE", Answer::after_tools({{"query_graph", {{"query", "play the violin"}}},
-                                               {"write_graph"}},
-                                              "You already play."));
+        .on("THINK MODE",
+            Answer::after_tools({{"query_graph", {{"query", "play the violin"}}}, {"write_graph"}},
+                                "You already play."));
 
     EXPECT_EQ(run_think_turn("My violin.", CONVERSATION,
                              {.graph_brief = "Mastery: violin", .driver = graph}),
@@ -66,11 +66,12 @@ TEST_F(Reflect, ATurnSearchesTheGraphAndIsToldWhatIsRelevant) {
     const auto turn = model.calls("THINK MODE").at(0);
     EXPECT_THAT(turn.tool_results, ElementsAre(HasSubstr(R"("id": "B1")"),
                                                R"({"error": "unknown tool: write_graph"})"));
-    EXPECT_THAT(turn.prompt,
-                AllOf(HasSubstr("Philosopher: What is on your mind?\nPerson: My violin.\n\n"
-                                "LATEST MESSAGE: My violin.\n\n"
-                                "DIRECTLY RELEVANT RIGHT NOW: Play the violin — "),
-                      HasSubstr("The person has come to talk"), Not(HasSubstr("(No conversation"))));
+    EXPECT_THAT(
+        turn.prompt,
+        AllOf(HasSubstr("Philosopher: What is on your mind?\nPerson: My violin.\n\n"
+                        "LATEST MESSAGE: My violin.\n\n"
+                        "DIRECTLY RELEVANT RIGHT NOW: Play the violin — "),
+              HasSubstr("The person has come to talk"), Not(HasSubstr("(No conversation"))));
 }
 
 TEST_F(Reflect, AnOpeningNeedsAGraphAndNamesTwoVacuumBoughs) {
