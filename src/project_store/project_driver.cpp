@@ -2,6 +2,7 @@
 
 #include "project_store/schema.hpp"
 #include "settings/settings.hpp"
+#include "support/text.hpp"
 
 namespace velmora::project_store {
 
@@ -16,6 +17,16 @@ std::optional<ProjectDriver> ProjectDriver::open_existing(const std::filesystem:
 
 std::filesystem::path projects_directory() {
     return settings::data_directory() / "projects";
+}
+
+std::string project_file_key(std::string_view project_name) {
+    auto kept = text::decode(project_name);
+    std::erase_if(kept, [](char32_t c) { return !text::is_word_character(c) && c != U'-'; });
+    return text::encode(kept);
+}
+
+std::filesystem::path project_file(std::string_view project_name) {
+    return projects_directory() / (project_file_key(project_name) + ".db");
 }
 
 }  // namespace velmora::project_store

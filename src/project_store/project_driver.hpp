@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "database/database.hpp"
@@ -32,5 +34,11 @@ private:
 
 /// Where projects are kept, one ".db" file each.
 std::filesystem::path projects_directory();
+
+/// The letters, numerals, "-" and "_" of a project's name, which may be none. Names that have the
+/// same key share a file.
+std::string project_file_key(std::string_view project_name);
+/// The file of that key, which lies in the projects' folder whatever the name holds.
+std::filesystem::path project_file(std::string_view project_name);
 
 }  // namespace velmora::project_store

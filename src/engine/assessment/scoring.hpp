@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "engine/assessment/option.hpp"
+
+namespace velmora::engine::assessment {
+
+/// Decide's own scale, on which harm is negative. The cascade, the transducer and the exposure give
+/// the same words other numbers.
+double decide_weight(physics::Severity severity);
+
+/// Scores the option by those of the `ratings` that rate one of the eight Boughs. Of two ratings of
+/// one Bough the later counts, and a score on a limit falls into the harsher band.
+OptionResult score_option(const Option& option, const WrittenRatings& ratings,
+                          const graph_store::KuzuDriver& driver);
+
+}  // namespace velmora::engine::assessment
