@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/track.hpp"
+#include "engine/foundation/verdict.hpp"
+#include "sessions/session.hpp"
+#include "web/core/turn_response.hpp"
+
+/// How a turn is remembered and answered.
+namespace velmora::web::dialogue {
+
+/// Adds what the person said, and the reply, to the session's context.
+void record_exchange(sessions::VelmoraSession& session, std::string_view said,
+                     std::string_view reply);
+
+/// Adds the line by which later turns know of a verdict. `track` says whether it was on a rule.
+void record_determination(sessions::VelmoraSession& session, engine::Verdict verdict,
+                          std::string_view maxim, engine::Track track);
+
+/// Records the exchange and answers with the reply, as `make_turn_response` does.
+TurnResponse close_turn(sessions::VelmoraSession& session, std::string_view said,
+                        std::string reply);
+
+/// The text with the dialogue's phase, depth and affirmation. Unlike `make_turn_response`, it
+/// reports no briefing and leaves `org_phase3_auto` for a later answer.
+TurnResponse plain_response(const sessions::VelmoraSession& session, std::string text);
+
+}  // namespace velmora::web::dialogue
