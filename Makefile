@@ -4,11 +4,14 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
 
-.PHONY: build test sanitize format check-format setup packages model help
+.PHONY: run build test sanitize format check-format setup packages model help
 
 build: setup build/release/build.ninja ## Build the programs into build/release/bin/
 	@echo "Building Velmora (some minutes the first time, seconds after that)."
 	@cmake --build build/release -j $(JOBS)
+
+run: build model ## Start the web service at http://127.0.0.1:8000
+	@build/release/bin/velmora_api
 
 test: setup build/$(PRESET)/build.ninja ## Build and run every test
 	@echo "Building and running the tests (some minutes the first time)."

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/collective/laws.hpp"
+#include "engine/foundation/transcript.hpp"
+#include "engine/foundation/verdict.hpp"
+#include "engine/groups/attributed_ends.hpp"
+#include "engine/groups/completeness.hpp"
+#include "engine/orchestrator/alternative.hpp"
+#include "engine/phases/org_slots.hpp"
+#include "engine/phases/packet.hpp"
+#include "engine/seeding/explorer.hpp"
+#include "engine/seeding/records.hpp"
+#include "engine/think/think_turn.hpp"
+#include "support/ordered_map.hpp"
+
+namespace velmora::sessions {
+
+/// A maxim's reconstruction, put to the person before either wording is tested.
+struct Restatement {
+    std::string original;
+    std::string restated;
+};
+
+/// The offer to add a tested maxim to the graph.
+struct GraphOffer {
+    std::string maxim;
+    engine::Verdict verdict = engine::Verdict::Approved;
+};
+
+/// What has been said and asked about an organisation's readiness for the rights test.
+struct OrgReadiness {
+    bool readiness_surfaced = false;
+    std::vector<std::string> iis_gaps_asked;
+    std::string last_readiness_maxim;
+    std::string org_type;
+};
+
+struct LawCascade {
+    bool pending = false;
+    std::string law_id;
+    std::vector<engine::collective::CascadeEntry> queue;
+    /// By Project id, as the client worded them.
+    OrderedMap<std::string, std::string> decisions;
+};
+
+/// The Reflect conversation: the only state that outlasts `reset_dialogue`.
+struct ThinkState {
+    bool in_think_mode = false;
+    engine::Transcript history;
+    std::vector<engine::seeding::Candidate> proposals;
+    std::optional<engine::think::GraphState> graph_state;
+    std::string brief_str;
+    /// The file name of the archive that it was reopened from; empty for a new conversation.
+    std::string continued_from_archive;
+};
+
+/// Where each mode of conversation stands between two requests. A mode keeps its state in a struct
+/// of its own, and a question that may be open is an optional.
+struct DialogueState {
+    // ---- Cleared after each verdict ----
+
+    /// The turns spent in the current phase.
+    int depth = 0;
+    int current_phase = 1;
+    bool in_maxim_discovery = false;
+    bool affirmed = false;
+    engine::phases::StoredFacts stored_data;
+    bool in_briefing_elicitation = false;
+    engine::phases::OrgSlots org_slots;
+    std::vector<std::string> contested_claims;
+    LawCascade cascade;
+    std::optional<GraphOffer> graph_offer;
+
+    // ---- Kept across verdicts ----
+
+    /// Empty for a session without a contributor.
+    std::string contributor_id;
+    std::string pending_ratify_premise;
+    std::optional<Restatement> awaiting_lsd_confirm;
+    /// Nothing until it has been built; empty when there is nothing to say.
+    std::optional<std::string> context_block;
+    /// What Reflect hands on to the next opening of the moral dialogue.
+    std::string reflect_context_summary;
+
+    /// Ends that others attributed to this contributor, as they were numbered for them.
+    std::vector<engine::groups::AttributedEnd> pending_review_ends;
+    /// Ends that the model proposes for the other parties, likewise.
+    std::vector<engine::groups::CompletenessProposal> pending_attributed_ends;
+    bool gca_completed = false;
+    OrgReadiness readiness;
+    /// The rule has just moved on to phase three, which one answer is to report.
+    bool org_phase3_auto = false;
+    engine::orchestrator::AlternativeSearch alternative;
+
+    engine::seeding::Explorer explorer;
+    ThinkState think;
+};
+
+}  // namespace velmora::sessions

@@ -1,0 +1,69 @@
+#include "sessions/session.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/foundation/transcript.hpp"
+
+namespace velmora::sessions {
+
+VelmoraSession::VelmoraSession(NewSession opening) : SessionIdentity(std::move(opening)) {
+    dialogue_state.contributor_id = contributor_tag;
+}
+
+int VelmoraSession::audit_pending_count() const {
+    return static_cast<int>(
+        std::ranges::count_if(audit_findings, &engine::think::AuditFinding::is_pending));
+}
+
+void VelmoraSession::push_context(std::string_view role, std::string_view text) {
+    context_buffer.push_back(fmt::format("{}: {}", role, text));
+}
+
+std::string VelmoraSession::build_full_context(std::optional<std::size_t> window) const {
+    return engine::render_recent(context_buffer, window.value_or(context_buffer.size()));
+}
+
+void VelmoraSession::reset_after_verdict() {
+    context_buffer.clear();
+    personal_brief.reset();
+    case_context.clear();
+
+    auto& state = dialogue_state;
+    state.depth = 0;
+    state.current_phase = 1;
+    state.in_maxim_discovery = false;
+    state.affirmed = false;
+    state.stored_data = {};
+    state.in_briefing_elicitation = false;
+    state.org_slots = {};
+    state.contested_claims.clear();
+    state.cascade = {};
+    state.graph_offer.reset();
+}
+
+void VelmoraSession::reset_dialogue() {
+    dialogue_state = {.contributor_id = contributor_tag, .think = std::move(dialogue_state.think)};
+}
+
+SessionSummary VelmoraSession::summary() const {
+    return {.session_id = session_id,
+            .velmora_mode = velmora_mode(),
+            .contributor_tag = contributor_tag,
+            .phase = settled_phase_,
+            .depth = settled_depth_,
+            .created_at = created_at,
+            .last_active = last_active()};
+}
+
+LockedSession::LockedSession(std::shared_ptr<VelmoraSession> session)
+    : session_(std::move(session)), lock_(session_->turn_mutex_) {}
+
+LockedSession::~LockedSession() {
+    session_->settled_phase_ = session_->dialogue_state.current_phase;
+    session_->settled_depth_ = session_->dialogue_state.depth;
+}
+
+}  // namespace velmora::sessions

@@ -1,0 +1,143 @@
+#include "web/core/archives.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/foundation/llm.hpp"
+#include "support/clock.hpp"
+#include "support/fill.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+#include "web/core/prompts.hpp"
+
+namespace velmora::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+using engine::Message;
+using engine::Transcript;
+
+bool has_content(const Message& message) {
+    return !message.content.empty();
+}
+
+std::string first_words(const Transcript& history, std::size_t length) {
+    const auto first = std::ranges::find_if(history, has_content);
+    return first == history.end() ? ""
+                                  : text::replace(text::head(first->content, length), "\n", " ");
+}
+
+Transcript excerpt(const Transcript& history) {
+    auto messages = lists::filter(lists::first(history, 20), has_content);
+    for (auto& message : messages) message.content = text::head(message.content, 300);
+    return messages;
+}
+
+std::string tidy_title(std::string_view reply) {
+    const auto line = text::trim(text::before(reply, "\n"));
+    return text::head(text::trim(text::trim(line, "\""), "'"), 80);
+}
+
+bool person_spoke(const ConversationStore& store, const Transcript& history) {
+    return lists::contains(history, store.person.role, &Message::role);
+}
+
+/// Nothing for a file that is no archive, or cannot be read.
+std::optional<bool> is_favourite(const fs::path& file) {
+    const auto stored = attempt([&] { return read_json_file(file).value_or(Json()); });
+    if (!stored || !stored->is_object()) return std::nullopt;
+    return json::field(*stored, "favourite").truthy();
+}
+
+fs::path unused_name(const fs::path& folder) {
+    const auto now = clock::now();
+    const auto to_the_second = clock::format_local(now, "%Y-%m-%d_%H-%M-%S");
+    auto file = folder / clock::format_local(now, "%Y-%m-%d_%H-%M.json");
+    for (int taken = 1; fs::exists(file); ++taken) {
+        file = folder / (taken == 1 ? to_the_second + ".json"
+                                    : fmt::format("{}_{}.json", to_the_second, taken));
+    }
+    return file;
+}
+
+void write_archive(const ConversationStore& store, std::string_view active_db,
+                   const Transcript& history, const std::string& title,
+                   const ArchiveOptions& options) {
+    const auto held = store.live.lock(active_db);
+    const auto reopened = store.archive_path(active_db, options.filename_override);
+    Archive archive{.archived_at = local_timestamp(),
+                    .favourite = reopened && is_favourite(*reopened).value_or(false),
+                    .turn_count = static_cast<int>(history.size()),
+                    .opening_line = first_words(history, 120),
+                    .title = title,
+                    .history = history};
+    if (store.counts_proposals) archive.proposals_found = options.proposals_found;
+    write_json_file(reopened ? *reopened : unused_name(store.folder.path(active_db)),
+                    json::encode(archive));
+}
+
+}  // namespace
+
+std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
+                                                        std::string_view filename) const {
+    return files::confine(folder.path(active_db), fs::path(filename).filename().string());
+}
+
+std::string ConversationStore::generate_conversation_title(const Transcript& history) const {
+    const auto own =
+        lists::filter(history, [&](const Message& message) { return message.role == person.role; });
+    const auto fallback = text::trim(first_words(own, 60));
+    const auto transcript =
+        engine::render_transcript(excerpt(history), {.speakers = {person, voice}});
+    if (transcript.empty()) return fallback;
+    const auto reply =
+        engine::ask_text(fill(prompts::conversation_title, {{"transcript", transcript}}),
+                         {.call_type = engine::CallType::Light, .max_tokens = 30});
+    return text::or_else(tidy_title(reply.value_or("")), fallback);
+}
+
+void ConversationStore::archive(std::string_view active_db, const Transcript& history,
+                                const ArchiveOptions& options) const {
+    if (!person_spoke(*this, history)) return;
+    write_archive(*this, active_db, history, generate_conversation_title(history), options);
+}
+
+void ConversationStore::clear(std::string_view active_db, const ArchiveOptions& options) const {
+    const auto so_far = live.load(active_db);
+    const auto title = person_spoke(*this, so_far) ? generate_conversation_title(so_far) : "";
+
+    // Another request may have added to the conversation while the model was naming it.
+    const auto held = live.lock(active_db);
+    if (const auto history = live.load(active_db); person_spoke(*this, history)) {
+        write_archive(*this, active_db, history, title, options);
+    }
+    live.remove(active_db);
+}
+
+void ConversationStore::cleanup_old_archives(std::string_view active_db, int days) const {
+    const auto cutoff = clock::now() - std::chrono::days(days);
+    const auto held = live.lock(active_db);
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        if (entry.path().extension() != ".json") continue;
+        std::error_code failed;
+        const auto written = std::chrono::file_clock::to_sys(entry.last_write_time(failed));
+        if (!failed && written < cutoff && !is_favourite(entry).value_or(true))
+            fs::remove(entry, failed);
+    }
+}
+
+void ConversationStore::purge(std::string_view active_db) const {
+    const auto held = live.lock(active_db);
+    auto outcome = files::remove(live.path(active_db));
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        if (entry.is_directory()) continue;
+        if (auto removed = files::remove(entry); !removed) outcome = removed;
+    }
+    outcome.or_throw();
+}
+
+}  // namespace velmora::web

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/transcript.hpp"
+#include "support/record.hpp"
+#include "web/core/side_file.hpp"
+
+namespace velmora::web {
+
+/// One file of an archive folder.
+struct Archive {
+    std::string archived_at;
+    /// Keeps it from being removed for its age.
+    bool favourite = false;
+    int turn_count = 0;
+    std::string opening_line;
+    std::string title;
+    /// Of Reflect only.
+    Omittable<int> proposals_found;
+    engine::Transcript history;
+};
+VELMORA_RECORD(Archive, archived_at, favourite, turn_count, opening_line, title, proposals_found,
+               history)
+
+struct ArchiveOptions {
+    /// The archive that the conversation was reopened from, which it replaces.
+    std::string filename_override;
+    int proposals_found = 0;
+};
+
+/// How one mode keeps a graph's live conversation and its past ones. Failures are thrown, as for
+/// any side file.
+struct ConversationStore {
+    JsonSideFile<engine::Transcript> live;
+    SideFile folder;
+    engine::Speaker person;
+    engine::Speaker voice;
+    bool counts_proposals = false;
+
+    /// The file of the folder that the last component of `filename` names. It need not exist.
+    std::optional<std::filesystem::path> archive_path(std::string_view active_db,
+                                                      std::string_view filename) const;
+
+    /// By the model; failing that, the person's first words.
+    std::string generate_conversation_title(const engine::Transcript& history) const;
+
+    /// Writes nothing when the person never spoke. A new archive never replaces another.
+    void archive(std::string_view active_db, const engine::Transcript& history,
+                 const ArchiveOptions& options = {}) const;
+
+    /// Archives the live conversation and then deletes it; after a failure it is still there.
+    void clear(std::string_view active_db, const ArchiveOptions& options = {}) const;
+
+    /// Removes the archives last written more than `days` ago, but for favourites and those that
+    /// cannot be read. One that cannot be removed stays.
+    void cleanup_old_archives(std::string_view active_db, int days = 90) const;
+
+    /// Deletes the live conversation and every archive. It throws when one is left, after trying
+    /// all.
+    void purge(std::string_view active_db) const;
+};
+
+inline constexpr ConversationStore REFLECT_STORE{
+    .live = JsonSideFile<engine::Transcript>("_reflect.json"),
+    .folder = SideFile("_reflect_archive"),
+    .person = {engine::PERSON_ROLE, "Person"},
+    .voice = {engine::PHILOSOPHER_ROLE, "Philosopher"},
+    .counts_proposals = true,
+};
+
+inline constexpr ConversationStore CHAT_STORE{
+    .live = JsonSideFile<engine::Transcript>("_chat.json"),
+    .folder = SideFile("_chat_archive"),
+    .person = {"user", "Person"},
+    .voice = {"assistant", "Guide"},
+};
+
+}  // namespace velmora::web

@@ -1,0 +1,130 @@
+#include "web/core/graphs.hpp"
+
+#include <map>
+#include <mutex>
+
+#include "engine/foundation/track.hpp"
+#include "engine/manifold/proximity.hpp"
+#include "http/message.hpp"
+#include "physics/ends.hpp"
+#include "settings/settings.hpp"
+#include "support/console.hpp"
+#include "support/files.hpp"
+
+namespace velmora::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+using SharedMap = std::shared_ptr<const graph_store::ManifoldMap>;
+
+class EmbeddingCache {
+public:
+    SharedMap find(const fs::path& path) const {
+        const std::lock_guard lock(mutex_);
+        const auto found = maps_.find(path);
+        return found == maps_.end() ? nullptr : found->second;
+    }
+
+    /// Of two that were worked out at once, both callers get the first.
+    SharedMap keep(const fs::path& path, SharedMap map) {
+        const std::lock_guard lock(mutex_);
+        return maps_.try_emplace(path, std::move(map)).first->second;
+    }
+
+    void forget(const fs::path& path) {
+        const std::lock_guard lock(mutex_);
+        maps_.erase(path);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<fs::path, SharedMap> maps_;
+};
+
+graph_store::DriverCache& drivers() {
+    static graph_store::DriverCache cache;
+    return cache;
+}
+
+EmbeddingCache& embeddings() {
+    static EmbeddingCache cache;
+    return cache;
+}
+
+bool lies_among_graphs(const fs::path& file) {
+    return file.extension() == ".db" && database::canonical_path(file.parent_path()) ==
+                                            database::canonical_path(settings::data_directory());
+}
+
+/// Both the name and where it leads count, since side files go by the name.
+bool names_a_graph(std::string_view active_db) {
+    const auto named = files::expand_home(active_db);
+    const auto resolved = files::confine(settings::data_directory(), named.string());
+    return resolved && named.is_absolute() && lies_among_graphs(named) &&
+           lies_among_graphs(*resolved);
+}
+
+void warn(const KuzuDriver& driver, const Failure& failure) {
+    console::line("[CHECKPOINT]: WARNING {}: {}", driver.db_path(), failure.message);
+}
+
+}  // namespace
+
+KuzuDriver get_driver(const fs::path& db_path) {
+    return graph_store::get_driver(db_path, &drivers());
+}
+
+SharedMap get_fen_embeddings(const fs::path& db_path) {
+    const auto path = database::canonical_path(db_path);
+    if (auto kept = embeddings().find(path)) return kept;
+    auto map = std::make_shared<const graph_store::ManifoldMap>(
+        engine::manifold::get_manifold_map(get_driver(path)));
+    // A graph that is caught between a wipe and its seeding must not look endless for good.
+    if (map->size() < physics::END_COUNT) return map;
+    return embeddings().keep(path, std::move(map));
+}
+
+void forget_graph(const fs::path& db_path) {
+    drivers().forget(db_path);
+    embeddings().forget(database::canonical_path(db_path));
+}
+
+void remove_graph(const fs::path& db_path) {
+    forget_graph(db_path);
+    database::remove_database(db_path);
+}
+
+std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db) {
+    if (!active_db.empty()) {
+        if (names_a_graph(active_db)) return std::string(active_db);
+        throw http::HttpError(400, "active_db must name a .db file in the data directory.");
+    }
+    const auto& configured = settings::current();
+    const auto track = from_word<engine::Track>(velmora_mode);
+    if (track == engine::Track::Organization) return configured.kuzu_db_org;
+    if (track == engine::Track::Test) return configured.kuzu_db_test;
+    return configured.kuzu_db_individual;
+}
+
+void checkpoint_graphs() {
+    for (const auto& driver : drivers().drivers()) {
+        if (const auto done = attempt([&] { driver.checkpoint(); }); !done) {
+            warn(driver, done.error());
+        } else {
+            console::line("[CHECKPOINT]: {}", driver.db_path());
+        }
+    }
+}
+
+void close_graphs() {
+    for (const auto& driver : drivers().drivers()) {
+        const auto closed = attempt([&] {
+            forget_graph(driver.path());
+            driver.close();
+        });
+        if (!closed) warn(driver, closed.error());
+    }
+}
+
+}  // namespace velmora::web

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "graph_store/driver.hpp"
+#include "graph_store/manifold.hpp"
+
+/// The graphs that the service has open. Thread-safe; a path may be spelt in any way.
+namespace velmora::web {
+
+using graph_store::KuzuDriver;
+
+/// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
+KuzuDriver get_driver(const std::filesystem::path& db_path);
+
+/// The graph's ends with their vectors, worked out once.
+std::shared_ptr<const graph_store::ManifoldMap> get_fen_embeddings(
+    const std::filesystem::path& db_path);
+
+/// Drops what is kept of a graph, as after moving it.
+void forget_graph(const std::filesystem::path& db_path);
+
+/// Deletes the graph and its log, but no side file. Drivers that are still held fail from then on.
+void remove_graph(const std::filesystem::path& db_path);
+
+/// The graph of a new session: the one that the client names, as it was given, or else the
+/// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.
+std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db = "");
+
+/// Says of each open graph that it was checkpointed, or why not.
+void checkpoint_graphs();
+
+/// Checkpoints and lets go of every open graph, whatever happens to one of them.
+void close_graphs();
+
+}  // namespace velmora::web

@@ -1,0 +1,67 @@
+#include "web/core/key_files.hpp"
+
+#include <optional>
+#include <stdexcept>
+
+#include "graph_store/group_admin.hpp"
+#include "settings/settings.hpp"
+#include "support/files.hpp"
+#include "support/text.hpp"
+#include "web/core/side_file.hpp"
+
+namespace velmora::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char KEY_FILE_SUFFIX[] = "_apikey.json";
+
+ProviderKey read_key_file(const fs::path& file) {
+    const auto stored = read_json_file(file);
+    if (!stored) return {};
+    if (!stored->is_object()) throw std::runtime_error(file.string() + " is not a key file");
+    return read_what_fits<ProviderKey>(*stored);
+}
+
+std::optional<fs::path> newest_key_file() {
+    std::optional<fs::directory_entry> newest;
+    for (const auto& entry : entries_of(settings::data_directory())) {
+        if (!entry.path().string().ends_with(KEY_FILE_SUFFIX)) continue;
+        if (!newest || entry.last_write_time() > newest->last_write_time()) newest = entry;
+    }
+    return newest;
+}
+
+}  // namespace
+
+std::string owner_name(const sessions::SessionIdentity& session) {
+    if (session.track() == engine::Track::Organization && !session.contributor_tag.empty()) {
+        return session.contributor_tag;
+    }
+    return fs::path(session.active_db).stem().string();
+}
+
+fs::path apikey_sidecar_path(std::string_view owner) {
+    return settings::data_directory() /
+           (graph_store::sanitize_group_name(text::or_else(owner, "default")) + KEY_FILE_SUFFIX);
+}
+
+ProviderKey load_owner_key(std::string_view owner) {
+    return read_key_file(apikey_sidecar_path(owner));
+}
+
+void save_owner_key(std::string_view owner, const ProviderKey& key) {
+    auto stored = json::encode(key);
+    stored["saved_at"] = local_timestamp();
+    files::write_atomically(apikey_sidecar_path(owner), json::dump(stored)).or_throw();
+}
+
+ProviderKey newest_saved_key() {
+    const auto key = attempt([] {
+        const auto file = newest_key_file();
+        return file ? read_key_file(*file) : ProviderKey{};
+    });
+    return key.value_or({});
+}
+
+}  // namespace velmora::web

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "sessions/session.hpp"
+#include "web/core/request.hpp"
+
+namespace velmora::web {
+
+using sessions::LockedSession;
+using sessions::VelmoraSession;
+
+/// As `session_or_404`, and then waits until the session is this request's alone. Take it once, in
+/// the handler, and pass `VelmoraSession&` on; never while holding a graph's or a folder's lock.
+LockedSession locked_session_or_404(std::string_view session_id);
+
+}  // namespace velmora::web

@@ -1,0 +1,55 @@
+#include "web/core/payer.hpp"
+
+#include <utility>
+
+#include "inference/context.hpp"
+#include "sessions/manager.hpp"
+#include "settings/settings.hpp"
+#include "web/core/key_files.hpp"
+
+namespace velmora::web {
+namespace {
+
+using inference::Payer;
+
+void pay_with(const ProviderKey& key) {
+    const auto otherwise = settings::current().operator_mode ? Payer::Operator : Payer::Denied;
+    inference::request_context() = {.payer = key.api_key.empty() ? otherwise : Payer::Byok,
+                                    .api_key = key.api_key,
+                                    .claude_model = key.claude_model,
+                                    .openai_model = key.openai_model,
+                                    .deepseek_model = key.deepseek_model};
+}
+
+}  // namespace
+
+http::Handler denied_by_default(http::Handler handler) {
+    return [handler = std::move(handler)](const http::Request& request) {
+        const inference::RequestScope scope;
+        return handler(request);
+    };
+}
+
+void apply_session_api_key(sessions::SessionIdentity& session) {
+    auto key = session.provider_key();
+    if (!key) key = load_owner_key(owner_name(session));
+    if (key->api_key.empty() && session.is_demo && single_user_no_deployer())
+        key = newest_saved_key();
+    session.set_provider_key(*key);
+    pay_with(*key);
+}
+
+void authorize_by_session_id(std::string_view session_id) {
+    if (const auto session = sessions::session_manager().get(session_id))
+        apply_session_api_key(*session);
+}
+
+void authorize_by_contributor(std::string_view tag) {
+    pay_with({.api_key = tag.empty() ? "" : load_owner_key(tag).api_key});
+}
+
+bool single_user_no_deployer() {
+    return settings::current().single_user_mode && !settings::current().operator_mode;
+}
+
+}  // namespace velmora::web

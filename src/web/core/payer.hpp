@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "http/message.hpp"
+#include "sessions/identity.hpp"
+
+/// Who pays for the model calls of the present request. Keys come from the service's own records,
+/// never from what a client sent.
+namespace velmora::web {
+
+/// Starts every request with no payer and no key, so that a handler which names none spends
+/// nothing, and leaves nothing of one request for the next on its thread.
+http::Handler denied_by_default(http::Handler handler);
+
+/// The owner's own key pays, else the deployment if it offers to, else for a demonstration the key
+/// of a machine's single user. A session keeps the key that it found first.
+void apply_session_api_key(sessions::SessionIdentity& session);
+
+/// An id that names no session leaves the request without a payer.
+void authorize_by_session_id(std::string_view session_id);
+
+/// The contributor's own key pays, with the provider's default model; else the deployment if it
+/// offers to.
+void authorize_by_contributor(std::string_view tag);
+
+/// One person uses this machine, and no deployment pays for them.
+bool single_user_no_deployer();
+
+}  // namespace velmora::web

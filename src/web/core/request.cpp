@@ -1,0 +1,34 @@
+#include "web/core/request.hpp"
+
+#include <utility>
+
+#include "sessions/manager.hpp"
+#include "web/core/locked_session.hpp"
+#include "web/core/payer.hpp"
+
+namespace velmora::web {
+namespace {
+
+sessions::SessionManager::Shared find_paying(std::string_view session_id) {
+    const auto session = sessions::session_manager().require(session_id);
+    if (!session) throw HttpError(404, session.error().message);
+    apply_session_api_key(**session);
+    return *session;
+}
+
+}  // namespace
+
+std::shared_ptr<SessionIdentity> session_or_404(std::string_view session_id) {
+    return find_paying(session_id);
+}
+
+SessionGraph session_graph_or_404(std::string_view session_id) {
+    const auto session = find_paying(session_id);
+    return {session, get_driver(session->active_db)};
+}
+
+LockedSession locked_session_or_404(std::string_view session_id) {
+    return LockedSession(find_paying(session_id));
+}
+
+}  // namespace velmora::web

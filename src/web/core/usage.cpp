@@ -1,0 +1,33 @@
+#include "web/core/usage.hpp"
+
+namespace velmora::web {
+
+bool check_and_mark_onboarded(std::string_view active_db) {
+    const auto held = ONBOARDED_FILE.lock(active_db);
+    if (ONBOARDED_FILE.exists(active_db)) return false;
+    ONBOARDED_FILE.write(active_db, "");
+    return true;
+}
+
+int increment_login_count(std::string_view active_db) {
+    return USAGE_FILE.update(active_db, [](UsageState& usage) {
+        return usage.login_count.emplace(usage.login_count.value_or(0) + 1);
+    });
+}
+
+bool check_and_increment_search_cap(std::string_view active_db) {
+    return USAGE_FILE.update(active_db, [today = local_date()](UsageState& usage) {
+        const int searches =
+            usage.search_date.value_or("") == today ? usage.search_count.value_or(0) : 0;
+        if (searches >= CHAT_SEARCH_DAILY_CAP) return false;
+        usage.search_date = today;
+        usage.search_count = searches + 1;
+        return true;
+    });
+}
+
+bool chat_history_opt_out(std::string_view active_db) {
+    return USAGE_FILE.load(active_db).chat_history_opt_out.value_or(false);
+}
+
+}  // namespace velmora::web

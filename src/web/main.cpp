@@ -1,0 +1,40 @@
+#include <CLI/CLI.hpp>
+
+#include "engine/foundation/initialize.hpp"
+#include "http/server.hpp"
+#include "support/console.hpp"
+#include "web/core/lifespan.hpp"
+#include "web/routes.hpp"
+
+namespace velmora::web {
+namespace {
+
+void serve(int port) {
+    http::shut_down_on_signals();
+    const Lifespan lifespan;
+    const http::Server server(make_application(), {.port = port});
+    console::line("Velmora is at {} (Ctrl-C stops it).", server.url());
+    http::wait_for_shutdown();
+}
+
+}  // namespace
+}  // namespace velmora::web
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+
+    int port = 8000;
+    CLI::App flags("Velmora's web service, for this machine only.");
+    flags.add_option("--port", port, "Where to listen")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    CLI11_PARSE(flags, argc, argv);
+
+    console::line("[API BOOT]: Loading embedding engine...");
+    if (!engine::initialize()) return 1;
+    console::line("[API BOOT]: Ready.");
+
+    const auto served = attempt([&] { web::serve(port); });
+    if (!served) console::log_error(served.error().message);
+    return served ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#include "web/routes.hpp"
+
+#include <utility>
+
+#include "http/origin.hpp"
+#include "http/router.hpp"
+#include "settings/settings.hpp"
+#include "web/core/payer.hpp"
+#include "web/pages/routes.hpp"
+
+namespace velmora::web {
+namespace {
+
+http::Router route_table() {
+    http::Router router;
+    pages::add_routes(router);
+    return router;
+}
+
+}  // namespace
+
+http::Handler make_application() {
+    auto router = route_table();
+    router.publish({.title = "Velmora Engine API",
+                    .version = "4.1",
+                    .description = "ZEQ-KG Kantian ethics engine — REST interface"});
+    return denied_by_default(
+        http::own_origin_only(std::move(router), settings::current().service_origin));
+}
+
+}  // namespace velmora::web

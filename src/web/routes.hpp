@@ -1,0 +1,10 @@
+#pragma once
+
+#include "http/message.hpp"
+
+namespace velmora::web {
+
+/// Every route of the service, behind its guards. The settings must be loaded.
+http::Handler make_application();
+
+}  // namespace velmora::web
