@@ -52,12 +52,14 @@ public:
     /// line, and the lines of a paste are joined.
     UserInput collect_user_input();
 
+    /// Drops what was typed before now, so that it cannot answer the next question.
+    virtual void discard_type_ahead() = 0;
+
 protected:
     /// Waits for the next line and gives it without its line break.
     virtual std::string read_line() = 0;
     /// The next line if it arrives within `patience`; nothing also at the end of the input.
     virtual std::optional<std::string> read_waiting_line(clock::Seconds patience) = 0;
-    virtual void discard_type_ahead() = 0;
 
 private:
     UserInput drain_paste_buffer(std::string first_line);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/track.hpp"
+#include "engine/orchestrator/alternative.hpp"
+#include "engine/phases/org_slots.hpp"
+#include "engine/phases/packet.hpp"
+#include "graph_store/driver.hpp"
+#include "graph_store/manifold.hpp"
+#include "support/terminal.hpp"
+
+/// The terminal program. It runs on one thread, and saves nothing of a conversation but what it
+/// writes to the graph.
+namespace velmora::engine::cli {
+
+enum class Phase { Opening = 1, Analysis, Verification, Completed };
+
+/// The way from a situation to a maxim or a rule.
+struct MoralDialogue {
+    Phase current_phase = Phase::Opening;
+    /// The exchanges within the present phase.
+    int depth = 0;
+    bool in_maxim_discovery = false;
+    phases::StoredFacts stored_data = phases::blank_stored_facts();
+    /// A premise that the next message settles or drops.
+    std::string pending_ratify_premise;
+    phases::OrgSlots org_slots;
+    /// A rule that the next message confirms or reopens.
+    std::string awaiting_org_confirm;
+
+    void enter(Phase phase);
+    /// After an exchange: on to the next phase, or deeper into this one.
+    void advance(bool phase_complete);
+    /// Forgets the whole dialogue.
+    void start_afresh() { *this = {}; }
+    /// Takes the maxim or rule off the table and keeps every other fact.
+    void withdraw_candidate();
+    /// The same, and then looks for another.
+    void return_to_phase_two();
+};
+
+/// The examination of a factual claim that a maxim rests on.
+struct PremiseGrounding {
+    /// A claim that the person has asked to examine.
+    std::string manual_epistemic_claim;
+    bool done = false;
+    std::optional<phases::EpistemicGrounding> result;
+    /// What phase two had found when the moral dialogue was put aside.
+    phases::Findings suspended_extraction;
+    /// The exploration is over, and the next moral turn takes the dialogue up again.
+    bool pending_moral_resume = false;
+};
+
+/// An inquiry into what one ought to believe.
+struct EpistemicExploration {
+    bool active = false;
+    std::string topic;
+};
+
+/// The narrative of "/explore".
+struct ExplorerMode {
+    bool active = false;
+};
+
+/// The review of the Branches that were distilled from that narrative.
+struct ReviewMode {
+    bool active = false;
+};
+
+/// The comparison of options.
+struct ComparisonMode {
+    bool active = false;
+};
+
+/// What lasts from one message to the next.
+struct Session {
+    Terminal& terminal;
+    graph_store::KuzuDriver driver;
+    graph_store::ManifoldMap fen_embeddings;
+    Track track = Track::Individual;
+    /// An organisation's contributor or a sandbox's persona; otherwise empty.
+    std::string contributor_tag;
+
+    /// The transcript. Each entry begins with its speaker, as in "Person: ".
+    std::vector<std::string> context_buffer;
+    /// What the latest search found, for the phases.
+    std::string search_context;
+    /// Kept until a maxim changes the graph.
+    std::optional<std::string> personal_brief;
+    std::set<std::string> suppressed_entities;
+    /// The graph's standing incoherence on recent turns, oldest first.
+    std::vector<double> ie_history;
+    bool show_premises = false;
+
+    MoralDialogue dialogue;
+    orchestrator::AlternativeSearch alternative;
+    PremiseGrounding grounding;
+    EpistemicExploration exploration;
+
+    ExplorerMode explorer;
+    ReviewMode review;
+
+    ComparisonMode comparison;
+
+    bool is_organization() const { return track == Track::Organization; }
+    /// The last ten entries of the transcript.
+    std::string full_context() const;
+    /// After a settled maxim: the next message begins a new conversation.
+    void reset_after_verdict();
+};
+
+}  // namespace velmora::engine::cli

@@ -1,0 +1,11 @@
+#include "engine/cli/stages/utterance.hpp"
+
+namespace velmora::engine::cli {
+
+Flow record_utterance(Session& session, Turn& turn) {
+    session.context_buffer.push_back("Person: " + turn.user_input);
+    turn.full_context = session.full_context();
+    return Flow::Continue;
+}
+
+}  // namespace velmora::engine::cli
