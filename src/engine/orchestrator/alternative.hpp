@@ -10,8 +10,6 @@
 /// The search for M′: a narrower rule, after one that left someone no path to their ends.
 namespace velmora::engine::orchestrator {
 
-inline constexpr int MAX_ALTERNATIVES = 3;
-
 /// Part of a dialogue's state. A search that has ended is as new.
 struct AlternativeSearch {
     /// The next input on the organisational track is for `propose_alternative`.

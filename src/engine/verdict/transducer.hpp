@@ -12,6 +12,9 @@
 /// or writes to a graph, so all of it is safe on any number of threads.
 namespace velmora::engine::verdict {
 
+/// The reason of a rating that came without one.
+inline constexpr std::string_view DEFAULT_REASON = "Systemic adjustment";
+
 /// The eight ends that a track rates: an organisation's Boughs, otherwise the Roots.
 std::span<const std::string_view> rated_end_ids(Track track);
 

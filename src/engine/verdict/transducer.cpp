@@ -1,0 +1,127 @@
+#include "engine/verdict/transducer.hpp"
+
+#include <algorithm>
+
+#include "engine/foundation/llm.hpp"
+#include "engine/verdict/prompts.hpp"
+#include "engine/verdict/rating_reply.hpp"
+#include "physics/ends.hpp"
+#include "support/clock.hpp"
+#include "support/console.hpp"
+#include "support/fill.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+
+namespace velmora::engine::verdict {
+namespace {
+
+using physics::Severity;
+
+constexpr std::size_t MAXIM_LIMIT = 1000;
+constexpr double CRITICAL_BURDEN_FACTOR = 1.3;
+
+std::string clarification_block(std::string_view correction) {
+    if (correction.empty()) return "";
+    return fill(prompts::clarification, {{"correction", text::curl_apostrophes(correction)}});
+}
+
+std::string frame_anchor() {
+    const auto frame = prime_structural_frame();
+    return frame ? fill(prompts::frame_anchor, {{"frame", *frame}}) : "";
+}
+
+std::string rating_prompt(std::string_view maxim_text, const TransducerOptions& options) {
+    const auto maxim = text::curl_apostrophes(text::head(maxim_text, MAXIM_LIMIT));
+    const auto valid_ids = text::join(rated_end_ids(options.track), ", ");
+    if (options.track == Track::Organization) {
+        return fill(prompts::rate_rule, {{"maxim", maxim}, {"valid_ids", valid_ids}});
+    }
+    return fill(prompts::rate_maxim,
+                {{"maxim", maxim},
+                 {"clarification", clarification_block(options.user_correction)},
+                 {"frame_anchor", frame_anchor()},
+                 {"valid_ids", valid_ids}});
+}
+
+/// An empty map when the model gave no map.
+Json ask_for_ratings(std::string_view prompt) {
+    console::line("[TIMER]: Starting impact transduction (consequence -> JSON)...");
+    const clock::Stopwatch stopwatch;
+    const auto reply = ask_map(
+        prompt,
+        {.call_type = CallType::Transduction, .temperature = 0.0, .thinking = Thinking::None});
+    console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
+    return reply.value_or(Json::object());
+}
+
+FormCheck read_form_check(const Json& reply) {
+    const FormCheck form{.malformed = json::field(reply, "malformed_maxim").truthy(),
+                         .reason = text::trim(json::field(reply, "malformed_reason").plain_or())};
+    if (form.malformed) {
+        console::line("[TRANSDUCER FORM]: Malformed maxim detected — {}", form.reason);
+    }
+    return form;
+}
+
+bool is_neutral(const Rating& rating) {
+    return rating.severity() == Severity::Neutral;
+}
+
+std::vector<Rating> read_and_report_ratings(const Json& reply) {
+    const auto ratings = read_ratings(reply);
+    if (!ratings) {
+        console::line("[TRANSDUCER ERROR]: JSON Parse failed - {}", ratings.error().message);
+        return {};
+    }
+    const auto struck = lists::filter(*ratings, std::not_fn(is_neutral));
+    console::line("[TRANSDUCER DEBUG]: total_ratings={}, non_neutral={}", ratings->size(),
+                  struck.size());
+    console::line("[TRANSDUCER OUTPUT]: [{}]", text::join(struck, ", ", [](const Rating& rating) {
+                      return fmt::format("({}, {})", json::literal(rating.id),
+                                         json::literal(rating.word));
+                  }));
+    return *ratings;
+}
+
+physics::ImpactList impacts_of(const std::vector<Rating>& ratings, bool is_critical) {
+    physics::ImpactList impacts;
+    for (const auto& rating : ratings) {
+        auto entry = physics::rated(rating.id, rating.severity().value_or(Severity::Neutral));
+        if (entry.impact == 0.0) continue;
+        if (is_critical && entry.impact < 0.0) entry.impact *= CRITICAL_BURDEN_FACTOR;
+        entry.reason = rating.reason.value_or(std::string(DEFAULT_REASON));
+        impacts.push_back(std::move(entry));
+    }
+    return impacts;
+}
+
+}  // namespace
+
+std::span<const std::string_view> rated_end_ids(Track track) {
+    return track == Track::Organization ? physics::BOUGH_IDS : physics::ROOT_IDS;
+}
+
+Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
+                                           const TransducerOptions& options) {
+    const auto reply = ask_for_ratings(rating_prompt(maxim_text, options));
+    const auto form = options.track == Track::Individual ? read_form_check(reply) : FormCheck{};
+    const auto ratings = ratings_on_track(read_and_report_ratings(reply), options.track);
+
+    auto impacts = impacts_of(ratings, text::contains(options.burden_report, "CRITICAL"));
+    if (!impacts.empty()) return Transduction{std::move(impacts), form};
+
+    // An empty list means approval, so the model must really have said NEUTRAL.
+    if (ratings.empty() || !std::ranges::all_of(ratings, is_neutral)) {
+        console::line(
+            "[WARNING]: Transducer returned no recognisable node ratings — parse failure.");
+        return Failure{
+            "TRANSDUCER_EMPTY: The physics engine could not map the consequence report to any "
+            "structural impact on the 16-node manifold. The CI test cannot proceed. Please "
+            "re-submit the maxim or rephrase it for clarity."};
+    }
+    console::line("[TRANSDUCER]: All {} rated nodes are NEUTRAL — genuine structural approval.",
+                  ratings.size());
+    return Transduction{.form = form};
+}
+
+}  // namespace velmora::engine::verdict
