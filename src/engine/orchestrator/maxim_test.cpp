@@ -31,14 +31,14 @@ MaximTest begin_test(const phases::PhasePacket& packet) {
 
 Extraction extraction_for(const MaximTest& test, const phases::PhasePacket& packet,
                           const MaximTestOptions& options) {
-    // Phase three's finding is not passed on: an early ending would show it as if it were a verdict.
     return {.maxim_complete = true,
             .proposed_end = test.proposed_end,
             .latent_end = packet.latent_end.value_or(""),
             .formal_maxim = packet.formal_maxim,
             .impact_list = options.cached_ratings,
             .llm_verdict = packet.llm_verdict.value_or(Verdict::Unknown),
-            .is_affirmed = packet.is_affirmed.value_or(false)};
+            .is_affirmed = packet.is_affirmed.value_or(false),
+ .voice_response = packet.voice_response};
 }
 
 void fail(MaximTest& test) {
