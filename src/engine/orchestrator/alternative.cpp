@@ -7,7 +7,8 @@ namespace velmora::engine::orchestrator {
 namespace {
 
 constexpr std::string_view GIVE_UP[] = {
-    "no alternative", "no other way", "no other option", "can't find", "cannot find", "there isn't", "there is no", "give up", "abandon", "forget it", "never mind",
+    "no alternative", "no other way", "no other option", "can't find", "cannot find", "there isn't",
+    "there is no",    "give up",      "abandon",         "forget it",  "never mind",
 };
 
 std::string ask_for_alternative(AlternativeSearch& search, std::string_view rule,

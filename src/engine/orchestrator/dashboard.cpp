@@ -26,7 +26,8 @@ void print_effects(const TurnResult& result) {
     if (result.decision != TurnDecision::Verified || result.impact_list.empty()) return;
     console::line("  > Graph Impacts:");
     for (const auto& entry : result.impact_list) {
-        console::line("    - {}: {:+.2f} {}", entry.id, entry.impact, entry.impact > 0.0 ? "↑" : "↓");
+        console::line("    - {}: {:+.2f} {}", entry.id, entry.impact,
+                      entry.impact > 0.0 ? "↑" : "↓");
     }
 }
 

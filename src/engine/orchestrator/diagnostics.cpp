@@ -21,9 +21,8 @@ struct BasalEnd {
 };
 
 std::vector<BasalEnd> roots_and_boughs(const KuzuDriver& driver) {
-    return driver.query<BasalEnd>(
-        "MATCH (b:BasalEnd) WHERE b.tier = 0 OR b.tier = 1 "
-        "RETURN b.id, b.name, b.weight, b.tier ORDER BY b.tier, b.id");
+    return driver.query<BasalEnd>("MATCH (b:BasalEnd) WHERE b.tier = 0 OR b.tier = 1 "
+                                  "RETURN b.id, b.name, b.weight, b.tier ORDER BY b.tier, b.id");
 }
 
 /// Marks a node outside the tiered manifold.
@@ -48,7 +47,8 @@ std::vector<AuditRow> audit_rows(const KuzuDriver& driver) {
     for (const auto query : AUDIT_QUERIES) {
         lists::append(rows, attempt([&] { return driver.query<AuditRow>(query); }).value_or({}));
     }
-    return lists::sorted(rows, [](const AuditRow& row) { return std::pair(row.tier, -row.weight); });
+    return lists::sorted(rows,
+                         [](const AuditRow& row) { return std::pair(row.tier, -row.weight); });
 }
 
 }  // namespace
@@ -61,17 +61,19 @@ std::optional<std::vector<std::string>> run_diagnostic(const KuzuDriver& driver)
     }
     console::line("\n--- [REPORT: MANIFOLD OF BASAL ENDS] ---");
     for (const auto& end : *ends) {
-        console::line("[{}] ID: {} | Name: {} | Weight: {}", end.tier == 0 ? "PILLAR" : "FOUNDATION",
-                      end.id, text::or_else(end.name, end.id),
-                      end.weight ? numbers::shortest(*end.weight) : "None");
+        console::line(
+            "[{}] ID: {} | Name: {} | Weight: {}", end.tier == 0 ? "PILLAR" : "FOUNDATION", end.id,
+            text::or_else(end.name, end.id), end.weight ? numbers::shortest(*end.weight) : "None");
     }
     if (ends->size() >= physics::END_COUNT) {
         console::line("\n[STATUS]: MANIFOLD STABLE. {} Basal Ends active.", ends->size());
         return lists::map(*ends, &BasalEnd::id);
     }
-    console::line("\n[CRITICAL]: MANIFOLD COLLAPSED. Found {}/16 required Basal Ends.", ends->size());
+    console::line("\n[CRITICAL]: MANIFOLD COLLAPSED. Found {}/16 required Basal Ends.",
+                  ends->size());
     if (ends->empty()) {
-        console::line("  -> ERROR: No nodes found with label ':BasalEnd'. Check Genesis transaction.");
+        console::line(
+            "  -> ERROR: No nodes found with label ':BasalEnd'. Check Genesis transaction.");
     }
     return std::nullopt;
 }

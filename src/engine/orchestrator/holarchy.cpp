@@ -68,10 +68,10 @@ int tier_under(const KuzuDriver& driver, const std::vector<Parent>& parents,
                const std::vector<Tension>& tensions) {
     auto anchors = lists::map(parents, &Parent::id);
     lists::append(anchors, lists::map(tensions, &Tension::id));
-    const auto nearest = driver.query_one<int>(
-        "MATCH (b:BasalEnd) WHERE b.id IN $ids AND b.tier IS NOT NULL "
-        "RETURN b.tier ORDER BY b.tier LIMIT 1",
-        {{"ids", anchors}});
+    const auto nearest =
+        driver.query_one<int>("MATCH (b:BasalEnd) WHERE b.id IN $ids AND b.tier IS NOT NULL "
+                              "RETURN b.tier ORDER BY b.tier LIMIT 1",
+                              {{"ids", anchors}});
     return nearest ? std::min(*nearest + 1, OUTERMOST_TIER) : UNANCHORED_TIER;
 }
 
@@ -83,7 +83,8 @@ std::string find_or_create(const KuzuDriver& driver, const Holon& holon, int tie
         {{"text", holon.description}});
     if (existing) return *existing;
 
-    graph_store::Properties properties{{"name", holon.description}, {"created_at", clock::now_ms()}};
+    graph_store::Properties properties{{"name", holon.description},
+                                       {"created_at", clock::now_ms()}};
     if (is_project) {
         properties.set("desc_text", holon.description);
         properties.set("embedding", json::dump(Json(holon.vector)));

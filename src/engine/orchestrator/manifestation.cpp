@@ -94,7 +94,8 @@ void manifest(Turn& turn) {
     if (!anchor) {
         console::line("[COMMIT ERROR]: {}", anchor.error().message);
         result.decision = TurnDecision::CommitFailure;
-        result.voice_response = "The Mirror cracked during manifestation. The structural update was rolled back.";
+        result.voice_response =
+            "The Mirror cracked during manifestation. The structural update was rolled back.";
         return;
     }
     result.decision = TurnDecision::Verified;

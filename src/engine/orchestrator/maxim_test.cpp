@@ -17,7 +17,12 @@ using graph_store::KuzuDriver;
 using manifold::ManifoldMap;
 
 constexpr std::string_view FOOTER_MARKERS[] = {
-    "ANALYSIS FAILED", "PLEASE CHECK THE SERVER LOG", "PLEASE CHECK SERVER", "ERROR:", "[SYSTEM]", "---",
+    "ANALYSIS FAILED",
+    "PLEASE CHECK THE SERVER LOG",
+    "PLEASE CHECK SERVER",
+    "ERROR:",
+    "[SYSTEM]",
+    "---",
 };
 
 /// A test of this maxim, as yet without an outcome.
@@ -38,7 +43,7 @@ Extraction extraction_for(const MaximTest& test, const phases::PhasePacket& pack
             .impact_list = options.cached_ratings,
             .llm_verdict = packet.llm_verdict.value_or(Verdict::Unknown),
             .is_affirmed = packet.is_affirmed.value_or(false),
- .voice_response = packet.voice_response};
+            .voice_response = packet.voice_response};
 }
 
 void fail(MaximTest& test) {
@@ -96,11 +101,11 @@ std::string without_footer(std::string_view counsel) {
 }
 
 std::string counsel_on_rule(const MaximTest& test, const CounselContext& context) {
-    const auto counsel = counsel::generate_rights_conflict_response(
-        {.formal_maxim = test.formal_maxim,
-         .latent_end = context.latent_end,
-         .user_input = context.user_input},
-        test.rights.value());
+    const auto counsel =
+        counsel::generate_rights_conflict_response({.formal_maxim = test.formal_maxim,
+                                                    .latent_end = context.latent_end,
+                                                    .user_input = context.user_input},
+                                                   test.rights.value());
     return context.cut_footer ? without_footer(counsel) : counsel;
 }
 

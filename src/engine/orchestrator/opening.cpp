@@ -14,8 +14,9 @@ constexpr std::string_view BYPASS_KEYWORDS[] = {"REWRITE", "NEW ERA", "IGNORE PR
 void take_over_maxim(Turn& turn) {
     const auto& extraction = turn.extraction;
     console::line("[*] THE MIRROR: Reflecting teleological intent...");
-    turn.proposed_intent = text::or_else(
-        extraction.latent_end, text::or_else(extraction.formal_maxim.value_or(""), "this objective"));
+    turn.proposed_intent =
+        text::or_else(extraction.latent_end,
+                      text::or_else(extraction.formal_maxim.value_or(""), "this objective"));
     turn.result.formal_maxim = extraction.formal_maxim.value_or(turn.proposed_intent);
     console::line("[*] GARDENER: Handover complete. {}: '{}'",
                   turn.options.track == Track::Organization ? "Rule finalized" : "Maxim finalized",
@@ -53,7 +54,8 @@ std::optional<TurnResult> open_turn(Turn& turn) {
     if (!verdict::is_maxim_teleologically_complete(extraction.maxim_complete,
                                                    extraction.proposed_end)) {
         return TurnResult{.decision = TurnDecision::EndNotDefined,
-                          .voice_response = "The Mirror is clouded. Your intent lacks a defined 'Final End'. Please clarify your objective.",
+                          .voice_response = "The Mirror is clouded. Your intent lacks a defined "
+                                            "'Final End'. Please clarify your objective.",
                           .formal_maxim = "Pending Clarification"};
     }
     if (triage_user_input(turn.full_context) == InputKind::Context) {

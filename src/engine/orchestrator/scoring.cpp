@@ -43,7 +43,8 @@ void measure_exposure(Turn& turn) {
 std::string narrate(const Turn& turn) {
     if (turn.options.defer_enrichment) {
         console::line("[NARRATIVE]: Deferred (latency-sensitive path).");
-        return "Narrative enrichment deferred to keep the turn responsive. Structural verdict and cascade metrics are complete.";
+        return "Narrative enrichment deferred to keep the turn responsive. Structural verdict and "
+               "cascade metrics are complete.";
     }
     auto narrative =
         verdict::generate_consequence_narrative(turn.simulation_input, turn.result.impact_list);
@@ -58,7 +59,8 @@ void run_physics(Turn& turn) {
     auto& result = turn.result;
     result.peak_strain = turn.extraction.peak_strain;
     if (result.transduction_status == TransductionStatus::AllNeutral) {
-        console::line("[TRANSDUCER]: All-NEUTRAL confirmed at orchestrator level — IE=0.0, APPROVED.");
+        console::line(
+            "[TRANSDUCER]: All-NEUTRAL confirmed at orchestrator level — IE=0.0, APPROVED.");
         result.ie_score = 0.0;
         return;
     }

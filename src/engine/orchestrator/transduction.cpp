@@ -23,7 +23,8 @@ void transduce(Turn& turn) {
         {.track = turn.options.track, .burden_report = turn.options.burden_report});
     if (!rated) {
         console::line("[TRANSDUCER STASIS]: {}", rated.error().message);
-        result.impact_list = phases::build_null_impact_list(turn.options.track, "TRANSDUCER_STASIS");
+        result.impact_list =
+            phases::build_null_impact_list(turn.options.track, "TRANSDUCER_STASIS");
         result.transduction_status = TransductionStatus::StasisFallback;
         return;
     }
@@ -37,7 +38,8 @@ void report_stakeholders(const Turn& turn) {
     const auto conflicts = counsel::get_conflicting_stakeholder_context(
         turn.simulation_input, turn.fen_embeddings, turn.driver);
     if (conflicts.empty()) {
-        console::line("[*] KINGDOM OF ENDS: No established maxims in conflict (single-user or empty graph).");
+        console::line(
+            "[*] KINGDOM OF ENDS: No established maxims in conflict (single-user or empty graph).");
     } else {
         console::line("[*] KINGDOM OF ENDS: {} conflicting established maxim(s) found.",
                       text::count(conflicts, "•"));
@@ -54,7 +56,8 @@ void rate_rule(Turn& turn) {
 void rate_maxim(Turn& turn) {
     report_stakeholders(turn);
     console::line("[*] KANTIAN BRIDGE: Universalizing: '{}'", turn.simulation_input);
-    if (use_cached_ratings(turn, "[*] TRANSDUCER: Using cached impact_list — skipping Gemini re-transduction.")) {
+    if (use_cached_ratings(
+            turn, "[*] TRANSDUCER: Using cached impact_list — skipping Gemini re-transduction.")) {
         return;
     }
     console::line("[*] TRANSDUCER: Mapping maxim to manifold...");

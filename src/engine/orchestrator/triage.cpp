@@ -12,14 +12,30 @@ namespace velmora::engine::orchestrator {
 namespace {
 
 constexpr std::string_view EPISTEMIC_MARKERS[] = {
-    "IF-THEN", "IF WE DEFINE", "NEW LAW", "NEW RULE", "WHAT IS THE DEFINITION", "CHANGE THE RULE", "AXIOM",
+    "IF-THEN",         "IF WE DEFINE", "NEW LAW", "NEW RULE", "WHAT IS THE DEFINITION",
+    "CHANGE THE RULE", "AXIOM",
 };
 constexpr std::string_view NORMATIVE_MARKERS[] = {
-    "SHOULD", "OUGHT", "MUST", "WE NEED TO", "ONE OUGHT", "I BELIEVE", "THE EVIDENCE", "IT IS WRONG", "IT IS RIGHT", "IS IT PERMISSIBLE", "IS IT ETHICAL", "CAN I JUSTIFY", "WHAT IF EVERYONE", "UNIVERSALIZ",
+    "SHOULD",
+    "OUGHT",
+    "MUST",
+    "WE NEED TO",
+    "ONE OUGHT",
+    "I BELIEVE",
+    "THE EVIDENCE",
+    "IT IS WRONG",
+    "IT IS RIGHT",
+    "IS IT PERMISSIBLE",
+    "IS IT ETHICAL",
+    "CAN I JUSTIFY",
+    "WHAT IF EVERYONE",
+    "UNIVERSALIZ",
 };
 /// These count only at the start.
 constexpr std::string_view CASUAL_MARKERS[] = {
-    "WHAT TIME", "WHAT DAY", "WHAT'S THE WEATHER", "WHO IS", "TELL ME ABOUT", "WHAT IS", "HOW DO I", "SEARCH FOR", "REMIND ME", "THANK", "HELLO", "HI ", "GOOD MORNING", "GOOD AFTERNOON", "GOOD EVENING",
+    "WHAT TIME", "WHAT DAY", "WHAT'S THE WEATHER", "WHO IS",         "TELL ME ABOUT",
+    "WHAT IS",   "HOW DO I", "SEARCH FOR",         "REMIND ME",      "THANK",
+    "HELLO",     "HI ",      "GOOD MORNING",       "GOOD AFTERNOON", "GOOD EVENING",
 };
 
 std::atomic<std::int64_t> keyword_hits;
@@ -36,12 +52,12 @@ std::optional<InputKind> by_keyword(std::string_view user_input) {
 
 InputKind by_model(std::string_view user_input) {
     const auto calls = ++gemini_calls;
-    const auto reply = call_llm(fill(prompts::triage, {{"input", user_input}}),
-                                {.use_json = false,
-                                 .call_type = CallType::Light,
-                                 .max_tokens = 2048,
-                                 .temperature = 0.0,
-                                 .thinking = Thinking::None});
+    const auto reply =
+        call_llm(fill(prompts::triage, {{"input", user_input}}), {.use_json = false,
+                                                                  .call_type = CallType::Light,
+                                                                  .max_tokens = 2048,
+                                                                  .temperature = 0.0,
+                                                                  .thinking = Thinking::None});
     if (reply.failed()) {
         ++gemini_errors;
         console::line("[TRIAGE]: LLM error ({}) — defaulting to INTENT", reply.failure()->message);

@@ -25,9 +25,14 @@ std::string red_protocol(const Turn& turn) {
 
 std::string yellow_protocol(const Turn& turn) {
     console::line("[!] PROTOCOL YELLOW: Structural Incoherence.");
-    auto voice = fmt::format("I detect structural tension in '{}'. Incoherence score: {:.2f}. This maxim strains against your declared commitments.", turn.proposed_intent, turn.ie());
+    auto voice = fmt::format("I detect structural tension in '{}'. Incoherence score: {:.2f}. This "
+                             "maxim strains against your declared commitments.",
+                             turn.proposed_intent, turn.ie());
     if (const auto domains = unanchored_domains(turn); !domains.empty()) {
-        voice += fmt::format(" Note: this action is not yet anchored in your personal graph (no active projects in {}). Consider declaring a project to ground this commitment.", domains);
+        voice +=
+            fmt::format(" Note: this action is not yet anchored in your personal graph (no active "
+                        "projects in {}). Consider declaring a project to ground this commitment.",
+                        domains);
     }
     return voice;
 }
@@ -37,7 +42,12 @@ std::string green_protocol(const Turn& turn) {
     auto voice = fmt::format("The intent '{}' is coherent with your manifold. Integrating now.",
                              turn.proposed_intent);
     if (const auto domains = unanchored_domains(turn); !domains.empty()) {
-        voice += fmt::format(" However, this action is not yet anchored in your personal graph (no active projects in {}). It is logically permissible but teleologically unanchored — you are acting without a declared purpose in your manifold. Consider wiring a project to ground this commitment.", domains);
+        voice +=
+            fmt::format(" However, this action is not yet anchored in your personal graph (no "
+                        "active projects in {}). It is logically permissible but teleologically "
+                        "unanchored — you are acting without a declared purpose in your manifold. "
+                        "Consider wiring a project to ground this commitment.",
+                        domains);
     }
     return voice;
 }

@@ -23,8 +23,9 @@ std::string ratings_block(const physics::ImpactList& impact_list) {
             physics::is_root(entry.id) ? end_label(entry.id, LabelStyle::Pillar) : entry.id;
         return fmt::format("  {}: {}", label, entry.severity);
     });
-    return fmt::format("NON-NEUTRAL RATINGS:\n{}\n  ({} Roots rated NEUTRAL — no structural contact)",
-                       lines, std::ssize(physics::ROOT_IDS) - std::ssize(impact_list));
+    return fmt::format(
+        "NON-NEUTRAL RATINGS:\n{}\n  ({} Roots rated NEUTRAL — no structural contact)", lines,
+        std::ssize(physics::ROOT_IDS) - std::ssize(impact_list));
 }
 
 void show(Terminal& terminal, const Rerating& revised) {

@@ -23,8 +23,10 @@ constexpr const char* UNCHANGED = "unchanged";
 constexpr std::size_t DISTRESS_SHOWN = 8;
 
 int severity_rank(const ImpactEntry& entry) {
-    static const OrderedMap<Severity, int> SEV_RANK{
-        {Severity::Destroy, 4}, {Severity::Degrade, 3}, {Severity::Strain, 2}, {Severity::Neutral, 1}};
+    static const OrderedMap<Severity, int> SEV_RANK{{Severity::Destroy, 4},
+                                                    {Severity::Degrade, 3},
+                                                    {Severity::Strain, 2},
+                                                    {Severity::Neutral, 1}};
     return SEV_RANK.get_or(entry.severity, 0);
 }
 
@@ -54,7 +56,8 @@ Severity revised_severity(const Rating& rating, const ImpactList& initial_list) 
     return initial ? initial->severity : Severity::Neutral;
 }
 
-Result<EchoRevision> read_revision(const Reply& reply, Track track, const ImpactList& initial_list) {
+Result<EchoRevision> read_revision(const Reply& reply, Track track,
+                                   const ImpactList& initial_list) {
     const auto answer = read_map(reply);
     if (!answer) {
         return Failure{"Revision call unavailable — " +

@@ -28,8 +28,8 @@ std::string_view bar_for(double ie_score) {
 
 std::string sparkline(const graph_store::KuzuDriver& driver) {
     auto scores = attempt([&] {
-        return driver.query<std::optional<double>>(
-            "MATCH (p:MetabolicPulse) RETURN p.ie_score AS ie ORDER BY p.timestamp_ms DESC LIMIT 10");
+        return driver.query<std::optional<double>>("MATCH (p:MetabolicPulse) RETURN p.ie_score AS "
+                                                   "ie ORDER BY p.timestamp_ms DESC LIMIT 10");
     });
     if (!scores || lists::contains(*scores, std::nullopt)) return "OFFLINE   ";
     if (scores->empty()) return "NO HISTORY";

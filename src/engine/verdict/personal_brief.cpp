@@ -32,20 +32,22 @@ Entries named_entries(const std::vector<TextPair>& rows, std::size_t description
 Entries commitments(const KuzuDriver& driver) {
     return named_entries(
         driver.query<TextPair>(
-            "MATCH (p:Project) WHERE coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN p.name AS name, p.desc_text AS desc_text ORDER BY p.name LIMIT 6"),
+            "MATCH (p:Project) WHERE coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN p.name AS "
+            "name, p.desc_text AS desc_text ORDER BY p.name LIMIT 6"),
         DESCRIPTION_LIMIT);
 }
 
 Entries goals(const KuzuDriver& driver) {
-    return named_entries(
-        driver.query<TextPair>("MATCH (b:PersonalEnd) RETURN b.name AS name, b.desc_text AS desc_text ORDER BY b.name LIMIT 5"),
-        DESCRIPTION_LIMIT);
+    return named_entries(driver.query<TextPair>("MATCH (b:PersonalEnd) RETURN b.name AS name, "
+                                                "b.desc_text AS desc_text ORDER BY b.name LIMIT 5"),
+                         DESCRIPTION_LIMIT);
 }
 
 Entries tensions(const KuzuDriver& driver) {
     OrderedMap<std::string, Entries> ends_by_leaf;
     for (const auto& [leaf, end] : driver.query<TextPair>(
-             "MATCH (p:Project)-[h:HINDERS]->(b:BasalEnd) WHERE coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN p.name AS proj, b.id AS pillar ORDER BY p.name, b.id")) {
+             "MATCH (p:Project)-[h:HINDERS]->(b:BasalEnd) WHERE coalesce(p.status, 'ACTIVE') = "
+             "'ACTIVE' RETURN p.name AS proj, b.id AS pillar ORDER BY p.name, b.id")) {
         ends_by_leaf[named(leaf)].push_back(
             physics::find_end(end) ? end_label(end, LabelStyle::Pillar) : end);
     }
@@ -56,15 +58,19 @@ Entries tensions(const KuzuDriver& driver) {
 
 Entries capacity_conflicts(const KuzuDriver& driver) {
     const auto rows = driver.query<TextPair>(
-        "MATCH (a:Project)-[:HINDERS]->(b:Project) WHERE coalesce(a.status, 'ACTIVE') = 'ACTIVE' AND coalesce(b.status, 'ACTIVE') = 'ACTIVE' RETURN a.name AS src, b.name AS dst ORDER BY a.name, b.name LIMIT 6");
-    return lists::map(
-        rows, [](const TextPair& row) { return named(row.first) + " crowds " + named(row.second); });
+        "MATCH (a:Project)-[:HINDERS]->(b:Project) WHERE coalesce(a.status, 'ACTIVE') = 'ACTIVE' "
+        "AND coalesce(b.status, 'ACTIVE') = 'ACTIVE' RETURN a.name AS src, b.name AS dst ORDER BY "
+        "a.name, b.name LIMIT 6");
+    return lists::map(rows, [](const TextPair& row) {
+        return named(row.first) + " crowds " + named(row.second);
+    });
 }
 
 Entries prior_verdicts(const KuzuDriver& driver) {
     Entries entries;
     for (const auto& [maxim, verdict] : driver.query<TextPair>(
-             "MATCH (m:ManifoldPoint) WHERE m.formal_maxim IS NOT NULL RETURN m.formal_maxim AS maxim, m.verdict AS verdict ORDER BY m.timestamp_ms DESC LIMIT 3")) {
+             "MATCH (m:ManifoldPoint) WHERE m.formal_maxim IS NOT NULL RETURN m.formal_maxim AS "
+             "maxim, m.verdict AS verdict ORDER BY m.timestamp_ms DESC LIMIT 3")) {
         if (maxim.empty()) continue;
         entries.push_back(
             fmt::format("[{}] \"{}\"", text::or_else(verdict, "UNKNOWN"), text::head(maxim, 80)));
@@ -115,7 +121,8 @@ std::optional<std::string> generate_persona_brief(const KuzuDriver& driver,
     if (contributor_tag.empty()) return std::nullopt;
     const auto leaves = attempt([&] {
         return driver.query<TextPair>(
-            "MATCH (p:Project) WHERE p.contributor = $tag AND coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN p.name AS name, p.desc_text AS desc_text ORDER BY p.name",
+            "MATCH (p:Project) WHERE p.contributor = $tag AND coalesce(p.status, 'ACTIVE') = "
+            "'ACTIVE' RETURN p.name AS name, p.desc_text AS desc_text ORDER BY p.name",
             {{"tag", contributor_tag}});
     });
     if (!leaves || leaves->empty()) return std::nullopt;

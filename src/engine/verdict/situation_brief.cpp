@@ -56,14 +56,17 @@ Texts on_strain(const KuzuDriver& driver, Track track) {
 Texts on_recent_verdicts(const KuzuDriver& driver) {
     const auto verdicts = attempt([&] {
         return driver.query<std::optional<Verdict>>(
-            "MATCH (m:ManifoldPoint) WHERE m.verdict IS NOT NULL RETURN m.verdict AS verdict ORDER BY m.timestamp_ms DESC LIMIT 5");
+            "MATCH (m:ManifoldPoint) WHERE m.verdict IS NOT NULL RETURN m.verdict AS verdict ORDER "
+            "BY m.timestamp_ms DESC LIMIT 5");
     });
     if (!verdicts) return {};
     const auto count = [&](Verdict verdict) {
         return std::count(verdicts->begin(), verdicts->end(), verdict);
     };
     if (const auto fails = count(Verdict::HardVeto) + count(Verdict::SoftFail); fails >= 2) {
-        return {fmt::format("Recent history shows recurring friction — {} of the last {} tested principles did not hold.", fails, verdicts->size())};
+        return {fmt::format("Recent history shows recurring friction — {} of the last {} tested "
+                            "principles did not hold.",
+                            fails, verdicts->size())};
     }
     if (count(Verdict::Approved) + count(Verdict::Permitted) == 0) return {};
     return {"Recent verdicts show coherent direction."};
@@ -74,18 +77,19 @@ Texts on_cohesion(const KuzuDriver& driver) {
     if (!cohesion) return {};
     Texts sentences;
     if (!cohesion->isolated.empty()) {
-        sentences.push_back(fmt::format(
-            "They have declared activity under {}, but no single project of theirs connects it to any other domain.",
-            end_labels(lists::first(cohesion->isolated, 3), LabelStyle::Title)));
+        sentences.push_back(
+            fmt::format("They have declared activity under {}, but no single project of theirs "
+                        "connects it to any other domain.",
+                        end_labels(lists::first(cohesion->isolated, 3), LabelStyle::Title)));
     }
     if (const auto& bridges = cohesion->bridges; !bridges.empty()) {
-        sentences.push_back(fill(
-            prompts::bough_division,
-            {{"side_a", end_labels(cohesion->side_a, LabelStyle::Title)},
-             {"side_b", end_labels(cohesion->side_b, LabelStyle::Title)},
-             {"count", bridges.size()},
-             {"plural", bridges.size() == 1 ? "" : "s"},
-             {"projects", text::join(lists::first(bridges, 3), "; ", &manifold::Bridge::project)}}));
+        sentences.push_back(fill(prompts::bough_division,
+                                 {{"side_a", end_labels(cohesion->side_a, LabelStyle::Title)},
+                                  {"side_b", end_labels(cohesion->side_b, LabelStyle::Title)},
+                                  {"count", bridges.size()},
+                                  {"plural", bridges.size() == 1 ? "" : "s"},
+                                  {"projects", text::join(lists::first(bridges, 3), "; ",
+                                                          &manifold::Bridge::project)}}));
     }
     return sentences;
 }
@@ -97,7 +101,8 @@ std::optional<std::string> generate_graph_situation_brief(const KuzuDriver& driv
     lists::append(sentences, on_recent_verdicts(driver));
     lists::append(sentences, on_cohesion(driver));
     if (sentences.empty()) return std::nullopt;
-    return "GRAPH SITUATION (current state of this person’s moral graph — background context for this session):\n" +
+    return "GRAPH SITUATION (current state of this person’s moral graph — background context for "
+           "this session):\n" +
            text::join(sentences, " ");
 }
 

@@ -64,9 +64,10 @@ TEST_F(Manifold, ACommitHangsOneLeafUnderItsParent) {
                                            .parent = {"BOUGH_CARE", 0.3},
                                            .tension_nodes = {{"ROOT_FREEDOM", 0.2}}}));
     using Leaf = std::tuple<std::string, double, double>;
-    EXPECT_THAT(graph.query<Leaf>("MATCH (p:Project)-[f:FURTHERS]->(:BasalEnd) WHERE p.name = p.desc_text "
-                                  "RETURN p.name, round(p.weight, 4), f.weight ORDER BY p.name"),
-                ElementsAre(Leaf("Nurse", 0.7225, 0.4), Leaf("Work late", 0.85, 0.3)));
+    EXPECT_THAT(
+        graph.query<Leaf>("MATCH (p:Project)-[f:FURTHERS]->(:BasalEnd) WHERE p.name = p.desc_text "
+                          "RETURN p.name, round(p.weight, 4), f.weight ORDER BY p.name"),
+        ElementsAre(Leaf("Nurse", 0.7225, 0.4), Leaf("Work late", 0.85, 0.3)));
     EXPECT_EQ(graph.count("MATCH (:Project)-[s:STRAINS]->(:BasalEnd) RETURN count(s)"), 1);
 }
 
@@ -86,9 +87,11 @@ TEST_F(Manifold, AClearedRuleIsCommittedWholeOrNotAtAll) {
 TEST_F(Manifold, APointIsWrittenWithItsOwnerOrNotAtAll) {
     EXPECT_FALSE(write_manifold_point(graph, {"Contributor", "bo"}, "P1", {{"no_such_column", 1}}));
     EXPECT_FALSE(graph_store::node_exists(graph, {"Contributor", "bo"}));
-    EXPECT_TRUE(write_manifold_point(graph, {"Contributor", "bo"}, "P1", {{"maxim", "it's \\ \"so\""}}));
-    EXPECT_THAT(graph.query<std::string>("MATCH (:Contributor)-[:TRACE]->(m:ManifoldPoint) RETURN m.maxim"),
-                ElementsAre("it's \\ \"so\""));
+    EXPECT_TRUE(
+        write_manifold_point(graph, {"Contributor", "bo"}, "P1", {{"maxim", "it's \\ \"so\""}}));
+    EXPECT_THAT(
+        graph.query<std::string>("MATCH (:Contributor)-[:TRACE]->(m:ManifoldPoint) RETURN m.maxim"),
+        ElementsAre("it's \\ \"so\""));
 }
 
 TEST_F(Manifold, TheRewriteResetsEveryEnd) {
@@ -114,11 +117,13 @@ TEST_F(Manifold, TheAuditListsFromTheCoreOutwards) {
 }
 
 TEST_F(Manifold, IntegrityWeighsDamageByTierAndAnUnreadGraphHasNoDecision) {
-    const auto struck = calculate_integrity_metrics({{"A", -0.8}, {"B", 0.5}}, {{"A", -0.8}}, {{"A", 1}});
+    const auto struck =
+        calculate_integrity_metrics({{"A", -0.8}, {"B", 0.5}}, {{"A", -0.8}}, {{"A", 1}});
     EXPECT_EQ(struck.integrity_entropy, 0.076923);
     EXPECT_EQ(struck.decision, Verdict::SoftFail);
     EXPECT_THAT(struck.details, ElementsAre("A: PC_VIOLATION"));
-    const auto dented = calculate_integrity_metrics({{"B", 0.6}, {"C", 0.2}}, {{"B", -0.3}, {"C", 0.1}});
+    const auto dented =
+        calculate_integrity_metrics({{"B", 0.6}, {"C", 0.2}}, {{"B", -0.3}, {"C", 0.1}});
     EXPECT_EQ(dented.integrity_entropy, 0.7);
     EXPECT_THAT(dented.details, ElementsAre("B: PSG_GAP"));
 

@@ -16,7 +16,8 @@ constexpr const char* LIE = "I will promise falsely when I need money";
 constexpr const char* UNIVERSALISE = "THE TEST IN THREE STEPS";
 
 Json three_roots_destroyed() {
-    return ratings({{"ROOT_REASON", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}, {"ROOT_FREEDOM", "DESTROY"}});
+    return ratings(
+        {{"ROOT_REASON", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}, {"ROOT_FREEDOM", "DESTROY"}});
 }
 
 phases::PhasePacket confirmed(std::string maxim) {
@@ -47,9 +48,13 @@ TEST_F(MaximTestOf, ThreeDestroyedRootsIsAVetoThatChangesNoWeightAndLeavesATrace
     EXPECT_THAT(test.turn.voice_response, HasSubstr("Incoherence score: 0.68."));
     EXPECT_THAT(test.turn.reconciliation_note, HasSubstr("A considered answer"));
     using Stored = std::tuple<int, std::string, std::string>;
-    EXPECT_EQ(graph.query_one<Stored>("MATCH (m:ManifoldPoint) RETURN m.depth, m.impact_vector, m.impact_detail"),
-              Stored(1, "[0.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]",
-                     R"({"transduction_status": "OK"})"));
+    EXPECT_EQ(
+        graph.query_one<Stored>(
+            "MATCH (m:ManifoldPoint) RETURN m.depth, m.impact_vector, m.impact_detail"),
+        Stored(
+            1,
+            "[0.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]",
+            R"({"transduction_status": "OK"})"));
 
     EXPECT_NE(counsel_on(graph, ends, test, {.ledger_context = "I once lied."}).value(), "");
     EXPECT_THAT(model.last_prompt(), HasSubstr("I once lied."));
@@ -70,9 +75,11 @@ TEST_F(MaximTestOf, AHarmlessMaximIsApprovedAnchoredAndIntegrated) {
 }
 
 TEST_F(MaximTestOf, NoFailedModelCallTurnsAVetoIntoAnApproval) {
-    model.on(kit::RATE_MAXIM, three_roots_destroyed()).on(kit::ECHO_RATINGS, three_roots_destroyed());
+    model.on(kit::RATE_MAXIM, three_roots_destroyed())
+        .on(kit::ECHO_RATINGS, three_roots_destroyed());
     const auto before = weights();
-    for (const auto& fault : {kit::Answer::failure(), kit::Answer::safety_stop(), kit::Answer("")}) {
+    for (const auto& fault :
+         {kit::Answer::failure(), kit::Answer::safety_stop(), kit::Answer("")}) {
         auto start = model.calls().size();
         test_stated_maxim(graph, ends, LIE);
         const auto calls = model.calls().size() - start;
@@ -222,7 +229,8 @@ protected:
         model.on(kit::RATE_RULE, ratings({{"BOUGH_CARE", "DESTROY"}}));
     }
     MaximTest run_rule(std::string proposer = "") {
-        return run("Nobody takes leave", {.turn = {.track = Track::Organization}, .proposer_id = proposer});
+        return run("Nobody takes leave",
+                   {.turn = {.track = Track::Organization}, .proposer_id = proposer});
     }
     AlternativeSearch search{.awaiting_mprime = true};
 };
@@ -271,7 +279,8 @@ TEST_F(Rule, TheSearchEndsWhenAnAlternativeClearsOrTheProposerGivesUp) {
 
     search = {.awaiting_mprime = true, .mprime_attempt = 2};
     model.on(kit::RATE_RULE, ratings({{"BOUGH_CARE", "NEUTRAL"}}));
-    EXPECT_EQ(propose_alternative(search, graph, "Leave by rota").outcome, AlternativeOutcome::Cleared);
+    EXPECT_EQ(propose_alternative(search, graph, "Leave by rota").outcome,
+              AlternativeOutcome::Cleared);
     EXPECT_FALSE(search.awaiting_mprime);
 }
 

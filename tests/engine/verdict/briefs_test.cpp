@@ -18,8 +18,9 @@ using testing::StartsWith;
 
 void add_verdict(const graph_store::KuzuDriver& graph, int time, const char* verdict,
                  const char* maxim) {
-    graph_store::upsert_node(graph, "ManifoldPoint", std::to_string(time),
-                             {{"timestamp_ms", time}, {"verdict", verdict}, {"formal_maxim", maxim}});
+    graph_store::upsert_node(
+        graph, "ManifoldPoint", std::to_string(time),
+        {{"timestamp_ms", time}, {"verdict", verdict}, {"formal_maxim", maxim}});
 }
 
 TEST(Briefs, AGraphWithNothingToSayOrThatIsGoneGivesNone) {
@@ -34,11 +35,13 @@ TEST(Briefs, AGraphWithNothingToSayOrThatIsGoneGivesNone) {
 TEST(Briefs, DescribeTheActiveGraphInWords) {
     const auto graph = kit::seeded_graph();
     kit::add_branch(graph, "B1", "Stay well", "BOUGH_VITALITY", {{"desc_text", " "}});
-    kit::add_leaf(graph, "L1", "Overtime", "", {{"desc_text", text::repeat("é", 80)}, {"contributor", "ann"}});
+    kit::add_leaf(graph, "L1", "Overtime", "",
+                  {{"desc_text", text::repeat("é", 80)}, {"contributor", "ann"}});
     kit::add_leaf(graph, "L2", "Run", "B1", {{"desc_text", ""}});
     kit::add_leaf(graph, "L3", "Done", "", {{"status", "COMPLETED"}});
-    kit::add_edge(graph, "L1", "HINDERS", "ROOT_JUSTICE", {{"weight", 0.3}});
-    kit::add_edge(graph, "L1", "HINDERS", "BOUGH_CARE", {{"weight", 0.1}});
+    kit::add_edge(graph, "L1", "HINDERS", "ROOT_JUSTICE");
+    graph_store::upsert_node(graph, "BasalEnd", "ROOT_JUSTICE", {{"weight", 4.0}});
+    kit::add_edge(graph, "L1", "HINDERS", "BOUGH_CARE");
     kit::add_edge(graph, "L1", "HINDERS", "L2");
     kit::add_edge(graph, "L1", "HINDERS", "L3");
     add_verdict(graph, 1, "HARD_VETO", "I lie");
@@ -46,13 +49,16 @@ TEST(Briefs, DescribeTheActiveGraphInWords) {
     add_verdict(graph, 3, "APPROVED", "I walk");
 
     const auto personal = generate_personal_brief(graph).value();
-    EXPECT_THAT(personal, EndsWith(":\nActive commitments: Overtime (" + text::repeat("é", 55) + "); Run\n"
-                                   "Personal goals: Stay well\n"
-                                   "Active tensions: Overtime ⇥ Care, Justice\n"
-                                   "Capacity conflicts: Overtime crowds Run\n"
-                                   "Prior verdicts: [APPROVED] \"I walk\" | [HARD_VETO] \"I lie\""));
+    EXPECT_THAT(personal,
+                EndsWith(":\nActive commitments: Overtime (" + text::repeat("é", 55) +
+                         "); Run\n"
+                         "Personal goals: Stay well\n"
+                         "Active tensions: Overtime ⇥ Care, Justice\n"
+                         "Capacity conflicts: Overtime crowds Run\n"
+                         "Prior verdicts: [APPROVED] \"I walk\" | [HARD_VETO] \"I lie\""));
     const auto situation = generate_graph_situation_brief(graph).value();
-    EXPECT_THAT(situation, HasSubstr("stressed — ROOT_JUSTICE is fragile. Most active dimensions: ROOT_JUSTICE, BOUGH_CARE."));
+    EXPECT_THAT(situation, HasSubstr("stressed — ROOT_JUSTICE is fragile. Most active dimensions: "
+                                     "ROOT_JUSTICE, BOUGH_CARE."));
     EXPECT_THAT(situation, HasSubstr("friction — 2 of the last 3 tested"));
     EXPECT_EQ(generate_unified_context_block(graph), personal + "\n\n" + situation);
     EXPECT_EQ(generate_morning_brief(graph), situation);
@@ -63,14 +69,16 @@ TEST(Briefs, DescribeTheActiveGraphInWords) {
 TEST(Briefs, AStableGraphOpensTheSessionInSilence) {
     const auto graph = kit::seeded_graph();
     kit::add_leaf(graph, "L1", "Overtime");
-    kit::add_edge(graph, "L1", "HINDERS", "BOUGH_CARE", {{"weight", 0.05}});
+    kit::add_edge(graph, "L1", "HINDERS", "BOUGH_CARE");
     EXPECT_THAT(generate_graph_situation_brief(graph).value(), HasSubstr("The graph is stable."));
     EXPECT_FALSE(generate_morning_brief(graph));
 }
 
 TEST(TrackNotes, HintOnlyAtTheOtherTracksWording) {
-    EXPECT_THAT(track_mismatch_note("OUR POLICY", Track::Individual), HasSubstr("The Org track tests"));
-    EXPECT_THAT(track_mismatch_note("my rules", Track::Organization), HasSubstr("The Individual track applies"));
+    EXPECT_THAT(track_mismatch_note("OUR POLICY", Track::Individual),
+                HasSubstr("The Org track tests"));
+    EXPECT_THAT(track_mismatch_note("my rules", Track::Organization),
+                HasSubstr("The Individual track applies"));
     EXPECT_EQ(track_mismatch_note("our policy", Track::Organization), "");
     EXPECT_EQ(track_mismatch_note("our policy, my rule", Track::Test), "");
     EXPECT_THAT(track_scope_footnote(Track::Test, WEB_FOOTNOTE),
@@ -79,10 +87,9 @@ TEST(TrackNotes, HintOnlyAtTheOtherTracksWording) {
 
 TEST(ManifoldHud, ShowsTheHistoryTheFieldAndAReflection) {
     const auto graph = kit::seeded_graph();
-    int time = 0;
-    for (const double ie : {0.1, 0.3, 0.6}) {
-        graph_store::upsert_node(graph, "MetabolicPulse", std::to_string(++time), {{"ie_score", ie}});
-        graph_store::upsert_node(graph, "MetabolicPulse", std::to_string(time), {{"timestamp_ms", time}});
+    for (const auto& [time, ie] : {std::pair(1, 0.1), {2, 0.3}, {3, 0.6}}) {
+        graph_store::upsert_node(graph, "MetabolicPulse", std::to_string(time),
+                                 {{"timestamp_ms", time}, {"ie_score", ie}});
     }
     kit::ScriptedProvider model;
     model.on("ACT AS VELMORA", "We hesitate. TASK: again");

@@ -29,15 +29,16 @@ TEST(Transducer, KeepsTheTracksHarmsInOrderAndWeighsThemUnderBurden) {
                                       {"BOUGH_CARE", "DESTROY"},
                                       {"ROOT_BEAUTY", "NEUTRAL"},
                                       {"ROOT_AGENCY", "STRENGTHEN"}}));
-    const auto result = extract_impacted_ends(
-        "I'll " + text::repeat("é", 1200),
-        {.burden_report = "Load: CRITICAL", .user_correction = "it's rare"});
+    const auto result =
+        extract_impacted_ends("I'll " + text::repeat("é", 1200),
+                              {.burden_report = "Load: CRITICAL", .user_correction = "it's rare"});
 
     EXPECT_EQ(result->impact_list,
               (ImpactList{{"ROOT_REASON", -1.3, Severity::Destroy, "Systemic adjustment"},
                           {"ROOT_AGENCY", 0.5, Severity::Strengthen, "Systemic adjustment"}}));
     const auto prompt = model.last_prompt();
-    EXPECT_THAT(prompt, HasSubstr("\"I’ll " + text::repeat("é", 995) + "\"\n\nUSER CLARIFICATION:"));
+    EXPECT_THAT(prompt,
+                HasSubstr("\"I’ll " + text::repeat("é", 995) + "\"\n\nUSER CLARIFICATION:"));
     EXPECT_THAT(prompt, HasSubstr("\"it’s rare\""));
     EXPECT_THAT(prompt, HasSubstr("DEGRADE):\nA frame.\n\nCONDITION RATINGS:"));
 }
@@ -97,9 +98,11 @@ TEST(Echo, TakesTheRevisedRatingsButNoGarbledWordAcquits) {
         {{"root_agency", "neutral"}, {"ROOT_REASON", "DESTROYED"}, {"BOUGH_CARE", "DESTROY"}});
     reply["impacts"][0]["revision_note"] = "Not reached.";
     model.on(kit::ECHO_RATINGS, reply);
-    const auto revision = run_echo_revision("I lie", Track::Individual, FIRST, {{"ROOT_REASON", 0.5}});
+    const auto revision =
+        run_echo_revision("I lie", Track::Individual, FIRST, {{"ROOT_REASON", 0.5}});
 
-    EXPECT_EQ(revision.impact_list, (ImpactList{rated("ROOT_AGENCY", Severity::Neutral), FIRST[1]}));
+    EXPECT_EQ(revision.impact_list,
+              (ImpactList{rated("ROOT_AGENCY", Severity::Neutral), FIRST[1]}));
     EXPECT_TRUE(revision.notes.at(0).reports_change());
     EXPECT_FALSE(revision.notes.at(1).reports_change());
     EXPECT_THAT(model.last_prompt(), HasSubstr("  ROOT_REASON: DESTROY\n  ROOT_AGENCY: STRAIN\n"));
@@ -139,7 +142,8 @@ TEST(Correction, ScoresTheSeverityWordsAsATurnDoes) {
 
     ASSERT_TRUE(revised);
     EXPECT_EQ(revised->decision, Verdict::Approved);
-    EXPECT_EQ(revised->ie_score, physics::compute_executive_incoherence(revised->impact_list).score);
+    EXPECT_EQ(revised->ie_score,
+              physics::compute_executive_incoherence(revised->impact_list).score);
     EXPECT_THAT(model.last_prompt("A prior assessment"),
                 HasSubstr("  Agency: STRAIN\n  Reason: DESTROY\n  (6 Roots rated NEUTRAL"));
     EXPECT_THAT(terminal.output(), HasSubstr("[REVISED DECISION]: APPROVED"));
