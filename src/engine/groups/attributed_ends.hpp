@@ -58,6 +58,6 @@ struct Attribution {
 /// The id of the new Leaf, or of the party's Leaf that has exactly this name already. After a
 /// failure, such as an unknown Bough, nothing has been written.
 Result<std::string> write_attributed_end(const graph_store::KuzuDriver& driver,
-                                         const Attribution& attribution);
+                                         const Attribution& end);
 
 }  // namespace velmora::engine::groups
