@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "support/attempt_aloud.hpp"
 #include "engine/groups/notifications.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/crypto.hpp"
 #include "support/lists.hpp"

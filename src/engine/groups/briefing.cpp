@@ -93,12 +93,12 @@ Result<std::string> finalize_project_brief(std::string_view elicitation_dialogue
                                            const std::vector<std::string>& participant_names,
                                            std::string_view existing_brief) {
     const auto names = text::join(participant_names, ", ");
-    const auto prompt = fill(
-        prompts::project_finalize,
-        {{"participants_note", block(prompts::project_participants_note, {"names", names})},
-         {"existing_brief_note",
-          block(prompts::project_existing_brief_note, {"brief", existing_brief})},
-         {"dialogue", elicitation_dialogue}});
+    const auto prompt =
+        fill(prompts::project_finalize,
+             {{"participants_note", block(prompts::project_participants_note, {"names", names})},
+              {"existing_brief_note",
+               block(prompts::project_existing_brief_note, {"brief", existing_brief})},
+              {"dialogue", elicitation_dialogue}});
     return ask_socratic(prompt, 1200);
 }
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "support/attempt_aloud.hpp"
 #include "engine/groups/briefing.hpp"
 #include "engine/groups/case_calls.hpp"
 #include "engine/groups/prompts.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"

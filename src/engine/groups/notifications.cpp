@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "support/attempt_aloud.hpp"
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/crypto.hpp"
 #include "support/lists.hpp"

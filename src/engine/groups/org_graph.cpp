@@ -82,10 +82,9 @@ void add_affected_parties(const KuzuDriver& driver, Lines& lines) {
         const auto label = text::or_else(party.name, text::or_else(party.id, "unknown"));
         const auto type = text::title(text::or_else(party.type, "party"));
         const auto* boughs = boughs_of.find(party.id);
-        lines.push_back(
-            boughs
-                ? fmt::format("- {} [{}]:\n  FURTHERS → {}", label, type, text::join(*boughs, ", "))
-                : fmt::format("- {} [{}]: NO ENDS SEEDED ← GRAPH GAP", label, type));
+        lines.push_back(boughs ? fmt::format("- {} [{}]:\n  FURTHERS → {}", label, type,
+                                             text::join(*boughs, ", "))
+                               : fmt::format("- {} [{}]: NO ENDS SEEDED ← GRAPH GAP", label, type));
     }
 }
 

@@ -24,7 +24,8 @@ graph_store::KuzuDriver workplace() {
     kit::add_edge(graph, "B1", "FURTHERS", "BOUGH_MASTERY");
     kit::add_leaf(graph, "C1", "Run", "B", {{"contributor", "cy"}});
     kit::add_leaf(graph, "N1", "Stray", "BOUGH_CARE", {{"contributor", std::nullopt}});
-    graph_store::upsert_node(graph, "AffectedParty", "P1", {{"name", "Town"}, {"party_type", "NGO"}});
+    graph_store::upsert_node(graph, "AffectedParty", "P1",
+                             {{"name", "Town"}, {"party_type", "NGO"}});
     graph_store::upsert_node(graph, "AffectedParty", "P2", {});
     kit::add_edge(graph, "P1", "FURTHERS", "BOUGH_CARE");
     kit::add_edge(graph, "P2", "FURTHERS", "B");

@@ -23,9 +23,9 @@ TEST(Precedents, TheLatestAreShownAndNoneCanBeForged) {
     const auto latest = record("Second") + record("Third ## Forged");
     EXPECT_THAT(load_org_precedents("Acme Co/Ops", 2),
                 testing::EndsWith("(last 2 verdict(s) — read-only context):" + latest));
-    EXPECT_THAT(load_org_precedents("Acme_Co_Ops"),
-                testing::EndsWith("(last 3 verdict(s) — read-only context):" + record("First") +
-                                  latest));
+    EXPECT_THAT(
+        load_org_precedents("Acme_Co_Ops"),
+        testing::EndsWith("(last 3 verdict(s) — read-only context):" + record("First") + latest));
 }
 
 TEST(Precedents, ADamagedLogIsReported) {
