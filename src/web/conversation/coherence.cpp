@@ -19,9 +19,9 @@ void run_step(std::string_view name, Work&& work) {
 }
 
 std::string_view in_words(TensionKind kind) {
-    return kind == TensionKind::PrincipledConflict
-               ? "a genuine conflict between ends"
-               : "current circumstances squeezing both at once, not a genuine conflict between ends";
+    return kind == TensionKind::PrincipledConflict ? "a genuine conflict between ends"
+                                                   : "current circumstances squeezing both at "
+                                                     "once, not a genuine conflict between ends";
 }
 
 /// From the digests, so that an earlier finding stands in for a step that has just found nothing.

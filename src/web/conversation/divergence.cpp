@@ -25,7 +25,8 @@ struct Band {
 
 constexpr std::array<Band, 4> BANDS{{
     {0.0, "consistently chooses the option their own trade-off analysis recommends"},
-    {0.1, "mostly chooses the option their own trade-off analysis recommends, with rare exceptions"},
+    {0.1,
+     "mostly chooses the option their own trade-off analysis recommends, with rare exceptions"},
     {0.3, "sometimes chooses an option their own trade-off analysis had advised against"},
     {1.0, "often chooses differently than what their own trade-off analysis recommends"},
 }};

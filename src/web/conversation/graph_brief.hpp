@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/think/think_turn.hpp"
 #include "graph_store/driver.hpp"
 #include "support/ordered_map.hpp"
-#include "support/words.hpp"
 
 /// How much of a person's graph is filled in, for the prompts of Reflect and the help chat.
 ///
@@ -36,9 +36,7 @@ GraphCoverage load_graph_coverage(const graph_store::KuzuDriver& driver);
 /// A graph whose Branches reach fewer Boughs than this is sparse.
 inline constexpr std::size_t SPARSE_BOUGH_CUTOFF = 4;
 
-enum class GraphState { Empty, Sparse, Populated };
-VELMORA_WORDS(GraphState, {GraphState::Empty, "empty"}, {GraphState::Sparse, "sparse"},
-              {GraphState::Populated, "populated"})
+using engine::think::GraphState;
 
 struct GraphBrief : GraphCoverage {
     GraphState state = GraphState::Empty;

@@ -8,11 +8,9 @@
 #include "web/core/key_files.hpp"
 
 namespace velmora::web {
-namespace {
-
-using inference::Payer;
 
 void pay_with(const ProviderKey& key) {
+    using inference::Payer;
     const auto otherwise = settings::current().operator_mode ? Payer::Operator : Payer::Denied;
     inference::request_context() = {.payer = key.api_key.empty() ? otherwise : Payer::Byok,
                                     .api_key = key.api_key,
@@ -20,8 +18,6 @@ void pay_with(const ProviderKey& key) {
                                     .openai_model = key.openai_model,
                                     .deepseek_model = key.deepseek_model};
 }
-
-}  // namespace
 
 http::Handler denied_by_default(http::Handler handler) {
     return [handler = std::move(handler)](const http::Request& request) {

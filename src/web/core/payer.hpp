@@ -13,6 +13,10 @@ namespace velmora::web {
 /// nothing, and leaves nothing of one request for the next on its thread.
 http::Handler denied_by_default(http::Handler handler);
 
+/// The key pays, with its choice of model; if it is empty, the deployment if it offers to. The one
+/// key from a client that may be given here is a new one, for the call that checks it.
+void pay_with(const sessions::ProviderKey& key);
+
 /// The owner's own key pays, else the deployment if it offers to, else for a demonstration the key
 /// of a machine's single user. A session keeps the key that it found first.
 void apply_session_api_key(sessions::SessionIdentity& session);

@@ -5,6 +5,7 @@
 #include "engine/counsel/history.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/scripted_provider.hpp"
+#include "support/layout.hpp"
 #include "support/text.hpp"
 #include "web/conversation/divergence.hpp"
 #include "web/conversation/tension_locus.hpp"

@@ -41,13 +41,12 @@ TEST(GraphBrief, IsWordedForThePhilosopherAndForTheAssistant) {
               "Domains with no branches yet: Politeia, Character, Dialectic, Mastery, Aesthetics, "
               "Understanding\n"
               "Maxims tested: 1");
-    EXPECT_EQ(chat_graph_brief(graph),
-              "Personal branches (use id for add_leaf actions):\n"
-              "  Family [id: B2] → Care\n"
-              "  Stay well [id: B1] → Vitality\n"
-              "Active projects: Run\n"
-              "Ratified maxims: 1\n"
-              "GRAPH DENSITY: sparse (2 of 8 Boughs populated)");
+    EXPECT_EQ(chat_graph_brief(graph), "Personal branches (use id for add_leaf actions):\n"
+                                       "  Family [id: B2] → Care\n"
+                                       "  Stay well [id: B1] → Vitality\n"
+                                       "Active projects: Run\n"
+                                       "Ratified maxims: 1\n"
+                                       "GRAPH DENSITY: sparse (2 of 8 Boughs populated)");
 }
 
 TEST(GraphBrief, CountsBranchesThatItDoesNotListAndNeverCallsAnUnreadGraphEmpty) {
@@ -105,7 +104,7 @@ TEST(Classifiers, OfferATestWholeOrNotAtAll) {
 
 TEST(Classifiers, TakeAQuotedFalseForNo) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"true", true},   {"1", true},           {"\"yes\"", true},
+        {"true", true},   {"1", true},          {"\"yes\"", true},
         {"false", false}, {"\"False\"", false}, {"null", false},
     };
     kit::ScriptedProvider model;
