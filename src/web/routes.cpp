@@ -6,6 +6,7 @@
 #include "http/router.hpp"
 #include "settings/settings.hpp"
 #include "web/core/payer.hpp"
+#include "web/graph_editing/routes.hpp"
 #include "web/pages/routes.hpp"
 
 namespace velmora::web {
@@ -14,6 +15,7 @@ namespace {
 http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
+    graph_editing::add_routes(router);
     return router;
 }
 

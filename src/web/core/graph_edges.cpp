@@ -1,0 +1,87 @@
+#include "web/core/graph_edges.hpp"
+
+#include "graph_store/upsert.hpp"
+#include "http/message.hpp"
+#include "support/console.hpp"
+#include "support/fill.hpp"
+
+namespace velmora::web {
+namespace {
+
+Connection read_connection(const Json& item) {
+    if (!item.is_object()) return {json::truthy(item) ? json::plain(item) : ""};
+    const auto id = json::field(item, "id");
+    Connection connection{id.truthy() ? id.plain_or() : ""};
+    if (const auto weight = json::field(item, "weight"); !weight.absent()) {
+        connection.weight = json::to_number(weight.value());
+        if (!connection.weight) {
+            throw http::HttpError(422, "A connection's weight must be a finite number.");
+        }
+    }
+    return connection;
+}
+
+bool write_edge(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
+                std::string_view from_id, const Connection& to, std::int64_t created_at) {
+    const double weight = to.weight.value_or(kind.default_weight);
+    return graph_store::upsert_rel(
+        driver, {to_word(kind.from), from_id}, kind.type, {to_word(kind.to), to.id},
+        {{"weight", weight}, {"created_at", created_at}}, {{"weight", weight}});
+}
+
+}  // namespace
+
+std::vector<Connection> read_connections(const std::vector<Json>& items) {
+    std::vector<Connection> connections;
+    for (const auto& item : items) {
+        auto connection = read_connection(item);
+        if (!connection.id.empty()) connections.push_back(std::move(connection));
+    }
+    return connections;
+}
+
+Connection require_single_bough(const graph_store::KuzuDriver& driver,
+                                const std::vector<Json>& items) {
+    const auto named = read_connections(items);
+    if (named.size() != 1 || !graph_store::node_exists(driver, {"BasalEnd", named.front().id})) {
+        throw http::HttpError(422, "A Branch must connect to exactly one Bough.");
+    }
+    return named.front();
+}
+
+int write_edges(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
+                std::string_view from_id, const std::vector<Connection>& connections,
+                std::int64_t created_at) {
+    int written = 0;
+    for (const auto& to : connections) {
+        if (kind.from == kind.to && to.id == from_id) continue;
+        try {
+            if (write_edge(driver, kind, from_id, to, created_at)) ++written;
+        } catch (const database::Error& error) {
+            console::line(fill(kind.failure_line, {{"from_table", kind.from},
+                                                   {"from", from_id},
+                                                   {"to_table", kind.to},
+                                                   {"to", to.id},
+                                                   {"error", error.what()}}));
+        }
+    }
+    return written;
+}
+
+int write_branch_bough_wiring(const graph_store::KuzuDriver& driver, std::string_view branch_id,
+                              const Connection& bough) {
+    return driver.transaction([&] {
+        driver.execute("MATCH (:PersonalEnd {id: $id})-[r:FURTHERS]->(:BasalEnd) DELETE r",
+                       {{"id", branch_id}});
+        return write_edges(driver, BRANCH_FURTHERS_END, branch_id, {bough});
+    });
+}
+
+void remove_edge(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
+                 std::string_view from_id, std::string_view to_id) {
+    driver.execute(fmt::format("MATCH (:{} {{id: $fid}})-[r:{}]->(:{} {{id: $tid}}) DELETE r",
+                               kind.from, kind.type, kind.to),
+                   {{"fid", from_id}, {"tid", to_id}});
+}
+
+}  // namespace velmora::web

@@ -1,0 +1,37 @@
+#include "web/core/write_guard.hpp"
+
+#include "engine/collective/gate.hpp"
+#include "web/core/request.hpp"
+
+namespace velmora::web {
+namespace {
+
+void assert_org_ownership(const SessionIdentity& session, const KuzuDriver& driver,
+                          std::string_view node_id, NodeKind node_type) {
+    if (session.track() != engine::Track::Organization || session.contributor_tag.empty()) return;
+    const auto owner = driver.query_one<std::string>(
+        fmt::format("MATCH (n:{} {{id: $id}}) RETURN n.attributed_by", node_type),
+        {{"id", node_id}});
+    if (owner != session.contributor_tag) throw HttpError(403, NOT_YOUR_COMMITMENT);
+}
+
+}  // namespace
+
+Status check_unlocked(const KuzuDriver& driver) {
+    if (!engine::collective::get_active_locked_context(driver)) return {};
+    return Failure{"Graph is locked pending assessment reveal."};
+}
+
+void assert_org_writable(const SessionIdentity& session, const KuzuDriver& driver,
+                         std::string_view node_id, NodeKind node_type) {
+    if (!node_id.empty()) assert_org_ownership(session, driver, node_id, node_type);
+    if (const auto open = check_unlocked(driver); !open) throw HttpError(423, open.error().message);
+}
+
+Editor editor_of(std::string_view session_id, std::string_view node_id, NodeKind node_type) {
+    const auto [session, driver] = session_graph_or_404(session_id);
+    assert_org_writable(*session, driver, node_id, node_type);
+    return {driver, session->track(), session->contributor_tag};
+}
+
+}  // namespace velmora::web

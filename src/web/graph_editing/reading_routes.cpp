@@ -1,0 +1,117 @@
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "engine/seeding/placement.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+#include "web/graph_editing/handlers.hpp"
+#include "web/graph_editing/tree.hpp"
+#include "web/graph_editing/wiring_advice.hpp"
+
+namespace velmora::web::graph_editing {
+namespace {
+
+struct NodeListing : Tree {
+    std::string velmora_mode;
+    std::string contributor_tag;
+};
+BOOST_DESCRIBE_STRUCT(NodeListing, (Tree), (velmora_mode, contributor_tag))
+
+NodeListing nodes_list(const SessionQuery& req) {
+    const auto [session, driver] = session_graph_or_404(req.session_id);
+    const bool own_only = session->track() == engine::Track::Organization;
+    return {read_tree(driver, own_only ? session->contributor_tag : ""), session->velmora_mode(),
+            session->contributor_tag};
+}
+
+struct StoredLeaf {
+    std::string id;
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+};
+VELMORA_RECORD(StoredLeaf, id, name, description)
+
+struct TopLevelLeaves {
+    std::vector<StoredLeaf> projects;
+};
+VELMORA_RECORD(TopLevelLeaves, projects)
+
+std::vector<StoredLeaf> top_level_leaves(const KuzuDriver& driver) {
+    const auto subtasks =
+        driver.query<std::string>("MATCH (:Project)-[:CONTAINS]->(s:Project) RETURN s.id");
+    return lists::filter(
+        driver.query<StoredLeaf>("MATCH (p:Project) RETURN p.id, p.name, p.desc_text"),
+        [&](const StoredLeaf& leaf) { return !lists::contains(subtasks, leaf.id); });
+}
+
+TopLevelLeaves explore_projects(const SessionQuery& req) {
+    const auto driver = session_graph_or_404(req.session_id).driver;
+    return {explaining_failure([&] { return top_level_leaves(driver); })};
+}
+
+StoredLeaf leaf_or_404(const KuzuDriver& driver, std::string_view id) {
+    const auto leaf = explaining_failure([&] {
+        return driver.query_one<StoredLeaf>(
+            "MATCH (p:Project {id: $id}) RETURN p.id, p.name, p.desc_text", {{"id", id}});
+    });
+    if (!leaf) throw no_such_leaf(id);
+    return *leaf;
+}
+
+struct WireSuggestion {
+    std::string node_id;
+    std::string name;
+    std::vector<Link> basal_connections;
+};
+VELMORA_RECORD(WireSuggestion, node_id, name, basal_connections)
+
+WireSuggestion wire_suggest(const std::string& node_id, const SessionRequest& req) {
+    const auto driver = session_graph_or_404(req.session_id).driver;
+    const auto leaf = leaf_or_404(driver, node_id);
+    const auto name = text::or_else(leaf.name.value_or(""), node_id);
+    const auto advice = advise_wiring(driver, name, leaf.description.value_or(""));
+    return {node_id, name, lists::map(advice.end_ids, [&](const std::string& id) {
+                return Link{.id = id, .weight = advice.strength};
+            })};
+}
+
+struct SubtaskWireRequest {
+    std::string session_id;
+    std::string parent_id;
+    std::string name;
+    std::string description;
+
+    static constexpr std::array REQUIRED{"session_id", "parent_id", "name"};
+};
+VELMORA_RECORD(SubtaskWireRequest, session_id, parent_id, name, description)
+
+struct SubtaskSuggestion {
+    engine::seeding::Candidate candidate;
+};
+VELMORA_RECORD(SubtaskSuggestion, candidate)
+
+SubtaskSuggestion explore_subtask_wire(const SubtaskWireRequest& req) {
+    const auto driver = session_graph_or_404(req.session_id).driver;
+    const auto parent = leaf_or_404(driver, req.parent_id);
+    return {engine::seeding::run_subtask_wiring({
+        .parent_name = parent.name.value_or(""),
+        .parent_description = parent.description.value_or(""),
+        .parent_basal_ids = driver.query<std::string>(
+            "MATCH (:Project {id: $id})-[:FURTHERS]->(b:BasalEnd) RETURN b.id",
+            {{"id", parent.id}}),
+        .subtask_name = req.name,
+        .subtask_description = req.description,
+    })};
+}
+
+}  // namespace
+
+void add_reading_routes(http::Router& router) {
+    router.get("/nodes/list", nodes_list);
+    router.get("/explore/projects", explore_projects);
+    router.post("/nodes/{node_id}/wire-suggest", wire_suggest);
+    router.post("/explore/subtask", explore_subtask_wire);
+}
+
+}  // namespace velmora::web::graph_editing

@@ -1,0 +1,163 @@
+#include "web/graph_editing/tree.hpp"
+
+#include <array>
+#include <utility>
+
+#include "graph_store/reported.hpp"
+#include "support/lists.hpp"
+#include "support/ordered_map.hpp"
+#include "support/text.hpp"
+#include "web/core/graph_edges.hpp"
+
+namespace velmora::web::graph_editing {
+namespace {
+
+using graph_store::KuzuDriver;
+
+constexpr std::string_view ACTIVE = "ACTIVE";
+
+template <class Entry>
+using ById = OrderedMap<std::string, Entry>;
+using Children = ById<std::vector<std::string>>;
+
+enum class Direction { Outgoing, Incoming };
+enum class Naming { None, NullAsEmpty, AsStored };
+
+/// One list of links in an entry.
+template <class Entry>
+struct LinkList {
+    std::string_view label;
+    std::vector<Link> Entry::*list;
+    EdgeKind kind;
+    Naming naming = Naming::None;
+    Direction direction = Direction::Outgoing;
+};
+
+constexpr auto LEAF_LINKS = std::to_array<LinkList<LeafEntry>>({
+    {"furthers", &LeafEntry::fens, LEAF_FURTHERS_END},
+    {"hinders", &LeafEntry::hinders, LEAF_HINDERS_END},
+    {"project-hinders", &LeafEntry::project_hinders, LEAF_HINDERS_LEAF, Naming::NullAsEmpty},
+    {"branches_wired", &LeafEntry::branches_wired, LEAF_FURTHERS_BRANCH, Naming::AsStored},
+    {"branches_hindered", &LeafEntry::branches_hindered, LEAF_HINDERS_BRANCH, Naming::AsStored},
+});
+
+constexpr auto BRANCH_LINKS = std::to_array<LinkList<BranchEntry>>({
+    {"branch-fens", &BranchEntry::fens, BRANCH_FURTHERS_END},
+    {"branch-leaves", &BranchEntry::leaves, LEAF_FURTHERS_BRANCH, Naming::NullAsEmpty,
+     Direction::Incoming},
+    {"branch-hindered-by", &BranchEntry::hindered_by, LEAF_HINDERS_BRANCH, Naming::NullAsEmpty,
+     Direction::Incoming},
+});
+
+template <class Row>
+std::vector<Row> rows(const KuzuDriver& driver, std::string_view label, std::string_view query) {
+    return graph_store::reported(fmt::format("[nodes/list] {} failed: ", label),
+                                 [&] { return driver.query<Row>(query); });
+}
+
+struct LinkRow {
+    std::string owner_id;
+    std::string other_id;
+    std::optional<std::string> other_name;
+    double weight = 0.0;
+};
+
+template <class Entry>
+void add_links(const KuzuDriver& driver, const LinkList<Entry>& links, ById<Entry>& entries) {
+    const bool outgoing = links.direction == Direction::Outgoing;
+    const auto query = fmt::format(
+        "MATCH (a:{0})-[r:{1}]->(b:{2}) RETURN {3}.id, {4}.id, {4}.name, r.weight", links.kind.from,
+        links.kind.type, links.kind.to, outgoing ? 'a' : 'b', outgoing ? 'b' : 'a');
+    const auto found = attempt([&] { return rows<LinkRow>(driver, links.label, query); });
+    for (const auto& row : found.value_or({})) {
+        auto* owner = entries.find(row.owner_id);
+        if (!owner) continue;
+        Link link{.id = row.other_id,
+                  .weight = row.weight == 0.0 ? links.kind.default_weight : row.weight};
+        if (links.naming == Naming::AsStored) link.name.emplace(row.other_name);
+        if (links.naming == Naming::NullAsEmpty) link.name.emplace(row.other_name.value_or(""));
+        (owner->*links.list).push_back(std::move(link));
+    }
+}
+
+ById<LeafEntry> read_leaves(const KuzuDriver& driver) {
+    struct Row {
+        std::string id, name, desc, status, contributor, attributed_by;
+    };
+    ById<LeafEntry> leaves;
+    for (const auto& row :
+         rows<Row>(driver, "projects",
+                   "MATCH (p:Project) RETURN p.id, p.name, p.desc_text, p.status, "
+                   "p.contributor, p.attributed_by")) {
+        if (row.id.empty()) continue;
+        leaves.set(row.id, {row.id, row.name, row.desc, text::or_else(row.status, ACTIVE),
+                            row.contributor, row.attributed_by});
+    }
+    for (const auto& links : LEAF_LINKS) add_links(driver, links, leaves);
+    return leaves;
+}
+
+ById<BranchEntry> read_branches(const KuzuDriver& driver) {
+    struct Row {
+        std::string id, name, desc, attributed_by;
+    };
+    ById<BranchEntry> branches;
+    for (const auto& row :
+         rows<Row>(driver, "branch-nodes",
+                   "MATCH (b:PersonalEnd) RETURN b.id, b.name, b.desc_text, b.attributed_by")) {
+        if (!row.id.empty()) branches.set(row.id, {row.id, row.name, row.desc, row.attributed_by});
+    }
+    for (const auto& links : BRANCH_LINKS) add_links(driver, links, branches);
+    return branches;
+}
+
+/// Also marks each child as a sub-task.
+Children read_children(const KuzuDriver& driver, ById<LeafEntry>& leaves) {
+    Children children;
+    for (const auto& [parent_id, child_id] : rows<std::pair<std::string, std::string>>(
+             driver, "contains",
+             "MATCH (par:Project)-[:CONTAINS]->(chi:Project) RETURN par.id, chi.id")) {
+        if (auto* child = leaves.find(child_id)) {
+            child->is_subtask = true;
+            children[parent_id].push_back(child_id);
+        }
+    }
+    return children;
+}
+
+/// `path` holds the Leaves above this one, so that a cycle ends.
+LeafEntry nested(LeafEntry leaf, const ById<LeafEntry>& leaves, const Children& children,
+                 std::vector<std::string> path = {}) {
+    path.push_back(leaf.id);
+    for (const auto& child_id : children.get_or(leaf.id, {})) {
+        if (lists::contains(path, child_id)) continue;
+        leaf.subtasks.push_back(nested(leaves.at(child_id), leaves, children, path));
+    }
+    return leaf;
+}
+
+}  // namespace
+
+Tree read_tree(const KuzuDriver& driver, std::string_view owner) {
+    const auto unchanging = driver.lock();
+    const auto shown = [&](const auto& entry) {
+        return owner.empty() || entry.attributed_by == owner;
+    };
+    auto leaves = read_leaves(driver);
+    const auto children = read_children(driver, leaves);
+
+    Tree tree;
+    for (const auto& [id, leaf] : leaves) {
+        if (!leaf.is_subtask && shown(leaf))
+            tree.projects.push_back(nested(leaf, leaves, children));
+    }
+    tree.projects = lists::sorted(tree.projects, [](const LeafEntry& leaf) {
+        return std::pair(leaf.status != ACTIVE, text::lower(leaf.name));
+    });
+    for (auto& [id, branch] : read_branches(driver)) {
+        if (shown(branch)) tree.branches.push_back(std::move(branch));
+    }
+    return tree;
+}
+
+}  // namespace velmora::web::graph_editing

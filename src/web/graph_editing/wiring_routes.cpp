@@ -1,0 +1,88 @@
+#include <array>
+#include <vector>
+
+#include "engine/foundation/bootstrap.hpp"
+#include "support/console.hpp"
+#include "web/core/graph_edges.hpp"
+#include "web/core/write_guard.hpp"
+#include "web/graph_editing/handlers.hpp"
+
+namespace velmora::web::graph_editing {
+namespace {
+
+struct WireCommitRequest {
+    std::string session_id;
+    /// Despite the name, they are of whatever kind the route joins.
+    std::vector<Json> basal_connections;
+
+    static constexpr std::array REQUIRED{"session_id", "basal_connections"};
+};
+VELMORA_RECORD(WireCommitRequest, session_id, basal_connections)
+
+struct Wired {
+    bool ok = true;
+    int written = 0;
+};
+VELMORA_RECORD(Wired, ok, written)
+
+enum class Geometry { Recalculated, LeftAlone };
+
+template <const EdgeKind& KIND, Geometry GEOMETRY = Geometry::Recalculated>
+Wired wire_leaf(const std::string& node_id, const WireCommitRequest& req) {
+    const auto driver = editor_of(req.session_id, node_id).driver;
+    const int written = write_edges(driver, KIND, node_id, read_connections(req.basal_connections));
+    if (GEOMETRY == Geometry::Recalculated) engine::recalculate_holarchic_geometry(driver);
+    return {.written = written};
+}
+
+Wired branch_wire_commit(const std::string& branch_id, const WireCommitRequest& req) {
+    const auto driver = editor_of(req.session_id, branch_id, NodeKind::Branch).driver;
+    const auto bough = require_single_bough(driver, req.basal_connections);
+    const int written = write_branch_bough_wiring(driver, branch_id, bough);
+    engine::recalculate_holarchic_geometry(driver);
+    return {.written = written};
+}
+
+Wired leaf_branch_hinders_commit(const std::string&, const WireCommitRequest&) {
+    throw HttpError(410,
+                    "Leaf→Branch HINDERS is not permitted. Leaves may only hinder other Leaves.");
+}
+
+constexpr std::string_view SILENT;
+constexpr std::string_view WIRE_DELETE = "[wire-delete]";
+constexpr std::string_view HINDERS_DELETE = "[hinders-delete]";
+
+/// Only the owner of the node that the relationship leaves may remove it.
+template <const EdgeKind& KIND, const std::string_view& TAG = SILENT>
+Ok unwire(const std::string& from_id, const std::string& to_id, const SessionQuery& req) {
+    const auto driver = editor_of(req.session_id, from_id, KIND.from).driver;
+    if (const auto removed = attempt([&] { remove_edge(driver, KIND, from_id, to_id); });
+        !removed) {
+        const auto& reason = removed.error().message;
+        if (!TAG.empty()) console::line("{} Failed {}→{}: {}", TAG, from_id, to_id, reason);
+        throw HttpError(500, reason);
+    }
+    engine::recalculate_holarchic_geometry(driver);
+    if (!TAG.empty()) console::line("{} Removed {} {}→{}", TAG, KIND.type, from_id, to_id);
+    return {};
+}
+
+}  // namespace
+
+void add_wiring_routes(http::Router& router) {
+    router.post("/nodes/{node_id}/wire-commit", &wire_leaf<LEAF_FURTHERS_END, Geometry::LeftAlone>);
+    router.post("/nodes/{node_id}/branch-wire", &wire_leaf<LEAF_FURTHERS_BRANCH>);
+    router.post("/nodes/{node_id}/hinders-commit", &wire_leaf<LEAF_HINDERS_END>);
+    router.post("/nodes/{node_id}/project-hinders-commit", &wire_leaf<LEAF_HINDERS_LEAF>);
+    router.post("/nodes/{node_id}/branch-hinders-commit", leaf_branch_hinders_commit);
+    router.post("/branches/{branch_id}/wire-commit", branch_wire_commit);
+
+    router.remove("/nodes/{node_id}/wire/{fen_id}", &unwire<LEAF_FURTHERS_END, WIRE_DELETE>);
+    router.remove("/nodes/{node_id}/branch/{branch_id}", &unwire<LEAF_FURTHERS_BRANCH>);
+    router.remove("/nodes/{node_id}/hinders/{fen_id}", &unwire<LEAF_HINDERS_END, HINDERS_DELETE>);
+    router.remove("/nodes/{node_id}/project-hinders/{target_id}", &unwire<LEAF_HINDERS_LEAF>);
+    router.remove("/nodes/{node_id}/branch-hinders/{branch_id}", &unwire<LEAF_HINDERS_BRANCH>);
+    router.remove("/branches/{branch_id}/wire/{fen_id}", &unwire<BRANCH_FURTHERS_END>);
+}
+
+}  // namespace velmora::web::graph_editing
