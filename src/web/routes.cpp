@@ -7,6 +7,7 @@
 #include "settings/settings.hpp"
 #include "web/core/payer.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 
 namespace velmora::web {
@@ -16,6 +17,7 @@ http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
     graph_editing::add_routes(router);
+    opening::add_routes(router);
     return router;
 }
 

@@ -1,0 +1,131 @@
+#include <chrono>
+
+#include <gmock/gmock.h>
+
+#include "inference/context.hpp"
+#include "kit/graph/graph.hpp"
+#include "kit/sandbox.hpp"
+#include "sessions/manager.hpp"
+#include "web/core/key_files.hpp"
+#include "web/core/lifespan.hpp"
+#include "web/core/payer.hpp"
+#include "web/core/request.hpp"
+#include "web/core/verdict_wording.hpp"
+
+namespace velmora::web {
+namespace {
+
+namespace fs = std::filesystem;
+using inference::Payer;
+using sessions::session_manager;
+
+/// What a request that runs `authorize` would pay with.
+inference::RequestContext payer_after(const std::function<void()>& authorize) {
+    inference::RequestContext seen;
+    denied_by_default([&](const http::Request&) {
+        authorize();
+        seen = inference::request_context();
+        return http::Response{};
+    })({});
+    return seen;
+}
+
+TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
+    save_owner_key("a.b", {.api_key = "older"});
+    fs::last_write_time(settings::data_directory() / "a_b_apikey.json",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    save_owner_key("User", {.api_key = "newer"});
+    struct Case {
+        sessions::NewSession session;
+        settings::Settings settings;
+        Payer payer;
+        std::string key;
+    };
+    for (const auto& [opening, configured, payer, key] : std::vector<Case>{
+             {{"individual", "a.b", "User.db"}, {.operator_mode = true}, Payer::Byok, "newer"},
+             {{"organization", "a.b", "User.db"}, {}, Payer::Byok, "older"},
+             {{.active_db = "Other.db"}, {}, Payer::Denied},
+             {{.active_db = "Other.db"}, {.operator_mode = true}, Payer::Operator},
+             {{.active_db = "Other.db", .is_demo = true}, {}, Payer::Byok, "newer"},
+             {{.active_db = "Other.db", .is_demo = true}, {.operator_mode = true}, Payer::Operator},
+             {{.active_db = "Other.db", .is_demo = true},
+              {.single_user_mode = false},
+              Payer::Denied},
+         }) {
+        settings::install(configured);
+        const auto id = session_manager().create(opening)->session_id;
+        const auto paying = payer_after([&] { session_or_404(id); });
+        EXPECT_EQ(paying.payer, payer);
+        EXPECT_EQ(paying.api_key, key);
+        session_manager().remove(id);
+    }
+}
+
+TEST(Payer, NothingIsLeftForTheNextRequestOrTheNextSpeaker) {
+    save_owner_key("ann", {.api_key = "hers", .claude_model = "chosen"});
+    const auto hers = payer_after([] { authorize_by_contributor("ann"); });
+    EXPECT_EQ(hers.api_key, "hers");
+    EXPECT_EQ(hers.claude_model, "");
+
+    const auto next = payer_after([] { authorize_by_session_id("unknown"); });
+    EXPECT_EQ(next.payer, Payer::Denied);
+    EXPECT_EQ(next.api_key, "");
+    EXPECT_EQ(
+        payer_after([] { authorize_by_contributor("ann"), authorize_by_contributor("bo"); }).payer,
+        Payer::Denied);
+}
+
+TEST(KeyFile, IsOnePrivateLine) {
+    save_owner_key("../é", {.api_key = "k"});
+    const auto file = settings::data_directory() / "_____apikey.json";
+    EXPECT_THAT(
+        kit::read_file(file),
+        testing::StartsWith(
+            R"({"api_key": "k", "claude_model": "", "openai_model": "", "deepseek_model": "", "saved_at": ")"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Graphs, EverySpellingIsOneGraphUntilItIsRemoved) {
+    const auto file = kit::seeded_graph_file();
+    const auto driver = get_driver("~/.zeq-kg/./User.db");
+    EXPECT_EQ(get_driver(file), driver);
+    EXPECT_EQ(get_fen_embeddings("~/.zeq-kg/./User.db"), get_fen_embeddings(file));
+
+    remove_graph(file);
+    EXPECT_FALSE(driver.is_open());
+    EXPECT_TRUE(get_fen_embeddings("~/.zeq-kg/./User.db")->empty());
+    graph_store::initialize_manifold_schema_kuzu(get_driver(file));
+    EXPECT_EQ(get_fen_embeddings(file)->size(), 16);
+    close_graphs();
+}
+
+TEST(Lifespan, ADemonstrationGraphGoesWithItsSession) {
+    kit::FakeClock time;
+    const auto orphan = kit::seeded_graph_file("demo_session_0.db");
+    const auto kept = kit::seeded_graph_file("demo_x.db");
+    const Lifespan lifespan;
+    EXPECT_FALSE(fs::exists(orphan));
+
+    const auto demo = kit::seeded_graph_file("demo_session_1.db");
+    kit::add_leaf(get_driver(demo), "L1", "Logged");
+    for (const auto& file : {demo, kept}) session_manager().create({.active_db = file});
+    time.advance(std::chrono::hours(3));
+    cleanup_stale_sessions();
+    EXPECT_FALSE(fs::exists(demo) || fs::exists(demo.string() + ".wal"));
+    EXPECT_TRUE(fs::exists(kept));
+}
+
+TEST(VerdictWording, DependsOnTheTrack) {
+    using engine::Track;
+    using engine::Verdict;
+    EXPECT_EQ(verdict_display_label(Verdict::HardVeto, Track::Organization), "Contrary to Right");
+    EXPECT_EQ(verdict_display_label(Verdict::HardVeto, Track::Test), "Contradiction in Conception");
+    EXPECT_EQ(verdict_display_label(Verdict::TransducerError, Track::Individual),
+              "TRANSDUCER_ERROR");
+    EXPECT_THAT(verdict_prefix(Verdict::TransducerError, Track::Organization),
+                testing::EndsWith("try again.\n\n"));
+    EXPECT_EQ(verdict_prefix(Verdict::Coexists, Track::Individual), "");
+}
+
+}  // namespace
+}  // namespace velmora::web
