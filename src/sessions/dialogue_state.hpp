@@ -31,6 +31,12 @@ struct GraphOffer {
     engine::Verdict verdict = engine::Verdict::Approved;
 };
 
+/// Spares the rating calls when a maxim is tested again word for word.
+struct RatedMaxim {
+    std::string maxim;
+    physics::ImpactList impact_list;
+};
+
 /// What has been said and asked about an organisation's readiness for the rights test.
 struct OrgReadiness {
     bool readiness_surfaced = false;
@@ -69,6 +75,7 @@ struct DialogueState {
     bool in_maxim_discovery = false;
     bool affirmed = false;
     engine::phases::StoredFacts stored_data;
+    RatedMaxim last_rated;
     bool in_briefing_elicitation = false;
     engine::phases::OrgSlots org_slots;
     std::vector<std::string> contested_claims;

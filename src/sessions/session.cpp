@@ -37,6 +37,7 @@ void VelmoraSession::reset_after_verdict() {
     state.in_maxim_discovery = false;
     state.affirmed = false;
     state.stored_data = {};
+    state.last_rated = {};
     state.in_briefing_elicitation = false;
     state.org_slots = {};
     state.contested_claims.clear();

@@ -17,7 +17,8 @@ std::vector<double> impact_list_to_vector(const physics::ImpactList& impact_list
 
 /// One entry of a graph's verdict history.
 struct Pulse {
-    double ie_score = 0.0;
+    /// Nothing for a test that failed.
+    std::optional<double> ie_score = 0.0;
     std::optional<Verdict> verdict;
     /// On the organisational track it is by agent: the fraction of freedom that each keeps or, with
     /// `iis_found`, those who are blocked, each at 0.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,11 @@ std::string extract_org_type(std::string_view context);
 /// False also for an unknown contributor, and when the graph cannot be read.
 bool get_contributor_public_authority(const graph_store::KuzuDriver& driver,
                                       std::string_view contributor_tag);
+
+/// The name under which the session's rules are kept as precedents.
+std::string precedent_log_name(const sessions::VelmoraSession& session);
+
+/// What an audit of a rule's argument objects to; nothing for a clear or an empty report.
+std::optional<std::string> objections_in(std::string_view argument_audit);
 
 }  // namespace velmora::web::dialogue

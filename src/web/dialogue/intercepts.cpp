@@ -1,0 +1,77 @@
+#include <utility>
+
+#include "support/text.hpp"
+#include "web/dialogue/commands/process_command.hpp"
+#include "web/dialogue/progress.hpp"
+#include "web/dialogue/stages.hpp"
+
+namespace velmora::web::dialogue {
+namespace {
+
+constexpr std::string_view SEARCH_PREFIX = "search:";
+
+/// Whatever is neither a yes nor a no is the person's own revision.
+std::string chosen_wording(const sessions::Restatement& wordings, std::string_view reply) {
+    const auto word = text::lower(reply);
+    if (text::equals_any(word, {"y", "yes", "accept", "ok", "okay", ""})) return wordings.restated;
+    return text::equals_any(word, {"n", "no"}) ? wordings.original : std::string(reply);
+}
+
+}  // namespace
+
+Outcome run_command(Turn& turn) {
+    if (turn.input.starts_with('/')) return process_command(turn.session, turn.input);
+    if (!text::lower(turn.input).starts_with(SEARCH_PREFIX)) return std::nullopt;
+    return process_command(turn.session,
+                           "/search " + text::trim(text::skip(turn.input, SEARCH_PREFIX.size())));
+}
+
+Outcome confirm_restatement(Turn& turn) {
+    const auto wordings = std::exchange(turn.state.awaiting_lsd_confirm, std::nullopt);
+    if (!wordings) return std::nullopt;
+    return process_command(turn.session, "/test virtue " + chosen_wording(*wordings, turn.input),
+                           {.skip_lsd_confirm = true});
+}
+
+Outcome take_search_consent(Turn& turn) {
+    const auto query = std::exchange(turn.session.pending_search_query, std::nullopt);
+    if (!query) return std::nullopt;
+
+    auto& consent = turn.session.graph_search_consent;
+    const auto word = text::lower(turn.input);
+    if (word == "never") {
+        consent = false;
+        return turn.answer(
+            "Understood — graph context will not be used for searches. You can change this at any "
+            "time with **/graph-context on**.");
+    }
+    if (text::equals_any(word, {"yes", "y", "sure", "ok", "okay", "go ahead", "proceed"})) {
+        consent = true;
+    } else if (text::equals_any(word, {"no", "n", "nope"})) {
+        consent.reset();
+    } else {
+        return std::nullopt;
+    }
+    return process_command(turn.session, "/search " + *query,
+                           {.skip_search_consent = !consent.has_value()});
+}
+
+Outcome switch_track(Turn& turn) {
+    const auto track = engine::requested_track(turn.input, turn.session.track());
+    if (!track) return std::nullopt;
+    turn.session.set_track(*track);
+    turn.session.personal_brief.reset();
+
+    auto& state = turn.state;
+    enter_phase(state, 1);
+    reopen_maxim(state);
+    state.affirmed = false;
+    state.in_maxim_discovery = false;
+    state.stored_data = engine::phases::blank_stored_facts();
+    state.last_rated = {};
+    return turn.answer(
+        fmt::format("Switched to the {} track. Please restate your situation.",
+                    turn.is_org() ? "Org (Rights)" : "Individual (Doctrine of Virtue)"));
+}
+
+}  // namespace velmora::web::dialogue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/orchestrator/maxim_test.hpp"
+#include "sessions/session.hpp"
+#include "web/core/graphs.hpp"
+#include "web/dialogue/verdict_tail.hpp"
+
+/// What a verdict leaves in the session and the graph; private to this folder.
+namespace velmora::web::dialogue {
+
+/// A test that has a verdict, be it only TRANSDUCER_ERROR.
+struct Ruling {
+    sessions::VelmoraSession& session;
+    const engine::orchestrator::MaximTest& test;
+    const VerdictOccasion& occasion;
+    /// May be empty.
+    std::string latent_end;
+
+    engine::Track track = session.track();
+    KuzuDriver driver = get_driver(session.active_db);
+
+    bool in_dialogue() const { return occasion.origin == VerdictOrigin::Dialogue; }
+    /// An organisation's rule was put to the rights test, which "/test virtue" never does.
+    bool is_of_right() const { return in_dialogue() && track == engine::Track::Organization; }
+    /// The KS distance of a rule, the incoherence of a maxim; nothing when the test failed.
+    std::optional<double> score() const;
+};
+
+/// Writes `last_verdict`, and for the dialogue a rule's precedent or a maxim's `last_transduction`.
+void remember_verdict(const Ruling& ruling);
+
+/// Throws `database::Error`.
+void log_pulse(const Ruling& ruling);
+
+}  // namespace velmora::web::dialogue
