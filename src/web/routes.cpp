@@ -5,6 +5,7 @@
 #include "http/origin.hpp"
 #include "http/router.hpp"
 #include "settings/settings.hpp"
+#include "web/account/routes.hpp"
 #include "web/core/payer.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
@@ -18,6 +19,7 @@ http::Router route_table() {
     pages::add_routes(router);
     graph_editing::add_routes(router);
     opening::add_routes(router);
+    account::add_routes(router);
     return router;
 }
 

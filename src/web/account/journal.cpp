@@ -1,0 +1,57 @@
+#include "support/text.hpp"
+#include "web/account/routes.hpp"
+#include "web/core/personal_files.hpp"
+#include "web/core/request.hpp"
+
+namespace velmora::web::account {
+namespace {
+
+struct Content {
+    std::string content;
+};
+VELMORA_RECORD(Content, content)
+
+struct ReflectContextRequest {
+    std::string session_id;
+    std::string content;
+
+    static constexpr std::array REQUIRED{"session_id", "content"};
+};
+VELMORA_RECORD(ReflectContextRequest, session_id, content)
+
+struct LedgerSaveRequest {
+    std::string session_id;
+    std::string entry_text;
+
+    static constexpr std::array REQUIRED{"session_id", "entry_text"};
+};
+VELMORA_RECORD(LedgerSaveRequest, session_id, entry_text)
+
+Content get_reflect_context(const http::Query<SessionRequest>& query) {
+    return {read_personal_context(session_or_404(query.session_id)->active_db)};
+}
+
+Ok save_reflect_context(const ReflectContextRequest& req) {
+    CONTEXT_FILE.write(session_or_404(req.session_id)->active_db, text::trim(req.content));
+    return {};
+}
+
+Content get_ledger(const http::Query<SessionRequest>& query) {
+    return {read_personal_ledger(session_or_404(query.session_id)->active_db)};
+}
+
+Ok save_ledger_entry(const LedgerSaveRequest& req) {
+    append_ledger_entry(session_or_404(req.session_id)->active_db, req.entry_text);
+    return {};
+}
+
+}  // namespace
+
+void add_journal_routes(http::Router& router) {
+    router.get("/reflect/context", get_reflect_context);
+    router.post("/reflect/context", save_reflect_context);
+    router.get("/ledger", get_ledger);
+    router.post("/ledger/save", save_ledger_entry);
+}
+
+}  // namespace velmora::web::account

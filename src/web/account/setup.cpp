@@ -1,0 +1,102 @@
+#include "graph_store/manifold.hpp"
+#include "graph_store/upsert.hpp"
+#include "settings/settings.hpp"
+#include "support/console.hpp"
+#include "support/text.hpp"
+#include "web/account/routes.hpp"
+#include "web/core/request.hpp"
+
+namespace velmora::web::account {
+namespace {
+
+constexpr std::string_view PERSON_ID = "person_individual";
+
+struct Config {
+    bool single_user_mode = true;
+};
+VELMORA_RECORD(Config, single_user_mode)
+
+struct SetupStatus {
+    bool needs_setup = true;
+    std::string name;
+};
+VELMORA_RECORD(SetupStatus, needs_setup, name)
+
+struct UpdateNameRequest {
+    std::string name;
+    /// Pages send it, but the name always goes into the individual graph.
+    std::string session_id;
+
+    static constexpr std::array REQUIRED{"name"};
+};
+VELMORA_RECORD(UpdateNameRequest, name, session_id)
+
+struct Named {
+    bool ok = true;
+    std::string name;
+};
+VELMORA_RECORD(Named, ok, name)
+
+KuzuDriver individual_graph() {
+    return get_driver(settings::current().kuzu_db_individual);
+}
+
+/// The owner of the verdict traces is a Person too, without a name or with an earlier one.
+std::optional<std::string> stored_name(const KuzuDriver& driver) {
+    return driver.query_one<std::string>(
+        "MATCH (p:Person) WHERE p.name <> '' RETURN p.name ORDER BY p.id <> $id LIMIT 1",
+        {{"id", PERSON_ID}});
+}
+
+void set_up(const KuzuDriver& driver, std::string_view name) {
+    graph_store::initialize_manifold_schema_kuzu(driver);
+    graph_store::upsert_node(driver, "Person", PERSON_ID, {{"name", name}});
+}
+
+void rename_everyone(const KuzuDriver& driver, std::string_view name) {
+    if (!driver.exists("MATCH (p:Person) RETURN p.id LIMIT 1")) return set_up(driver, name);
+    driver.execute("MATCH (p:Person) SET p.name = $name", {{"name", name}});
+}
+
+Named store_name(const UpdateNameRequest& req, void (*write)(const KuzuDriver&, std::string_view)) {
+    const auto name = text::trim(req.name);
+    if (name.empty()) throw HttpError(400, "Name cannot be empty.");
+    const auto written = attempt([&] { write(individual_graph(), name); });
+    if (!written) throw HttpError(500, written.error().message);
+    return {.name = name};
+}
+
+Config get_config() {
+    return {.single_user_mode = settings::current().single_user_mode};
+}
+
+/// A graph that cannot be opened leads on to the setup, which then says what is wrong with it.
+SetupStatus get_user_setup_status() {
+    const auto name = attempt([] {
+        const auto driver = individual_graph();
+        graph_store::initialize_manifold_schema_kuzu(driver);
+        return stored_name(driver);
+    });
+    if (!name) console::line("[SETUP STATUS ERROR]: {}", name.error().message);
+    if (name && *name) return {.needs_setup = false, .name = **name};
+    return {.needs_setup = true, .name = settings::current().individual_name};
+}
+
+Named complete_user_setup(const UpdateNameRequest& req) {
+    return store_name(req, set_up);
+}
+
+Named update_user_name(const UpdateNameRequest& req) {
+    return store_name(req, rename_everyone);
+}
+
+}  // namespace
+
+void add_setup_routes(http::Router& router) {
+    router.get("/config", get_config);
+    router.get("/user/setup-status", get_user_setup_status);
+    router.post("/user/setup", complete_user_setup);
+    router.post("/user/name", update_user_name);
+}
+
+}  // namespace velmora::web::account
