@@ -21,8 +21,9 @@ test: setup build/$(PRESET)/build.ninja ## Build and run every test
 sanitize: ## Run the tests under the sanitizers
 	@$(MAKE) --no-print-directory test PRESET=sanitize
 
-format: packages ## Format the C++ sources
+format: packages ## Format the sources
 	@$(CXX_FILES) | xargs -0 -P $(JOBS) -n 32 clang-format -i
+	@scripts/install-page-libraries && npm --prefix src/web/static run --silent format
 
 check-format: packages
 	@$(CXX_FILES) | xargs -0 -P $(JOBS) -n 32 clang-format --dry-run --Werror

@@ -10,6 +10,12 @@
 namespace velmora::http {
 namespace {
 
+/// Nothing inline, nothing from another host, no text made into markup, and no framing.
+constexpr const char* PAGE_POLICY =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; "
+    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'; "
+    "require-trusted-types-for 'script'";
+
 std::string media_type(std::string_view extension) {
     static const OrderedMap<std::string, std::string> types{
         {".html", "text/html; charset=utf-8"},
@@ -60,8 +66,10 @@ Response file_response(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, unreachable)) throw HttpError(404);
     auto content = files::read(file).value();
     if (!content) throw HttpError(404);
-    return {.headers = {{"Content-Type", media_type(file.extension().string())}},
-            .body = std::move(*content)};
+    const auto type = media_type(file.extension().string());
+    Response response{.headers = {{"Content-Type", type}}, .body = std::move(*content)};
+    if (type.starts_with("text/html")) response.headers.set("Content-Security-Policy", PAGE_POLICY);
+    return response;
 }
 
 Response as_download(Response response, std::string_view filename) {

@@ -1,0 +1,117 @@
+import type { ComponentChildren } from "preact";
+import { useId } from "preact/hooks";
+
+interface ButtonProps {
+  look?: "primary" | "danger" | "quiet";
+  /** Without it, the button submits its form. */
+  onClick?: () => void;
+  disabled?: boolean;
+  /** For a screen reader, when the text alone does not say what it acts on. */
+  label?: string;
+  children: ComponentChildren;
+}
+
+export function Button({ look, onClick, disabled, label, children }: ButtonProps) {
+  return (
+    <button
+      type={onClick ? "button" : "submit"}
+      class={`button ${look ?? ""}`}
+      onClick={() => onClick?.()}
+      disabled={disabled}
+      aria-label={label}
+    >
+      {children}
+    </button>
+  );
+}
+
+export function Form(props: { onSubmit: () => void; children: ComponentChildren }) {
+  function submit(event: Event) {
+    event.preventDefault();
+    props.onSubmit();
+  }
+  return (
+    <form class="stack" onSubmit={submit}>
+      {props.children}
+    </form>
+  );
+}
+
+interface FieldProps {
+  label: string;
+  hint?: string;
+  value: string;
+  onChange: (value: string) => void;
+  required?: boolean;
+}
+
+/** The label and the hint around a control, and the attributes that tie them together. */
+function useField({ label, hint, value, onChange, required }: FieldProps) {
+  const id = useId();
+  const attributes = {
+    id,
+    value,
+    required,
+    "aria-describedby": hint && `${id}-hint`,
+    onInput: (event: Event) => onChange((event.currentTarget as HTMLInputElement).value),
+  };
+  const frame = (control: ComponentChildren) => (
+    <div class="field stack tight">
+      <label for={id}>{label}</label>
+      {control}
+      {hint && (
+        <p id={`${id}-hint`} class="muted small">
+          {hint}
+        </p>
+      )}
+    </div>
+  );
+  return { attributes, frame };
+}
+
+export function TextField(props: FieldProps & { secret?: boolean }) {
+  const { attributes, frame } = useField(props);
+  return frame(
+    props.secret ? (
+      <input {...attributes} type="password" autocomplete="off" />
+    ) : (
+      <input {...attributes} type="text" />
+    ),
+  );
+}
+
+export function NumberField(props: FieldProps & { min?: number; max?: number }) {
+  const { attributes, frame } = useField(props);
+  return frame(<input {...attributes} type="number" step="any" min={props.min} max={props.max} />);
+}
+
+export function TextArea(props: FieldProps & { rows?: number }) {
+  const { attributes, frame } = useField(props);
+  return frame(<textarea {...attributes} rows={props.rows ?? 3} />);
+}
+
+export function Select(props: FieldProps & { options: { id: string; name: string }[] }) {
+  const { attributes, frame } = useField(props);
+  return frame(
+    <select {...attributes}>
+      {props.options.map(({ id, name }) => (
+        <option value={id}>{name}</option>
+      ))}
+    </select>,
+  );
+}
+
+interface CheckboxProps {
+  label: string;
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}
+
+export function Checkbox({ label, checked, onChange }: CheckboxProps) {
+  return (
+    <label class="checkbox">
+      <input type="checkbox" checked={checked} onChange={() => onChange(!checked)} />
+      {label}
+    </label>
+  );
+}

@@ -1,0 +1,50 @@
+import "../styles/base.css";
+import "../styles/components.css";
+
+import { type ComponentChildren, render } from "preact";
+import { useEffect } from "preact/hooks";
+
+import type { Track } from "../api/session";
+
+/** Import this file first in a page, so that the page's own styles come after the shared ones. */
+export function mount(page: ComponentChildren) {
+  render(page, document.getElementById("page")!);
+}
+
+const PLACES: Record<Track, Record<string, string>> = {
+  individual: { Test: "/app#test", "My Graph": "/nodes", Settings: "/app#settings" },
+  organization: { Test: "/moral", "My Commitments": "/nodes" },
+};
+
+interface ShellProps {
+  /** Names the browser tab, and marks the link of that name as the current one. */
+  title: string;
+  /** Whose links to show; none without it. */
+  track?: Track;
+  wide?: boolean;
+  children: ComponentChildren;
+}
+
+export function Shell({ title, track, wide, children }: ShellProps) {
+  useEffect(() => void (document.title = `${title} · Velmora`), [title]);
+  return (
+    <>
+      <header class="masthead">
+        <span class="wordmark">
+          <img src="/static/icon.svg" alt="" width={26} height={26} />
+          Velmora
+        </span>
+        {track && (
+          <nav aria-label="Main">
+            {Object.entries(PLACES[track]).map(([name, href]) => (
+              <a href={href} aria-current={name === title ? "page" : undefined}>
+                {name}
+              </a>
+            ))}
+          </nav>
+        )}
+      </header>
+      <main class={wide ? "wide" : undefined}>{children}</main>
+    </>
+  );
+}

@@ -1,0 +1,133 @@
+// The real service in an empty home, the scripted provider, and Chromium in front of them.
+//
+// VELMORA_PROGRAMS names the folder of the programs (build/dev/bin by default), CHROMIUM the
+// browser, and VELMORA_SCREENSHOTS a folder in which `inspect` leaves what it saw.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { once } from "node:events";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const library = createRequire(new URL("../../src/web/static/", import.meta.url));
+const { chromium } = library("playwright-core");
+const axe = library("axe-core");
+
+const PROGRAMS =
+  process.env.VELMORA_PROGRAMS ?? fileURLToPath(new URL("../../build/dev/bin", import.meta.url));
+
+/** Selects the one wire that has no pacing. */
+export const KEY = "sk-proj-a-key-for-tests";
+export const HOSTILE = `<img src=x onerror="document.title='owned'">`;
+
+const VIEWS = [
+  { name: "narrow-dark", width: 390, height: 844, colorScheme: "dark" },
+  { name: "narrow-light", width: 390, height: 844, colorScheme: "light" },
+  { name: "wide-dark", width: 1200, height: 900, colorScheme: "dark" },
+  { name: "wide-light", width: 1200, height: 900, colorScheme: "light" },
+];
+
+/** Starts a program, and gives its output up to the first match of `ready`. */
+function start(cleanUp, program, args, env, ready) {
+  const child = spawn(join(PROGRAMS, program), args, { env });
+  const closed = once(child, "close");
+  cleanUp(() => (child.kill(), closed));
+  return new Promise((resolve, reject) => {
+    let output = "";
+    const gather = (bytes) => ready.test((output += bytes)) && resolve(output);
+    child.stdout.on("data", gather);
+    child.stderr.on("data", gather);
+    closed.then(() => reject(new Error(`${program} ended:\n${output}`)), reject);
+  });
+}
+
+async function call(method, url, body) {
+  const response = await fetch(url, {
+    method,
+    headers: { "Content-Type": "application/json" },
+    body: body && JSON.stringify(body),
+  });
+  const text = await response.text();
+  assert.ok(response.ok, `${method} ${url}: ${response.status} ${text}`);
+  return text && JSON.parse(text);
+}
+
+async function startPrograms(cleanUp, rules, settings) {
+  const home = await mkdtemp(join(tmpdir(), "velmora-browser-"));
+  cleanUp(() => rm(home, { recursive: true, force: true }));
+  const script = join(home, "script.json");
+  await writeFile(script, JSON.stringify(rules));
+
+  const env = { HOME: home, PATH: process.env.PATH };
+  const args = [script, "--settings", settings];
+  const announced = await start(cleanUp, "scripted_provider", args, env, /^# .*\n/m);
+  for (const [, name, value] of announced.matchAll(/^export (\w+)=(.*)$/gm)) env[name] = value;
+  const address = /(http:\/\/127\.0\.0\.1:\d+)\D/;
+  const booted = await start(cleanUp, "velmora_api", ["--port", "0"], env, address);
+  return { home, provider: announced.match(address)[1], url: booted.match(address)[1] };
+}
+
+async function openPage(cleanUp, baseURL) {
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? String(execFileSync("which", ["chromium"])).trim(),
+  });
+  cleanUp(() => browser.close());
+  const context = await browser.newContext({ baseURL, reducedMotion: "reduce" });
+  context.setDefaultTimeout(60_000);
+  return context.newPage();
+}
+
+/** Checks the page wide and narrow, light and dark: nothing serious from axe, nothing cut off. */
+async function inspect(page, name) {
+  await page.evaluate(axe.source);
+  for (const { name: view, colorScheme, ...size } of VIEWS) {
+    await page.setViewportSize(size);
+    await page.emulateMedia({ colorScheme });
+    await page.evaluate(() => document.fonts.ready);
+    if (process.env.VELMORA_SCREENSHOTS) {
+      await page.screenshot({ path: join(process.env.VELMORA_SCREENSHOTS, `${name}-${view}.png`) });
+    }
+    const { violations } = await page.evaluate(() => axe.run({ preload: false }));
+    const serious = violations
+      .filter(({ impact }) => impact === "serious" || impact === "critical")
+      .map(({ id, nodes }) => `${id}: ${nodes[0].html}`);
+    assert.deepEqual(serious, [], `${name}, ${view}`);
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= size.width, `${name}, ${view}: ${width} px wide`);
+  }
+}
+
+/**
+ * Runs `journey` in a world of its own. It fails on any error in the browser's console, except
+ * for the answers whose statuses are listed in `refusals`.
+ */
+export async function withVelmora({ rules = [], settings = "", refusals = [] }, journey) {
+  const steps = [];
+  const cleanUp = (step) => steps.unshift(step);
+  try {
+    const { home, provider, url } = await startPrograms(cleanUp, rules, settings);
+    const page = await openPage(cleanUp, url);
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+
+    await journey({
+      page,
+      home,
+      inspect: (name) => inspect(page, name),
+      /** Asks the service, past the page. */
+      api: (method, path, body) => call(method, url + path, body),
+      /** Asks the provider: POST /rules, POST /release, GET /calls. */
+      model: (method, path, body) => call(method, provider + path, body),
+    });
+    const expected = (error) => refusals.some((status) => error.includes(`status of ${status}`));
+    assert.deepEqual(
+      errors.filter((error) => !expected(error)),
+      [],
+    );
+  } finally {
+    for (const step of steps) await step();
+  }
+}
