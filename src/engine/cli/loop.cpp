@@ -18,8 +18,16 @@ std::string keyword_of(std::string_view message) {
 bool ends_conversation(const Session& session, std::string_view keyword) {
     const auto word = text::remove_prefix(keyword, "/");
     // These two modes tell the person to leave them with "exit".
-    if (word == "exit") return !session.comparison.active && !session.review.active;
+    const bool reviewing = session.explorer.phase() == seeding::ExplorerPhase::Review;
+    if (word == "exit") return !session.comparison.active && !reviewing;
     return word == "quit" || word == "q";
+}
+
+Flow run_step(const Step& step, Session& session, Turn& turn) {
+    if (step.error_tag.empty()) return step.run(session, turn);
+    const auto flow = attempt([&] { return step.run(session, turn); });
+    if (!flow) session.terminal.print("{}{}", step.error_tag, flow.error().message);
+    return flow.value_or(Flow::EndTurn);
 }
 
 Flow run_command(Session& session, Turn& turn) {
@@ -31,14 +39,7 @@ Flow run_command(Session& session, Turn& turn) {
         return Flow::EndTurn;
     }
     turn.argument = text::trim(text::skip(turn.raw_msg, command->word.size()));
-    return command->run(session, turn);
-}
-
-Flow run_step(const Step& step, Session& session, Turn& turn) {
-    if (step.error_tag.empty()) return step.run(session, turn);
-    const auto flow = attempt([&] { return step.run(session, turn); });
-    if (!flow) session.terminal.print("{}{}", step.error_tag, flow.error().message);
-    return flow.value_or(Flow::EndTurn);
+    return run_step({command->run, command->error_tag}, session, turn);
 }
 
 void dispatch(Session& session, const std::string& message) {

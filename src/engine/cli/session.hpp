@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/cli/harvest_pool.hpp"
+#include "engine/collective/org_assessment.hpp"
 #include "engine/foundation/track.hpp"
 #include "engine/orchestrator/alternative.hpp"
 #include "engine/phases/org_slots.hpp"
 #include "engine/phases/packet.hpp"
+#include "engine/seeding/explorer.hpp"
 #include "graph_store/driver.hpp"
 #include "graph_store/manifold.hpp"
 #include "support/terminal.hpp"
@@ -61,14 +64,12 @@ struct EpistemicExploration {
     std::string topic;
 };
 
-/// The narrative of "/explore".
-struct ExplorerMode {
-    bool active = false;
-};
-
-/// The review of the Branches that were distilled from that narrative.
-struct ReviewMode {
-    bool active = false;
+/// An organisation's "/context" and "/assess".
+struct Deliberation {
+    /// Empty until a context is opened.
+    std::string active_context_id;
+    /// The latest assessment of each option, by name.
+    OrderedMap<std::string, collective::AssessedOrgOption> assessed_options;
 };
 
 /// The comparison of options.
@@ -101,8 +102,9 @@ struct Session {
     PremiseGrounding grounding;
     EpistemicExploration exploration;
 
-    ExplorerMode explorer;
-    ReviewMode review;
+    seeding::Explorer explorer;
+    CandidateBuffer candidate_buffer;
+    Deliberation deliberation;
 
     ComparisonMode comparison;
 

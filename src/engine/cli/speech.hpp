@@ -16,6 +16,11 @@ inline std::string rule(std::string_view stroke = "=", text::Width width = 60) {
     return text::repeat(stroke, width);
 }
 
+/// The rule of the collective panels and of the help.
+inline std::string wide_rule() {
+    return rule("─", 62);
+}
+
 /// A blank line, then the speaker and their words between two rules of hyphens.
 std::string reply_block(std::string_view words, text::Width width = 40,
                         std::string_view speaker = PARTNER);

@@ -1,6 +1,13 @@
 #include "engine/cli/tables.hpp"
 
+#include "engine/cli/commands/collective.hpp"
+#include "engine/cli/commands/deliberation.hpp"
+#include "engine/cli/commands/graph_upkeep.hpp"
+#include "engine/cli/commands/help.hpp"
 #include "engine/cli/commands/openings.hpp"
+#include "engine/cli/commands/project_status.hpp"
+#include "engine/cli/commands/reports.hpp"
+#include "engine/cli/modes/explorer.hpp"
 #include "engine/cli/modes/intercepts.hpp"
 #include "engine/cli/stages/moral_dialogue.hpp"
 #include "engine/cli/stages/utterance.hpp"
@@ -10,6 +17,30 @@ namespace velmora::engine::cli {
 std::span<const Command> commands() {
     static constexpr Command COMMANDS[] = {
         // Reports and upkeep.
+        {"/registry", show_registry},
+        {"/report", show_justification},
+        {"/tensions", show_tensions},
+        {"/myends", show_ends},
+        {.word = "/suggest", .run = suggest_maxim, .error_tag = "[SUGGEST ERROR]: "},
+        {"/explore", start_explorer},
+        {"/candidates", review_harvest},
+        {.word = "/complete", .run = close_leaf, .error_tag = "[COMPLETE ERROR]: "},
+        {"/sync", synchronize_manifold},
+        {"/geometry", walk_geometry},
+        {"/help", show_help},
+        {"/summary", summarise_argument},
+        {"/premises", manage_premises},
+
+        // Deciding together.
+        {"/collective", decide_collectively, Track::Individual,
+         "[*] /collective is only available in Individual mode.\n"},
+        {"/project", show_project},
+        {"/context", open_context, Track::Organization,
+         "[*] /context is only available in Organization mode.", "[CONTEXT ERROR]: "},
+        {"/assess", assess_option, Track::Organization,
+         "[*] /assess is only available in Organization mode.", "[ASSESS ERROR]: "},
+        {"/mediate", mediate, Track::Organization,
+         "[*] /mediate is only available in Organization mode.", "[MEDIATION ERROR]: "},
 
         // Openings and tests.
         {"/start", start_dialogue, Track::Individual,
@@ -22,9 +53,14 @@ std::span<const Command> commands() {
 
 std::span<const Step> modes() {
     static constexpr Step MODES[] = {
-        {clear_context}, {search_on_request},    {settle_premise},
-        {switch_track},  {flag_empirical_claim},
+        {clear_context},
+        {search_on_request},
+        {settle_premise},
+        {switch_track},
+        {flag_empirical_claim},
         // The modes of "/explore": its narrative, then its review.
+        {continue_interview},
+        {review_candidate},
     };
     return MODES;
 }

@@ -16,6 +16,8 @@ struct Command {
     /// On the other track the person is shown `refusal`.
     std::optional<Track> only_on;
     std::string_view refusal;
+    /// As a `Step`'s.
+    std::string_view error_tag;
 };
 
 struct Step {
