@@ -4,7 +4,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
 
-.PHONY: run build test sanitize format check-format setup packages model help
+.PHONY: run chat build test sanitize format check-format setup packages model help
 
 build: setup build/release/build.ninja ## Build the programs into build/release/bin/
 	@echo "Building Velmora (some minutes the first time, seconds after that)."
@@ -12,6 +12,9 @@ build: setup build/release/build.ninja ## Build the programs into build/release/
 
 run: build model ## Start the web service at http://127.0.0.1:8000
 	@build/release/bin/velmora_api
+
+chat: build model ## Talk with the engine at the terminal
+	@build/release/bin/zeq_main
 
 test: setup build/$(PRESET)/build.ninja ## Build and run every test
 	@echo "Building and running the tests (some minutes the first time)."

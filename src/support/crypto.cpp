@@ -64,6 +64,12 @@ std::string to_hex(std::string_view bytes) {
     return text::join(bytes, "", [](unsigned char byte) { return fmt::format("{:02x}", byte); });
 }
 
+std::string sha1_hex(std::string_view bytes) {
+    std::string digest(SHA_DIGEST_LENGTH, '\0');
+    SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), writable(digest));
+    return to_hex(digest);
+}
+
 std::string sha256_hex(std::string_view bytes) {
     std::string digest(SHA256_DIGEST_LENGTH, '\0');
     SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), writable(digest));

@@ -19,6 +19,8 @@ std::string uuid4();
 
 std::string to_hex(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
+/// For fingerprints in stored records, and never for security.
+std::string sha1_hex(std::string_view bytes);
 
 /// An RSASSA-PKCS1-v1_5 signature; nothing unless `private_key` is an unencrypted RSA key in PEM.
 std::optional<std::string> sign_rsa_sha256(std::string_view private_key, std::string_view message);

@@ -2,18 +2,24 @@
 
 #include "engine/cli/commands/collective.hpp"
 #include "engine/cli/commands/deliberation.hpp"
+#include "engine/cli/commands/direct_test.hpp"
 #include "engine/cli/commands/graph_upkeep.hpp"
 #include "engine/cli/commands/help.hpp"
 #include "engine/cli/commands/openings.hpp"
 #include "engine/cli/commands/project_status.hpp"
 #include "engine/cli/commands/reports.hpp"
+#include "engine/cli/modes/adjudication.hpp"
 #include "engine/cli/modes/explorer.hpp"
 #include "engine/cli/modes/intercepts.hpp"
+#include "engine/cli/stages/closing.hpp"
+#include "engine/cli/stages/judgement.hpp"
 #include "engine/cli/stages/moral_dialogue.hpp"
 #include "engine/cli/stages/utterance.hpp"
 
 namespace velmora::engine::cli {
 
+// The order of the rows is behaviour, so each keeps a line of its own.
+// clang-format off
 std::span<const Command> commands() {
     static constexpr Command COMMANDS[] = {
         // Reports and upkeep.
@@ -43,10 +49,11 @@ std::span<const Command> commands() {
          "[*] /mediate is only available in Organization mode.", "[MEDIATION ERROR]: "},
 
         // Openings and tests.
+        {.word = "/test", .run = test_directly, .error_tag = "[TEST ERROR]: "},
         {"/start", start_dialogue, Track::Individual,
-         "[*] /start is only available in Individual mode."},
+         "[*] /start is only available in Individual mode.", "[START ERROR]: "},
         {"/propose", propose_rule, Track::Organization,
-         "[*] /propose is only available in Organization mode."},
+         "[*] /propose is only available in Organization mode.", "[PROPOSE ERROR]: "},
     };
     return COMMANDS;
 }
@@ -57,8 +64,8 @@ std::span<const Step> modes() {
         {search_on_request},
         {settle_premise},
         {switch_track},
+        {adjudicate_alternative},
         {flag_empirical_claim},
-        // The modes of "/explore": its narrative, then its review.
         {continue_interview},
         {review_candidate},
     };
@@ -75,8 +82,12 @@ std::span<const Step> stages() {
         {confirm_rule},
         {run_phase, "[ROUTING ERROR]: "},
         {continue_phase, "[ROUTING ERROR]: "},
+
+        {judge_confirmed_maxim},
+        {answer_without_verdict},
     };
     return STAGES;
 }
+// clang-format on
 
 }  // namespace velmora::engine::cli

@@ -18,20 +18,17 @@ struct Opening {
     std::string_view compose_heading;
     std::string_view announcement;
     std::string_view default_question;
-    std::string_view error_tag;
 };
 
 constexpr Opening START{
     "\n  [COMPOSE]: Describe your situation.",
     "\n[START]: Classifier bypassed — routing directly to Phase 1 Socratic...",
     "What is the specific action you are considering?",
-    "[START ERROR]: ",
 };
 constexpr Opening PROPOSE{
     "\n  [COMPOSE]: Enter proposal text.",
     "\n[PROPOSE]: Classifier bypassed — routing directly to Phase 1 Socratic...",
     "What is the specific rule you are proposing?",
-    "[PROPOSE ERROR]: ",
 };
 
 std::string next_composed_line(Terminal& terminal) {
@@ -89,8 +86,7 @@ Flow open_dialogue(Session& session, Turn& turn, const Opening& opening) {
     }
 
     session.terminal.print(opening.announcement);
-    const auto asked = attempt([&] { ask_opening_question(session, turn, opening); });
-    if (!asked) session.terminal.print("{}{}", opening.error_tag, asked.error().message);
+    ask_opening_question(session, turn, opening);
     return Flow::EndTurn;
 }
 

@@ -1,0 +1,13 @@
+#include <cstdlib>
+
+#include "engine/cli/boot.hpp"
+#include "engine/foundation/initialize.hpp"
+#include "support/interrupt.hpp"
+#include "support/terminal.hpp"
+
+int main() {
+    if (!velmora::engine::initialize()) return EXIT_FAILURE;
+    velmora::interrupt::install_handler();
+    velmora::PosixTerminal terminal;
+    return velmora::engine::cli::run_program(terminal);
+}
