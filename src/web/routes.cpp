@@ -7,6 +7,7 @@
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/payer.hpp"
+#include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
@@ -19,6 +20,7 @@ http::Router route_table() {
     pages::add_routes(router);
     graph_editing::add_routes(router);
     opening::add_routes(router);
+    dialogue::add_routes(router);
     account::add_routes(router);
     return router;
 }

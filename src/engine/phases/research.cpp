@@ -59,4 +59,14 @@ std::optional<std::string> run_research_synthesis(std::string_view user_input) {
                    [&] { return synthesise(user_input); });
 }
 
+std::string orient_search_results(const search::SearchResult& results, std::string_view query,
+                                  std::string_view personal_brief) {
+    return search::synthesize_for_user(
+        results, query, personal_brief, [](const search::SynthesisCall& call) {
+            return ask_text(call.prompt, {.call_type = CallType::Counsel,
+                                          .max_tokens = call.max_tokens,
+                                          .temperature = call.temperature});
+        });
+}
+
 }  // namespace velmora::engine::phases

@@ -1,7 +1,6 @@
 #include "web/dialogue/suggested_ends.hpp"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "engine/groups/attributed_ends.hpp"
@@ -26,24 +25,16 @@ std::vector<std::string> contributor_ids(const graph_store::KuzuDriver& driver) 
         .value_or({});
 }
 
-std::set<std::int64_t> numbers_in(std::string_view reply) {
-    std::set<std::int64_t> found;
-    for (const auto& word : text::words(text::replace(reply, ",", " "))) {
-        if (const auto number = numbers::parse_integer(word)) found.insert(*number);
-    }
-    return found;
-}
-
 /// Names each end that was written, with its party.
 std::vector<std::string> write_chosen(const graph_store::KuzuDriver& driver,
                                       const std::vector<CompletenessProposal>& proposals,
-                                      const std::set<std::int64_t>& chosen,
+                                      const std::vector<std::int64_t>& chosen,
                                       const std::string& attributed_by) {
     const auto known = contributor_ids(driver);
     std::vector<std::string> written;
     std::int64_t number = 0;
     for (const auto& proposal : proposals) {
-        if (!chosen.contains(++number)) continue;
+        if (!lists::contains(chosen, ++number)) continue;
         const groups::Attribution end{.party = normalize_party(proposal.party, known),
                                       .name = proposal.name,
                                       .desc = proposal.desc.value_or(""),
@@ -57,6 +48,14 @@ std::vector<std::string> write_chosen(const graph_store::KuzuDriver& driver,
 }
 
 }  // namespace
+
+std::vector<std::int64_t> numbers_in(std::string_view reply) {
+    std::vector<std::int64_t> found;
+    for (const auto& word : text::words(text::replace(reply, ",", " "))) {
+        if (const auto number = numbers::parse_integer(word)) lists::add_once(found, *number);
+    }
+    return found;
+}
 
 std::string offer_suggested_ends(sessions::VelmoraSession& session, std::string_view header,
                                  std::vector<CompletenessProposal> proposals) {

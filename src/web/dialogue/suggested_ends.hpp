@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@
 
 /// The ends that the completeness audit thinks other parties lack, put to the person as a list.
 namespace velmora::web::dialogue {
+
+/// The numbers between a reply's blanks and commas, in the order typed, each once.
+std::vector<std::int64_t> numbers_in(std::string_view reply);
 
 /// Gives the numbered list under `header`, which ends with a line break, and has the next turn on
 /// the organisational track take the person's choice.

@@ -1,0 +1,97 @@
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/groups/attributed_ends.hpp"
+#include "engine/groups/completeness.hpp"
+#include "engine/groups/group_brief.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+#include "web/dialogue/commands/command.hpp"
+#include "web/dialogue/suggested_ends.hpp"
+
+namespace velmora::web::dialogue::commands {
+namespace {
+
+namespace groups = engine::groups;
+
+using Ends = std::vector<groups::AttributedEnd>;
+
+/// In the order typed, each once.
+Ends selected(const Ends& pending, std::string_view selection) {
+    if (text::equals_any(text::lower(selection), {"", "all"})) return pending;
+    Ends chosen;
+    for (const auto number : numbers_in(selection)) {
+        if (number >= 1 && number <= std::ssize(pending)) chosen.push_back(pending[number - 1]);
+    }
+    return chosen;
+}
+
+template <class Write>
+TurnResponse review(const Command& command, std::string_view done, Write write) {
+    const auto fetch = [&] {
+        return groups::get_attributed_ends_for_contributor(command.driver,
+                                                           command.session.contributor_tag);
+    };
+    auto& pending = command.session.dialogue_state.pending_review_ends;
+    if (pending.empty()) pending = fetch().value();
+    if (pending.empty()) return command.reply("No attributed ends awaiting review.");
+
+    const auto outcomes = text::join(selected(pending, command.args), "\n", [&](const auto& end) {
+        const Status written = write(end);
+        if (written) return fmt::format("{}{}", done, end.name);
+        return fmt::format("{}{}: {}", REVIEW_ERROR, end.name, written.error().message);
+    });
+    // A list that cannot be read now is fetched by the next review; the writes are still reported.
+    pending = fetch().value_or({});
+    return command.reply(text::or_else(outcomes, "No matching ends found."));
+}
+
+}  // namespace
+
+TurnResponse accept_ends(const Command& command) {
+    return review(command, "Accepted: ", [&](const groups::AttributedEnd& end) {
+        return groups::accept_attributed_end(command.driver, end.id, end.node_type);
+    });
+}
+
+TurnResponse contest_ends(const Command& command) {
+    return review(command, "Contested: ", [&](const groups::AttributedEnd& end) {
+        return groups::contest_attributed_end(command.driver, end.id, end.node_type,
+                                              command.session.contributor_tag);
+    });
+}
+
+TurnResponse audit_completeness(const Command& command) {
+    auto& session = command.session;
+    auto& state = session.dialogue_state;
+    if (session.case_context.empty()) {
+        return command.reply("No case context loaded. Complete the briefing first.");
+    }
+
+    auto proposals = state.pending_attributed_ends;
+    if (proposals.empty()) {
+        if (state.gca_completed) {
+            return command.reply(
+                "Graph completeness audit is complete for this session. No further suggestions are "
+                "available.\nAdd ends manually via the Explorer tab or /add if needed.");
+        }
+        const auto proposer = text::or_else(session.contributor_tag, groups::UNKNOWN_CONTRIBUTOR);
+        proposals =
+            groups::run_graph_completeness_audit(session.case_context, command.driver, proposer)
+                .value();
+        state.gca_completed = true;
+    }
+    if (proposals.empty()) {
+        return command.reply("Graph completeness audit: no gaps found. All parties appear to have "
+                             "declared interests covering the relevant domains.");
+    }
+    return command.reply(
+        offer_suggested_ends(session,
+                             "Graph completeness audit — AI-suggested ends (not yet in "
+                             "graph).\nThese were inferred from the case description, not declared "
+                             "by the parties.\nReview carefully before adding any to the graph.\n",
+                             proposals));
+}
+
+}  // namespace velmora::web::dialogue::commands
