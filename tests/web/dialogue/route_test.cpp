@@ -1,0 +1,71 @@
+#include <gmock/gmock.h>
+
+#include "kit/web/service.hpp"
+#include "web/dialogue/script.hpp"
+
+namespace velmora::web::dialogue {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+/// The answer to the last line.
+Json say(const kit::Service& service, const std::string& session,
+         std::initializer_list<std::string_view> lines) {
+    Json answer;
+    for (const auto line : lines) {
+        answer = service.post("/dialogue/turn", {{"session_id", session}, {"input", line}}).ok();
+    }
+    return answer;
+}
+
+std::string words_of(const Json& answer) {
+    return json::field(answer, "response").text_or();
+}
+
+TEST(DialogueRoute, AnAcceptedCommitmentOutlastsTheService) {
+    kit::Service service;
+    script_dialogues(service.model);
+    EXPECT_EQ(service.post("/dialogue/turn", {{"session_id", "x"}, {"input", ""}}).status, 404);
+    const auto session = service.open_session();
+
+    const auto verdict = say(service, session, {DILEMMA, "I gave my word.", "yes", "Go on."});
+    EXPECT_EQ(verdict.at("verdict"), "APPROVED");
+    EXPECT_THAT(words_of(verdict), HasSubstr("%%FOOTNOTE%%"));
+    EXPECT_THAT(words_of(say(service, session, {" yes\n"})),
+                StartsWith("“Keep my word” has been added to your graph, wired to Character."));
+    service.stop();
+
+    EXPECT_EQ(graph_store::get_driver("~/.zeq-kg/User.db")
+                  .query_one<std::string>("MATCH (b:PersonalEnd)-[:FURTHERS]->(:BasalEnd {id: "
+                                          "'BOUGH_CHARACTER'}) RETURN b.name"),
+              "Keep my word");
+}
+
+TEST(DialogueRoute, AContributorIsRefusedOnAnEmptyGraph) {
+    kit::Service service;
+    EXPECT_THAT(words_of(say(service, service.open_org_session("ann"), {DILEMMA})),
+                StartsWith("The graph is not yet ready for this dialogue.\n\n• Proposer 'ann'"));
+}
+
+TEST(DialogueRoute, AnExcludingRuleIsClearedByAnAlternative) {
+    seed_two_parties(kit::seeded_graph("shared.db"));
+    kit::Service service;
+    script_dialogues(service.model);
+    const auto session = service.open_org_session("ann");
+
+    EXPECT_EQ(say(service, session, {DILEMMA}).at("briefing_active"), true);
+    EXPECT_EQ(say(service, session,
+                  {"ready", "We want night shifts.", "As the manager.", "Carl can.", "run it"})
+                  .at("org_phase3_ready"),
+              true);
+    EXPECT_EQ(say(service, session, {""}).at("verdict"), "STRUCTURAL_EXCLUSION");
+
+    service.model.on(kit::RATE_RULE, kit::ratings({{"BOUGH_MASTERY", "STRENGTHEN"}}));
+    const auto cleared = say(service, session, {"Night shifts are voluntary."});
+    EXPECT_EQ(cleared.at("verdict"), "COEXISTS");
+    EXPECT_THAT(words_of(cleared), HasSubstr("is coexists (KS distance δ\u202f=\u202f0.000)"));
+}
+
+}  // namespace
+}  // namespace velmora::web::dialogue
