@@ -28,6 +28,8 @@ struct Settings {
     std::string vertex_project = "zeq-kg";
     std::string vertex_location = "us-central1";
     bool physics_echo = true;
+    /// Where the terminal sends someone who wants a text written for them.
+    std::string writing_assistant_url = "https://gemini.google.com";
 
     std::optional<std::string> gemini_api_key;
     std::optional<std::string> openai_api_key;
@@ -46,10 +48,10 @@ struct Settings {
 };
 VELMORA_RECORD(Settings, single_user_mode, individual_name, kuzu_db_individual, kuzu_db_org,
                kuzu_db_test, e1_max_exchanges, velmora_mode, velmora_debug, operator_mode,
-               deployer_provider, vertex_project, vertex_location, physics_echo, gemini_api_key,
-               openai_api_key, openai_api, open_ai_api, openai_model, deepseek_api_key,
-               deepseek_api, deepseek_model, claude_api, claude_model, tavily_api_key,
-               service_origin)
+               deployer_provider, vertex_project, vertex_location, physics_echo,
+               writing_assistant_url, gemini_api_key, openai_api_key, openai_api, open_ai_api,
+               openai_model, deepseek_api_key, deepseek_api, deepseek_model, claude_api,
+               claude_model, tavily_api_key, service_origin)
 
 /// ~/.zeq-kg, where everything that Velmora keeps lies.
 std::filesystem::path data_directory();

@@ -7,6 +7,7 @@
 
 #include "engine/cli/harvest_pool.hpp"
 #include "engine/collective/org_assessment.hpp"
+#include "engine/decision/comparison.hpp"
 #include "engine/foundation/track.hpp"
 #include "engine/orchestrator/alternative.hpp"
 #include "engine/phases/org_slots.hpp"
@@ -60,8 +61,20 @@ struct PremiseGrounding {
 
 /// An inquiry into what one ought to believe.
 struct EpistemicExploration {
+    static constexpr int MAX_DEPTH = 8;
+
     bool active = false;
+    /// Outlives the exploration.
     std::string topic;
+    /// A moral dialogue has been put aside for it.
+    bool moral_grounding = false;
+    int depth = 0;
+    /// The person has been asked whether they want to stop.
+    bool pending_exit = false;
+    /// The latest norm that the explorer proposed.
+    std::string candidate_norm;
+
+    void close() { *this = {.topic = topic}; }
 };
 
 /// An organisation's "/context" and "/assess".
@@ -74,7 +87,15 @@ struct Deliberation {
 
 /// The comparison of options.
 struct ComparisonMode {
+    /// What the next message is taken for.
+    enum class Stage { Collect, Argue, Restructure, AssessNow, Dialogue };
+
     bool active = false;
+    Stage stage = Stage::Collect;
+    std::vector<decision::ArguedOption> options;
+    /// The person's reasoning, as typed.
+    std::string raw_arguments;
+    decision::Comparison known;
 };
 
 /// What lasts from one message to the next.

@@ -9,11 +9,18 @@
 #include "engine/cli/commands/project_status.hpp"
 #include "engine/cli/commands/reports.hpp"
 #include "engine/cli/modes/adjudication.hpp"
+#include "engine/cli/modes/comparison.hpp"
+#include "engine/cli/modes/exploration.hpp"
 #include "engine/cli/modes/explorer.hpp"
 #include "engine/cli/modes/intercepts.hpp"
 #include "engine/cli/stages/closing.hpp"
+#include "engine/cli/stages/deep_path.hpp"
+#include "engine/cli/stages/epistemic_explorer.hpp"
 #include "engine/cli/stages/judgement.hpp"
 #include "engine/cli/stages/moral_dialogue.hpp"
+#include "engine/cli/stages/notary.hpp"
+#include "engine/cli/stages/premise.hpp"
+#include "engine/cli/stages/routing.hpp"
 #include "engine/cli/stages/utterance.hpp"
 
 namespace velmora::engine::cli {
@@ -75,12 +82,25 @@ std::span<const Step> modes() {
 std::span<const Step> stages() {
     static constexpr Step STAGES[] = {
         {record_utterance},
-        // Routing: live query, comparison, exploration, classification, deep path, explorer turn.
+        {answer_live_query},
+        {compare_options},
+        {steer_exploration},
+        {classify_utterance},
+        {choose_road},
+        // The deep path.
+        {measure_strain},
+        {extract_entities},
+        {verify_factual_claim},
+        {offer_project},
+        {initiate_project},
+        {follow_up_remark},
+        {explore_belief},
 
-        // The moral dialogue. The premise stage belongs between a phase and its continuation.
+        // The moral dialogue.
         {resume_moral_evaluation},
         {confirm_rule},
         {run_phase, "[ROUTING ERROR]: "},
+        {examine_premise, "[ROUTING ERROR]: "},
         {continue_phase, "[ROUTING ERROR]: "},
 
         {judge_confirmed_maxim},

@@ -58,6 +58,25 @@ double incoherence_of(const manifold::TeleologicalImpact& impact) {
     return physics::compute_executive_incoherence(report).score;
 }
 
+void show_nearest_anchor(Terminal& terminal, std::string_view maxim, const ManifoldMap& ends) {
+    const auto nearest = manifold::get_proximity_ranking(maxim, ends);
+    if (nearest.empty()) return;
+    const auto& id = nearest.front().end_id;
+    terminal.print("  Nearest anchor: [{}] {}",
+                   id.starts_with(physics::BOUGH_PREFIX) ? "PILLAR" : "FOUNDATION", end_label(id));
+}
+
+/// The Leaf is offered under the first words of its `entity`.
+bool weld_leaf(Terminal& terminal, const KuzuDriver& driver, manifold::ProjectProposal proposal,
+               const ManifoldMap& ends) {
+    proposal.entity = text::join(lists::first(text::words(proposal.entity), 6), " ");
+    if (!manifold::create_project_with_charitable_weld(terminal, driver, proposal, ends)) {
+        return false;
+    }
+    graph_store::recalculate_holarchic_geometry_kuzu(driver);
+    return true;
+}
+
 struct Gate {
     Terminal& terminal;
     const KuzuDriver& driver;
@@ -71,7 +90,6 @@ struct Gate {
     bool offer(double score) const;
 
 private:
-    void show_nearest_anchor() const;
     bool weld() const;
 };
 
@@ -95,33 +113,24 @@ bool Gate::offer(double score) const {
     }
     terminal.print("\n[METABOLIC GATE]: This construct shows {} with your manifold.",
                    coherence_label(score));
-    show_nearest_anchor();
+    show_nearest_anchor(terminal, request.formal_maxim, ends);
     terminal.print("\n{}", texts.offer);
     if (terminal.confirm(texts.question)) return weld();
     terminal.print(texts.declined);
     return false;
 }
 
-void Gate::show_nearest_anchor() const {
-    const auto nearest = manifold::get_proximity_ranking(request.formal_maxim, ends);
-    if (nearest.empty()) return;
-    const auto& id = nearest.front().end_id;
-    terminal.print("  Nearest anchor: [{}] {}",
-                   id.starts_with(physics::BOUGH_PREFIX) ? "PILLAR" : "FOUNDATION", end_label(id));
-}
-
 bool Gate::weld() const {
     const auto subject = text::or_else(request.latent_end, request.topic);
     const manifold::ProjectProposal proposal{
-        .entity = text::join(lists::first(text::words(subject), 6), " "),
+        .entity = subject,
         .category =
             std::string(texts.category_prefix) + text::or_else(request.category, request.topic),
         .description = request.formal_maxim};
-    if (!manifold::create_project_with_charitable_weld(terminal, driver, proposal, ends)) {
+    if (!weld_leaf(terminal, driver, proposal, ends)) {
         terminal.print("\n[PROMOTION ABORTED]: Weld cancelled or failed.");
         return false;
     }
-    graph_store::recalculate_holarchic_geometry_kuzu(driver);
     terminal.print("\n[PROMOTION COMPLETE]: '{}' is now part of your Kingdom of Ends.", subject);
     return true;
 }
@@ -197,6 +206,36 @@ bool attempt_metabolic_promotion_direct(Terminal& terminal, const KuzuDriver& dr
                                         const ManifoldMap& fen_embeddings) {
     const Gate gate{terminal, driver, fen_embeddings, PROJECT_TEXTS, request};
     return gate.offer(gate.measure());
+}
+
+bool attempt_norm_promotion(Terminal& terminal, const KuzuDriver& driver, std::string_view norm,
+                            std::string_view topic, const ManifoldMap& fen_embeddings) {
+    terminal.print("\n[TIMER]: Starting epistemic IE physics calculation...");
+    const auto score =
+        incoherence_of(manifold::calculate_teleological_impact(norm, fen_embeddings));
+    terminal.print("\n{0}\n  [EPISTEMIC VERDICT]\n  Norm:      \"{1}\"\n  Coherence: {2}\n{0}",
+                   text::repeat("=", 60), norm, coherence_label(score));
+    if (!(score < physics::IE_VETO_LIMIT)) {
+        terminal.print(
+            "  This norm introduces significant tension and cannot be welded in its current form.");
+        terminal.print("  Consider revising through further exploration.");
+        return false;
+    }
+    show_nearest_anchor(terminal, norm, fen_embeddings);
+    terminal.print();
+    if (!terminal.confirm("  Weld this norm to the manifold? (y/n): ")) {
+        terminal.print("[NOTED]: The norm remains in the Socratic record only.");
+        return false;
+    }
+    const bool welded =
+        weld_leaf(terminal, driver,
+                  {.entity = text::or_else(topic, norm),
+                   .category = fmt::format("{}{}", IDEA_TEXTS.category_prefix, topic),
+                   .description = std::string(norm)},
+                  fen_embeddings);
+    terminal.print(welded ? "\n[PROMOTION COMPLETE]: This norm is now part of your Kingdom of Ends."
+                          : "[PROMOTION ABORTED]: Weld failed.");
+    return welded;
 }
 
 }  // namespace velmora::engine::upkeep

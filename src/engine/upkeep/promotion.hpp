@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/phases/packet.hpp"
@@ -54,5 +55,10 @@ struct ProjectRequest {
 bool attempt_metabolic_promotion_direct(Terminal& terminal, const graph_store::KuzuDriver& driver,
                                         const ProjectRequest& request,
                                         const graph_store::ManifoldMap& fen_embeddings);
+
+/// The gate for a norm of belief that the person has accepted. Whether it was welded.
+bool attempt_norm_promotion(Terminal& terminal, const graph_store::KuzuDriver& driver,
+                            std::string_view norm, std::string_view topic,
+                            const graph_store::ManifoldMap& fen_embeddings);
 
 }  // namespace velmora::engine::upkeep
