@@ -36,7 +36,7 @@ graph_store::Properties trace_properties(const Turn& turn) {
 /// Why the maxim is not integrated, if it is not.
 std::optional<TurnDecision> hold_back(const Turn& turn) {
     const bool affirmed = turn.extraction.is_affirmed;
-    if (turn.ie() > physics::IE_VETO_LIMIT) {
+    if (verdict_of(turn.result, turn.options) == Verdict::HardVeto) {
         console::line("[!] MANIFESTATION VETOED: Incoherence ({:.2f}) too high.", turn.ie());
         return TurnDecision::HardVeto;
     }

@@ -36,7 +36,9 @@ MaximTest begin_test(const phases::PhasePacket& packet) {
 
 Extraction extraction_for(const MaximTest& test, const phases::PhasePacket& packet,
                           const MaximTestOptions& options) {
-    return {.maxim_complete = true,
+    // No words would harm no end, and so be approved.
+    const auto words = packet.formal_maxim.value_or(packet.latent_end.value_or(""));
+    return {.maxim_complete = !text::is_blank(words),
             .proposed_end = test.proposed_end,
             .latent_end = packet.latent_end.value_or(""),
             .formal_maxim = packet.formal_maxim,
@@ -44,6 +46,12 @@ Extraction extraction_for(const MaximTest& test, const phases::PhasePacket& pack
             .llm_verdict = packet.llm_verdict.value_or(Verdict::Unknown),
             .is_affirmed = packet.is_affirmed.value_or(false),
             .voice_response = packet.voice_response};
+}
+
+TurnOptions turn_options(const MaximTestOptions& options) {
+    auto turn = options.turn;
+    if (options.veto_on_rise) turn.veto_baseline = options.baseline_ie;
+    return turn;
 }
 
 void fail(MaximTest& test) {
@@ -57,14 +65,6 @@ void conclude(MaximTest& test, Verdict verdict, const MaximTestOptions& options)
     test.ie_score = test.turn.ie_score;
     test.predictive_delta = test.ie_score.value() - options.baseline_ie;
     test.impact_list = test.turn.impact_list;
-}
-
-void judge_maxim(MaximTest& test, const MaximTestOptions& options) {
-    const double ie = test.turn.ie_score.value();
-    const Scores scores{.ie = ie,
-                        .peak_strain = test.turn.peak_strain,
-                        .predictive_delta = options.veto_on_rise ? ie - options.baseline_ie : 0.0};
-    conclude(test, verdict_for(scores, Limits::Strict), options);
 }
 
 void judge_rule(MaximTest& test, const KuzuDriver& driver, const MaximTestOptions& options) {
@@ -87,7 +87,7 @@ void judge(MaximTest& test, const KuzuDriver& driver, const MaximTestOptions& op
     } else if (options.turn.track == Track::Organization) {
         judge_rule(test, driver, options);
     } else {
-        judge_maxim(test, options);
+        conclude(test, verdict_of(test.turn, turn_options(options)), options);
     }
 }
 
@@ -134,8 +134,9 @@ MaximTest test_maxim(const KuzuDriver& driver, const ManifoldMap& fen_embeddings
                      const MaximTestOptions& options) {
     auto test = begin_test(confirmed);
     const auto run = attempt([&] {
-        test.turn = run_velmora_session(full_context, driver, fen_embeddings,
-                                        extraction_for(test, confirmed, options), options.turn);
+        test.turn =
+            run_velmora_session(full_context, driver, fen_embeddings,
+                                extraction_for(test, confirmed, options), turn_options(options));
         judge(test, driver, options);
     });
     if (!run) {

@@ -51,6 +51,14 @@ EndValues TurnResult::distress_report() const {
     return report;
 }
 
+Verdict verdict_of(const TurnResult& result, const TurnOptions& options) {
+    const double ie = result.ie_score.value();
+    return verdict_for({.ie = ie,
+                        .peak_strain = result.peak_strain,
+                        .predictive_delta = ie - options.veto_baseline.value_or(ie)},
+                       Limits::Strict);
+}
+
 TurnResult run_velmora_session(std::string_view full_context, const graph_store::KuzuDriver& driver,
                                const manifold::ManifoldMap& fen_embeddings,
                                const Extraction& extraction, const TurnOptions& options) {

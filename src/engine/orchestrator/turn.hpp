@@ -61,6 +61,8 @@ struct TurnOptions {
     bool disable_echo = false;
     /// The maxim has been restated in plain words already.
     bool lsd_applied = false;
+    /// A score more than `DELTA_CRIT` above this is vetoed, and so not integrated.
+    std::optional<double> veto_baseline;
 };
 
 /// How a turn ended. This is not the verdict, which the maxim test draws from the score.
@@ -131,6 +133,9 @@ struct TurnResult {
     /// The amplitude at each end that the cascade reached.
     EndValues distress_report() const;
 };
+
+/// What the score of a maxim's turn amounts to. Only for a result that has one.
+Verdict verdict_of(const TurnResult& result, const TurnOptions& options);
 
 /// Runs one turn and reports each step on the console. An organisation's turn ends with its
 /// ratings. Any other turn that gets as far as the transducer leaves a PENDING trace, and shifts

@@ -9,6 +9,7 @@
 #include "physics/incoherence.hpp"
 #include "support/fill.hpp"
 #include "support/layout.hpp"
+#include "support/lists.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::verdict {
@@ -16,7 +17,11 @@ namespace {
 
 constexpr text::Width RULE_WIDTH = 60;
 
-std::string ratings_block(const physics::ImpactList& impact_list) {
+std::string ratings_block(const physics::ImpactList& ratings) {
+    // Ratings that the echo has revised name the NEUTRAL ends too.
+    const auto impact_list = lists::filter(ratings, [](const physics::ImpactEntry& entry) {
+        return entry.severity != physics::Severity::Neutral;
+    });
     if (impact_list.empty()) return "ALL 8 ROOTS RATED NEUTRAL — no structural damage detected.";
     const auto lines = text::join(impact_list, "\n", [](const physics::ImpactEntry& entry) {
         const auto label =

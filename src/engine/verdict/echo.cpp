@@ -47,9 +47,8 @@ std::string fmt_echo_distress(const std::vector<physics::Distress>& distress) {
     });
 }
 
-/// A garbled word must not acquit an end that was struck.
+/// A garbled or missing word must not acquit an end that was struck.
 Severity revised_severity(const Rating& rating, const ImpactList& initial_list) {
-    if (rating.word.empty()) return Severity::Neutral;
     if (const auto severity = rating.severity()) return *severity;
     const auto latest_first = std::views::reverse(initial_list);
     const auto* initial = lists::find(latest_first, rating.id, &ImpactEntry::id);
@@ -73,6 +72,13 @@ Result<EchoRevision> read_revision(const Reply& reply, Track track,
         revision.notes.push_back({rating.id, rating.revision_note.value_or(UNCHANGED)});
     }
     if (revision.notes.empty()) return Failure{"Revision returned empty"};
+
+    const auto named = lists::map(revision.notes, &EchoNote::id);
+    for (const auto& entry : initial_list) {
+        if (lists::contains(named, entry.id)) continue;
+        revision.impact_list.push_back(entry);
+        revision.notes.push_back({entry.id, UNCHANGED});
+    }
     return revision;
 }
 

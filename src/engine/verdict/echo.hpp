@@ -18,8 +18,9 @@ struct EchoNote {
 };
 
 struct EchoRevision {
-    /// Just the ends that the reply names, NEUTRAL ones included, without reasons or burden. An end
-    /// whose new severity is unreadable keeps its first one.
+    /// The ends that the reply names, NEUTRAL ones included, without reasons or burden; then the
+    /// first ratings of those that it leaves out. Only a readable severity revises an end, so a
+    /// reply that is cut short or garbled acquits none.
     physics::ImpactList impact_list;
     /// One for each entry.
     std::vector<EchoNote> notes;

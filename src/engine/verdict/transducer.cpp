@@ -67,6 +67,11 @@ bool is_neutral(const Rating& rating) {
     return rating.severity() == Severity::Neutral;
 }
 
+/// WEAKEN is a severity of the cascade, to which the transducer gives no number.
+bool is_on_the_scale(const Rating& rating) {
+    return rating.severity() && rating.severity() != Severity::Weaken;
+}
+
 std::vector<Rating> read_and_report_ratings(const Json& reply) {
     const auto ratings = read_ratings(reply);
     if (!ratings) {
@@ -86,7 +91,7 @@ std::vector<Rating> read_and_report_ratings(const Json& reply) {
 physics::ImpactList impacts_of(const std::vector<Rating>& ratings, bool is_critical) {
     physics::ImpactList impacts;
     for (const auto& rating : ratings) {
-        auto entry = physics::rated(rating.id, rating.severity().value_or(Severity::Neutral));
+        auto entry = physics::rated(rating.id, rating.severity().value());
         if (entry.impact == 0.0) continue;
         if (is_critical && entry.impact < 0.0) entry.impact *= CRITICAL_BURDEN_FACTOR;
         entry.reason = rating.reason.value_or(std::string(DEFAULT_REASON));
@@ -107,11 +112,8 @@ Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
     const auto form = options.track == Track::Individual ? read_form_check(reply) : FormCheck{};
     const auto ratings = ratings_on_track(read_and_report_ratings(reply), options.track);
 
-    auto impacts = impacts_of(ratings, text::contains(options.burden_report, "CRITICAL"));
-    if (!impacts.empty()) return Transduction{std::move(impacts), form};
-
-    // An empty list means approval, so the model must really have said NEUTRAL.
-    if (ratings.empty() || !std::ranges::all_of(ratings, is_neutral)) {
+    // An end without an entry counts as unharmed, so the model must really have said NEUTRAL.
+    if (ratings.empty() || !std::ranges::all_of(ratings, is_on_the_scale)) {
         console::line(
             "[WARNING]: Transducer returned no recognisable node ratings — parse failure.");
         return Failure{
@@ -119,6 +121,9 @@ Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
             "structural impact on the 16-node manifold. The CI test cannot proceed. Please "
             "re-submit the maxim or rephrase it for clarity."};
     }
+    auto impacts = impacts_of(ratings, text::contains(options.burden_report, "CRITICAL"));
+    if (!impacts.empty()) return Transduction{std::move(impacts), form};
+
     console::line("[TRANSDUCER]: All {} rated nodes are NEUTRAL — genuine structural approval.",
                   ratings.size());
     return Transduction{.form = form};

@@ -40,8 +40,8 @@ struct TransducerOptions {
 };
 
 /// Has a model rate how the maxim, or an organisation's rule, strikes the ends of its track. A call
-/// that fails, or whose reply holds no readable rating, is a failure that begins
-/// "TRANSDUCER_EMPTY".
+/// that fails, or whose reply rates none of those ends or one of them unreadably, is a failure that
+/// begins "TRANSDUCER_EMPTY".
 Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
                                            const TransducerOptions& options = {});
 

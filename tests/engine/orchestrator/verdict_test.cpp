@@ -135,6 +135,16 @@ TEST_F(MaximTestOf, AnEarlyEndingIsNoVerdict) {
     EXPECT_TRUE(model.calls().empty());
 }
 
+TEST_F(MaximTestOf, AMaximWithoutWordsIsNotRated) {
+    model.on(kit::RATE_MAXIM, ratings({{"ROOT_REASON", "NEUTRAL"}}));
+    phases::PhasePacket packet;
+    const auto outcome = [&] { return test_maxim(graph, {}, "Should I?", packet).outcome; };
+    EXPECT_EQ(outcome(), TestOutcome::NotRated);
+    packet.formal_maxim = " ";
+    packet.latent_end = "to keep my job";
+    EXPECT_EQ(outcome(), TestOutcome::NotRated);
+}
+
 TEST_F(MaximTestOf, AGraphThatCannotBeReadIsAnError) {
     database::remove_database(graph.path());
     EXPECT_EQ(run(LIE, {.error_tag = "[OOPS]: "}).verdict, Verdict::TransducerError);
@@ -171,7 +181,7 @@ TEST_F(MaximTestOf, TheEchoRevisesOnlyWhenItNotesAChange) {
     echo["impacts"][0]["revision_note"] = "Only friction.";
     model.on(kit::ECHO_RATINGS, echo);
     EXPECT_EQ(run(LIE, {.turn = {.disable_echo = true}}).verdict, Verdict::HardVeto);
-    EXPECT_EQ(run().verdict, Verdict::Approved);
+    EXPECT_EQ(run().verdict, Verdict::SoftFail) << "the two Roots that it left out stay destroyed";
     EXPECT_THAT(console.text(), Not(HasSubstr("Failed to commit")));
     EXPECT_EQ(graph.count("MATCH (m:ManifoldPoint) RETURN max(m.depth)"), 3);
 }
@@ -187,7 +197,10 @@ TEST_F(MaximTestOf, CachedRatingsSpareEveryCallAndOnlyTheDialogueVetoesARise) {
     options.baseline_ie = *first.ie_score - 0.51;
     EXPECT_EQ(run(LIE, options).verdict, Verdict::SoftFail);
     options.veto_on_rise = true;
-    EXPECT_EQ(run(LIE, options).verdict, Verdict::HardVeto);
+    options.turn.is_audit = false;
+    const auto vetoed = run(LIE, options);
+    EXPECT_EQ(vetoed.verdict, Verdict::HardVeto);
+    EXPECT_EQ(vetoed.turn.decision, TurnDecision::HardVeto) << "a vetoed maxim is not integrated";
     EXPECT_TRUE(model.calls().empty());
 }
 

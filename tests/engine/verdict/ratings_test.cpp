@@ -109,6 +109,28 @@ TEST(Echo, TakesTheRevisedRatingsButNoGarbledWordAcquits) {
     EXPECT_THAT(model.last_prompt(), HasSubstr("  ROOT_REASON: 0.500\n"));
 }
 
+TEST(Echo, AnEndThatItLeavesOutOrDoesNotRateKeepsItsFirstRating) {
+    kit::ScriptedProvider model;
+    for (
+        const auto* reply :
+        {R"({"impacts": [{"id": "ROOT_AGENCY", "severity": "NEUTRAL"}]})",
+         R"({"impacts": [{"id": "ROOT_AGENCY", "severity": "NEUTRAL"}, {"id": "ROOT_REASON"}]})"}) {
+        model.on("", reply);
+        const auto revision = run_echo_revision("I lie", Track::Individual, FIRST, {});
+        EXPECT_EQ(revision.impact_list,
+                  (ImpactList{rated("ROOT_AGENCY", Severity::Neutral), FIRST[1]}));
+        EXPECT_EQ(revision.notes.size(), 2u);
+    }
+}
+
+TEST(Transducer, AGarbledSeverityIsNotDroppedBesideAReadableOne) {
+    kit::ScriptedProvider model;
+    for (const auto* word : {"DESTROYED", "WEAKEN", ""}) {
+        model.on(kit::RATE_MAXIM, ratings({{"ROOT_REASON", word}, {"ROOT_BEAUTY", "STRAIN"}}));
+        EXPECT_FALSE(extract_impacted_ends("I lie")) << word;
+    }
+}
+
 TEST(Echo, AnyFailureLeavesTheFirstRatings) {
     const std::pair<kit::Answer, const char*> cases[] = {
         {kit::Answer::failure(), "[ECHO]: Revision call unavailable — "},
