@@ -74,7 +74,7 @@ TEST_F(Verdicts, AFailedRatingIsNoVerdict) {
     model.fail_on(kit::RATE_MAXIM);
     for (const auto& shown : {confirm_maxim(), say({std::string("/test ") + MAXIM})}) {
         EXPECT_THAT(shown, AllOf(HasSubstr(std::string(verdict::TRANSDUCER_ERROR_TEXT)),
-                                 Not(HasSubstr("[DECISION]: APPROVED")), Not(HasSubstr("(y/n)"))));
+                                 Not(HasSubstr("│ STATUS: ")), Not(HasSubstr("(y/n)"))));
     }
     EXPECT_THAT(recorded("id"), IsEmpty());
     EXPECT_EQ(session.dialogue.current_phase, Phase::Analysis);
