@@ -98,5 +98,30 @@ TEST_F(TerminalCommands, AMediationReachesConsensus) {
                 AllOf(HasSubstr("CONSENSUS REACHED"), HasSubstr("/test Share the nights")));
 }
 
+TEST_F(TerminalCommands, ADecisionIsWeighedAndDiscussed) {
+    kit::add_leaf(kit::seeded_graph("User.db"), "L1", "Visit Mum", "BOUGH_CARE");
+    model.on("Logical Self-Defense analysis", R"({"options": [{"name": "Option A"}]})")
+        .in_turn(
+            "personal impact of a life path",
+            {R"({"impacts": [{"id": "BOUGH_CARE", "severity": "DEGRADE"}]})", R"({"impacts": []})"})
+        .on("(CALL A)", R"({"opening_insight": "Care is at stake."})")
+        .on("(CALL B)", "Moving would cost you the visits.")
+        .on("CALL A (STRUCTURE)", R"({"move": "QUESTION"})")
+        .on("CALL B (VOICE)", "How often could you come back?");
+    EXPECT_THAT(run({{">>> Mode: ", "I"},
+                     {PERSON, "/decide"},
+                     {PERSON, "Start my own business abroad."},
+                     {PERSON, "Keep my job."},
+                     {PERSON, "ready"},
+                     {PERSON, "One is free, the other safe."},
+                     {PERSON, "yes"},
+                     {PERSON, "I could fly home."},
+                     {PERSON, "exit"}}),
+                AllOf(HasSubstr("abroad.] Comportment: 0.048"),
+                      HasSubstr("Velmora > Moving would cost you the visits."),
+                      HasSubstr("Velmora > How often could you come back?"),
+                      HasSubstr("[WISDOM]: Comparison session ended.")));
+}
+
 }  // namespace
 }  // namespace velmora
