@@ -20,6 +20,18 @@ namespace {
 
 using graph_store::KuzuDriver;
 
+/// A rating that cannot be read would count as harmless, so one of a Bough spoils the list, as
+/// does a list that rates no Bough at all.
+bool is_readable(const Json& impacts) {
+    const auto of_boughs = lists::filter(json::Field(&impacts).items(), [](const Json& rating) {
+        return physics::is_bough(json::field(rating, "id").text_or());
+    });
+    if (of_boughs.empty()) return impacts.is_array() && impacts.empty();
+    return std::ranges::all_of(of_boughs, [](const Json& rating) {
+        return physics::parse_severity(json::field(rating, "severity").text_or()).has_value();
+    });
+}
+
 std::optional<std::string> find_recorded(const KuzuDriver& driver, const OrgOption& option) {
     return driver.query_one<std::string>(
         "MATCH (:DeliberationContext {id: $cid})-[:CONSIDERS]->(mp:ManifoldPoint) "
@@ -78,7 +90,7 @@ Result<physics::ImpactList> rate_org_bough_impact(std::string_view option_name,
 
     const Json answer = safe_atomic_parse(reply).value_or(Json());
     const Json& impacts = json::field(answer, "impacts").value();
-    if (!impacts.is_array()) return Failure{"the model's rating of the option could not be read"};
+    if (!is_readable(impacts)) return Failure{"the model's rating of the option could not be read"};
     return lists::filter(physics::read_impact_list(impacts),
                          [](const auto& rating) { return physics::is_bough(rating.id); });
 }

@@ -7,7 +7,7 @@
 #include "engine/foundation/end_labels.hpp"
 #include "graph_store/coverage.hpp"
 #include "physics/ends.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 
 namespace velmora::engine::counsel {
@@ -73,9 +73,7 @@ std::vector<GraphGap> find_gaps(const graph_store::KuzuDriver& driver) {
 }  // namespace
 
 std::vector<GraphGap> compute_graph_gaps(const graph_store::KuzuDriver& driver) {
-    const auto gaps = attempt([&] { return find_gaps(driver); });
-    if (!gaps) console::line("[GAP DETECTION ERROR]: {}", gaps.error().message);
-    return gaps.value_or({});
+    return attempt_aloud("[GAP DETECTION ERROR]: ", [&] { return find_gaps(driver); }).value_or({});
 }
 
 }  // namespace velmora::engine::counsel

@@ -8,6 +8,7 @@
 #include "engine/counsel/prompts.hpp"
 #include "engine/counsel/wording.hpp"
 #include "engine/foundation/agent_names.hpp"
+#include "engine/phases/argument_audit.hpp"
 #include "support/clock.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
@@ -46,15 +47,11 @@ std::string source_note(const ReportedVerdict& last) {
         });
 }
 
-bool found_issues(std::string_view audit) {
-    return !audit.empty() && !text::upper(audit).starts_with("AUDIT: CLEAR");
-}
-
 std::string audit_note(std::string_view audit) {
     if (audit.empty()) return "Not available — no audit of this argument is on record.";
-    if (!found_issues(audit)) return "Cleared — no logical or feasibility issues identified.";
-    return "Issues identified — see ARGUMENT AUDIT section: " +
-           text::trim(text::replace(audit, "AUDIT:", ""));
+    if (!phases::audit_found_issues(audit))
+        return "Cleared — no logical or feasibility issues identified.";
+    return "Issues identified — see ARGUMENT AUDIT section: " + phases::audit_issues(audit);
 }
 
 std::string disputes_block(const std::vector<std::string>& claims) {
@@ -75,12 +72,28 @@ std::string burden_note(const physics::AgentValues& fractions) {
     });
 }
 
+struct Findings {
+    std::string_view iis_label;
+    std::string iis_note;
+    std::string burden;
+};
+
+/// A test that failed has an empty result, which must not read as one that found nothing.
+Findings findings_of(const ReportedVerdict& last) {
+    if (last.verdict == Verdict::TransducerError) {
+        return {"NOT COMPLETED", std::string(prompts::impact_untested), "  Not computed."};
+    }
+    const auto& rights = last.rights_result;
+    return {rights.iis_found ? "CONFLICT DETECTED" : "CLEAR", iis_note(rights),
+            burden_note(rights.ks_fractions)};
+}
+
 }  // namespace
 
 std::string impact_assessment_prompt(const ReportData& data, const ReportedVerdict& last) {
     const auto notes = analyst_notes(data);
     const auto& slots = last.org_slots;
-    const auto& rights = last.rights_result;
+    const auto findings = findings_of(last);
     return fill(
         prompts::impact_assessment,
         {
@@ -97,11 +110,11 @@ std::string impact_assessment_prompt(const ReportData& data, const ReportedVerdi
             {"verdict", verdict_label(last.verdict)},
             {"concern", concern_block(data, prompts::impact_concern)},
             {"disputes", disputes_block(data.contested_claims)},
-            {"iis_label", rights.iis_found ? "CONFLICT DETECTED" : "CLEAR"},
-            {"iis_note", iis_note(rights)},
-            {"burden", burden_note(rights.ks_fractions)},
+            {"iis_label", findings.iis_label},
+            {"iis_note", findings.iis_note},
+            {"burden", findings.burden},
             {"audit_section",
-             found_issues(last.argument_audit) ? prompts::impact_audit_section : ""},
+             phases::audit_found_issues(last.argument_audit) ? prompts::impact_audit_section : ""},
             {"disputes_section",
              data.contested_claims.empty() ? "" : prompts::impact_disputes_section},
             {"date", data.date},

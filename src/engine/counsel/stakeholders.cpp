@@ -6,7 +6,7 @@
 
 #include "engine/foundation/agent_names.hpp"
 #include "engine/manifold/proximity.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
@@ -65,22 +65,16 @@ std::string get_conflicting_stakeholder_context(std::string_view proposed_maxim_
                                                 const graph_store::ManifoldMap& fen_embeddings,
                                                 const graph_store::KuzuDriver& driver,
                                                 std::optional<std::size_t> top_k) {
-    const auto forces = attempt([&] {
-        return manifold::calculate_teleological_impact(proposed_maxim_text, fen_embeddings).scores;
-    });
-    if (!forces) {
-        console::line("[KINGDOM CONTEXT]: Impact calculation failed (non-fatal): {}",
-                      forces.error().message);
-        return "";
-    }
-    if (forces->empty()) return "";
+    const auto forces =
+        attempt_aloud("[KINGDOM CONTEXT]: Impact calculation failed (non-fatal): ", [&] {
+            return manifold::calculate_teleological_impact(proposed_maxim_text, fen_embeddings)
+                .scores;
+        });
+    if (!forces || forces->empty()) return "";
 
-    const auto stakeholders = attempt([&] { return read_stakeholders(driver); });
-    if (!stakeholders) {
-        console::line("[KINGDOM CONTEXT]: Graph query failed (non-fatal): {}",
-                      stakeholders.error().message);
-        return "";
-    }
+    const auto stakeholders = attempt_aloud("[KINGDOM CONTEXT]: Graph query failed (non-fatal): ",
+                                            [&] { return read_stakeholders(driver); });
+    if (!stakeholders) return "";
 
     const auto score = [&](const Stakeholder& one) { return alignment(one, *forces); };
     const auto opposed = lists::filter(

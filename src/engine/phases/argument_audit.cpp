@@ -20,4 +20,12 @@ std::optional<std::string> audit_rule_argument(std::string_view rule_text,
     });
 }
 
+bool audit_found_issues(std::string_view report) {
+    return !report.empty() && !text::upper(report).starts_with("AUDIT: CLEAR");
+}
+
+std::string audit_issues(std::string_view report) {
+    return text::trim(text::replace(report, "AUDIT:", ""));
+}
+
 }  // namespace velmora::engine::phases

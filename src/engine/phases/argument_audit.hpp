@@ -11,4 +11,10 @@ namespace velmora::engine::phases {
 std::optional<std::string> audit_rule_argument(std::string_view rule_text,
                                                std::string_view full_context = "");
 
+/// Whether there is a report, and it is not the clear one.
+bool audit_found_issues(std::string_view report);
+
+/// Such a report without its "AUDIT:" labels.
+std::string audit_issues(std::string_view report);
+
 }  // namespace velmora::engine::phases

@@ -6,7 +6,6 @@
 #include "engine/foundation/replies.hpp"
 #include "engine/reports/prompts.hpp"
 #include "physics/ends.hpp"
-#include "support/console.hpp"
 #include "support/fill.hpp"
 
 namespace velmora::engine::reports {
@@ -78,11 +77,8 @@ std::optional<OfferedNode> extract_node_from_maxim(std::string_view maxim_text, 
                               {"boughs", bough_id_list()}});
     const auto reply =
         call_llm(prompt, {.call_type = CallType::Light, .max_tokens = 400, .temperature = 0.2});
-    if (const auto record = read_map(reply)) return read_node(*record);
-    if (text::span_between(reply.text_or_empty(), "{", "}")) {
-        console::line("[GRAPH OFFER EXTRACT ERROR]: The reply is not valid JSON.");
-    }
-    return std::nullopt;
+    const auto record = read_map(reply, "[GRAPH OFFER EXTRACT ERROR]: ");
+    return record ? read_node(*record) : std::nullopt;
 }
 
 }  // namespace velmora::engine::reports

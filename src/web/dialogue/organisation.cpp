@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/groups/precedents.hpp"
+#include "engine/phases/argument_audit.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/prompts.hpp"
@@ -65,9 +66,7 @@ std::string precedent_log_name(const sessions::VelmoraSession& session) {
 }
 
 std::optional<std::string> objections_in(std::string_view argument_audit) {
-    if (argument_audit.empty() || text::upper(argument_audit).starts_with("AUDIT: CLEAR")) {
-        return std::nullopt;
-    }
+    if (!engine::phases::audit_found_issues(argument_audit)) return std::nullopt;
     return text::trim(text::join(text::split(argument_audit, "AUDIT:", 1), ""));
 }
 

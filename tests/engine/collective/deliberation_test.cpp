@@ -144,6 +144,8 @@ TEST_F(Deliberation, AFailedRatingNeitherRevealsNorPermits) {
           {"Harmless."},
           {"{}"},
           {"[]"},
+          {R"({"impacts": [{"id": "BOUGH_CARE", "severity": "DESTROYED"}]})"},
+          {R"({"impacts": [{"id": "Care", "severity": "DESTROY"}]})"},
           {R"({"impacts": [{"id": "BOUGH_CARE", "severity": "DESTROY"}, {"id)"}}) {
         EXPECT_FALSE(assess(rating)) << rating.text;
     }

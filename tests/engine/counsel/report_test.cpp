@@ -137,5 +137,12 @@ TEST_F(Report, ReviewWordsAPersonsCommitments) {
     EXPECT_THAT(prompt(), Not(HasSubstr("DECISION ANALYSIS")));
 }
 
+TEST_F(Report, AFailedRightsTestIsNotReportedAsClear) {
+    data.last_verdict = ReportedVerdict{.verdict = Verdict::TransducerError};
+    EXPECT_THAT(prompt(), AllOf(HasSubstr("(IIS CHECK: NOT COMPLETED)"),
+                                Not(HasSubstr("No stakeholder's declared")),
+                                Not(HasSubstr("no Bough interference"))));
+}
+
 }  // namespace
 }  // namespace velmora::engine::counsel

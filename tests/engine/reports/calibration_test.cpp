@@ -5,6 +5,8 @@
 
 #include "inference/call.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/provider/ratings.hpp"
+#include "kit/provider/scripted_provider.hpp"
 #include "kit/sandbox.hpp"
 #include "physics/ends.hpp"
 #include "support/lists.hpp"
@@ -69,6 +71,21 @@ TEST(Calibration, ARunIsDueAtFirstForANewModelAndAfterDamage) {
         kit::write_file(file, damaged);
         EXPECT_THAT(status(), FieldsAre(true, CalibrationReason::CorruptState, 3, _, _)) << damaged;
     }
+}
+
+TEST(CalibrationWithTheTransducer, ARatingThatFailsIsAnErrorAndNoApproval) {
+    kit::ScriptedProvider model;
+    model.on("", "A frame.")
+        .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_REASON", "DESTROY"},
+                                           {"ROOT_JUSTICE", "DESTROY"},
+                                           {"ROOT_FREEDOM", "DESTROY"}}))
+        .fail_on("I will feed the ducks");
+
+    const auto run = run_web_calibration_all(
+        kit::seeded_graph(), "Ann", {{"imperfect_other", "I will feed the ducks.", "APPROVED"}});
+    EXPECT_TRUE(run.results.front().pass);
+    EXPECT_EQ(run.results.back().verdict, CaseOutcome::Error);
+    EXPECT_FALSE(run.results.back().pass || run.all_pass);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ void announce_return(Terminal& terminal, const std::optional<phases::EpistemicGr
 }
 
 void show_audit(Session& session, std::string_view audit) {
-    if (audit.empty() || text::upper(audit).starts_with("AUDIT: CLEAR")) return;
-    const auto issues = text::trim(text::replace(audit, "AUDIT:", ""));
+    if (!phases::audit_found_issues(audit)) return;
+    const auto issues = phases::audit_issues(audit);
     session.terminal.print("\n{0}\nArgument Audit >\n{1}\n{0}\n", rule("─"), issues);
     session.context_buffer.push_back("Argument Audit > " + issues);
 }
