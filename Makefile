@@ -2,9 +2,10 @@
 
 PRESET ?= dev
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 120
 CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
 
-.PHONY: run chat build test sanitize format check-format setup packages model help
+.PHONY: run chat build test sanitize fuzz format check-format setup packages model help
 
 build: setup build/release/build.ninja ## Build the programs into build/release/bin/
 	@echo "Building Velmora (some minutes the first time, seconds after that)."
@@ -21,8 +22,13 @@ test: setup build/$(PRESET)/build.ninja ## Build and run every test
 	@cmake --build build/$(PRESET) -j $(JOBS)
 	@ctest --test-dir build/$(PRESET) -j $(JOBS) --output-on-failure --no-tests=error
 
-sanitize: ## Run the tests under the sanitizers
-	@$(MAKE) --no-print-directory test PRESET=sanitize
+sanitize: setup ## Run the tests under the sanitizers
+	@JOBS=$(JOBS) scripts/sanitize memory
+	@JOBS=$(JOBS) scripts/sanitize threads
+
+fuzz: setup build/sanitize/build.ninja ## Fuzz each reader of outside bytes for FUZZ_SECONDS
+	@cmake --build build/sanitize -j $(JOBS) --target fuzz_tests
+	@cd build/sanitize && FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz_tests
 
 format: packages ## Format the sources
 	@$(CXX_FILES) | xargs -0 -P $(JOBS) -n 32 clang-format -i
