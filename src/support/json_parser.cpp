@@ -5,6 +5,7 @@
 
 #include "support/crypto.hpp"
 #include "support/json.hpp"
+#include "support/ordered_map.hpp"
 #include "support/text.hpp"
 
 namespace velmora::json {
@@ -52,16 +53,86 @@ Failure failure_at(std::string_view source, std::size_t offset) {
         fmt::format("invalid JSON at line {}, column {}", rows.size(), text::length(rows.back()))};
 }
 
+/// Builds a value from the library's events. The library's own builder searches a map from its
+/// start for each new key, so that a few megabytes of keys would hold a thread for minutes.
+class Builder {
+public:
+    explicit Builder(std::string_view source) : source_(source) {}
+
+    Result<Json> result() && { return std::move(result_); }
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(std::int64_t value) { return add(value); }
+    bool number_unsigned(std::uint64_t value) { return add(value); }
+    bool number_float(double value, const std::string&) { return add(value); }
+    bool string(std::string& value) { return add(std::move(value)); }
+    bool binary(Json::binary_t&) { return false; }
+
+    bool start_array(std::size_t) { return open(); }
+    bool end_array() { return add(close().items); }
+
+    bool start_object(std::size_t) { return open(); }
+    bool key(std::string& name) {
+        open_.back().key = std::move(name);
+        return true;
+    }
+    bool end_object() {
+        auto members = close().members;
+        Json::object_t object;
+        object.reserve(members.size());
+        for (auto& [name, value] : members) object.emplace_back(name, std::move(value));
+        return add(std::move(object));
+    }
+
+    bool parse_error(std::size_t offset, const std::string&, const Json::exception& error) {
+        result_ = dynamic_cast<const Json::out_of_range*>(&error)
+                      ? Failure{"invalid JSON: a number is out of range"}
+                      : failure_at(source_, offset);
+        return false;
+    }
+
+private:
+    /// A list, or a map once it has had a key.
+    struct Container {
+        Json::array_t items;
+        OrderedMap<std::string, Json> members;
+        std::optional<std::string> key;
+    };
+
+    bool open() {
+        open_.emplace_back();
+        return true;
+    }
+
+    Container close() {
+        auto container = std::move(open_.back());
+        open_.pop_back();
+        return container;
+    }
+
+    bool add(Json value) {
+        if (open_.empty()) {
+            result_ = std::move(value);
+        } else if (auto& container = open_.back(); container.key) {
+            container.members.set(*container.key, std::move(value));
+        } else {
+            container.items.push_back(std::move(value));
+        }
+        return true;
+    }
+
+    std::string_view source_;
+    std::vector<Container> open_;
+    Result<Json> result_ = Failure{"invalid JSON"};
+};
+
 Result<Json> parse_standard(std::string_view source) {
     // The library would take a NUL for the end of the text.
     if (const auto nul = source.find('\0'); nul != source.npos) return failure_at(source, nul + 1);
-    try {
-        return Json::parse(source);
-    } catch (const Json::parse_error& error) {
-        return failure_at(source, error.byte);
-    } catch (const Json::out_of_range&) {
-        return Failure{"invalid JSON: a number is out of range"};
-    }
+    Builder builder(source);
+    Json::sax_parse(source, &builder);
+    return std::move(builder).result();
 }
 
 std::string quote_non_finite(std::string_view source, std::string_view marker) {

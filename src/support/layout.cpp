@@ -48,7 +48,8 @@ bool is_blank_run(std::u32string_view chunk) {
 std::u32string take_part_of(std::u32string& word, std::size_t room, bool break_on_hyphens) {
     if (break_on_hyphens && room > 0) {
         const auto hyphen = word.rfind(U'-', room - 1);
-        if (hyphen != word.npos && word.find_first_not_of(U'-') < hyphen) room = hyphen + 1;
+        if (hyphen != word.npos && word.find_last_not_of(U'-', hyphen) != word.npos)
+            room = hyphen + 1;
     }
     auto part = word.substr(0, room);
     word.erase(0, room);

@@ -13,10 +13,11 @@ namespace velmora::fuzz {
 /// Calls `read` with each seed and then with mutations of them, until the test fails. An exception
 /// that leaves `read` fails it.
 ///
-/// As part of the suite it tries a few hundred, the same each time. With `FUZZ_SECONDS` set it tries
-/// new ones for that long, also fails on one that is read very slowly, and leaves the input that
-/// failed, crashed or hung in the working directory, as `<test>.input`.
-void run(const std::vector<std::string>& seeds, const std::function<void(const std::string&)>& read);
+/// As part of the suite it tries a few hundred, the same each time. With `FUZZ_SECONDS` set it
+/// tries new ones for that long, also fails on one that is read very slowly, and leaves the input
+/// that failed, crashed or hung in the working directory, as `<test>.input`.
+void run(const std::vector<std::string>& seeds,
+         const std::function<void(const std::string&)>& read);
 
 /// For a reader whose contract is to refuse with `std::runtime_error`. Any other exception shows
 /// that it trusted its input, and passes on.

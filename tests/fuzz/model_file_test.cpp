@@ -28,7 +28,8 @@ public:
         const auto vector = unless_refused([&] {
             return embedding::SentenceModel(folder_.path()).encode("Keeping promises, always.");
         });
-        EXPECT_TRUE(!vector || std::ranges::all_of(*vector, [](auto x) { return std::isfinite(x); }));
+        EXPECT_TRUE(!vector ||
+                    std::ranges::all_of(*vector, [](auto x) { return std::isfinite(x); }));
     }
 
 private:

@@ -23,7 +23,8 @@ namespace {
 using inference::Provider;
 
 TEST(Fuzz, EventStreams) {
-    const std::string stream = "\ufeff: ping\r\nevent: a\r\ndata: {\"é\":\r\ndata:1}\r\n\r\ndata\n\n";
+    const std::string stream =
+        "\ufeff: ping\r\nevent: a\r\ndata: {\"é\":\r\ndata:1}\r\n\r\ndata\n\n";
     run({stream}, [](const std::string& input) {
         const auto size = 1 + input.size() % 7;
         http::EventReader reader;
@@ -121,12 +122,14 @@ struct Files {
 };
 VELMORA_RECORD(Files, name, files)
 
-Fields echo(const std::string&, const http::Query<Fields>&, const http::OptionalBody<Fields>& body) {
+Fields echo(const std::string&, const http::Query<Fields>&,
+            const http::OptionalBody<Fields>& body) {
     return body;
 }
 
 http::Response hand_back(const http::Form<Files>& form) {
-    return http::as_download({.body = "x"}, form.files.empty() ? form.name : form.files[0].filename);
+    return http::as_download({.body = "x"},
+                             form.files.empty() ? form.name : form.files[0].filename);
 }
 
 /// All that the server writes on a connection over which `bytes` arrive.
@@ -168,13 +171,13 @@ TEST(Fuzz, HttpRequests) {
         request("POST /items/%C3%A9?name=a+b&count=1&weight=0.5&done=true",
                 "Expect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n"
                 "2;x=y\r\n{}\r\n0\r\nA: b\r\n\r\n"),
-        request("POST /items/1", with_body("application/json",
-                                           R"({"name": "a", "count": 2, "weight": 1, "done": true})")),
+        request("POST /items/1",
+                with_body("application/json",
+                          R"({"name": "a", "count": 2, "weight": 1, "done": true})")),
         request("POST /upload", with_body("application/x-www-form-urlencoded", "name=%41+b&x=")),
-        request("POST /upload",
-                with_body("multipart/form-data; boundary=B",
-                          "--B\r\nContent-Disposition: form-data; name=\"files\"; "
-                          "filename=\"a;b.pdf\"\r\n\r\n%PDF\r\n--B--\r\n")),
+        request("POST /upload", with_body("multipart/form-data; boundary=B",
+                                          "--B\r\nContent-Disposition: form-data; name=\"files\"; "
+                                          "filename=\"a;b.pdf\"\r\n\r\n%PDF\r\n--B--\r\n")),
     };
     for (const auto& seed : seeds) {
         ASSERT_THAT(answers_to(seed, service), testing::HasSubstr("HTTP/1.1 200 "));

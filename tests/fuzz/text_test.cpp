@@ -27,16 +27,21 @@ std::string without_blanks(std::string_view text) {
 }
 
 TEST(Fuzz, Json) {
-    run({DOCUMENT, "[NaN, -Infinity, \"NaN\"]", "[[[[0]]]]"}, [](const std::string& input) {
-        const auto value = json::parse(input, {.allow_non_finite = true});
-        if (!value) return;
-        const auto written = json::dump(*value);
-        for (const auto& style : {json::Style{}, json::WIRE, json::Style{.indent = 2}}) {
-            const auto again = json::parse(json::dump(*value, style), {.allow_non_finite = true});
-            EXPECT_EQ(json::dump(again.value()), written);
-        }
-        EXPECT_TRUE(text::is_valid_utf8(json::literal(*value)));
-    });
+    run({DOCUMENT, "[NaN, -Infinity, \"NaN\"]", R"({"a": [[[0]]], "b": {}, "a": 1})"},
+        [](const std::string& input) {
+            const auto value = json::parse(input, {.allow_non_finite = true});
+            if (!value) return;
+            const auto written = json::dump(*value);
+            if (Json::accept(input)) {
+                EXPECT_EQ(written, json::dump(Json::parse(input)));
+            }
+            for (const auto& style : {json::Style{}, json::WIRE, json::Style{.indent = 2}}) {
+                const auto again =
+                    json::parse(json::dump(*value, style), {.allow_non_finite = true});
+                EXPECT_EQ(json::dump(again.value()), written);
+            }
+            EXPECT_TRUE(text::is_valid_utf8(json::literal(*value)));
+        });
 }
 
 TEST(Fuzz, Text) {
@@ -71,9 +76,9 @@ TEST(Fuzz, ModelReplies) {
         const auto reply = inference::Reply::of(said);
         engine::strip_llm_artifacts(said);
         engine::read_list(reply);
-        for (const auto& value : {engine::read_map(reply).value_or(nullptr),
-                                  engine::safe_atomic_parse(reply).value_or(nullptr),
-                                  engine::safe_json_parse(said)}) {
+        for (const auto& value :
+             {engine::read_map(reply).value_or(nullptr),
+              engine::safe_atomic_parse(reply).value_or(nullptr), engine::safe_json_parse(said)}) {
             static_cast<void>(engine::verdict::read_ratings(value));
             const auto impacts = physics::read_impact_list(json::field(value, "impacts").value());
             const double score = physics::compute_executive_incoherence(impacts).score;

@@ -119,5 +119,14 @@ TEST(OrderedMap, AKeyKeepsItsFirstPlace) {
     EXPECT_EQ(json::dump(json::encode(map)), R"({"z": 4, "a": 4})");
 }
 
+// In quadratic time this would outlast the test program's time limit.
+TEST(Json, ReadsAMapOfVeryManyKeys) {
+    std::string source = "{";
+    for (int key = 0; key < 200'000; ++key) source += fmt::format("\"{}\":0,", key);
+    const Json map = json::parse(source + "\"0\":1}").value();
+    EXPECT_EQ(map.size(), 200'000);
+    EXPECT_EQ(map.front(), 1);
+}
+
 }  // namespace
 }  // namespace velmora
