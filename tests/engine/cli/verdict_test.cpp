@@ -194,6 +194,8 @@ TEST_F(Rules, AnExclusionAllowsThreeAlternativesAndAFailedTestCostsNone) {
     EXPECT_THAT(recorded("verdict_trigger").at(0),
                 HasSubstr("STRUCTURAL_EXCLUSION (IIS: True, δ="));
 
+    EXPECT_TRUE(graph.exists("MATCH (m:ManifoldPoint) WHERE m.perspectival_ie > 0 RETURN m.id"));
+
     model.in_turn(kit::RATE_RULE, {BLOCKS_BO, kit::Answer::failure(), BLOCKS_BO});
     EXPECT_THAT(say({"Nights in May.", "Nights in June.", "Nights in July."}),
                 AllOf(HasSubstr("Transduction failed: "), Not(HasSubstr("CLEARS")),

@@ -138,19 +138,24 @@ void speak(const Session& session, const MaximTest& test, std::string_view couns
     session.terminal.print("\n" + verdict::track_scope_footnote(session.track));
 }
 
-double show_stakeholders(const Session& session, const MaximTest& test) {
+/// The analysis stamps the newest record, so without one of this turn's it is only shown.
+void show_stakeholders(const Session& session, const MaximTest& test, bool recorded) {
     const auto& rights = test.rights.value();
     const auto as_borne = [](const physics::Conflict& conflict) {
         return vantage::StakeholderConflict{conflict.contributor, conflict.score};
     };
+    const vantage::Perspective perspective{.contributor = session.contributor_tag,
+                                           .verdict = std::string(to_word(test.verdict)),
+                                           .global_ie = *test.ie_score,
+                                           .conflicts = lists::map(rights.conflicts, as_borne),
+                                           .ks_delta = rights.ks_delta,
+                                           .ks_fractions = rights.ks_fractions};
     vantage::Display display(session.terminal);
-    return vantage::display_perspectival_heat_map(
-        display, {.contributor = session.contributor_tag,
-                  .verdict = std::string(to_word(test.verdict)),
-                  .global_ie = *test.ie_score,
-                  .conflicts = lists::map(rights.conflicts, as_borne),
-                  .ks_delta = rights.ks_delta,
-                  .ks_fractions = rights.ks_fractions});
+    if (recorded) {
+        vantage::post_verdict_analysis(session.driver, display, perspective);
+    } else {
+        vantage::display_perspectival_heat_map(display, perspective);
+    }
 }
 
 void ask_for_alternative(Session& session, const MaximTest& test, std::string_view latent_end) {
@@ -170,15 +175,15 @@ void deliver_verdict(Session& session, const Turn& turn, const MaximTest& test, 
             .value();
     show_panels(session, test);
     speak(session, test, notes.counsel);
-    if (test.rights) notes.perspectival_ie = show_stakeholders(session, test);
-    if (test.needs_alternative()) ask_for_alternative(session, test, latent_end);
 
     record_voice(session, turn, text::or_else(test.finding, notes.counsel));
     session.context_buffer.push_back(fmt::format("[DETERMINATION]: {} | {}: \"{}\"", test.verdict,
                                                  test.rights ? "Rule" : "Maxim",
                                                  test.formal_maxim));
-    // Before the monitor, whose questions and model calls the person may interrupt.
-    write_verdict_record(session, turn, test, notes);
+    const bool recorded = write_verdict_record(session, turn, test, notes);
+
+    if (test.rights) show_stakeholders(session, test, recorded);
+    if (test.needs_alternative()) ask_for_alternative(session, test, latent_end);
     monitor_entities(session, turn);
 }
 

@@ -100,7 +100,6 @@ graph_store::Properties properties_of(const Session& session, const Turn& turn,
         {"ie_score", test.ie_score},
         {"predictive_delta", test.predictive_delta},
         {"peak_strain", test.turn.peak_strain},
-        {"perspectival_ie", notes.perspectival_ie},
         {"category", session.dialogue.stored_data.human_category.value_or("Uncategorized")},
         {"impact_vector", json::dump(manifold::impact_list_to_vector(test.impact_list))},
         {"ci_analysis", text::head(test.finding, 3000)},
@@ -118,7 +117,7 @@ graph_store::Properties properties_of(const Session& session, const Turn& turn,
 
 }  // namespace
 
-void write_verdict_record(const Session& session, const Turn& turn, const MaximTest& test,
+bool write_verdict_record(const Session& session, const Turn& turn, const MaximTest& test,
                           const VerdictNotes& notes) {
     const auto owner = session.contributor_tag.empty()
                            ? orchestrator::LOCAL_PERSON
@@ -127,12 +126,13 @@ void write_verdict_record(const Session& session, const Turn& turn, const MaximT
     properties.set("contributor", owner.id);
 
     const auto id = crypto::uuid4();
-    if (const auto written =
-            orchestrator::write_manifold_point(session.driver, owner, id, properties)) {
+    const auto written = orchestrator::write_manifold_point(session.driver, owner, id, properties);
+    if (written) {
         session.terminal.print("[MJR]: Verdict record {}... persisted.", id.substr(0, 8));
     } else {
         session.terminal.print("[MJR ERROR]: {}", written.error().message);
     }
+    return written.ok();
 }
 
 }  // namespace velmora::engine::cli

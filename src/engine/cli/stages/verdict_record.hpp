@@ -11,13 +11,11 @@ namespace velmora::engine::cli {
 struct VerdictNotes {
     int depth = 0;
     std::string counsel;
-    /// The score of the stakeholder panel.
-    double perspectival_ie = 0.0;
 };
 
 /// Stores all that is needed to justify a rated test later, and says how that went. The transcript
-/// must end with the turn's determination.
-void write_verdict_record(const Session& session, const Turn& turn,
+/// must end with the turn's determination. False when nothing was written.
+bool write_verdict_record(const Session& session, const Turn& turn,
                           const orchestrator::MaximTest& test, const VerdictNotes& notes);
 
 }  // namespace velmora::engine::cli
