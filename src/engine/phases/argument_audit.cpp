@@ -1,8 +1,8 @@
 #include "engine/phases/argument_audit.hpp"
 
 #include "engine/foundation/llm.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompts.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
@@ -12,12 +12,13 @@ std::optional<std::string> audit_rule_argument(std::string_view rule_text,
                                                std::string_view full_context) {
     const auto prompt = fill(prompts::argument_audit,
                              {{"rule", rule_text}, {"context", text::tail(full_context, 1500)}});
-    return guarded("[ARGUMENT AUDIT SKIP]: ", std::nullopt, [&] {
+    const auto report = attempt_aloud("[ARGUMENT AUDIT SKIP]: ", [&] {
         return ask_text(prompt, {.call_type = CallType::Counsel,
                                  .max_tokens = 500,
                                  .temperature = 0.1,
                                  .thinking = Thinking::None});
     });
+    return report.value_or(std::nullopt);
 }
 
 bool audit_found_issues(std::string_view report) {

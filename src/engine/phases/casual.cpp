@@ -1,8 +1,8 @@
 #include "engine/phases/casual.hpp"
 
 #include "engine/foundation/llm.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompts.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
@@ -47,9 +47,9 @@ std::string generate_casual_response(std::string_view user_input, std::string_vi
                            "to continue the inquiry?",
                            clock::format_local(now, "%H:%M"), date);
     }
-    return guarded("[CASUAL RESPONSE ERROR]: ",
-                   "I'm here to help. Could you rephrase what you're trying to accomplish?",
-                   [&] { return model_reply(user_input, personal_brief, date); });
+    return attempt_aloud("[CASUAL RESPONSE ERROR]: ",
+                         [&] { return model_reply(user_input, personal_brief, date); })
+        .value_or("I'm here to help. Could you rephrase what you're trying to accomplish?");
 }
 
 }  // namespace velmora::engine::phases

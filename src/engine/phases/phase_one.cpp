@@ -3,11 +3,11 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/replies.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/phase_two.hpp"
 #include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/scrub.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
@@ -84,9 +84,10 @@ GateFacts extract_phase_1_facts(std::string_view full_context, std::string_view 
     const GateFacts unread{.human_category = GENERAL_CATEGORY,
                            .entities = {"unknown"},
                            .voice_response = "I am ready to record that."};
-    auto facts = guarded("[VIVARO ERROR]: ", unread, [&] {
+    const auto ask = [&] {
         return ask_for_facts(full_context, user_input, triage.extracted_concepts);
-    });
+    };
+    auto facts = attempt_aloud("[VIVARO ERROR]: ", ask).value_or(unread);
     facts.classification = triage.classification;
     facts.confidence = triage.confidence;
     facts.is_ink_request = triage.is_structural();
@@ -100,9 +101,9 @@ PhasePacket extract_phase_1_moral_opening(std::string_view full_context,
     const auto prompt = opening_prompt(full_context, user_input, gate_facts, context);
     PhasePacket packet;
     packet.voice_response =
-        guarded("[PHASE 1 MORAL OPENING ERROR]: ",
-                "What is the specific action you are considering, and whose choice is it?",
-                [&] { return opening_question(prompt); });
+        attempt_aloud("[PHASE 1 MORAL OPENING ERROR]: ", [&] {
+            return opening_question(prompt);
+        }).value_or("What is the specific action you are considering, and whose choice is it?");
     packet.classification = UtteranceType::Moral;
     packet.move = std::string(to_word(Move::Question));
     packet.phase_complete = true;

@@ -1,13 +1,13 @@
 #include "engine/phases/phase_three.hpp"
 
-#include <optional>
+#include <stdexcept>
 
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/registers.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/reconciliation.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
@@ -39,8 +39,8 @@ std::string situation_in(std::string_view full_context) {
     return text::curl_apostrophes(text::tail(full_context, 600));
 }
 
-std::optional<std::string> universalise(std::string_view prompt, const Universalisation& test) {
-    return guarded(test.error_tag, std::nullopt, [&] {
+Result<std::string> universalise(std::string_view prompt, const Universalisation& test) {
+    return attempt_aloud(test.error_tag, [&] {
         console::line(test.starting);
         const clock::Stopwatch stopwatch;
         auto finding = ask_text(
@@ -49,7 +49,7 @@ std::optional<std::string> universalise(std::string_view prompt, const Universal
             {.min_length = 30, .strip_artifacts = true});
         console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
         if (!finding) throw std::runtime_error(std::string(test.empty_finding));
-        return finding;
+        return *std::move(finding);
     });
 }
 

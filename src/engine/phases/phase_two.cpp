@@ -74,12 +74,16 @@ std::string standing_latent_end(const Turn& turn) {
     return turn.stored.latent_end.value_or(std::string(turn.user_input));
 }
 
+bool is_question(std::string_view line) {
+    return text::trim_right(line, "\"'”’*_").ends_with('?');
+}
+
 /// The last line that reads like a candidate, without its speaker; empty when there is none.
 std::string candidate_from_conversation(std::string_view full_context, const TrackRules& rules) {
     const auto lines = text::split(full_context, "\n");
     for (const auto& raw_line : lines | std::views::reverse) {
         auto line = text::trim(raw_line);
-        if (text::length(line) < SHORTEST_HINT_LINE || line.ends_with('?')) continue;
+        if (text::length(line) < SHORTEST_HINT_LINE || is_question(line)) continue;
         if (!text::contains_any(text::lower(line), rules.hints)) continue;
         for (const auto label : SPEAKER_LABELS) line = text::trim(text::remove_prefix(line, label));
         return line;

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/foundation/llm.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompts.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/regex.hpp"
@@ -57,14 +57,15 @@ std::string explain_discrepancy(std::string_view formal_maxim, Verdict model, Ve
     const auto prompt = fill(prompts::reconciliation, {{"maxim", text::head(formal_maxim, 300)},
                                                        {"narrative", describe(model).of_narrative},
                                                        {"physics", describe(graph).of_physics}});
-    const auto explanation = guarded("[RECONCILIATION ERROR]: ", std::nullopt, [&] {
+    const auto ask = [&] {
         return ask_text(prompt,
                         {.call_type = CallType::Counsel,
                          .max_tokens = 200,
                          .temperature = 0.1,
                          .thinking = Thinking::None},
                         {.min_length = 11});
-    });
+    };
+    const auto explanation = attempt_aloud("[RECONCILIATION ERROR]: ", ask).value_or(std::nullopt);
     if (explanation) {
         console::line("[RECONCILIATION]: LLM={}, Graph={} — {}", model, graph, *explanation);
         return *explanation;

@@ -1,10 +1,10 @@
 #include "engine/phases/research.hpp"
 
 #include "engine/foundation/llm.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompts.hpp"
 #include "search/presentation.hpp"
 #include "search/search_client.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/regex.hpp"
@@ -55,8 +55,8 @@ bool has_research_intent(std::string_view user_input) {
 }
 
 std::optional<std::string> run_research_synthesis(std::string_view user_input) {
-    return guarded("[RESEARCH SYNTHESIS ERROR]: ", std::nullopt,
-                   [&] { return synthesise(user_input); });
+    return attempt_aloud("[RESEARCH SYNTHESIS ERROR]: ", [&] { return synthesise(user_input); })
+        .value_or(std::nullopt);
 }
 
 std::string orient_search_results(const search::SearchResult& results, std::string_view query,

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/foundation/llm.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompts.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/similarity.hpp"
 #include "support/text.hpp"
@@ -22,11 +22,12 @@ std::string normalised(std::string_view maxim) {
 }  // namespace
 
 std::string reformulate_maxim_lsd(std::string_view maxim_text) {
-    const auto restated = guarded("[LSD SKIP]: ", std::nullopt, [&] {
+    const auto ask = [&] {
         return ask_text(
             fill(prompts::restatement, {{"maxim", maxim_text}}),
             {.call_type = CallType::Light, .temperature = 0.0, .thinking = Thinking::None});
-    });
+    };
+    const auto restated = attempt_aloud("[LSD SKIP]: ", ask).value_or(std::nullopt);
     if (!restated) return std::string(maxim_text);
 
     console::line("\n[LSD CLARIFICATION]:");

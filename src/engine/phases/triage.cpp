@@ -4,9 +4,9 @@
 
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/replies.hpp"
-#include "engine/phases/guarded.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/triage_patterns.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/regex.hpp"
@@ -19,6 +19,14 @@ template <const auto& PATTERNS>
 const std::vector<Regex>& compiled() {
     static const auto REGEXES = lists::map(PATTERNS, [](auto pattern) { return Regex(pattern); });
     return REGEXES;
+}
+
+/// Several patterns backtrack with the cube of the length of a run of white space.
+std::string without_padding(std::string_view utterance) {
+    static const Regex PADDING(R"(\s{17,})");
+    return PADDING.replace(utterance, [](const Match& run) {
+        return std::string(text::contains(run.group(), "\n") ? "\n" : " ");
+    });
 }
 
 const Regex* first_found(const std::vector<Regex>& patterns, std::string_view lowered) {
@@ -54,7 +62,7 @@ std::optional<Classification> as_project_start(std::string_view lowered) {
 }
 
 std::optional<Classification> as_truth_claim(std::string_view lowered) {
-    static const Regex CLAIM(R"((?:that\s+)?(\w+(?:\s+\w+)?)\s+(?:is|are|will)\s+(\w+))");
+    static const Regex CLAIM(R"((?:that\s+)?\b(\w+(?:\s+\w+)?)\s+(?:is|are|will)\s+(\w+))");
     if (!first_found(compiled<TRUTH_CLAIMS>(), lowered)) return std::nullopt;
 
     const auto match = CLAIM.search(lowered);
@@ -146,14 +154,14 @@ Classification decide(const Evidence& evidence) {
 }  // namespace
 
 Classification classify_utterance_type(std::string_view user_input) {
-    const auto lowered = text::lower(user_input);
+    const auto lowered = without_padding(text::lower(user_input));
     for (const auto tier : {as_graph_command, as_project_start, as_truth_claim}) {
         if (auto result = tier(lowered)) return std::move(*result);
     }
     const auto evidence = evidence_of_patterns(lowered);
     if (!evidence.none()) return decide(evidence);
-    return decide(guarded("[CLASSIFICATION LLM ERROR]: ", evidence,
-                          [&] { return evidence_of_model(user_input); }));
+    const auto ask = [&] { return evidence_of_model(user_input); };
+    return decide(attempt_aloud("[CLASSIFICATION LLM ERROR]: ", ask).value_or(evidence));
 }
 
 }  // namespace velmora::engine::phases

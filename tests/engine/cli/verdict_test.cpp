@@ -175,6 +175,18 @@ TEST_F(Rules, AnythingButAConfirmationReopensTheRule) {
     EXPECT_THAT(recorded("id"), IsEmpty());
 }
 
+TEST_F(Rules, ARuleIsConfirmedInThePersonsOwnWords) {
+    model.on(kit::RATE_RULE, SPARES_BO);
+    const std::pair<const char*, bool> answers[] = {
+        {"Yeah.", true}, {"Yes, please do.", true},  {"That sounds good to me.", true},
+        {"Go!", true},   {"Go back a step.", false}, {"That is not correct.", false},
+    };
+    for (const auto& [answer, confirms] : answers) {
+        propose();
+        EXPECT_EQ(say({answer}).find("What adjustment") == std::string::npos, confirms) << answer;
+    }
+}
+
 TEST_F(Rules, NothingIsCommittedOrAnnouncedAfterAFailure) {
     EXPECT_THAT(test_rule(kit::Answer::failure()), HasSubstr("TRANSDUCER_ERROR"));
     kit::write_file(graph_store::group_admin_sidecar_path("User"), "[1]");

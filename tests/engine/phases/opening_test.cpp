@@ -41,6 +41,7 @@ TEST(Triage, PatternsDecideWithoutAModel) {
         {"Should I believe in God?", Epistemic, 0.25, {}},
         {"What is the capital of France?", Casual, 0.85, {}},
         {text::repeat("we add a little and track it, ", 1000) + "duty", Moral, 0.25, {}},
+        {"add" + text::repeat(" ", 5000) + "a graph of my duty", Moral, 0.25, {}},
     };
     kit::ScriptedProvider model;
     for (const auto& [said, type, confidence, concepts] : cases) {

@@ -72,7 +72,8 @@ TEST_F(PhaseTwo, ARequestToTestTakesTheLastStatementOfTheConversation) {
     stored = {};
     context.track = Track::Organization;
     conversation =
-        "Person: Members shall rotate the duty\nVelmora: Shall I proceed with the analysis?";
+        "Person: Members shall rotate the duty\nVelmora: Shall I proceed with the analysis?\n"
+        "**“Shall I proceed, or would you like to refine the rule further?”**";
     EXPECT_EQ(say("run the rights test").voice_response,
               "The rule under examination: \"Members shall rotate the duty\". Testing it now.");
 }

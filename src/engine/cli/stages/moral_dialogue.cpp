@@ -1,6 +1,5 @@
 #include "engine/cli/stages/moral_dialogue.hpp"
 
-#include <array>
 #include <utility>
 
 #include "engine/cli/speech.hpp"
@@ -19,9 +18,14 @@ namespace {
 
 using phases::PhasePacket;
 
-constexpr std::array<std::string_view, 17> CONFIRMATIONS{
-    "yes", "y",    "proceed",  "ready", "confirmed", "confirm", "test it", "test",  "correct",
-    "ok",  "okay", "go ahead", "go",    "run it",    "run",     "submit",  "agreed"};
+constexpr std::string_view CONFIRMATIONS[] = {
+    "yes",     "yeah", "yep",  "proceed",  "ready",  "confirmed", "confirm", "test it",
+    "correct", "ok",   "okay", "go ahead", "run it", "submit",    "agreed",  "sounds good"};
+
+bool confirms_rule(std::string_view answer) {
+    return gives_consent(answer, CONFIRMATIONS) ||
+           is_whole_answer(answer, {"y", "go", "run", "test"});
+}
 
 Flow confirm_maxim(Session& session, Turn& turn) {
     session.terminal.print("\n[MAXIM CONFIRMED]: '{}'", turn.extraction.formal_maxim.value_or(""));
@@ -160,11 +164,10 @@ Flow confirm_rule(Session& session, Turn& turn) {
         return Flow::Continue;
     }
     const auto rule_text = std::exchange(dialogue.awaiting_org_confirm, "");
-    if (!is_whole_answer(turn.user_input, CONFIRMATIONS)) {
+    if (!confirms_rule(turn.user_input)) {
         dialogue.return_to_phase_two();
-        remark(session, fmt::format("The proposed rule is: “{}”\n\nWhat adjustment would you like "
-                                    "to make?",
-                                    text::ellipsize(rule_text, 120, "…")));
+        remark(session, phases::quote_proposed_rule(rule_text) +
+                            "\n\nWhat adjustment would you like to make?");
         return Flow::EndTurn;
     }
     turn.argument_audit = phases::audit_rule_argument(rule_text, turn.full_context).value_or("");
