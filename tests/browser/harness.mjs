@@ -15,7 +15,7 @@ const library = createRequire(new URL("../../src/web/static/", import.meta.url))
 const { chromium } = library("playwright-core");
 const axe = library("axe-core");
 
-const PROGRAMS =
+export const PROGRAMS =
   process.env.VELMORA_PROGRAMS ?? fileURLToPath(new URL("../../build/dev/bin", import.meta.url));
 
 /** Selects the one wire that has no pacing. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "graph_store/driver.hpp"
 #include "graph_store/manifold.hpp"
 #include "support/terminal.hpp"
+#include "viewer/viewer.hpp"
 
 /// The terminal program. It runs on one thread, and saves nothing of a conversation but what it
 /// writes to the graph.
@@ -128,6 +130,9 @@ struct Session {
     Deliberation deliberation;
 
     ComparisonMode comparison;
+
+    /// Started by the first "/graph", and serving until the conversation ends.
+    std::unique_ptr<viewer::Viewer> map;
 
     bool is_organization() const { return track == Track::Organization; }
     /// The last ten entries of the transcript.

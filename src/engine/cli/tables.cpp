@@ -34,6 +34,7 @@ std::span<const Command> commands() {
         {"/report", show_justification},
         {"/tensions", show_tensions},
         {"/myends", show_ends},
+        {.word = "/graph", .run = show_map, .error_tag = "[GRAPH ERROR]: "},
         {.word = "/suggest", .run = suggest_maxim, .error_tag = "[SUGGEST ERROR]: "},
         {"/explore", start_explorer},
         {"/candidates", review_harvest},

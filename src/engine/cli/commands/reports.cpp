@@ -48,6 +48,14 @@ Flow show_ends(Session& session, Turn&) {
     return Flow::EndTurn;
 }
 
+Flow show_map(Session& session, Turn&) {
+    if (!session.map) session.map = std::make_unique<viewer::Viewer>(session.driver);
+    session.map->open_browser();
+    session.terminal.print("[GRAPH]: Visualization running at {}", session.map->url());
+    session.terminal.print("[GRAPH]: Press Ctrl-C or close the terminal to stop the server.");
+    return Flow::EndTurn;
+}
+
 Flow mediate(Session& session, Turn&) {
     vantage::mediation_session(session.driver, call_llm, session.terminal, session.contributor_tag);
     return Flow::EndTurn;

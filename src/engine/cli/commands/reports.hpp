@@ -11,6 +11,9 @@ Handler show_tensions;
 Handler show_ends;
 Handler mediate;
 
+/// "/graph": opens the map of the graph in the browser.
+Handler show_map;
+
 /// "/suggest": a maxim for the strongest tension between contributors. It is only shown.
 Handler suggest_maxim;
 

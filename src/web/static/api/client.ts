@@ -18,14 +18,18 @@ export class ApiError extends Error {
   }
 }
 
-/** A detail is the service's own sentence, or the list of fields that it refused. */
-type Detail = string | { loc: (string | number)[]; msg: string }[];
+/** The service's own sentence, one with the rules that were broken, or the fields that it refused. */
+type Detail =
+  string | { message: string; errors: string[] } | { loc: (string | number)[]; msg: string }[];
+
+function wordsOf(detail?: Detail) {
+  if (Array.isArray(detail))
+    return detail.map(({ loc, msg }) => `${loc.at(-1)}: ${msg}`).join("\n");
+  return typeof detail === "object" ? [detail.message, ...detail.errors].join("\n\n") : detail;
+}
 
 async function failureOf(response: Response): Promise<ApiError> {
-  const detail: Detail | undefined = (await response.json().catch(() => null))?.detail;
-  const said = Array.isArray(detail)
-    ? detail.map(({ loc, msg }) => `${loc.at(-1)}: ${msg}`).join("\n")
-    : detail;
+  const said = wordsOf((await response.json().catch(() => null))?.detail);
   if (response.status < 500) return new ApiError(response.status, said ?? response.statusText);
   return new ApiError(
     response.status,
