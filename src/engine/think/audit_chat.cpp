@@ -87,9 +87,12 @@ AuditChatReply run_audit_chat_turn(std::string_view user_input,
                          chat_history, build_audit_graph_dump(driver)),
         {.call_type = CallType::Audit, .max_tokens = 2000, .temperature = 0.3},
         "[AUDIT CHAT A ERROR]: ");
-    if (!structure) return {.response = "I'm having trouble processing that. Could you rephrase?"};
+    const auto scaffold = structure ? json::field(*structure, "voice_scaffold").plain_or() : "";
+    // A voice with nothing to say would invent something, such as a change that was never made.
+    if (text::is_blank(scaffold)) {
+        return {.response = "I'm having trouble processing that. Could you rephrase?"};
+    }
 
-    const auto scaffold = json::field(*structure, "voice_scaffold").plain_or();
     AuditChatReply reply{
         .response =
             ask_voice(fill(prompts::audit_chat_voice, {{"scaffold", scaffold}}),

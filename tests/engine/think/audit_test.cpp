@@ -100,7 +100,8 @@ TEST_F(Audit, OnlyATrueFlagReleasesTheFixActions) {
     const std::pair<Json, bool> cases[]{{true, true},     {"true", true}, {false, false},
                                         {"false", false}, {"no", false},  {1, false}};
     for (const auto& [flag, released] : cases) {
-        model.on("CALL A", Json::object({{"ready_to_act", flag},
+        model.on("CALL A", Json::object({{"voice_scaffold", "Merging them."},
+                                         {"ready_to_act", flag},
                                          {"fix_actions", Json::array({Json::object()})},
                                          {"findings_to_resolve", Json::array({"a"})}}));
         const auto reply = run_audit_chat_turn("Do it", {}, {}, graph);
@@ -109,10 +110,18 @@ TEST_F(Audit, OnlyATrueFlagReleasesTheFixActions) {
     }
 }
 
-TEST_F(Audit, NoVoiceIsGivenToAFailedStructureCall) {
+TEST_F(Audit, NoVoiceIsGivenToAFailedOrUnreadableStructureCall) {
     model.on("CALL B", "Invented.");
-    EXPECT_EQ(run_audit_chat_turn("Do it", {}, {}, graph).response,
-              "I'm having trouble processing that. Could you rephrase?");
+    for (const kit::Answer& structure :
+         {kit::Answer::failure(),
+          {"Prose."},
+          {R"({"ready_to_act": true})"},
+          {R"({"voice_scaffold": "Yes.", "fix_actions": [{"op": "delete_branch"}, {"op)"}}) {
+        model.on("CALL A", structure);
+        const auto reply = run_audit_chat_turn("Do it", {}, {}, graph);
+        EXPECT_EQ(reply.response, "I'm having trouble processing that. Could you rephrase?");
+        EXPECT_FALSE(reply.ready_to_act);
+    }
     EXPECT_TRUE(model.calls("CALL B").empty());
 }
 
