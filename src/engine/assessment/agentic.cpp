@@ -47,16 +47,16 @@ std::string norm_opt_name(std::string_view name) {
     return text::or_else(label.replace_first(lowered, ""), lowered);
 }
 
-/// Nothing for an entry so malformed that reading it as "no harm" would be a guess.
+/// Nothing for an entry so malformed that reading it as "no harm" would be a guess. A bare name is
+/// not: the model is told to leave neutral ratings out.
 std::optional<WrittenRatings> ratings_in(const Json& entry) {
+    if (entry.size() == 1 && entry.contains("name")) return WrittenRatings();
     const auto impacts = json::field(entry, "impacts");
-    const auto has_odd_severity = [](const Json& rating) {
-        const auto severity = json::field(rating, "severity");
-        return !severity.absent() && !severity.text();
+    const auto is_undecided = [](const Json& rating) {
+        return json::field(rating, "severity").is_null();
     };
-    if (!entry.is_object() || entry.empty()) return std::nullopt;
-    if (!impacts.absent() && !impacts.value().is_array()) return std::nullopt;
-    if (std::ranges::any_of(impacts.items(), has_odd_severity)) return std::nullopt;
+    if (!impacts.value().is_array() || !are_legible(impacts.items())) return std::nullopt;
+    if (std::ranges::any_of(impacts.items(), is_undecided)) return std::nullopt;
     return impacts.items();
 }
 

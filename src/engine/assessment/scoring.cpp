@@ -1,5 +1,6 @@
 #include "engine/assessment/scoring.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "physics/ends.hpp"
@@ -13,6 +14,16 @@ using physics::Severity;
 
 bool rates_a_bough(const Json& rating) {
     return physics::is_bough(json::field(rating, "id").text_or());
+}
+
+bool names_an_end(const Json& rating) {
+    return physics::find_end(json::field(rating, "id").text_or()) != nullptr;
+}
+
+bool has_unreadable_severity(const Json& rating) {
+    const auto severity = json::field(rating, "severity");
+    return rates_a_bough(rating) && severity.given() &&
+           !physics::parse_severity(severity.text_or());
 }
 
 double incoherence_of(const physics::ImpactList& impacts) {
@@ -43,6 +54,11 @@ double decide_weight(Severity severity) {
         case Severity::Weaken: break;
     }
     return 0.0;
+}
+
+bool are_legible(const WrittenRatings& ratings) {
+    return ratings.empty() || (std::ranges::any_of(ratings, names_an_end) &&
+                               std::ranges::none_of(ratings, has_unreadable_severity));
 }
 
 OptionResult score_option(const Option& option, const WrittenRatings& ratings,

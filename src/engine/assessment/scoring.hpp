@@ -10,6 +10,10 @@ namespace velmora::engine::assessment {
 /// the same words other numbers.
 double decide_weight(physics::Severity severity);
 
+/// False for ratings that only seem harmless because they cannot be read: none of them names an
+/// end, or one gives a Bough a severity that is no rating word. An empty list is legible.
+bool are_legible(const WrittenRatings& ratings);
+
 /// Scores the option by those of the `ratings` that rate one of the eight Boughs. Of two ratings of
 /// one Bough the later counts, and a score on a limit falls into the harsher band.
 OptionResult score_option(const Option& option, const WrittenRatings& ratings,

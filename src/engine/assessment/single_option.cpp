@@ -29,7 +29,7 @@ OptionResult assess_option_impact(const Option& option, const graph_store::KuzuD
                                       {"context", prompt_section(CONTEXT_HEADING, context_block)}});
     const auto reply = ask_map(prompt, {.call_type = CallType::Transduction, .max_tokens = 600});
     const json::Field impacts = reply ? json::field(*reply, "impacts") : json::Field(nullptr);
-    if (!impacts.value().is_array()) return {.name = option.name};
+    if (!impacts.value().is_array() || !are_legible(impacts.items())) return {.name = option.name};
     return score_option(option, impacts.items(), driver);
 }
 

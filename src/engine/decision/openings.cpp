@@ -80,6 +80,7 @@ Result<std::string> run_tension_analysis(const Comparison& comparison,
                                          .max_tokens = 900,
                                          .thinking = Thinking::None});
     if (reply.failed()) return Failure{reply.failure()->message};
+    if (text::is_blank(reply.text_or_empty())) return Failure{"The model did not answer."};
     return reply.text_or_empty();
 }
 

@@ -20,7 +20,8 @@ struct StatedTension {
     std::string situation;
 };
 
-/// Acknowledges what the person saw, adds what the graph shows, and looks for ways forward.
+/// Acknowledges what the person saw, adds what the graph shows, and looks for ways forward. A
+/// blank reply is a failure.
 Result<std::string> run_tension_analysis(const Comparison& comparison,
                                          const StatedTension& tension);
 

@@ -92,6 +92,9 @@ TEST_F(Assessment, NoOptionIsApprovedWithoutRatingsOfItsOwn) {
         reply({rated("Move", GAIN), rated("Move", GAIN)}),
         reply({rated("Stay", GAIN), {{"name", "Move"}, {"impacts", nullptr}}}),
         reply({rated("Stay", GAIN), rated("Move", {{{"id", "BOUGH_CARE"}, {"severity", -1}}})}),
+        reply({rated("Stay", GAIN), rated("Move", {GAIN[0], rating("VITALITY", "DESTROYED")})}),
+        reply({rated("Stay", GAIN), rated("Move", {{{"id", "Care"}, {"severity", "DESTROY"}}})}),
+        reply({rated("Stay", GAIN), {{"name", "Move"}, {"ratings", RUIN}}}),
     };
     for (const auto& answer : useless) {
         model.on(RATING, answer);
@@ -115,11 +118,15 @@ TEST_F(Assessment, ARetryPositionsAndBareLabelsStillFindEachOptionsRatings) {
     model.on(RATING, reply({rated("Option 2", GAIN), rated("Option 1", RUIN)}));
     EXPECT_THAT(verdicts({{"Option 1"}, {"Option 2"}}),
                 ElementsAre(Verdict::HardVeto, Verdict::Approved));
+    model.on(RATING, reply({{{"name", "Stay"}}, rated("Move", {rating("CARE", "WEAKEN")})}));
+    EXPECT_THAT(verdicts(options), ElementsAre(Verdict::Approved, Verdict::Approved));
 }
 
-TEST_F(Assessment, ASingleOptionIsUnknownUnlessTheModelGivesAList) {
+TEST_F(Assessment, ASingleOptionIsUnknownUnlessTheModelGivesALegibleList) {
     for (const auto& answer :
-         {Answer::failure(), Answer("Fine."), Answer(R"({"impacts": "no"})")}) {
+         {Answer::failure(), Answer("Fine."), Answer(R"({"impacts": "no"})"),
+          Answer(R"({"impacts": ["BOUGH_CARE: DESTROY"]})"),
+          Answer(R"({"impacts": [{"id": "BOUGH_CARE", "severity": "SEVERE"}]})")}) {
         model.on("", answer);
         EXPECT_EQ(json::dump(option_result_json(assess_option_impact({"Go", "Far"}, graph))),
                   R"({"name": "Go", "ie": 0.0, "verdict": "UNKNOWN", "impact_list": [], )"

@@ -81,6 +81,9 @@ TEST_F(Decision, ThePersonNeverGetsABlankReply) {
     EXPECT_THAT(generate_wisdom_synthesis_opening(comparison), StartsWith("Let me share"));
     EXPECT_FALSE(run_tension_analysis(comparison, {"Money"}).ok());
 
+    model.on("TENSION ANALYSIS", " \n");
+    EXPECT_FALSE(run_tension_analysis(comparison, {"Money"}).ok());
+
     model.on(STRUCTURE, "No JSON today.");
     EXPECT_THAT(turn(), StartsWith("Tell me more"));
     model.on(STRUCTURE, R"({"response_seed": "Seed.", "opening_insight": "Insight."})");
