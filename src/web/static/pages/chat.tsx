@@ -1,13 +1,66 @@
 import { Shell, mount } from "../components/page";
 
-import { INDIVIDUAL, Session } from "../api/session";
-import { RichText } from "../components/rich_text";
-import { Load } from "../components/task";
+import { useEffect, useState } from "preact/hooks";
 
-mount(
-  <Shell title="Test" track="individual">
-    <Load doing="Opening your graph" load={() => Session.open(INDIVIDUAL)}>
-      {(session) => <RichText text={session.brief} />}
+import { Settings } from "../account/settings";
+import { keyStatus, setupStatus } from "../api/account";
+import { INDIVIDUAL, Session } from "../api/session";
+import { Notice } from "../components/surfaces";
+import { Load } from "../components/task";
+import { Dialogue } from "../dialogue/dialogue";
+
+type Tab = "Test" | "Settings";
+
+function useTab(): Tab {
+  const [hash, setHash] = useState(location.hash);
+  useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
+  useEffect(() => scrollTo(0, 0), [hash]);
+  return hash === "#settings" ? "Settings" : "Test";
+}
+
+/** Nothing when the person has been sent to set up first. */
+async function openSession() {
+  if ((await setupStatus()).needs_setup) return location.replace("/");
+  return Session.open(INDIVIDUAL);
+}
+
+function Tabs({ session, tab }: { session: Session; tab: Tab }) {
+  return (
+    <Load doing="Opening your graph" load={() => keyStatus(session.keyOwner)}>
+      {(status, reload) => (
+        <>
+          {/* Hidden, not removed, so that a turn under way still finds its place. */}
+          <div hidden={tab !== "Test"}>
+            <Dialogue session={session}>
+              <h1>What are you weighing?</h1>
+              <p class="lead">
+                Describe the situation in your own words. Velmora will help you find the maxim that
+                you would be acting on, and then test it against your ends.
+              </p>
+              {!status.hasKey && (
+                <Notice tone="caution">
+                  No model can answer you yet. Save a provider key in{" "}
+                  <a href="#settings">Settings</a>.
+                </Notice>
+              )}
+            </Dialogue>
+          </div>
+          {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
+        </>
+      )}
     </Load>
-  </Shell>,
-);
+  );
+}
+
+function App() {
+  const tab = useTab();
+  return (
+    <Shell title={tab} track="individual">
+      <Load doing="Opening your graph" load={openSession}>
+        {(session) => session && <Tabs session={session} tab={tab} />}
+      </Load>
+    </Shell>
+  );
+}
+
+mount(<App />);

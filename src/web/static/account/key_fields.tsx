@@ -1,0 +1,48 @@
+import { type KeyChoice, modelOf, providerOfKey } from "../api/account";
+import { Select, TextField } from "../components/controls";
+import { Notice } from "../components/surfaces";
+
+export const NO_KEY: KeyChoice = { key: "", model: "" };
+
+interface KeyFieldsProps {
+  choice: KeyChoice;
+  onChange: (choice: KeyChoice) => void;
+  /** Says when the key may be left out; without it the key is required. */
+  optional?: string;
+}
+
+/** A provider key, the models that it can pay for, and what its provider will be sent. */
+export function KeyFields({ choice, onChange, optional }: KeyFieldsProps) {
+  const provider = providerOfKey(choice.key);
+  return (
+    <>
+      <TextField
+        secret
+        label="Provider key"
+        hint={`An API key from Anthropic, OpenAI, DeepSeek or Google, which bills you for its use. ${optional ?? ""}`}
+        required={!optional}
+        value={choice.key}
+        onChange={(key) => onChange({ ...choice, key })}
+      />
+      {provider && provider.models.length > 0 && (
+        <Select
+          label="Model"
+          options={provider.models.map((id) => ({ id, name: id }))}
+          value={modelOf(choice)}
+          onChange={(model) => onChange({ ...choice, model })}
+        />
+      )}
+      <Disclosure recipient={provider?.name ?? "the provider"} />
+    </>
+  );
+}
+
+export function Disclosure({ recipient }: { recipient: string }) {
+  return (
+    <Notice>
+      <strong>What is sent.</strong> Your messages go to {recipient}, with whatever in your graph,
+      personal context and ledger the model needs in order to answer. Velmora keeps your graph and
+      your key on this machine, unencrypted, in a folder that only you can read.
+    </Notice>
+  );
+}

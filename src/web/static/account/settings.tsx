@@ -1,0 +1,204 @@
+import { useState } from "preact/hooks";
+
+import * as account from "../api/account";
+import type { Session } from "../api/session";
+import { Button, Form, TextArea, TextField } from "../components/controls";
+import { RichText } from "../components/rich_text";
+import { Card, Dialog } from "../components/surfaces";
+import { Load, Progress, type Task, useTask } from "../components/task";
+import { ABOUT_CALIBRATION, Calibration } from "./calibration";
+import { KeyFields, NO_KEY } from "./key_fields";
+
+interface WithSession {
+  session: Session;
+}
+
+function Submit({ task, children }: { task: Task; children: string }) {
+  return (
+    <>
+      <Progress task={task} />
+      <div>
+        <Button disabled={task.busy}>{children}</Button>
+      </div>
+    </>
+  );
+}
+
+function NameForm({ stored }: { stored: string }) {
+  const task = useTask();
+  const [name, setName] = useState(stored);
+  const save = () => task.run("Saving", () => account.rename(name).then(() => "Name saved."));
+  return (
+    <Form onSubmit={save}>
+      <TextField label="Your name" required value={name} onChange={setName} />
+      <Submit task={task}>Save name</Submit>
+    </Form>
+  );
+}
+
+interface KeyFormProps extends WithSession {
+  status: account.KeyStatus;
+  onSaved: () => Promise<unknown>;
+}
+
+function KeyForm({ session, status, onSaved }: KeyFormProps) {
+  const task = useTask();
+  const [choice, setChoice] = useState({ ...NO_KEY, model: status.model });
+  const save = () =>
+    task.run("Checking the key", async () => {
+      await account.saveKey(session.keyOwner, choice);
+      await session.renew();
+      await onSaved();
+      setChoice({ ...choice, key: "" });
+      return "Key saved. A new session has started with it.";
+    });
+  if (status.hasKey && !status.provider) return <p>This installation pays, so you need no key.</p>;
+  return (
+    <Form onSubmit={save}>
+      <p>
+        {status.provider
+          ? `You are using ${status.provider.name}’s ${status.model || "Gemini"}. To change the model, enter the key again.`
+          : "No key is saved, so no model can answer you yet."}
+      </p>
+      <KeyFields choice={choice} onChange={setChoice} />
+      <Submit task={task}>Save key</Submit>
+    </Form>
+  );
+}
+
+function calibrationNews({ reason, last_date, last_result }: account.CalibrationStatus) {
+  return {
+    first_run: "It has not been run yet.",
+    corrupt_state: "The record of the last run cannot be read.",
+    llm_mismatch: `The last run, on ${last_date}, was with another provider.`,
+    current: `The last run, on ${last_date}, ${last_result ? "passed" : "did not pass"}.`,
+  }[reason];
+}
+
+function ContextForm({ session, stored }: WithSession & { stored: string }) {
+  const task = useTask();
+  const [content, setContent] = useState(stored);
+  const save = () =>
+    task.run("Saving", () => account.saveContext(session, content).then(() => "Context saved."));
+  return (
+    <Form onSubmit={save}>
+      <TextArea label="About you" rows={5} value={content} onChange={setContent} />
+      <Submit task={task}>Save context</Submit>
+    </Form>
+  );
+}
+
+/** Each entry is a rule, a date and a text. */
+function Ledger({ content }: { content: string }) {
+  const entries = content.split(/^---\n(?=\d{4}-\d\d-\d\d$)/m).filter((entry) => entry.trim());
+  if (!entries.length) return <p>Nothing yet. After a verdict, Velmora offers you an entry.</p>;
+  return (
+    <>
+      {entries.reverse().map((entry) => {
+        const [, date, text = ""] = entry.match(/^(\d{4}-\d\d-\d\d)?(.*)$/s)!;
+        return (
+          <div class="stack tight">
+            <time class="eyebrow">{date}</time>
+            <RichText text={text} />
+          </div>
+        );
+      })}
+    </>
+  );
+}
+
+function offerDownload(file: File) {
+  const href = URL.createObjectURL(file);
+  Object.assign(document.createElement("a"), { href, download: file.name }).click();
+  // The browser reads it some time after the click.
+  setTimeout(() => URL.revokeObjectURL(href), 60_000);
+}
+
+function DeleteDialog({ session, onClose }: WithSession & { onClose: () => void }) {
+  const task = useTask();
+  const remove = () =>
+    task.run("Deleting", async () => {
+      await account.deleteGraph(session);
+      sessionStorage.clear();
+      location.assign("/");
+    });
+  return (
+    <Dialog title="Delete your graph?" onClose={onClose}>
+      <p>
+        Your name, Branches, Leaves and past verdicts will be gone for good. Your personal context,
+        your ledger and your key stay on this machine.
+      </p>
+      <Progress task={task} />
+      <div class="row">
+        <Button onClick={onClose}>Keep it</Button>
+        <Button look="danger" onClick={remove} disabled={task.busy}>
+          Delete for good
+        </Button>
+      </div>
+    </Dialog>
+  );
+}
+
+function GraphFile({ session }: WithSession) {
+  const task = useTask();
+  const [asking, setAsking] = useState(false);
+  const backUp = () =>
+    task.run("Copying your graph", async () => offerDownload(await account.fetchBackup(session)));
+  return (
+    <>
+      <Progress task={task} />
+      <div class="row">
+        <Button onClick={backUp} disabled={task.busy}>
+          Download a backup
+        </Button>
+        <Button look="danger" onClick={() => setAsking(true)}>
+          Delete my graph…
+        </Button>
+      </div>
+      {asking && <DeleteDialog session={session} onClose={() => setAsking(false)} />}
+    </>
+  );
+}
+
+export function Settings({ session, status, onSaved }: KeyFormProps) {
+  return (
+    <div class="stack loose">
+      <h1>Settings</h1>
+      <Card title="Name">
+        <Load doing="Loading" load={account.setupStatus}>
+          {({ name }) => <NameForm stored={name} />}
+        </Load>
+      </Card>
+      <Card title="Key and model">
+        <KeyForm session={session} status={status} onSaved={onSaved} />
+      </Card>
+      <Card title="Calibration" about={ABOUT_CALIBRATION}>
+        <Load
+          key={status.provider?.id}
+          doing="Loading"
+          load={() => account.calibrationStatus(session)}
+        >
+          {(last, reload) => (
+            <>
+              <p>{calibrationNews(last)}</p>
+              <Calibration session={session} onRun={reload} />
+            </>
+          )}
+        </Load>
+      </Card>
+      <Card title="Personal context" about="What Velmora should bear in mind when it counsels you.">
+        <Load doing="Loading" load={() => account.readContext(session)}>
+          {(stored) => <ContextForm session={session} stored={stored} />}
+        </Load>
+      </Card>
+      <Card title="Ledger" about="The insights that you chose to keep, the latest first.">
+        <Load doing="Loading" load={() => account.readLedger(session)}>
+          {(content) => <Ledger content={content} />}
+        </Load>
+      </Card>
+      <Card title="Your graph" about="A backup holds the graph, without your context, ledger or key.">
+        <GraphFile session={session} />
+      </Card>
+    </div>
+  );
+}

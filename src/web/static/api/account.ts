@@ -1,0 +1,124 @@
+/** The person's name, key, calibration and files. */
+import { request } from "./client";
+import type { Session } from "./session";
+
+export interface SetupStatus {
+  needs_setup: boolean;
+  /** Before setup, the name under which to file the key. */
+  name: string;
+}
+
+export const setupStatus = () => request<SetupStatus>("GET", "/user/setup-status");
+export const completeSetup = (name: string) => request("POST", "/user/setup", { body: { name } });
+export const rename = (name: string) => request("POST", "/user/name", { body: { name } });
+
+export interface Provider {
+  id: "claude" | "openai" | "deepseek" | "gemini";
+  name: string;
+  keyPrefix: string;
+  /** The default first. */
+  models: string[];
+}
+
+/** The first whose prefix fits a key is its provider. */
+const PROVIDERS: Provider[] = [
+  {
+    id: "claude",
+    name: "Anthropic",
+    keyPrefix: "sk-ant-",
+    models: ["claude-opus-5", "claude-sonnet-5"],
+  },
+  { id: "openai", name: "OpenAI", keyPrefix: "sk-proj-", models: ["gpt-5.6-sol", "gpt-5.6-terra"] },
+  {
+    id: "deepseek",
+    name: "DeepSeek",
+    keyPrefix: "sk-",
+    models: ["deepseek-v4-pro", "deepseek-v4-flash"],
+  },
+  { id: "gemini", name: "Google", keyPrefix: "", models: [] },
+];
+
+export const providerOfKey = (key: string) =>
+  key.trim() ? PROVIDERS.find(({ keyPrefix }) => key.trim().startsWith(keyPrefix)) : undefined;
+
+export interface KeyStatus {
+  hasKey: boolean;
+  /** None, with `hasKey`, when the installation pays. */
+  provider?: Provider;
+  model: string;
+}
+
+export async function keyStatus(owner: string): Promise<KeyStatus> {
+  type Answer = { has_key: boolean; provider: string; [model: `${string}_model`]: string };
+  const answer = await request<Answer>("GET", "/user/apikey/status", { query: { owner } });
+  return {
+    hasKey: answer.has_key,
+    provider: PROVIDERS.find(({ id }) => id === answer.provider),
+    model: answer[`${answer.provider}_model`] ?? "",
+  };
+}
+
+export interface KeyChoice {
+  key: string;
+  /** One that the key's provider does not have means its default. */
+  model: string;
+}
+
+export function modelOf({ key, model }: KeyChoice) {
+  const models = providerOfKey(key)?.models ?? [];
+  return models.includes(model) ? model : (models[0] ?? "");
+}
+
+/** Only sessions opened afterwards use the key. One that the provider refuses is thrown. */
+export async function saveKey(owner: string, choice: KeyChoice) {
+  const provider = providerOfKey(choice.key);
+  const answer = await request<{ ok: boolean; error?: string }>("POST", "/user/apikey/save", {
+    body: { owner, api_key: choice.key, [`${provider?.id}_model`]: modelOf(choice) },
+  });
+  if (answer.ok) return;
+  throw new Error(
+    `A trial call to ${provider?.name} with this key failed, so the key was not saved. ` +
+      `Check that it is complete and that its account has credit.\n\n${answer.error}`,
+  );
+}
+
+export interface CalibrationStatus {
+  reason: "first_run" | "corrupt_state" | "llm_mismatch" | "current";
+  last_date: string | null;
+  last_result: boolean | null;
+}
+
+export interface CalibrationRun {
+  all_pass: boolean;
+  results: {
+    category_id: string;
+    verdict: string;
+    expected: string;
+    pass: boolean;
+    error?: string;
+  }[];
+}
+
+export const calibrationStatus = (session: Session) =>
+  session.get<CalibrationStatus>("/calibration/status");
+export const runCalibration = (session: Session) =>
+  session.post<CalibrationRun>("/calibration/run", { cases: [] });
+
+const contentOf = async (session: Session, path: string) =>
+  (await session.get<{ content: string }>(path)).content;
+
+export const readContext = (session: Session) => contentOf(session, "/reflect/context");
+export const saveContext = (session: Session, content: string) =>
+  session.post("/reflect/context", { content });
+export const readLedger = (session: Session) => contentOf(session, "/ledger");
+export const addToLedger = (session: Session, entry_text: string) =>
+  session.post("/ledger/save", { entry_text });
+
+export async function fetchBackup(session: Session) {
+  const response = await session.download("/graph/backup");
+  const disposition = response.headers.get("Content-Disposition") ?? "";
+  const name = disposition.match(/(?:filename="|utf-8'')([^"]+)/)?.[1] ?? "backup.db";
+  return new File([await response.blob()], decodeURIComponent(name));
+}
+
+export const deleteGraph = (session: Session) => session.inQuery("DELETE", "/graph/data");

@@ -1,0 +1,103 @@
+import { useState } from "preact/hooks";
+
+import { addToLedger } from "../api/account";
+import type { Turn } from "../api/dialogue";
+import type { Session } from "../api/session";
+import { Button, Form, TextArea } from "../components/controls";
+import { RichText } from "../components/rich_text";
+import { Notice } from "../components/surfaces";
+import { Progress, useTask } from "../components/task";
+import { PathB } from "./path_b";
+import { VerdictCard } from "./verdict";
+
+/** The footnote is one paragraph. What follows it, such as a question, is ordinary text again. */
+function splitAtFootnote(response: string) {
+  const [body = "", ...tail] = response.split("%%FOOTNOTE%%");
+  const [footnote, ...closing] = tail.join("").split("\n\n");
+  return { body, footnote, closing: closing.join("\n\n") };
+}
+
+function LedgerDraft(props: { session: Session; draft: string; onSaved: () => void }) {
+  const task = useTask();
+  const [text, setText] = useState(props.draft);
+  const save = () => task.run("Saving", () => addToLedger(props.session, text).then(props.onSaved));
+  return (
+    <Form onSubmit={save}>
+      <TextArea
+        label="Ledger entry"
+        hint="Nothing is written until you save it."
+        required
+        value={text}
+        onChange={setText}
+      />
+      <Progress task={task} />
+      <div>
+        <Button disabled={task.busy}>Save to ledger</Button>
+      </div>
+    </Form>
+  );
+}
+
+function Remarks({ turn }: { turn: Turn }) {
+  const remarks = Object.entries({
+    "This may not be a maxim.": turn.malformed_maxim && (turn.malformed_reason ?? " "),
+    "How the verdict was settled.": turn.reconciliation_note,
+    "The argument for the rule.": turn.argument_audit,
+  });
+  return (
+    <>
+      {remarks.map(
+        ([heading, text]) =>
+          text && (
+            <Notice>
+              <strong>{heading}</strong> {text}
+            </Notice>
+          ),
+      )}
+    </>
+  );
+}
+
+interface AnswerProps {
+  session: Session;
+  turn: Turn;
+  /** The last thing that Velmora put in quotation marks before this. */
+  quoted: string;
+  onAmend: (turn: Turn) => void;
+}
+
+export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
+  const { body, footnote, closing } = splitAtFootnote(turn.response);
+  const [inLedger, setInLedger] = useState(false);
+  function ledgerSaved() {
+    setInLedger(true);
+    onAmend({ ...turn, ledger_draft: null });
+  }
+  if (!turn.response.trim() && turn.verdict === null) {
+    return <Notice tone="caution">The model said nothing. Please say that again.</Notice>;
+  }
+  return (
+    <>
+      {turn.verdict !== null && <VerdictCard verdict={turn} track={session.track} />}
+      <RichText text={body} />
+      <Remarks turn={turn} />
+      {footnote && <p class="muted small">{footnote}</p>}
+      <div class="follow-ups">
+        {turn.verdict !== null && turn.impact_list && session.track === "individual" && (
+          <details>
+            <summary>Path B: check how your maxim was read</summary>
+            <PathB session={session} verdict={turn} quoted={quoted} />
+          </details>
+        )}
+        {turn.ledger_draft && (
+          <details>
+            <summary>Keep an insight in your ledger</summary>
+            <LedgerDraft session={session} draft={turn.ledger_draft} onSaved={ledgerSaved} />
+          </details>
+        )}
+      </div>
+      {inLedger && <Notice tone="good">Saved to your ledger.</Notice>}
+      {closing && <RichText text={closing} />}
+    </>
+  );
+}

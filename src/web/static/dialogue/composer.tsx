@@ -1,0 +1,110 @@
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+
+import type { Track } from "../api/session";
+import { Button } from "../components/controls";
+import { Dialog } from "../components/surfaces";
+import { Progress } from "../components/task";
+import type { Conversation } from "./conversation";
+
+const COMMANDS: [command: string, meaning: string, only?: Track][] = [
+  ["/test virtue", "Test a maxim at once, without the dialogue"],
+  ["/test rights", "Test a rule against everyone’s ends", "organization"],
+  ["/myends", "List the ends in the graph"],
+  ["/tensions", "Show where the parties’ ends pull apart", "organization"],
+  ["/suggest", "Suggest a maxim for the greatest tension"],
+  ["/registry", "List the maxims tested so far"],
+  ["/report", "Justify the latest verdict in full"],
+  ["/audit", "Look for ends that the case needs and the graph lacks", "organization"],
+  ["/accept", "Accept an end that was attributed to you", "organization"],
+  ["/contest", "Contest an end that was attributed to you", "organization"],
+  ["/search", "Search the web, as background for your next message"],
+  ["/graph-context", "Say whether a search may draw on the graph: on, off or reset"],
+  ["/help", "Ask how Velmora works"],
+];
+
+function Commands(props: { track: Track; onPick: (command?: string) => void }) {
+  const offered = COMMANDS.filter(([, , only]) => (only ?? props.track) === props.track);
+  return (
+    <Dialog title="Commands" onClose={() => props.onPick()}>
+      <div class="commands">
+        {offered.map(([command, meaning]) => (
+          <button type="button" onClick={() => props.onPick(command)}>
+            <code>{command}</code> <span class="muted">{meaning}</span>
+          </button>
+        ))}
+      </div>
+      <div>
+        <Button onClick={props.onPick}>Close</Button>
+      </div>
+    </Dialog>
+  );
+}
+
+interface ComposerProps {
+  conversation: Conversation;
+  track: Track;
+  stages: string[];
+  stage: string;
+}
+
+export function Composer({ conversation, track, stages, stage }: ComposerProps) {
+  const { draft, setDraft, pending, task, say, startOver } = conversation;
+  const [choosing, setChoosing] = useState(false);
+  const box = useRef<HTMLTextAreaElement>(null);
+  const inFlight = pending === draft.trim();
+
+  useLayoutEffect(() => {
+    const { style } = box.current!;
+    style.height = "auto";
+    style.height = `${box.current!.scrollHeight}px`;
+  }, [draft, inFlight]);
+
+  function send(event: Event) {
+    event.preventDefault();
+    if (draft.trim()) void say(draft.trim());
+  }
+  function pick(command?: string) {
+    setChoosing(false);
+    if (!command) return;
+    setDraft(`${command} ${draft.replace(/^\/\S*( virtue| rights)?\s*/, "")}`);
+    // After the dialog has handed the focus back to its button.
+    setTimeout(() => box.current?.focus());
+  }
+
+  return (
+    <div class="composer">
+      <Progress task={task} />
+      <form onSubmit={send}>
+        <textarea
+          ref={box}
+          rows={1}
+          aria-label="Your message"
+          placeholder="Write to Velmora…"
+          value={inFlight ? "" : draft}
+          readOnly={inFlight}
+          onInput={(event) => setDraft(event.currentTarget.value)}
+          onKeyDown={(key) => key.key === "Enter" && !key.shiftKey && !key.isComposing && send(key)}
+        />
+        <Button look="primary" disabled={task.busy}>
+          Send
+        </Button>
+      </form>
+      <div class="row spread">
+        <ol class="stages" aria-label="Phase of the dialogue">
+          {stages.map((name) => (
+            <li aria-current={name === stage ? "step" : undefined}>{name}</li>
+          ))}
+        </ol>
+        <div>
+          <Button look="quiet" onClick={() => setChoosing(true)} disabled={task.busy}>
+            Commands
+          </Button>
+          <Button look="quiet" onClick={startOver} disabled={task.busy}>
+            Start afresh
+          </Button>
+        </div>
+      </div>
+      {choosing && <Commands track={track} onPick={pick} />}
+    </div>
+  );
+}

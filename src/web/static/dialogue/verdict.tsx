@@ -1,0 +1,110 @@
+import { IE_SOFT_LIMIT, IE_VETO_LIMIT, type Impact, type Verdict } from "../api/dialogue";
+import { BOUGHS, type End, ROOTS } from "../api/ends";
+import type { Track } from "../api/session";
+import type { Tone } from "../components/surfaces";
+
+/** The verdicts whose score is an incoherence. */
+const OF_VIRTUE: Record<string, Tone> = {
+  APPROVED: "good",
+  PERMITTED: "good",
+  SOFT_FAIL: "caution",
+  HARD_VETO: "bad",
+};
+
+const TONES: Record<string, Tone> = {
+  ...OF_VIRTUE,
+  COEXISTS: "good",
+  ASYMMETRIC: "caution",
+  DISPROPORTIONATE: "warn",
+  STRUCTURAL_EXCLUSION: "bad",
+  RIGHTS_CONFLICT: "bad",
+};
+
+const EFFECTS: Record<Impact["severity"], { word: string; tone: Tone }> = {
+  DESTROY: { word: "Destroyed", tone: "bad" },
+  DEGRADE: { word: "Degraded", tone: "warn" },
+  WEAKEN: { word: "Weakened", tone: "warn" },
+  STRAIN: { word: "Strained", tone: "caution" },
+  NEUTRAL: { word: "Neutral", tone: "neutral" },
+  STRENGTHEN: { word: "Strengthened", tone: "good" },
+};
+
+const percent = (share: number) => `${100 * Math.min(Math.max(share, 0), 1)}%`;
+
+function Gauge({ score }: { score: number }) {
+  const meaning =
+    `On a scale from 0 to 1. Above ${IE_SOFT_LIMIT} is a contradiction in will, ` +
+    `and above ${IE_VETO_LIMIT} a contradiction in conception.`;
+  return (
+    <div class="gauge" role="img" aria-label={meaning} title={meaning}>
+      <span class="zone" data-tone="good" style={{ width: percent(IE_SOFT_LIMIT) }} />
+      <span
+        class="zone"
+        data-tone="caution"
+        data-from={IE_SOFT_LIMIT}
+        style={{ width: percent(IE_VETO_LIMIT - IE_SOFT_LIMIT) }}
+      />
+      <span class="zone last" data-tone="bad" data-from={IE_VETO_LIMIT} />
+      <span class="needle" style={{ left: percent(score) }} />
+    </div>
+  );
+}
+
+function Ends({ ends, impacts }: { ends: End[]; impacts: Impact[] }) {
+  const rated = ends.map(({ id, name }) => {
+    const impact = impacts.findLast((impact) => impact.id === id);
+    return { name, reason: impact?.reason, ...EFFECTS[impact?.severity ?? "NEUTRAL"] };
+  });
+  const explained = rated.filter(({ reason }) => reason);
+  return (
+    <>
+      <ul class="ends" aria-label="The eight ends">
+        {rated.map(({ name, word, tone }) => (
+          <li data-tone={tone}>
+            <strong>{name}</strong> <span>{word}</span>
+          </li>
+        ))}
+      </ul>
+      {explained.length > 0 && (
+        <div class="reasons stack tight">
+          {explained.map(({ name, reason, tone }) => (
+            <p data-tone={tone}>
+              <strong>{name}.</strong> {reason}
+            </p>
+          ))}
+        </div>
+      )}
+    </>
+  );
+}
+
+interface VerdictCardProps {
+  verdict: Verdict;
+  track: Track;
+  caption?: string;
+}
+
+/** A code that is no known verdict, as after a failed rating, is shown as no verdict at all. */
+export function VerdictCard({ verdict, track, caption = "Verdict" }: VerdictCardProps) {
+  const { verdict: code, verdict_label, ie_score, impact_list } = verdict;
+  const tone = TONES[code];
+  const isIncoherence = track === "individual" && code in OF_VIRTUE;
+  return (
+    <section class="verdict card stack" aria-label={caption}>
+      <header class="row spread">
+        <div class="stack tight" data-tone={tone ?? "neutral"}>
+          <p class="eyebrow">{caption}</p>
+          <h2>{tone ? verdict_label : "No verdict was reached"}</h2>
+        </div>
+        {ie_score !== null && (
+          <p class="score stack tight">
+            <span class="eyebrow">{isIncoherence ? "Incoherence" : "Score"}</span>
+            {ie_score.toFixed(3)}
+          </p>
+        )}
+      </header>
+      {ie_score !== null && isIncoherence && <Gauge score={ie_score} />}
+      {impact_list && <Ends ends={track === "individual" ? ROOTS : BOUGHS} impacts={impact_list} />}
+    </section>
+  );
+}

@@ -1,0 +1,111 @@
+import { Shell, mount } from "../components/page";
+
+import { useState } from "preact/hooks";
+
+import { KeyFields, NO_KEY } from "../account/key_fields";
+import { keyStatus, saveKey } from "../api/account";
+import { Session } from "../api/session";
+import { Button, Checkbox, Form, TextField } from "../components/controls";
+import { Card } from "../components/surfaces";
+import { Load, Progress, useTask } from "../components/task";
+import { Dialogue } from "../dialogue/dialogue";
+
+function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
+  const task = useTask();
+  const [tag, setTag] = useState("");
+  const [authority, setAuthority] = useState(false);
+  const [choice, setChoice] = useState(NO_KEY);
+  const contributor_tag = tag.trim();
+
+  async function secureKey() {
+    if (!contributor_tag) throw new Error("Enter the tag by which the others know you.");
+    if (choice.key) return saveKey(contributor_tag, choice);
+    if ((await keyStatus(contributor_tag)).hasKey) return;
+    throw new Error(`No key is saved for “${contributor_tag}”. Enter one above.`);
+  }
+  async function open() {
+    const identity = { contributor_tag, is_public_authority: authority };
+    onEnter(await Session.open({ velmora_mode: "organization", ...identity }, { fresh: true }));
+  }
+  const enter = async () =>
+    (await task.run("Checking the key", secureKey)) && task.run("Opening the shared graph", open);
+
+  return (
+    <Form onSubmit={enter}>
+      <TextField
+        label="Contributor tag"
+        hint="Your name in the shared graph. Use the same one each time."
+        required
+        value={tag}
+        onChange={setTag}
+      />
+      <Checkbox label="I act as a public authority" checked={authority} onChange={setAuthority} />
+      <KeyFields
+        choice={choice}
+        onChange={setChoice}
+        optional="Leave it empty if this tag has a key already."
+      />
+      <Progress task={task} />
+      <div>
+        <Button look="primary" disabled={task.busy}>
+          Enter
+        </Button>
+      </div>
+    </Form>
+  );
+}
+
+function Introduction() {
+  return (
+    <>
+      <h1>Can everyone live with this rule?</h1>
+      <p class="lead">
+        Velmora takes down the case, helps you state the rule that you propose, and tests what it
+        would do to the freedom of each party in the shared graph.
+      </p>
+    </>
+  );
+}
+
+function Deliberation({ resumed }: { resumed?: Session }) {
+  const [session, setSession] = useState(resumed);
+  function leave() {
+    Session.forgetIdentity();
+    setSession(undefined);
+  }
+  return session ? (
+    <Shell title="Test" track="organization">
+      <Dialogue session={session}>
+        <Introduction />
+        <p class="row muted">
+          Speaking as {session.identity.contributor_tag}
+          <Button look="quiet" onClick={leave}>
+            Change contributor
+          </Button>
+        </p>
+      </Dialogue>
+    </Shell>
+  ) : (
+    <Shell title="Organisation">
+      <div class="stack loose">
+        <header class="stack">
+          <Introduction />
+        </header>
+        <Card title="Who is speaking?">
+          <Entrance onEnter={setSession} />
+        </Card>
+      </div>
+    </Shell>
+  );
+}
+
+async function resume() {
+  const identity = Session.lastIdentity();
+  return identity.velmora_mode === "organization" ? Session.open(identity) : undefined;
+}
+
+mount(
+  <Load doing="Opening the shared graph" load={resume}>
+    {(resumed) => <Deliberation resumed={resumed} />}
+  </Load>,
+);
