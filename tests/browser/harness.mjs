@@ -75,7 +75,7 @@ async function openPage(cleanUp, baseURL) {
   });
   cleanUp(() => browser.close());
   const context = await browser.newContext({ baseURL, reducedMotion: "reduce" });
-  context.setDefaultTimeout(60_000);
+  context.setDefaultTimeout(30_000);
   return context.newPage();
 }
 
@@ -121,6 +121,9 @@ export async function withVelmora({ rules = [], settings = "", refusals = [] }, 
       api: (method, path, body) => call(method, url + path, body),
       /** Asks the provider: POST /rules, POST /release, GET /calls. */
       model: (method, path, body) => call(method, provider + path, body),
+    }).catch(async (failure) => {
+      console.error(`The page read:\n${await page.innerText("body")}\n${errors.join("\n")}`);
+      throw failure;
     });
     const expected = (error) => refusals.some((status) => error.includes(`status of ${status}`));
     assert.deepEqual(

@@ -196,7 +196,10 @@ export function Settings({ session, status, onSaved }: KeyFormProps) {
           {(content) => <Ledger content={content} />}
         </Load>
       </Card>
-      <Card title="Your graph" about="A backup holds the graph, without your context, ledger or key.">
+      <Card
+        title="Your graph"
+        about="A backup holds the graph, without your context, ledger or key."
+      >
         <GraphFile session={session} />
       </Card>
     </div>

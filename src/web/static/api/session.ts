@@ -63,6 +63,10 @@ export class Session {
     return tabMemory.read<Identity>(LAST_IDENTITY) ?? INDIVIDUAL;
   }
 
+  static forgetIdentity() {
+    sessionStorage.removeItem(LAST_IDENTITY);
+  }
+
   /** The tab's session for this identity, or a new one. Save the key first: it is read once. */
   static async open(identity: Identity, { fresh = false } = {}) {
     const known = fresh ? null : tabMemory.read<Opening>(storageKey(identity));

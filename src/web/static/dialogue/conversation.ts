@@ -5,8 +5,7 @@ import { type Session, tabMemory } from "../api/session";
 import { useTask } from "../components/task";
 
 export type Entry =
-  | { kind: "said" | "brief" | "note"; text: string }
-  | { kind: "answer"; turn: Turn };
+  { kind: "said" | "brief" | "note"; text: string } | { kind: "answer"; turn: Turn };
 
 interface Saved {
   sessionId: string;
@@ -21,6 +20,17 @@ const REOPENED: Entry = {
   kind: "note",
   text: "A new session has begun. Velmora keeps your graph, but no longer has the messages above.",
 };
+
+/** The answers since the service last began the dialogue anew. */
+export function turnsOf(entries: Entry[]) {
+  const current = entries.slice(entries.findLastIndex(({ kind }) => kind === "note") + 1);
+  return current.flatMap((entry) => (entry.kind === "answer" ? [entry.turn] : []));
+}
+
+/** Whether this answer confirmed a maxim or rule, which only the next turn tests. */
+export const awaitsTest = (turn: Turn, before?: Turn) =>
+  turn.org_phase3_ready ||
+  (turn.phase === 3 && !turn.verdict && before?.phase === 2 && !before.verdict);
 
 const opening = ({ brief }: Session): Entry[] => (brief ? [{ kind: "brief", text: brief }] : []);
 
@@ -40,6 +50,7 @@ export function useConversation(session: Session) {
   const [saved, setSaved] = useState(
     () => tabMemory.read<Saved>(key) ?? { sessionId: "", entries: [], draft: "" },
   );
+  const { entries, draft } = inSession(saved, session);
 
   function change(changes: (before: Saved) => Partial<Saved>) {
     setSaved((stored) => {
@@ -60,13 +71,14 @@ export function useConversation(session: Session) {
   }
 
   async function say(text: string, doing = "Velmora is thinking") {
-    let ruleIsReady = false;
+    let confirmed = false;
     await task.run(doing, async () => {
       setPending(text);
-      ruleIsReady = (await exchange(text, [{ kind: "said", text }])).org_phase3_ready;
+      const turn = await exchange(text, [{ kind: "said", text }]);
+      confirmed = awaitsTest(turn, turnsOf(entries).at(-1));
     });
-    if (!ruleIsReady) return;
-    await task.run("Testing the rule", async () => void (await exchange(RUN_THE_TEST, [])));
+    if (!confirmed) return;
+    await task.run("Running the test", async () => void (await exchange(RUN_THE_TEST, [])));
   }
 
   const startOver = () =>
@@ -75,7 +87,6 @@ export function useConversation(session: Session) {
       change(() => ({ entries: [] }));
     });
 
-  const { entries, draft } = inSession(saved, session);
   return {
     entries,
     /** It stays until its turn has been answered, so that a failure loses nothing. */

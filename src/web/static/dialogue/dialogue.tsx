@@ -8,19 +8,13 @@ import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Answer } from "./answer";
 import { Composer } from "./composer";
-import { type Entry, RUN_THE_TEST, useConversation } from "./conversation";
+import { type Entry, RUN_THE_TEST, awaitsTest, turnsOf, useConversation } from "./conversation";
 
 /** By phase. An organisation's briefing runs within the first. */
 const STAGES: Record<Track, string[]> = {
   individual: ["Situation", "Maxim", "Test"],
   organization: ["Case", "Rule", "Test"],
 };
-
-/** The answers since the service last began the dialogue anew. */
-function turnsOf(entries: Entry[]) {
-  const current = entries.slice(entries.findLastIndex(({ kind }) => kind === "note") + 1);
-  return current.flatMap((entry) => (entry.kind === "answer" ? [entry.turn] : []));
-}
 
 function lastQuotation(entries: Entry[]) {
   const said = turnsOf(entries).map(({ response }) => response);
@@ -34,7 +28,7 @@ function nextStep(entries: Entry[]) {
   if (latest?.briefing_active) {
     return { label: "Finish the briefing", text: "ready", doing: "Writing up the case" };
   }
-  if (latest?.phase === 3 && latest.verdict === null && before?.phase === 2 && !before.verdict) {
+  if (latest && awaitsTest(latest, before)) {
     return { label: "Run the test", text: RUN_THE_TEST, doing: "Running the test" };
   }
 }

@@ -20,7 +20,7 @@ function useTab(): Tab {
 
 /** Nothing when the person has been sent to set up first. */
 async function openSession() {
-  if ((await setupStatus()).needs_setup) return location.replace("/");
+  if ((await setupStatus()).needs_setup) return void location.replace("/");
   return Session.open(INDIVIDUAL);
 }
 

@@ -16,9 +16,9 @@ interface Newcomer {
 }
 
 /** Nothing for a returning person, who has been sent on. */
-async function meetNewcomer(): Promise<Newcomer | void> {
+async function meetNewcomer(): Promise<Newcomer | undefined> {
   const { needs_setup, name } = await setupStatus();
-  if (!needs_setup) return location.replace("/app");
+  if (!needs_setup) return void location.replace("/app");
   return { owner: name, status: await keyStatus(name) };
 }
 

@@ -1,0 +1,226 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+
+const KEY_CHECK = "Reply with the single word: OK";
+const OPENING = "Phase 1 has one job";
+const RATE_MAXIM = "CONSTITUTIVE LAW:";
+const MAXIM = "When a promise becomes inconvenient, I will quietly let it lapse";
+const DILEMMA = "Should I break my promise to help a friend move house?";
+const COUNSEL =
+  "A promise is worth something only while it binds you on the inconvenient day. You could " +
+  "**ask to be released** instead: that leaves the choice with your friend.";
+
+const rated = (...impacts) => ({
+  impacts: impacts.map(([id, severity, reason]) => ({ id, severity, reason })),
+});
+
+const PROMISE = [
+  { on: "", say: COUNSEL },
+  { on: OPENING, say: "What makes keeping it hard just now?" },
+  { on: "Return ONLY this JSON object", say: { move: "PROPOSE", candidate_maxim: MAXIM } },
+  {
+    on: "The principle you are proposing:",
+    say: `Then your maxim may be this: “${MAXIM}”. Is that right?`,
+  },
+  {
+    on: RATE_MAXIM,
+    say: rated(
+      ["ROOT_JUSTICE", "DESTROY", "Nobody could rely on a promise that may lapse."],
+      ["ROOT_REASON", "DESTROY", "As a law, the maxim defeats its own purpose."],
+      ["ROOT_CONNECTION", "DEGRADE", "The friendship is used and not consulted."],
+      ["ROOT_FREEDOM", "DESTROY", "Your friend plans on a word that you do not mean."],
+    ),
+  },
+];
+
+const press = (page, name) => page.getByRole("button", { name, exact: true }).click();
+const sees = (within, text) => within.getByText(text).first().waitFor();
+const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
+
+async function say(page, ...messages) {
+  const answers = page.getByRole("article", { name: "Velmora" });
+  for (const message of messages) {
+    await messageBox(page).fill(message);
+    const before = await answers.count();
+    await messageBox(page).press("Enter");
+    await answers.nth(before).waitFor();
+  }
+}
+
+async function setUp({ api, page }) {
+  await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+  await api("POST", "/user/setup", { name: "Ada" });
+  await page.goto("/");
+  await messageBox(page).waitFor();
+}
+
+test("a newcomer gets from an empty home to a verdict", () =>
+  withVelmora(
+    { rules: [...PROMISE, { on: KEY_CHECK, ending: "failure", then: [{ say: "OK" }] }] },
+    async ({ page, model, inspect }) => {
+      const headers = (await page.goto("/app")).headers();
+      assert.match(headers["content-security-policy"], /^default-src 'none'; script-src 'self';/);
+      await page.getByLabel("Your name").fill("Ada");
+      await page.getByLabel("Provider key").fill(KEY);
+      await page.getByLabel("Model", { exact: true }).selectOption("gpt-5.6-terra");
+      await inspect("first-launch");
+      await press(page, "Begin");
+      await sees(page.getByRole("alert"), "the key was not saved");
+      await press(page, "Begin");
+      await press(page, "Run calibration");
+      await sees(page, "does not rate quite as expected");
+      await inspect("calibration");
+
+      await page.getByRole("link", { name: "Continue to Velmora" }).click();
+      await messageBox(page).waitFor();
+      await inspect("test-empty");
+      await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
+      const verdict = page.getByRole("region", { name: "Verdict" });
+      await sees(verdict, "Contradiction in Conception");
+      await sees(verdict, "Justice Destroyed");
+      await sees(verdict, "Beauty Neutral");
+      assert.equal(await page.getByText("%%FOOTNOTE%%").count(), 0);
+      await page.locator("strong", { hasText: "ask to be released" }).last().waitFor();
+      await inspect("verdict");
+
+      await page.reload();
+      await page.getByText("Path B").click();
+      assert.equal(await page.getByLabel("The maxim that was tested").inputValue(), MAXIM);
+      await model("POST", "/rules", [{ on: RATE_MAXIM, say: rated(["ROOT_REASON", "NEUTRAL"]) }]);
+      await page.getByLabel("What did the reading miss?").fill("She has released me.");
+      await press(page, "Rate it again");
+      const second = page.getByRole("region", { name: "With your clarification" });
+      await sees(second, "Permissible");
+      await second.scrollIntoViewIfNeeded();
+      await inspect("path-b");
+
+      await page.getByText("Keep an insight").click();
+      await page.getByLabel("Ledger entry").fill("Ask to be released.");
+      await press(page, "Save to ledger");
+      await sees(page, "Saved to your ledger.");
+      await page.getByRole("link", { name: "Settings" }).click();
+      await sees(page.getByRole("region", { name: "Ledger" }), "Ask to be released.");
+      await sees(page, "OpenAI’s gpt-5.6-terra");
+      await inspect("settings");
+    },
+  ));
+
+test("a hostile reply, an expired session and a failure do no harm", () =>
+  withVelmora({ rules: PROMISE, refusals: [404, 500] }, async (world) => {
+    const { page, api, model, inspect } = world;
+    await setUp(world);
+    await model("POST", "/rules", [{ on: OPENING, say: `**${HOSTILE}** ${HOSTILE}` }]);
+    const sent = page.waitForRequest("**/dialogue/turn");
+    await say(page, DILEMMA);
+    await sees(page, HOSTILE);
+    assert.equal(await page.locator("main img").count(), 0);
+
+    await api("DELETE", `/session/${(await sent).postDataJSON().session_id}`);
+    await page.route("**/dialogue/turn", (route) => route.fulfill({ status: 500 }), { times: 1 });
+    await messageBox(page).fill(DILEMMA);
+    await press(page, "Send");
+    await sees(page.getByRole("alert"), "Try again.");
+    assert.equal(await messageBox(page).inputValue(), DILEMMA);
+    await press(page, "Send");
+    await sees(page, "A new session has begun.");
+
+    await model("POST", "/rules", [{ on: RATE_MAXIM, ending: "failure" }]);
+    await say(page, "I would rather rest.", "yes");
+    await sees(page, "No verdict was reached");
+
+    await press(page, "Start afresh");
+    await page.getByRole("article").first().waitFor({ state: "detached" });
+    await press(page, "Commands");
+    await inspect("commands");
+    await page.getByRole("button", { name: "/report" }).click();
+    await press(page, "Send");
+    await sees(page.locator("pre"), "MORAL JUSTIFICATION REPORT");
+    await inspect("report");
+  }));
+
+test("a new key pays at once, and deleting the graph spares the key and the context", () =>
+  withVelmora({ rules: PROMISE }, async (world) => {
+    const { page, model } = world;
+    await setUp(world);
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByLabel("Provider key").fill(`${KEY}-2`);
+    await press(page, "Save key");
+    await sees(page, "Key saved.");
+    await page.getByRole("link", { name: "Test" }).click();
+    await say(page, DILEMMA);
+    assert.equal((await model("GET", "/calls")).at(-1).api_key, `${KEY}-2`);
+
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByLabel("About you").fill("I keep bees.");
+    await press(page, "Save context");
+    await sees(page, "Context saved.");
+    const [backup] = await Promise.all([
+      page.waitForEvent("download"),
+      press(page, "Download a backup"),
+    ]);
+    assert.match(backup.suggestedFilename(), /^User_backup_\d+_\d+\.db$/);
+
+    await press(page, "Delete my graph…");
+    await press(page, "Delete for good");
+    await sees(page, "Leave it empty to keep your OpenAI key.");
+    await page.getByLabel("Your name").fill("Ada");
+    await press(page, "Begin");
+    await sees(page, "Continue to Velmora");
+    await page.goto("/app#settings");
+    assert.equal(await page.getByLabel("About you").inputValue(), "I keep bees.");
+  }));
+
+const NIGHT_SHIFTS = [
+  { on: "", say: "What is being proposed, and who objects to it?" },
+  { on: "IIS AUDIT REQUIREMENTS", say: "GRAPH COMPLETE" },
+  {
+    on: "identify and test rules of right",
+    say: {
+      move: "ASK",
+      slot_fills: { role: "manager", action: "require night shifts", conditions: "orders pile up" },
+      generalized_principle: "Work may be required in a rush",
+      iis_critical_gaps: ["[proposer-answerable] Who can stand in?"],
+    },
+  },
+  { on: "PROPOSED ACTION:", say: rated(["BOUGH_CARE", "DESTROY", "No evenings at home."]) },
+];
+
+test("a confirmed rule is tested without a further word", () =>
+  withVelmora({ rules: NIGHT_SHIFTS }, async ({ page, api, inspect }) => {
+    for (const [contributor_tag, name, bough] of [
+      ["ann", "Fill orders", "BOUGH_MASTERY"],
+      ["bob", "Raise a child", "BOUGH_CARE"],
+    ]) {
+      const identity = { velmora_mode: "organization", contributor_tag };
+      const { session_id } = await api("POST", "/session/create", identity);
+      await api("POST", "/nodes/create", {
+        session_id,
+        name,
+        description: "I spend several hours on this every week.",
+        contributor: contributor_tag,
+        basal_connections: [bough],
+      });
+    }
+
+    await page.goto("/moral");
+    await page.getByLabel("Contributor tag").fill("ann");
+    await press(page, "Enter");
+    await sees(page.getByRole("alert"), "No key is saved for “ann”.");
+    await inspect("organisation-entrance");
+    await page.getByLabel("Provider key").fill(KEY);
+    await press(page, "Enter");
+    await sees(page, "who objects to it?");
+    await say(page, "Our co-op needs night shifts, and Bob objects.");
+    await press(page, "Finish the briefing");
+    await sees(page, "Briefing captured");
+    await say(page, "We want night shifts.", "As the manager.", "Carl can.", "run it");
+
+    const verdict = page.getByRole("region", { name: "Verdict" });
+    await sees(verdict, "Structural Exclusion");
+    await sees(verdict, "Care Destroyed");
+    assert.equal(await verdict.getByRole("img").count(), 0, "no thresholds on this track");
+    assert.equal(await page.getByText("Path B").count(), 0);
+    await inspect("organisation-verdict");
+  }));
