@@ -18,6 +18,10 @@ const rated = (...impacts) => ({
 
 const PROMISE = [
   { on: "", say: COUNSEL },
+  {
+    on: "PRINCIPLE BEING TESTED:",
+    say: "SELF-DEFEATING: if every promise lapsed at will, no words could make one.",
+  },
   { on: OPENING, say: "What makes keeping it hard just now?" },
   { on: "Return ONLY this JSON object", say: { move: "PROPOSE", candidate_maxim: MAXIM } },
   {

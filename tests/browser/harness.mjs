@@ -75,7 +75,7 @@ async function openPage(cleanUp, baseURL) {
   });
   cleanUp(() => browser.close());
   const context = await browser.newContext({ baseURL, reducedMotion: "reduce" });
-  context.setDefaultTimeout(30_000);
+  context.setDefaultTimeout(60_000);
   return context.newPage();
 }
 

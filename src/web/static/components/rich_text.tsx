@@ -4,11 +4,15 @@
 const LAID_OUT = /[\u2500-\u259f]|^\s*(={8,}|-{8,})\s*$|\S {3,}\S/m;
 const COLOUR_CODES = /\x1b\[[\d;]*m/g;
 
+export const withBold = (text: string) =>
+  text
+    .split(/\*\*(.+?)\*\*/s)
+    .map((piece, index) => (index % 2 ? <strong>{piece}</strong> : piece));
+
 function Block({ text }: { text: string }) {
   if (text.trim() === "---") return <hr />;
   if (LAID_OUT.test(text)) return <pre tabIndex={0}>{text}</pre>;
-  const pieces = text.split(/\*\*(.+?)\*\*/s);
-  return <p>{pieces.map((piece, index) => (index % 2 ? <strong>{piece}</strong> : piece))}</p>;
+  return <p>{withBold(text)}</p>;
 }
 
 /** Paragraphs, with neighbouring parts of a report joined again. */

@@ -4,7 +4,7 @@ import { addToLedger } from "../api/account";
 import type { Turn } from "../api/dialogue";
 import type { Session } from "../api/session";
 import { Button, Form, TextArea } from "../components/controls";
-import { RichText } from "../components/rich_text";
+import { RichText, withBold } from "../components/rich_text";
 import { Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { PathB } from "./path_b";
@@ -50,7 +50,7 @@ function Remarks({ turn }: { turn: Turn }) {
         ([heading, text]) =>
           text && (
             <Notice>
-              <strong>{heading}</strong> {text}
+              <strong>{heading}</strong> {withBold(text)}
             </Notice>
           ),
       )}

@@ -28,9 +28,10 @@ export function turnsOf(entries: Entry[]) {
 }
 
 /** Whether this answer confirmed a maxim or rule, which only the next turn tests. */
-export const awaitsTest = (turn: Turn, before?: Turn) =>
-  turn.org_phase3_ready ||
-  (turn.phase === 3 && !turn.verdict && before?.phase === 2 && !before.verdict);
+export function awaitsTest({ track }: Session, turn: Turn, before?: Turn) {
+  if (track === "organization") return turn.org_phase3_ready;
+  return turn.phase === 3 && !turn.verdict && before?.phase === 2;
+}
 
 const opening = ({ brief }: Session): Entry[] => (brief ? [{ kind: "brief", text: brief }] : []);
 
@@ -75,7 +76,7 @@ export function useConversation(session: Session) {
     await task.run(doing, async () => {
       setPending(text);
       const turn = await exchange(text, [{ kind: "said", text }]);
-      confirmed = awaitsTest(turn, turnsOf(entries).at(-1));
+      confirmed = awaitsTest(session, turn, turnsOf(entries).at(-1));
     });
     if (!confirmed) return;
     await task.run("Running the test", async () => void (await exchange(RUN_THE_TEST, [])));

@@ -23,12 +23,12 @@ function lastQuotation(entries: Entry[]) {
 }
 
 /** What the dialogue is waiting to be told, when there is just one such thing. */
-function nextStep(entries: Entry[]) {
+function nextStep(session: Session, entries: Entry[]) {
   const [latest, before] = turnsOf(entries).reverse();
   if (latest?.briefing_active) {
     return { label: "Finish the briefing", text: "ready", doing: "Writing up the case" };
   }
-  if (latest && awaitsTest(latest, before)) {
+  if (latest && awaitsTest(session, latest, before)) {
     return { label: "Run the test", text: RUN_THE_TEST, doing: "Running the test" };
   }
 }
@@ -46,7 +46,7 @@ export function Dialogue({ session, children }: { session: Session; children: Co
   const conversation = useConversation(session);
   const { entries, pending, task, say, amend } = conversation;
   const stages = STAGES[session.track];
-  const step = nextStep(entries);
+  const step = nextStep(session, entries);
 
   const log = useRef<HTMLDivElement>(null);
   useEffect(() => {

@@ -37,6 +37,9 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
                 Describe the situation in your own words. Velmora will help you find the maxim that
                 you would be acting on, and then test it against your ends.
               </p>
+              <p class="muted small">
+                Is it a rule for a group? <a href="/moral">Use the organisational track</a>.
+              </p>
               {!status.hasKey && (
                 <Notice tone="caution">
                   No model can answer you yet. Save a provider key in{" "}
