@@ -16,16 +16,6 @@ bool rates_a_bough(const Json& rating) {
     return physics::is_bough(json::field(rating, "id").text_or());
 }
 
-bool names_an_end(const Json& rating) {
-    return physics::find_end(json::field(rating, "id").text_or()) != nullptr;
-}
-
-bool has_unreadable_severity(const Json& rating) {
-    const auto severity = json::field(rating, "severity");
-    return rates_a_bough(rating) && severity.given() &&
-           !physics::parse_severity(severity.text_or());
-}
-
 double incoherence_of(const physics::ImpactList& impacts) {
     physics::ImpactReport report;
     for (const auto& entry : impacts) report.set(entry.id, decide_weight(entry.severity));
@@ -56,9 +46,14 @@ double decide_weight(Severity severity) {
     return 0.0;
 }
 
-bool are_legible(const WrittenRatings& ratings) {
-    return ratings.empty() || (std::ranges::any_of(ratings, names_an_end) &&
-                               std::ranges::none_of(ratings, has_unreadable_severity));
+bool are_legible(const WrittenRatings& ratings, NoSeverity no_severity) {
+    const auto of_boughs = lists::filter(ratings, rates_a_bough);
+    if (of_boughs.empty()) return ratings.empty();
+    return std::ranges::all_of(of_boughs, [&](const Json& rating) {
+        const auto severity = json::field(rating, "severity");
+        return severity.given() ? physics::parse_severity(severity.text_or()).has_value()
+                                : no_severity == NoSeverity::IsNeutral;
+    });
 }
 
 OptionResult score_option(const Option& option, const WrittenRatings& ratings,

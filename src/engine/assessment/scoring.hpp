@@ -10,9 +10,12 @@ namespace velmora::engine::assessment {
 /// the same words other numbers.
 double decide_weight(physics::Severity severity);
 
-/// False for ratings that only seem harmless because they cannot be read: none of them names an
-/// end, or one gives a Bough a severity that is no rating word. An empty list is legible.
-bool are_legible(const WrittenRatings& ratings);
+/// What to make of a rating whose severity is absent or null.
+enum class NoSeverity { IsNeutral, IsIllegible };
+
+/// False for ratings that only seem harmless because they cannot be read: none of them is of a
+/// Bough, or one gives a Bough a severity that is no rating word. An empty list is legible.
+bool are_legible(const WrittenRatings& ratings, NoSeverity no_severity = NoSeverity::IsNeutral);
 
 /// Scores the option by those of the `ratings` that rate one of the eight Boughs. Of two ratings of
 /// one Bough the later counts, and a score on a limit falls into the harsher band.

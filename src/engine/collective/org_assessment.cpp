@@ -1,5 +1,6 @@
 #include "engine/collective/org_assessment.hpp"
 
+#include "engine/assessment/scoring.hpp"
 #include "engine/collective/deliberation.hpp"
 #include "engine/collective/org_rights.hpp"
 #include "engine/collective/prompts.hpp"
@@ -20,16 +21,9 @@ namespace {
 
 using graph_store::KuzuDriver;
 
-/// A rating that cannot be read would count as harmless, so one of a Bough spoils the list, as
-/// does a list that rates no Bough at all.
 bool is_readable(const Json& impacts) {
-    const auto of_boughs = lists::filter(json::Field(&impacts).items(), [](const Json& rating) {
-        return physics::is_bough(json::field(rating, "id").text_or());
-    });
-    if (of_boughs.empty()) return impacts.is_array() && impacts.empty();
-    return std::ranges::all_of(of_boughs, [](const Json& rating) {
-        return physics::parse_severity(json::field(rating, "severity").text_or()).has_value();
-    });
+    return impacts.is_array() && assessment::are_legible(json::Field(&impacts).items(),
+                                                         assessment::NoSeverity::IsIllegible);
 }
 
 std::optional<std::string> find_recorded(const KuzuDriver& driver, const OrgOption& option) {
