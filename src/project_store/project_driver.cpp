@@ -5,12 +5,25 @@
 #include "support/text.hpp"
 
 namespace velmora::project_store {
+namespace {
+
+/// Whatever tables a project has can be used, even while others cannot be made.
+template <class Open>
+auto with_schema(Open open, const std::filesystem::path& file) {
+    try {
+        return open(file, initialize_project_schema);
+    } catch (const IncompleteSchema&) {
+        return open(file, {});
+    }
+}
+
+}  // namespace
 
 ProjectDriver::ProjectDriver(const std::filesystem::path& db_path)
-    : Database(open(db_path, initialize_project_schema)) {}
+    : Database(with_schema(&Database::open, db_path)) {}
 
 std::optional<ProjectDriver> ProjectDriver::open_existing(const std::filesystem::path& db_path) {
-    auto opened = Database::open_existing(db_path, initialize_project_schema);
+    auto opened = with_schema(&Database::open_existing, db_path);
     if (!opened) return std::nullopt;
     return ProjectDriver(std::move(*opened));
 }

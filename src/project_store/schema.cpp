@@ -1,9 +1,9 @@
 #include "project_store/schema.hpp"
 
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
-#include "support/console.hpp"
 #include "support/crypto.hpp"
-#include "support/result.hpp"
+#include "support/lists.hpp"
 #include "support/text.hpp"
 
 namespace velmora::project_store {
@@ -17,28 +17,32 @@ constexpr std::array MIGRATIONS{
     "ALTER TABLE ZeqParticipant ADD artifact_submitted_at STRING DEFAULT ''",
 };
 
-void define_or_warn(const database::Database& store, std::string_view statement) {
-    if (const auto defined = attempt([&] { store.define(statement); }); !defined) {
-        console::line("[project_store schema] WARNING: {}", defined.error().message);
+std::vector<std::string> definitions() {
+    std::vector<std::string> statements{
+        "CREATE NODE TABLE IF NOT EXISTS ZeqProject(id STRING, name STRING, description STRING, "
+        "created_at STRING, status STRING, PRIMARY KEY(id))"};
+    for (const auto& kind : RECORD_KINDS) {
+        statements.push_back(fmt::format(
+            "CREATE NODE TABLE IF NOT EXISTS {}(id STRING, project_id STRING, {}, PRIMARY KEY(id))",
+            kind.table, kind.columns));
     }
+    for (const auto& kind : RECORD_KINDS) {
+        statements.push_back(fmt::format("CREATE REL TABLE IF NOT EXISTS {}(FROM ZeqProject TO {})",
+                                         kind.link, kind.table));
+    }
+    lists::append(statements, MIGRATIONS);
+    return statements;
 }
 
 }  // namespace
 
 void initialize_project_schema(const database::Database& store) {
-    define_or_warn(store, "CREATE NODE TABLE IF NOT EXISTS ZeqProject(id STRING, name STRING, "
-                          "description STRING, created_at STRING, status STRING, PRIMARY KEY(id))");
-    for (const auto& kind : RECORD_KINDS) {
-        define_or_warn(store, fmt::format("CREATE NODE TABLE IF NOT EXISTS {}(id STRING, "
-                                          "project_id STRING, {}, PRIMARY KEY(id))",
-                                          kind.table, kind.columns));
+    bool whole = true;
+    for (const auto& statement : definitions()) {
+        const auto define = [&] { store.define(statement); };
+        if (!attempt_aloud("[project_store schema] WARNING: ", define)) whole = false;
     }
-    for (const auto& kind : RECORD_KINDS) {
-        define_or_warn(store,
-                       fmt::format("CREATE REL TABLE IF NOT EXISTS {}(FROM ZeqProject TO {})",
-                                   kind.link, kind.table));
-    }
-    for (const auto* migration : MIGRATIONS) define_or_warn(store, migration);
+    if (!whole) throw IncompleteSchema("The project's tables are incomplete.");
 }
 
 std::string add_record(const database::Database& store, const RecordKind& kind,

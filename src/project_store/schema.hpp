@@ -42,7 +42,13 @@ inline constexpr RecordKind END_REVIEW{
     "ZeqEndReview", "HasEndReview",
     "end_id STRING, participant_name STRING, response STRING, responded_at STRING"};
 
-/// A step that fails is a warning on the console, and the next one runs.
+class IncompleteSchema : public database::Error {
+public:
+    using Error::Error;
+};
+
+/// A step that fails is a warning on the console, and the next one runs. It then ends by throwing
+/// `IncompleteSchema`, so that the file does not count as built and the next opening tries again.
 void initialize_project_schema(const database::Database& store);
 
 /// Creates the record and its link from the project, both or neither, and returns its new id. If no

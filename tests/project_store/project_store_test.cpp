@@ -50,6 +50,25 @@ TEST(ProjectDriver, KeepsWhatWasWrittenAndReopensSilently) {
     EXPECT_EQ(console.text(), "");
 }
 
+TEST(ProjectDriver, ASchemaThatFailedOrIsOldIsCompletedAtTheNextOpening) {
+    const kit::ConsoleCapture console;
+    const auto file = projects_directory() / "retreat.db";
+    const auto raw = database::Database::open(file);
+    raw.define("CREATE NODE TABLE Other(id STRING PRIMARY KEY)");
+    raw.define("CREATE REL TABLE ZeqParticipant(FROM Other TO Other)");
+    const auto project = upsert_project(ProjectDriver(file), "Retreat");
+    EXPECT_THAT(console.text(), testing::StartsWith("[project_store schema] WARNING: "));
+
+    raw.define("DROP TABLE ZeqParticipant");
+    raw.define("CREATE NODE TABLE ZeqParticipant(id STRING PRIMARY KEY, project_id STRING, "
+               "name STRING, db_path STRING, role STRING)");
+    raw.execute("CREATE (:ZeqParticipant {id: 'old', project_id: $pid, name: 'ann'})",
+                {{"pid", project}});
+    const auto store = ProjectDriver::open_existing(file).value();
+    upsert_participant(store, project, "bo", "");
+    EXPECT_THAT(load_participants(store, project), testing::SizeIs(2));
+}
+
 TEST_F(ProjectStore, TheStateGathersOneProjectsRecords) {
     upsert_option(store, upsert_project(store, "retreat"), "Hills", "another project's");
     EXPECT_EQ(upsert_project(store, "Retreat", "dropped"), project);
