@@ -53,7 +53,7 @@ struct LawCascade {
     OrderedMap<std::string, std::string> decisions;
 };
 
-/// The Reflect conversation: the only state that outlasts `reset_dialogue`.
+/// The Reflect conversation, which outlasts `reset_dialogue`.
 struct ThinkState {
     bool in_think_mode = false;
     engine::Transcript history;

@@ -46,7 +46,10 @@ void VelmoraSession::reset_after_verdict() {
 }
 
 void VelmoraSession::reset_dialogue() {
-    dialogue_state = {.contributor_id = contributor_tag, .think = std::move(dialogue_state.think)};
+    dialogue_state = {.contributor_id = contributor_tag,
+                      // The person still reviews them by the numbers of the opening brief.
+                      .pending_review_ends = std::move(dialogue_state.pending_review_ends),
+                      .think = std::move(dialogue_state.think)};
 }
 
 SessionSummary VelmoraSession::summary() const {

@@ -63,7 +63,7 @@ public:
 
     /// Clears what one verdict must not leave behind for the next dialogue.
     void reset_after_verdict();
-    /// Starts the dialogue state afresh, but for Reflect and who is speaking.
+    /// Starts the dialogue state afresh, but for Reflect, who is speaking and their ends to review.
     void reset_dialogue();
 
     /// Needs no lock: the phase and depth are those that the last holder left.

@@ -3,12 +3,16 @@
 #include "engine/collective/org_rights.hpp"
 #include "engine/verdict/transducer.hpp"
 #include "support/clock.hpp"
+#include "support/text.hpp"
 
 namespace velmora::engine::orchestrator {
 
 Result<RuleTest, RuleTestFailure> test_rule(const graph_store::KuzuDriver& driver,
                                             std::string_view rule, const RuleTestOptions& options) {
     using Step = RuleTestFailure::Step;
+    // No words would burden nobody, and so be cleared.
+    if (text::is_blank(rule)) return RuleTestFailure{Step::Rating, "There is no rule to test."};
+
     RuleTest test;
     if (options.ratings) {
         test.impact_list = *options.ratings;

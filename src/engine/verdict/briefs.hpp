@@ -19,6 +19,12 @@ std::optional<std::string> generate_personal_brief(const graph_store::KuzuDriver
 std::optional<std::string> generate_persona_brief(const graph_store::KuzuDriver& driver,
                                                   std::string_view contributor_tag);
 
+/// Of the contributor or persona; without a tag, of the graph's one person.
+inline std::optional<std::string> brief_on(const graph_store::KuzuDriver& driver,
+                                           std::string_view tag) {
+    return tag.empty() ? generate_personal_brief(driver) : generate_persona_brief(driver, tag);
+}
+
 /// A paragraph on the strain, the recent verdicts and the division of the Boughs.
 std::optional<std::string> generate_graph_situation_brief(const graph_store::KuzuDriver& driver,
                                                           Track track = Track::Individual);

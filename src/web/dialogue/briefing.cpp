@@ -1,10 +1,12 @@
 #include "engine/groups/briefing.hpp"
 
+#include <tuple>
+
 #include "engine/groups/completeness.hpp"
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/org_graph.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
-#include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/stages.hpp"
 #include "web/dialogue/suggested_ends.hpp"
@@ -38,13 +40,12 @@ void establish_case(Turn& turn, const std::string& brief) {
             turn.state.contested_claims.push_back(text::trim(line));
     }
 
-    const auto prefilled = attempt([&] {
+    std::ignore = attempt_aloud("[ORG SLOTS PRE-FILL]: ", [&] {
         const auto stated = groups::extract_org_slots_from_context(brief);
         for (const auto slot : {Slot::Action, Slot::Conditions, Slot::Affected}) {
             turn.state.org_slots.fill(slot, stated.get(slot));
         }
     });
-    if (!prefilled) console::line("[ORG SLOTS PRE-FILL]: {}", prefilled.error().message);
 }
 
 std::vector<groups::CompletenessProposal> audit_completeness(Turn& turn) {

@@ -17,10 +17,17 @@ std::string chosen_wording(const sessions::Restatement& wordings, std::string_vi
     return text::equals_any(word, {"n", "no"}) ? wordings.original : std::string(reply);
 }
 
+/// The opening brief offers these two replies without a slash.
+bool reviews_all_ends(const Turn& turn) {
+    return !turn.state.pending_review_ends.empty() &&
+           text::equals_any(text::lower(turn.input), {"accept all", "contest all"});
+}
+
 }  // namespace
 
 Outcome run_command(Turn& turn) {
     if (turn.input.starts_with('/')) return process_command(turn.session, turn.input);
+    if (reviews_all_ends(turn)) return process_command(turn.session, "/" + std::string(turn.input));
     if (!text::lower(turn.input).starts_with(SEARCH_PREFIX)) return std::nullopt;
     return process_command(turn.session,
                            "/search " + text::trim(text::skip(turn.input, SEARCH_PREFIX.size())));

@@ -9,6 +9,7 @@
 #include "engine/phases/phase_three.hpp"
 #include "engine/phases/phase_two.hpp"
 #include "engine/verdict/track_notes.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/organisation.hpp"
@@ -24,11 +25,6 @@ namespace phases = engine::phases;
 namespace orchestrator = engine::orchestrator;
 using phases::Move;
 using phases::PhasePacket;
-
-TurnResponse report_unavailable(const Turn& turn, std::string_view tag, const Failure& failure) {
-    console::line("{}{}", tag, failure.message);
-    return turn.answer(ENGINE_UNAVAILABLE);
-}
 
 // ---- Phase two ----
 
@@ -49,7 +45,11 @@ TurnResponse force_confirmation(Turn& turn, const std::string& rule) {
 
 /// Phase two asks no model about a rule whose slots are full, and would only repeat it.
 bool corrects_finished_rule(const Turn& turn) {
-    return turn.state.org_slots.complete() && sounds_like_correction(turn.input) &&
+    const auto& state = turn.state;
+    // Until the rule has been shown, a "no" or "not" answers the last question about it.
+    const bool unseen =
+        summary_is_due(state) && state.stored_data.move.value_or("") != to_word(Move::Confirm);
+    return state.org_slots.complete() && !unseen && sounds_like_correction(turn.input) &&
            !engine::is_ratification(turn.input);
 }
 
@@ -89,11 +89,11 @@ void leave_or_deepen(Turn& turn, const PhasePacket& packet) {
 TurnResponse analyse(Turn& turn, bool summarise) {
     auto& state = turn.state;
     const auto context = phase_two_context(turn, summarise);
-    const auto packet = attempt([&] {
+    const auto packet = attempt_aloud("[PHASE 2 ERROR]: ", [&] {
         return phases::extract_phase_2_moral_analysis(turn.full_context(), turn.input,
                                                       state.stored_data, context);
     });
-    if (!packet) return report_unavailable(turn, "[PHASE 2 ERROR]: ", packet.error());
+    if (!packet) return turn.answer(ENGINE_UNAVAILABLE);
 
     auto reply = text::or_else(packet->voice_response,
                                "What aspect of this situation would you like to examine further?");
@@ -110,13 +110,10 @@ TurnResponse analyse(Turn& turn, bool summarise) {
 // ---- Phase three ----
 
 std::string audit_argument(const Turn& turn, std::string_view rule) {
-    const auto report = attempt([&] {
+    const auto report = attempt_aloud("[ARGUMENT AUDIT ERROR]: ", [&] {
         return phases::audit_rule_argument(rule, turn.session.build_full_context(20)).value_or("");
     });
-    if (!report) {
-        console::line("[ARGUMENT AUDIT ERROR]: {}", report.error().message);
-        return "";
-    }
+    if (!report) return "";
     if (objections_in(*report)) console::line("[ARGUMENT AUDIT]:\n{}", *report);
     return *report;
 }
@@ -170,10 +167,10 @@ TurnResponse run_phase_one(Turn& turn) {
         .situation_brief = build_situation_brief(session),
         .prior_context = std::exchange(state.reflect_context_summary, ""),
         .personal_context = turn.personal_context()};
-    const auto packet = attempt([&] {
+    const auto packet = attempt_aloud("[PHASE 1 ERROR]: ", [&] {
         return phases::extract_phase_1_moral_opening(turn.full_context(), turn.input, {}, context);
     });
-    if (!packet) return report_unavailable(turn, "[PHASE 1 ERROR]: ", packet.error());
+    if (!packet) return turn.answer(ENGINE_UNAVAILABLE);
 
     phases::merge(state.stored_data, *packet);
     enter_phase(state, 2);
@@ -189,12 +186,9 @@ TurnResponse run_phase_two(Turn& turn) {
     if (const auto rule = rule_declared_ready(turn.state, turn.input); !rule.empty()) {
         return force_confirmation(turn, rule);
     }
+    if (corrects_finished_rule(turn)) reopen_maxim(turn.state);
     const bool summarise = summary_is_due(turn.state);
-    if (summarise) {
-        console::line("[READINESS]: Conditions met — surfacing readiness summary.");
-    } else if (corrects_finished_rule(turn)) {
-        reopen_maxim(turn.state);
-    }
+    if (summarise) console::line("[READINESS]: Conditions met — surfacing readiness summary.");
     return analyse(turn, summarise);
 }
 

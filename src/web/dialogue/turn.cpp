@@ -27,19 +27,23 @@ Outcome gather_background(Turn& turn) {
             verdict::generate_unified_context_block(driver, session.track()).value_or("");
     }
     if (!session.personal_brief) {
-        session.personal_brief =
-            session.contributor_tag.empty()
-                ? verdict::generate_personal_brief(driver)
-                : verdict::generate_persona_brief(driver, session.contributor_tag);
+        session.personal_brief = verdict::brief_on(driver, session.contributor_tag);
     }
     return std::nullopt;
 }
 
-/// Once the moral dialogue has begun, nothing counts as small talk.
+/// A briefing and a list of suggested ends can both be open before the first utterance, and triage
+/// would take the facts and numbers that answer them for small talk.
+bool awaits_an_answer(const Turn& turn) {
+    const auto& state = turn.state;
+    return state.in_maxim_discovery || (turn.is_org() && (state.in_briefing_elicitation ||
+                                                          !state.pending_attributed_ends.empty()));
+}
+
 Outcome answer_small_talk(Turn& turn) {
     using engine::orchestrator::InputKind;
     const auto kind = engine::orchestrator::triage_user_input(turn.input);
-    if (kind == InputKind::Context && !turn.state.in_maxim_discovery) {
+    if (kind == InputKind::Context && !awaits_an_answer(turn)) {
         return turn.close(engine::phases::generate_casual_response(
             turn.input, turn.session.personal_brief.value_or("")));
     }

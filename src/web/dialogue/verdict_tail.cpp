@@ -1,10 +1,12 @@
 #include "web/dialogue/verdict_tail.hpp"
 
+#include <tuple>
+
 #include "engine/counsel/veto.hpp"
 #include "engine/orchestrator/alternative.hpp"
 #include "engine/reports/graph_offer.hpp"
 #include "engine/verdict/track_notes.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/text.hpp"
 #include "web/conversation/coherence.hpp"
 #include "web/core/personal_files.hpp"
@@ -35,13 +37,6 @@ constexpr ErrorTags DIALOGUE_TAGS{
 constexpr ErrorTags COMMAND_TAGS{
     "[/test VOICE ERROR]: ", "[/test PULSE LOG ERROR]: ", "[/test COHERENCE SYNTHESIS ERROR]: ",
     "[/test LEDGER DRAFT ERROR]: "};
-
-template <class Step>
-void side_work(std::string_view tag, Step&& step) {
-    if (const auto done = attempt(std::forward<Step>(step)); !done) {
-        console::line("{}{}", tag, done.error().message);
-    }
-}
 
 std::optional<std::string> unless_empty(std::string text) {
     if (text.empty()) return std::nullopt;
@@ -76,7 +71,7 @@ std::string verdict_text(const Ruling& ruling, const ErrorTags& tags) {
                                                       test.formal_maxim, *test.rights,
                                                       ruling.latent_end);
     } else {
-        side_work(tags.counsel, [&] { voice = counsel_for(ruling); });
+        std::ignore = attempt_aloud(tags.counsel, [&] { voice = counsel_for(ruling); });
     }
     return verdict_prefix(test.verdict, ruling.track) + (ruling.is_of_right() ? "" : test.finding) +
            (voice.empty() ? "" : "\n\n" + voice) +
@@ -129,8 +124,8 @@ TurnResponse pronounce(const Ruling& ruling) {
     reply += make_graph_offer(ruling);
 
     remember_verdict(ruling);
-    side_work(tags.pulse, [&] { log_pulse(ruling); });
-    side_work(tags.coherence, [&] {
+    std::ignore = attempt_aloud(tags.pulse, [&] { log_pulse(ruling); });
+    std::ignore = attempt_aloud(tags.coherence, [&] {
         conversation::run_coherence_synthesis_if_stale(ruling.driver, ruling.session.active_db,
                                                        ruling.track);
     });
@@ -144,7 +139,8 @@ TurnResponse pronounce(const Ruling& ruling) {
     response.reconciliation_note = unless_empty(test.turn.reconciliation_note);
     response.malformed_maxim = test.turn.form.malformed;
     response.malformed_reason = unless_empty(test.turn.form.reason);
-    side_work(tags.ledger, [&] { response.ledger_draft = unless_empty(ledger_draft(ruling)); });
+    std::ignore = attempt_aloud(
+        tags.ledger, [&] { response.ledger_draft = unless_empty(ledger_draft(ruling)); });
     return response;
 }
 

@@ -101,20 +101,25 @@ TEST_F(Commands, SuggestAndHelpSayWhenNoModelAnswers) {
     EXPECT_EQ(say("/help What Is this?"), "An engine.");
 }
 
-TEST_F(Commands, ReviewActsOnceOnEachNumberAndReportsOnlyWhatWasWritten) {
-    for (const auto* name : {"One", "Two", "Three", "Four"}) {
+TEST_F(Commands, ReviewKeepsItsNumbersActsOnceAndReportsOnlyWhatWasWritten) {
+    const auto attribute = [&](const char* name) {
         engine::groups::write_attributed_end(graph, {"ann", name, "", "BOUGH_CARE", "bo"}).value();
-    }
+    };
+    for (const auto* name : {"One", "Two", "Three", "Four"}) attribute(name);
     EXPECT_EQ(say("/accept 0, two 13"), "No matching ends found.");
     const auto listed = state.pending_review_ends;
     EXPECT_EQ(say("/contest 3 1,3"),
               "Contested: " + listed[2].name + "\nContested: " + listed[0].name);
     EXPECT_EQ(graph.count("MATCH (n:Notification) RETURN count(n)"), 2);
 
-    graph.execute("MATCH (p:Project {id: $id}) DETACH DELETE p", {{"id", listed[1].id}});
-    EXPECT_THAT(text::lines(say("/accept ALL")),
-                testing::UnorderedElementsAre(StartsWith("[REVIEW ERROR]: " + listed[1].name),
-                                              "Accepted: " + listed[3].name));
+    attribute("Latecomer");
+    session.reset_dialogue();
+    EXPECT_EQ(say("/accept 1 2"), "Accepted: " + listed[1].name);
+    EXPECT_EQ(say("/accept ALL"), "Accepted: " + listed[3].name);
+    EXPECT_EQ(say("/contest 1"), "No matching ends found.");
+
+    graph.execute("ALTER TABLE Notification DROP message");
+    EXPECT_THAT(say("/contest"), StartsWith("[REVIEW ERROR]: Latecomer"));
     EXPECT_EQ(say("/accept"), "No attributed ends awaiting review.");
 }
 

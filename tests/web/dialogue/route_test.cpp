@@ -48,6 +48,21 @@ TEST(DialogueRoute, AContributorIsRefusedOnAnEmptyGraph) {
                 StartsWith("The graph is not yet ready for this dialogue.\n\n• Proposer 'ann'"));
 }
 
+TEST(DialogueRoute, WhatAnOpeningAsksForIsNeverSmallTalk) {
+    seed_two_parties(kit::seeded_graph("shared.db"));
+    kit::Service service;
+    script_dialogues(service.model);
+    service.model.on(TRIAGE, "CONTEXT");
+    const auto reply = [&](std::string_view tag, std::initializer_list<std::string_view> lines) {
+        return words_of(say(service, service.open_org_session(tag), lines));
+    };
+    EXPECT_THAT(reply("ann", {"Orders doubled in May.", "ready"}), StartsWith("Briefing captured"));
+
+    service.model.on(COMPLETENESS, "PARTY: bob\nEND NAME: Sleep\nBOUGH: BOUGH_VITALITY");
+    EXPECT_THAT(reply("ann", {"/audit", "1"}), HasSubstr("declarations): Sleep (bob)."));
+    EXPECT_EQ(reply("bob", {"Contest all"}), "Contested: Sleep");
+}
+
 TEST(DialogueRoute, AnExcludingRuleIsClearedByAnAlternative) {
     seed_two_parties(kit::seeded_graph("shared.db"));
     kit::Service service;

@@ -9,6 +9,7 @@
 /// A person's promise and a cooperative's night shift, as a model would talk them through.
 namespace velmora::web::dialogue {
 
+inline constexpr char TRIAGE[] = "Classify this input";
 inline constexpr char ANALYSIS[] = "Return ONLY this JSON object";
 inline constexpr char ORG_ANALYSIS[] = "identify and test rules of right";
 inline constexpr char FINALIZE[] = "You have just conducted a briefing";

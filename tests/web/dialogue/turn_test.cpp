@@ -84,6 +84,19 @@ TEST_F(DialogueTurn, AFailedRatingIsNoApprovalAndHasNoScore) {
     EXPECT_EQ(graph.count("MATCH (p:MetabolicPulse) WHERE p.ie_score IS NULL RETURN count(p)"), 1);
 }
 
+TEST_F(DialogueTurn, ATestThatEndsEarlyGivesNoVerdict) {
+    model.on(TRIAGE, "CONTEXT");
+    state.current_phase = 3;
+    state.in_maxim_discovery = true;
+    state.stored_data.formal_maxim = MAXIM;
+
+    const auto answer = say({"Go on."});
+    EXPECT_EQ(answer.response, "Acknowledged. The Mirror has integrated context.");
+    EXPECT_EQ(answer.phase, 2);
+    EXPECT_FALSE(answer.verdict || session.last_verdict || state.graph_offer);
+    EXPECT_EQ(graph.count("MATCH (p:MetabolicPulse) RETURN count(p)"), 0);
+}
+
 TEST_F(DialogueTurn, SmallTalkEndsWhereTheDialogueBegins) {
     EXPECT_EQ(say({"hello"}).phase, 1);
     EXPECT_THAT(say({DILEMMA, "It is our policy."}).response, HasSubstr("[Track note: "));
@@ -173,6 +186,21 @@ TEST_F(OrgTurn, ASummaryIsAnsweredByConsentOrCorrection) {
     EXPECT_THAT(state.stored_data.formal_maxim.value(), HasSubstr("offer night shifts"));
 }
 
+TEST_F(OrgTurn, ARuleThatWasShownCanBeCorrectedBeforeItsSummary) {
+    say({DILEMMA, "ready", "We want night shifts.", "As the manager."});
+    auto proposal = rule_analysis("offer night shifts");
+    proposal["move"] = "CONFIRM";
+    proposal["candidate_maxim"] = "Managers may offer night shifts when orders pile up";
+    model.on(ORG_ANALYSIS, proposal);
+    say({"Carl does not mind."});
+    EXPECT_EQ(state.org_slots.action, "require night shifts");
+
+    EXPECT_THAT(say({"Change it to an offer."}).response, StartsWith("The proposed rule is"));
+    model.on(ORG_ANALYSIS, rule_analysis("pay for night shifts"));
+    say({"Still wrong: we pay for them."});
+    EXPECT_EQ(state.org_slots.action, "pay for night shifts");
+}
+
 TEST_F(OrgTurn, AFailedTestOfAnAlternativeCostsNoAttemptAndThreeRealOnesEndTheSearch) {
     const auto exclusion = test_rule();
     EXPECT_EQ(exclusion.verdict, Verdict::StructuralExclusion);
@@ -182,6 +210,7 @@ TEST_F(OrgTurn, AFailedTestOfAnAlternativeCostsNoAttemptAndThreeRealOnesEndTheSe
     model.fail_on(kit::RATE_RULE);
     EXPECT_EQ(say({"Only on Mondays."}).verdict, Verdict::TransducerError);
     model.on(kit::RATE_RULE, kit::ratings({{"BOUGH_CARE", "DESTROY"}}));
+    EXPECT_EQ(say({""}).verdict, Verdict::TransducerError);
     EXPECT_FALSE(say({"Only on Mondays.", "Only in June."}).verdict);
     EXPECT_EQ(say({"Only in May."}).verdict, Verdict::RightsConflict);
 

@@ -78,8 +78,8 @@ Flow open_dialogue(Session& session, Turn& turn, const Opening& opening) {
     session.dialogue.in_maxim_discovery = true;
     session.dialogue.enter(Phase::Opening);
     if (!session.personal_brief) {
-        session.personal_brief =
-            brief_on(session.driver, session.is_organization() ? session.contributor_tag : "");
+        session.personal_brief = verdict::brief_on(
+            session.driver, session.is_organization() ? session.contributor_tag : "");
     }
     if (session.is_organization() && !prepare_org_dialogue(session, "'/explore'")) {
         return Flow::EndTurn;

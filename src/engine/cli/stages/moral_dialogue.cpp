@@ -63,7 +63,7 @@ PhasePacket confirmed_rule(const std::string& rule_text, int depth) {
 phases::OpeningContext briefs_for(const Session& session) {
     return {
         .track = session.track,
-        .personal_brief = brief_on(session.driver, session.contributor_tag).value_or(""),
+        .personal_brief = verdict::brief_on(session.driver, session.contributor_tag).value_or(""),
         .situation_brief =
             verdict::generate_graph_situation_brief(session.driver, session.track).value_or(""),
     };
@@ -214,11 +214,6 @@ Flow continue_phase(Session& session, Turn& turn) {
 
     reply_for_phase(session, packet);
     return Flow::EndTurn;
-}
-
-std::optional<std::string> brief_on(const graph_store::KuzuDriver& driver, std::string_view tag) {
-    return tag.empty() ? verdict::generate_personal_brief(driver)
-                       : verdict::generate_persona_brief(driver, tag);
 }
 
 bool prepare_org_dialogue(Session& session, std::string_view explore) {

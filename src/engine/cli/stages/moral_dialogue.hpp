@@ -19,9 +19,6 @@ Handler run_phase;
 /// Stores what the phase found, and then either replies or confirms the maxim.
 Handler continue_phase;
 
-/// Of the contributor or persona; without a tag, of the graph's one person.
-std::optional<std::string> brief_on(const graph_store::KuzuDriver& driver, std::string_view tag);
-
 /// Fills in who proposes and who is affected. False when the graph holds nobody else, which the
 /// person has then been told; `explore` is that command, quoted as the message shows it.
 bool prepare_org_dialogue(Session& session, std::string_view explore);

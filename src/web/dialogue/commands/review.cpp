@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,32 +19,35 @@ namespace groups = engine::groups;
 using Ends = std::vector<groups::AttributedEnd>;
 
 /// In the order typed, each once.
-Ends selected(const Ends& pending, std::string_view selection) {
-    if (text::equals_any(text::lower(selection), {"", "all"})) return pending;
+Ends selected(const Ends& numbered, std::string_view selection) {
+    if (text::equals_any(text::lower(selection), {"", "all"})) return numbered;
     Ends chosen;
     for (const auto number : numbers_in(selection)) {
-        if (number >= 1 && number <= std::ssize(pending)) chosen.push_back(pending[number - 1]);
+        if (number >= 1 && number <= std::ssize(numbered)) chosen.push_back(numbered[number - 1]);
     }
     return chosen;
 }
 
+/// The list is shown once and a review cannot be undone, so an end keeps its number for the whole
+/// session, and later ends join the list only when it has nothing left to review.
 template <class Write>
 TurnResponse review(const Command& command, std::string_view done, Write write) {
-    const auto fetch = [&] {
-        return groups::get_attributed_ends_for_contributor(command.driver,
-                                                           command.session.contributor_tag);
+    const auto awaiting =
+        groups::get_attributed_ends_for_contributor(command.driver, command.session.contributor_tag)
+            .value();
+    if (awaiting.empty()) return command.reply("No attributed ends awaiting review.");
+    const auto awaits = [&](const groups::AttributedEnd& end) {
+        return lists::contains(awaiting, end.id, &groups::AttributedEnd::id);
     };
-    auto& pending = command.session.dialogue_state.pending_review_ends;
-    if (pending.empty()) pending = fetch().value();
-    if (pending.empty()) return command.reply("No attributed ends awaiting review.");
+    auto& numbered = command.session.dialogue_state.pending_review_ends;
+    if (std::ranges::none_of(numbered, awaits)) lists::append(numbered, awaiting);
 
-    const auto outcomes = text::join(selected(pending, command.args), "\n", [&](const auto& end) {
+    const auto chosen = lists::filter(selected(numbered, command.args), awaits);
+    const auto outcomes = text::join(chosen, "\n", [&](const auto& end) {
         const Status written = write(end);
         if (written) return fmt::format("{}{}", done, end.name);
         return fmt::format("{}{}: {}", REVIEW_ERROR, end.name, written.error().message);
     });
-    // A list that cannot be read now is fetched by the next review; the writes are still reported.
-    pending = fetch().value_or({});
     return command.reply(text::or_else(outcomes, "No matching ends found."));
 }
 
