@@ -3,7 +3,6 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/foundation/user_guide.hpp"
-#include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 #include "web/conversation/prompts.hpp"
@@ -38,14 +37,6 @@ Json first_flat_map(const Reply& reply) {
     return json::parse(said->substr(open, close - open + 1)).value_or(nullptr);
 }
 
-Json offer_map(const Reply& reply) {
-    const auto span = reply.text() ? text::span_between(*reply.text(), "{", "}") : std::nullopt;
-    if (!span) return engine::read_map(reply).value_or(nullptr);
-    const auto parsed = json::parse(*span);
-    if (!parsed) console::line("[BUILD TEST OFFER ERROR]: {}", parsed.error().message);
-    return parsed.value_or(nullptr);
-}
-
 }  // namespace
 
 RoutingIntent detect_routing_intent(const engine::Transcript& history) {
@@ -58,7 +49,9 @@ RoutingIntent detect_routing_intent(const engine::Transcript& history) {
 
 std::optional<TestOffer> formulate_test_offer(const engine::Transcript& history) {
     const auto prompt = fill(prompts::test_offer, {{"transcript", latest_turns(history, 8)}});
-    const Json answer = offer_map(ask_briefly(prompt, 300, 0.3));
+    const Json answer =
+        engine::read_map(ask_briefly(prompt, 300, 0.3), "[BUILD TEST OFFER ERROR]: ")
+            .value_or(nullptr);
     TestOffer offer{.maxim = json::field(answer, "maxim").text_or(),
                     .offer_text = json::field(answer, "offer_text").text_or()};
     if (offer.maxim.empty() || offer.offer_text.empty()) return std::nullopt;

@@ -10,7 +10,7 @@
 #include "engine/groups/notifications.hpp"
 #include "engine/groups/org_graph.hpp"
 #include "engine/verdict/briefs.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -88,11 +88,6 @@ std::string attribution_notice(VelmoraSession& session, const KuzuDriver& driver
     return text::join(lines, "\n");
 }
 
-std::string or_reported(const Result<std::string>& part, std::string_view complaint) {
-    if (!part) console::line("{}{}", complaint, part.error().message);
-    return part.value_or("");
-}
-
 bool has_active_leaf(const KuzuDriver& driver) {
     return driver.count(
                "MATCH (p:Project) WHERE coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN count(p)") >
@@ -125,10 +120,12 @@ std::string personal_suggestion(const KuzuDriver& driver) {
 std::string compose_opening_brief(VelmoraSession& session, const KuzuDriver& driver) {
     const auto open =
         session.track() == engine::Track::Organization ? organization_opening : personal_opening;
-    const auto opening = or_reported(attempt([&] { return open(session, driver); }),
-                                     "[SESSION]: Opening message skipped — ");
-    const auto notice = or_reported(attempt([&] { return attribution_notice(session, driver); }),
-                                    "[SESSION]: Attribution surface failed — ");
+    const auto opening = attempt_aloud("[SESSION]: Opening message skipped — ", [&] {
+                             return open(session, driver);
+                         }).value_or("");
+    const auto notice = attempt_aloud("[SESSION]: Attribution surface failed — ", [&] {
+                            return attribution_notice(session, driver);
+                        }).value_or("");
     return notice + (notice.empty() || opening.empty() ? "" : "\n\n---\n\n") + opening;
 }
 
