@@ -12,14 +12,31 @@ namespace {
 
 constexpr Rule RULE{"═", 70};
 
+constexpr std::size_t ENTRIES_SHOWN = 50;
+
+/// Every test leaves a trace, which has only a `formal_maxim`. The terminal's dialogue then adds a
+/// record, and the two are one entry.
 std::vector<RegistryEntry> read_registry(const graph_store::KuzuDriver& driver,
                                          std::string_view contributor) {
     constexpr auto QUERY = R"(
         MATCH (p:ManifoldPoint)
         WHERE p.maxim IS NOT NULL AND ($contributor = '' OR p.contributor = $contributor)
-        RETURN p.maxim, p.status, p.ie_score, p.perspectival_ie, p.contributor, p.timestamp_ms
-        ORDER BY p.timestamp_ms DESC LIMIT 50)";
-    return driver.query<RegistryEntry>(QUERY, {{"contributor", contributor}});
+        RETURN p.id STARTS WITH 'TRACE_' AS is_trace, p.formal_maxim,
+               p.maxim, p.status, p.ie_score, p.perspectival_ie, p.contributor, p.timestamp_ms
+        ORDER BY p.timestamp_ms DESC, is_trace LIMIT $rows)";
+    std::vector<RegistryEntry> entries;
+    bool follows_record = false;
+    for (const auto& row :
+         driver.cells(QUERY, {{"contributor", contributor}, {"rows", 2 * ENTRIES_SHOWN}})) {
+        const auto is_trace = database::read_row<bool>({row[0]});
+        auto entry = database::read_row<RegistryEntry>({row.begin() + 2, row.end()});
+        if (is_trace) entry.maxim = database::read_row<std::string>({row[1]});
+        if (!is_trace || !follows_record || entries.back().verdict != entry.verdict) {
+            entries.push_back(std::move(entry));
+        }
+        follows_record = !is_trace;
+    }
+    return lists::first(entries, ENTRIES_SHOWN);
 }
 
 std::string title(const std::optional<std::string>& contributor) {

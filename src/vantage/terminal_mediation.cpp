@@ -4,6 +4,7 @@
 
 #include "support/layout.hpp"
 #include "support/lists.hpp"
+#include "support/numbered.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
 #include "vantage/briefs.hpp"
@@ -33,12 +34,6 @@ std::vector<PendingMediation> read_pending(const graph_store::KuzuDriver& driver
     return driver.query<PendingMediation>(QUERY, {{"tag", tag}});
 }
 
-/// Counting from one; null when the list has no such item.
-template <class Item>
-const Item* numbered(const std::vector<Item>& items, std::int64_t number) {
-    return number >= 1 && number <= std::ssize(items) ? &items[number - 1] : nullptr;
-}
-
 /// The id of the session that the party chooses to resume, if any.
 std::optional<std::string> offer_pending(Sitting& sitting, std::string_view tag) {
     if (tag.empty()) return std::nullopt;
@@ -54,7 +49,7 @@ std::optional<std::string> offer_pending(Sitting& sitting, std::string_view tag)
     }
     display.line("  [N] Start a new session instead");
     const auto answer = sitting.terminal.ask_lower("\n>>> Resume (number) or new (N)? ");
-    if (const auto* chosen = numbered(pending, numbers::parse_integer(answer).value_or(0))) {
+    if (const auto* chosen = numbered(pending, answer)) {
         return chosen->id;
     }
     if (answer != "n") display.line("[MEDIATION]: Invalid choice — starting new session.");
@@ -76,9 +71,10 @@ std::optional<RegistryEntry> select_maxim(Sitting& sitting, std::string_view hea
         display.line("  [{:02}] [{}] {}  ({})", ++number, text::pad_right(entry.contributor, 20),
                      text::head(entry.maxim, 70), entry.verdict);
     }
-    const auto answer = numbers::parse_integer(sitting.terminal.ask(prompt));
-    if (const auto* chosen = numbered(entries, answer.value_or(0))) return *chosen;
-    display.line(answer ? "[MEDIATION]: Invalid selection." : "[MEDIATION]: Invalid input.");
+    const auto answer = sitting.terminal.ask(prompt);
+    if (const auto* chosen = numbered(entries, answer)) return *chosen;
+    display.line(numbers::parse_integer(answer) ? "[MEDIATION]: Invalid selection."
+                                                : "[MEDIATION]: Invalid input.");
     return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 #include "settings/settings.hpp"
 #include "support/files.hpp"
 #include "support/lists.hpp"
-#include "support/numbers.hpp"
+#include "support/numbered.hpp"
 #include "support/regex.hpp"
 #include "support/text.hpp"
 
@@ -37,13 +37,6 @@ std::string ask_name(Terminal& terminal, std::string_view prompt) {
     return text::or_else(terminal.ask(prompt), "Anonymous");
 }
 
-/// The item that `number` names in a list that is numbered from `first`, or null.
-const std::string* numbered(const Names& items, std::string_view number, std::int64_t first) {
-    const auto value = numbers::parse_integer(number);
-    if (!value || *value < first || *value - first >= std::ssize(items)) return nullptr;
-    return &items[*value - first];
-}
-
 std::string choose_name(Terminal& terminal, const NameMenu& menu, const Names& names) {
     static const Regex whole_number("[+-]?[0-9]+");
     terminal.print(menu.heading);
@@ -52,7 +45,7 @@ std::string choose_name(Terminal& terminal, const NameMenu& menu, const Names& n
 
     const auto answer = ask_name(terminal, menu.prompt);
     if (!whole_number.match_whole(answer)) return answer;
-    const auto* name = numbered(names, answer, 1);
+    const auto* name = numbered(names, answer);
     return name ? *name : ask_name(terminal, menu.free_prompt);
 }
 

@@ -15,12 +15,18 @@ std::string keyword_of(std::string_view message) {
     return text::lower(message.starts_with('/') ? text::words(message).front() : message);
 }
 
-bool ends_conversation(const Session& session, std::string_view keyword) {
-    const auto word = text::remove_prefix(keyword, "/");
-    // These two modes tell the person to leave them with "exit".
-    const bool reviewing = session.explorer.phase() == seeding::ExplorerPhase::Review;
-    if (word == "exit") return !session.comparison.active && !reviewing;
-    return word == "quit" || word == "q";
+/// The review and the comparison tell the person to leave them with "exit".
+bool mode_takes_exit(const Session& session) {
+    const auto explorer = session.explorer.phase();
+    return explorer == seeding::ExplorerPhase::Review ||
+           (session.comparison.active && explorer != seeding::ExplorerPhase::Interview);
+}
+
+bool ends_conversation(const Session& session, std::string_view message) {
+    if (mode_takes_exit(session) && text::equals_any(text::lower(message), {"exit", "/exit"})) {
+        return false;
+    }
+    return text::equals_any(text::remove_prefix(keyword_of(message), "/"), {"exit", "quit", "q"});
 }
 
 Flow run_step(const Step& step, Session& session, Turn& turn) {
@@ -63,7 +69,7 @@ void take_turns(Session& session) {
     while (true) {
         const auto message = read_reviewed_message(session.terminal);
         if (!message) continue;
-        if (ends_conversation(session, keyword_of(*message))) return;
+        if (ends_conversation(session, *message)) return;
         try {
             dispatch(session, *message);
         } catch (const std::exception& error) {

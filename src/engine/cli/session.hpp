@@ -137,6 +137,10 @@ struct Session {
     bool is_organization() const { return track == Track::Organization; }
     /// The last ten entries of the transcript.
     std::string full_context() const;
+    /// Forgets an examination of a premise, so that the maxim put aside for it is never tested.
+    void drop_suspended_maxim();
+    /// For a new situation: nothing that was waiting for an answer takes the next message.
+    void reopen_dialogue();
     /// After a settled maxim: the next message begins a new conversation.
     void reset_after_verdict();
 };

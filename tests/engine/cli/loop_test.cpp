@@ -18,6 +18,8 @@ TEST_F(Loop, OnlyAnExitWordLeaves) {
         say({message});
         EXPECT_EQ(left, leaves) << message;
     }
+    say({"/decide", "/exit now"});
+    EXPECT_TRUE(left) << "it is no option to compare";
 }
 
 TEST_F(Loop, PastesAndFragmentsAreSentOnlyOnAY) {

@@ -98,6 +98,27 @@ TEST_F(Verdicts, AnExaminedPremiseGoesWithTheMaximIntoItsTest) {
     EXPECT_THAT(recorded("formal_maxim"), ElementsAre(MAXIM));
 }
 
+TEST_F(Verdicts, AMaximPutAsideIsNotTestedOnceThePersonHasMovedOn) {
+    model.on(kit::RATE_MAXIM, HARMLESS).on(kit::RATE_RULE, SPARES_BO);
+    const auto expect_dropped_by = [&](std::initializer_list<std::string> lines) {
+        session.grounding = {.suspended_extraction = {.candidate_maxim = MAXIM},
+                             .pending_moral_resume = true};
+        say(lines);
+        EXPECT_THAT(say({"Should I tell my landlord?"}), HasSubstr("Routing to Phase"));
+        EXPECT_THAT(recorded("id"), IsEmpty());
+    };
+    expect_dropped_by({"/start Should I move house?"});
+    expect_dropped_by({"switch", "y"});
+}
+
+TEST_F(Verdicts, TheRegistryNamesEachTestOnce) {
+    model.on(kit::RATE_MAXIM, VETO);
+    confirm_maxim();
+    say({std::string("/test ") + MAXIM, "n", "n"});
+    EXPECT_THAT(say({"/registry"}), AllOf(HasSubstr(MAXIM), Not(HasSubstr(" \n       Verdict")),
+                                          HasSubstr("[02]"), Not(HasSubstr("[03]"))));
+}
+
 TEST_F(Verdicts, TheVirtueTestIsAnIndividualsOnEitherTrackAndCanLeadIntoDialogue) {
     join_organization("ada");
     model.on(kit::RATE_MAXIM, VETO);
@@ -215,6 +236,13 @@ TEST_F(Rules, AnExclusionAllowsThreeAlternativesAndAFailedTestCostsNone) {
     EXPECT_THAT(say({"Nights in August."}), HasSubstr("Maximum attempts reached (3)."));
     EXPECT_FALSE(session.alternative.awaiting_mprime);
     EXPECT_EQ(committed(), 0);
+}
+
+TEST_F(Rules, TheReportShowsTheDistanceAndANewProposalEndsTheSearch) {
+    test_rule(BLOCKS_BO);
+    EXPECT_THAT(say({"/report"}), HasSubstr("KS δ : 1.0000"));
+    EXPECT_THAT(say({"/propose We need a rule on holidays", "Only in the summer."}),
+                AllOf(HasSubstr("Routing to Phase 2"), Not(HasSubstr("[ADJUDICATION]"))));
 }
 
 TEST_F(Rules, TheDirectRightsTestWritesNothing) {

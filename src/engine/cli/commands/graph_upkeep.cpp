@@ -9,7 +9,7 @@
 #include "engine/orchestrator/holarchy.hpp"
 #include "support/clock.hpp"
 #include "support/lists.hpp"
-#include "support/numbers.hpp"
+#include "support/numbered.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::cli {
@@ -19,13 +19,6 @@ using graph_store::KuzuDriver;
 
 bool is_number(std::string_view word) {
     return !word.empty() && std::ranges::all_of(text::decode(word), text::is_digit);
-}
-
-/// The item that the word numbers, counting from 1; null when there is none.
-template <class Item>
-const Item* numbered_item(const std::vector<Item>& items, std::string_view word) {
-    const auto number = is_number(word) ? numbers::parse_integer(word).value_or(0) : 0;
-    return number >= 1 && number <= std::ssize(items) ? &items[number - 1] : nullptr;
 }
 
 // ---- Closing a Leaf ----
@@ -53,7 +46,7 @@ const Leaf* choose_leaf(Terminal& terminal, const std::vector<Leaf>& leaves) {
     for (int number = 0; const auto& leaf : leaves)
         terminal.print("  [{}] {}", ++number, leaf.name);
     const auto answer = terminal.ask_lower("\n  Enter number or name: ");
-    if (is_number(answer)) return numbered_item(leaves, answer);
+    if (is_number(answer)) return numbered(leaves, answer);
     return lists::find(leaves, true, [&](const Leaf& leaf) {
         return text::contains(text::lower(leaf.name), answer);
     });
@@ -116,7 +109,8 @@ Harvest choose_candidates(Terminal& terminal, const Harvest& ranked) {
     if (selection.empty() || selection == "none") terminal.print("[*] No nodes committed.");
     Harvest chosen;
     for (const auto& word : text::words(selection)) {
-        if (const auto* candidate = numbered_item(ranked, word)) chosen.push_back(*candidate);
+        const auto* candidate = is_number(word) ? numbered(ranked, word) : nullptr;
+        if (candidate) chosen.push_back(*candidate);
     }
     return chosen;
 }

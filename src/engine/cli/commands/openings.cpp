@@ -73,10 +73,8 @@ Flow open_dialogue(Session& session, Turn& turn, const Opening& opening) {
         return Flow::EndTurn;
     }
     record_utterance(session, turn);
-    // A rule that was awaiting its confirmation must not take the place of the new one.
-    session.dialogue.withdraw_candidate();
+    session.reopen_dialogue();
     session.dialogue.in_maxim_discovery = true;
-    session.dialogue.enter(Phase::Opening);
     if (!session.personal_brief) {
         session.personal_brief = verdict::brief_on(
             session.driver, session.is_organization() ? session.contributor_tag : "");

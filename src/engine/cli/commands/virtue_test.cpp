@@ -133,7 +133,7 @@ Flow offer_dialogue(Session& session, Turn& turn, std::string_view maxim, Verdic
         "[The user has just tested the following maxim: \"{}\". The system returned a verdict of "
         "{}. The user has elected to enter dialogue.]",
         maxim, verdict)};
-    session.dialogue.enter(Phase::Opening);
+    session.reopen_dialogue();
     session.dialogue.stored_data.formal_maxim = std::string(maxim);
     session.terminal.print();
     turn.user_input = "I would like to discuss this.";

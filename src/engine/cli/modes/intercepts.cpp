@@ -69,6 +69,7 @@ Flow switch_track(Session& session, Turn& turn) {
     if (!track) return Flow::Continue;
     session.track = *track;
     session.dialogue.start_afresh();
+    session.drop_suspended_maxim();
     reply(session, fmt::format("Switched to the {} track. Please restate your situation.",
                                session.is_organization() ? "Org (Rights)"
                                                          : "Individual (Doctrine of Virtue)"));

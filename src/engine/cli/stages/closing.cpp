@@ -31,7 +31,7 @@ std::string answer_claim(std::string_view claim, const search::SearchResult& fou
         });
     return ask_text(prompt, {.max_tokens = 500, .temperature = 0.5}, {.strip_artifacts = true})
         .value_or("Based on verified sources: " +
-                  (found.failed() ? "The claim could not be verified." : verdict.summary));
+                  text::or_else(verdict.summary, "The claim could not be verified."));
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ std::string rights_detail(const physics::RightsResult& rights) {
     return json::dump({{"verdict", to_word(rights.verdict)},
                        {"rights_score", rights.rights_score},
                        {"max_conflict", 0.0},
-                       {"conflicts", json::encode(lists::first(rights.conflicts, 10))}},
+                       {"conflicts", json::encode(lists::first(rights.conflicts, 10))},
+                       {"ks_delta", rights.ks_delta}},
                       READABLE);
 }
 
