@@ -191,7 +191,7 @@ const NIGHT_SHIFTS = [
   { on: "PROPOSED ACTION:", say: rated(["BOUGH_CARE", "DESTROY", "No evenings at home."]) },
 ];
 
-test("a confirmed rule is tested without a further word", () =>
+test("a confirmed rule is tested without a further word, and its author edits their own Leaves", () =>
   withVelmora({ rules: NIGHT_SHIFTS }, async ({ page, api, inspect }) => {
     for (const [contributor_tag, name, bough] of [
       ["ann", "Fill orders", "BOUGH_MASTERY"],
@@ -227,4 +227,10 @@ test("a confirmed rule is tested without a further word", () =>
     assert.equal(await verdict.getByRole("img").count(), 0, "no thresholds on this track");
     assert.equal(await page.getByText("Path B").count(), 0);
     await inspect("organisation-verdict");
+
+    await page.getByRole("link", { name: "My Commitments" }).click();
+    await press(page, "Fill orders");
+    assert.equal(await page.getByText("Raise a child").count(), 0, "a colleague's Leaf");
+    await press(page, "Mark complete");
+    await sees(page.getByRole("region", { name: "Retired" }), "Fill orders");
   }));

@@ -89,6 +89,11 @@ void add_identity(Box& box, const VerdictRecord& record) {
 void add_verdict(Box& box, const VerdictRecord& record) {
     box.section("  VERDICT");
     box.row("  Result     : " + text::or_else(record.verdict, to_word(Verdict::Unknown)));
+    // Such a record has no figures, and their defaults would read as a perfect score.
+    if (record.verdict == to_word(Verdict::TransducerError)) {
+        box.row("  IE Score   : not assessed");
+        return;
+    }
     box.row("  IE Score   : " + numbers::fixed(record.ie_score, 4));
     box.row("  IE Delta   : " + with_sign(record.predictive_delta));
     box.row("  Peak Strain: " + numbers::fixed(record.peak_strain, 4));

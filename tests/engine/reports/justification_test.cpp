@@ -68,6 +68,11 @@ TEST_F(Justification, AFullRecordFillsEverySectionAndKeepsTheFrame) {
               kit::read_file(kit::fixture("engine/reports/full_report.txt")));
 }
 
+TEST_F(Justification, AFailedRatingShowsNoScore) {
+    const auto report = report_of({{"timestamp_ms", NOW}, {"verdict", "TRANSDUCER_ERROR"}});
+    EXPECT_THAT(report, AllOf(HasSubstr("not assessed"), Not(HasSubstr("0.0000"))));
+}
+
 TEST_F(Justification, UnusableDetailsAreLeftOut) {
     forecast("a minute away", 60'000, "CRITICAL");
     EXPECT_THAT(rows_of(report_of({{"thresholds_json", "[]"},

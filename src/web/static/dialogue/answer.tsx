@@ -8,7 +8,7 @@ import { RichText, withBold } from "../components/rich_text";
 import { Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { PathB } from "./path_b";
-import { VerdictCard } from "./verdict";
+import { isOfVirtue, VerdictCard } from "./verdict";
 
 /** The footnote is one paragraph. What follows it, such as a question, is ordinary text again. */
 function splitAtFootnote(response: string) {
@@ -83,7 +83,7 @@ export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
       <Remarks turn={turn} />
       {footnote && <p class="muted small">{footnote}</p>}
       <div class="follow-ups">
-        {turn.verdict !== null && turn.impact_list && session.track === "individual" && (
+        {turn.verdict !== null && turn.impact_list && isOfVirtue(turn) && (
           <details>
             <summary>Path B: check how your maxim was read</summary>
             <PathB session={session} verdict={turn} quoted={quoted} />

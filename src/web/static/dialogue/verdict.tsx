@@ -29,6 +29,9 @@ const EFFECTS: Record<Impact["severity"], { word: string; tone: Tone }> = {
   STRENGTHEN: { word: "Strengthened", tone: "good" },
 };
 
+/** The verdict itself tells which test gave it: a message can switch tracks without our knowing. */
+export const isOfVirtue = ({ verdict }: Verdict) => verdict in OF_VIRTUE;
+
 const percent = (share: number) => `${100 * Math.min(Math.max(share, 0), 1)}%`;
 
 function Gauge({ score }: { score: number }) {
@@ -88,7 +91,7 @@ interface VerdictCardProps {
 export function VerdictCard({ verdict, track, caption = "Verdict" }: VerdictCardProps) {
   const { verdict: code, verdict_label, ie_score, impact_list } = verdict;
   const tone = TONES[code];
-  const isIncoherence = track === "individual" && code in OF_VIRTUE;
+  const isIncoherence = track === "individual" && isOfVirtue(verdict);
   return (
     <section class="verdict card stack" aria-label={caption}>
       <header class="row spread">
@@ -104,7 +107,9 @@ export function VerdictCard({ verdict, track, caption = "Verdict" }: VerdictCard
         )}
       </header>
       {ie_score !== null && isIncoherence && <Gauge score={ie_score} />}
-      {impact_list && <Ends ends={track === "individual" ? ROOTS : BOUGHS} impacts={impact_list} />}
+      {tone && impact_list && (
+        <Ends ends={isOfVirtue(verdict) ? ROOTS : BOUGHS} impacts={impact_list} />
+      )}
     </section>
   );
 }
