@@ -44,6 +44,7 @@ public:
     /// The client's own word, until the track is switched.
     std::string velmora_mode() const;
     engine::Track track() const { return engine::track_of_mode(velmora_mode()); }
+    bool is_organization() const { return track() == engine::Track::Organization; }
     void set_track(engine::Track track);
 
     /// Nothing until it has been looked up.

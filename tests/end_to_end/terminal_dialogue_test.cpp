@@ -3,6 +3,7 @@
 
 #include "kit/graph/graph.hpp"
 #include "kit/process/process.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/provider_server.hpp"
 #include "kit/provider/ratings.hpp"
 
@@ -22,13 +23,7 @@ constexpr char MAXIM[] = "One may promise falsely when in need";
 class TerminalDialogue : public testing::Test {
 protected:
     TerminalDialogue() {
-        model.on("", "A considered answer, long enough to be taken for one.")
-            .on("FUNCTIONAL RESTATEMENT", MAXIM)
-            .on("Return ONLY this JSON object",
-                Json{{"move", "PROPOSE"}, {"candidate_maxim", MAXIM}})
-            .on(kit::RATE_MAXIM, ratings({{"ROOT_REASON", "DESTROY"},
-                                          {"ROOT_JUSTICE", "DESTROY"},
-                                          {"ROOT_FREEDOM", "DESTROY"}}));
+        kit::propose_maxim(model, MAXIM).on(kit::RATE_MAXIM, kit::three_roots_destroyed());
     }
 
     kit::Command command() const { return {kit::program("zeq_main"), {}, model.environment()}; }

@@ -1,5 +1,6 @@
 #include "engine/manifold/pulse.hpp"
 
+#include "physics/cascade.hpp"
 #include "physics/ends.hpp"
 #include "support/clock.hpp"
 #include "support/crypto.hpp"
@@ -25,6 +26,18 @@ std::vector<double> impact_list_to_vector(const physics::ImpactList& impact_list
         }
     }
     return vector;
+}
+
+PillarStrain freedom_by_agent(const physics::RightsResult& rights) {
+    PillarStrain freedom;
+    if (rights.iis_found) {
+        for (const auto& agent : rights.affected_agents) freedom.set(agent, 0.0);
+        return freedom;
+    }
+    for (const auto& [agent, kept] : rights.ks_fractions) {
+        freedom.set(agent, physics::round_score(kept));
+    }
+    return freedom;
 }
 
 void log_metabolic_pulse(const graph_store::KuzuDriver& driver, const Pulse& pulse) {

@@ -8,6 +8,7 @@
 #include "engine/manifold/standing.hpp"
 #include "graph_store/driver.hpp"
 #include "physics/impact.hpp"
+#include "physics/rights.hpp"
 
 namespace velmora::engine::manifold {
 
@@ -15,13 +16,16 @@ namespace velmora::engine::manifold {
 /// case, the last rating of an end stands, and an unrated end is 0.
 std::vector<double> impact_list_to_vector(const physics::ImpactList& impact_list);
 
+/// What a rule's pulse has for a strain: the fraction of freedom that each agent keeps or, when
+/// some are blocked, only those, each at 0.
+PillarStrain freedom_by_agent(const physics::RightsResult& rights);
+
 /// One entry of a graph's verdict history.
 struct Pulse {
     /// Nothing for a test that failed.
     std::optional<double> ie_score = 0.0;
     std::optional<Verdict> verdict;
-    /// On the organisational track it is by agent: the fraction of freedom that each keeps or, with
-    /// `iis_found`, those who are blocked, each at 0.
+    /// On the organisational track, `freedom_by_agent`.
     PillarStrain pillar_strain;
     std::string maxim_text;
     std::string contributor;

@@ -70,4 +70,15 @@ std::string track_mismatch_note(std::string_view user_input, Track track) {
     return "";
 }
 
+std::string track_switched_note(Track track) {
+    return fmt::format(
+        "Switched to the {} track. Please restate your situation.",
+        track == Track::Organization ? "Org (Rights)" : "Individual (Doctrine of Virtue)");
+}
+
+std::string determination_line(Verdict verdict, std::string_view maxim, Track track) {
+    return fmt::format("[DETERMINATION]: {} | {}: \"{}\"", verdict,
+                       track == Track::Organization ? "Rule" : "Maxim", maxim);
+}
+
 }  // namespace velmora::engine::verdict

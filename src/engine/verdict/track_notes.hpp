@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/foundation/track.hpp"
+#include "engine/foundation/verdict.hpp"
 
 /// Fixed wording around a verdict, the same in both programs.
 namespace velmora::engine::verdict {
@@ -24,5 +25,11 @@ std::string track_scope_footnote(Track track, std::string_view opening = TERMINA
 /// A hint, to append to the reply, when the answer is worded as the other track expects; otherwise
 /// empty.
 std::string track_mismatch_note(std::string_view user_input, Track track);
+
+/// The reply to a switch to this track.
+std::string track_switched_note(Track track);
+
+/// The transcript's entry by which later turns know of a verdict.
+std::string determination_line(Verdict verdict, std::string_view maxim, Track track);
 
 }  // namespace velmora::engine::verdict

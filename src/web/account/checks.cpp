@@ -34,7 +34,7 @@ std::string calibration_user(const SessionIdentity& session) {
     return text::or_else(text::remove_suffix(file, ".db"), session.session_id);
 }
 
-reports::CalibrationStatus calibration_status(const http::Query<SessionRequest>& query) {
+reports::CalibrationStatus calibration_status(const SessionQuery& query) {
     const auto [session, driver] = session_graph_or_404(query.session_id);
     return reports::get_calibration_status_web(driver, calibration_user(*session));
 }

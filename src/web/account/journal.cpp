@@ -27,7 +27,7 @@ struct LedgerSaveRequest {
 };
 VELMORA_RECORD(LedgerSaveRequest, session_id, entry_text)
 
-Content get_reflect_context(const http::Query<SessionRequest>& query) {
+Content get_reflect_context(const SessionQuery& query) {
     return {read_personal_context(session_or_404(query.session_id)->active_db)};
 }
 
@@ -36,7 +36,7 @@ Ok save_reflect_context(const ReflectContextRequest& req) {
     return {};
 }
 
-Content get_ledger(const http::Query<SessionRequest>& query) {
+Content get_ledger(const SessionQuery& query) {
     return {read_personal_ledger(session_or_404(query.session_id)->active_db)};
 }
 

@@ -83,10 +83,10 @@ void assert_may_wipe(const KuzuDriver& driver) {
     if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
         throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
     }
-    if (const auto open = check_unlocked(driver); !open) throw HttpError(423, open.error().message);
+    assert_unlocked(driver);
 }
 
-GraphWiped delete_graph_data(const http::Query<SessionRequest>& query) {
+GraphWiped delete_graph_data(const SessionQuery& query) {
     const auto session = locked_session_or_404(query.session_id);
     assert_may_wipe(get_driver(session->active_db));
     // Resolved first: a link leads nowhere once its graph is gone.
@@ -132,7 +132,7 @@ std::string snapshot_of(const KuzuDriver& driver) {
     return files::read(copy).value().value();
 }
 
-http::Response backup_graph(const http::Query<SessionRequest>& query) {
+http::Response backup_graph(const SessionQuery& query) {
     const auto file = files::expand_home(session_or_404(query.session_id)->active_db);
     if (!fs::exists(file)) throw HttpError(404, "No graph file found — nothing to back up.");
     const auto name = fmt::format("{}_backup_{}.db", file.stem().string(),

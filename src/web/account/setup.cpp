@@ -1,8 +1,7 @@
 #include "graph_store/manifold.hpp"
 #include "graph_store/upsert.hpp"
 #include "settings/settings.hpp"
-#include "support/console.hpp"
-#include "support/text.hpp"
+#include "support/attempt_aloud.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/request.hpp"
 
@@ -59,8 +58,7 @@ void rename_everyone(const KuzuDriver& driver, std::string_view name) {
 }
 
 Named store_name(const UpdateNameRequest& req, void (*write)(const KuzuDriver&, std::string_view)) {
-    const auto name = text::trim(req.name);
-    if (name.empty()) throw HttpError(400, "Name cannot be empty.");
+    const auto name = required_name(req.name);
     const auto written = attempt([&] { write(individual_graph(), name); });
     if (!written) throw HttpError(500, written.error().message);
     return {.name = name};
@@ -72,12 +70,11 @@ Config get_config() {
 
 /// A graph that cannot be opened leads on to the setup, which then says what is wrong with it.
 SetupStatus get_user_setup_status() {
-    const auto name = attempt([] {
+    const auto name = attempt_aloud("[SETUP STATUS ERROR]: ", [] {
         const auto driver = individual_graph();
         graph_store::initialize_manifold_schema_kuzu(driver);
         return stored_name(driver);
     });
-    if (!name) console::line("[SETUP STATUS ERROR]: {}", name.error().message);
     if (name && *name) return {.needs_setup = false, .name = **name};
     return {.needs_setup = true, .name = settings::current().individual_name};
 }

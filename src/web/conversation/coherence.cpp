@@ -1,7 +1,7 @@
 #include "web/conversation/coherence.hpp"
 
 #include "engine/counsel/history.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/text.hpp"
 #include "web/conversation/divergence.hpp"
 #include "web/conversation/tension_locus.hpp"
@@ -13,9 +13,7 @@ using graph_store::KuzuDriver;
 
 template <class Work>
 void run_step(std::string_view name, Work&& work) {
-    if (const auto done = attempt(work); !done) {
-        console::line("[COHERENCE SYNTHESIS]: {} skipped — {}", name, done.error().message);
-    }
+    std::ignore = attempt_aloud(fmt::format("[COHERENCE SYNTHESIS]: {} skipped — ", name), work);
 }
 
 std::string_view in_words(TensionKind kind) {

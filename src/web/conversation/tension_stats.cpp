@@ -5,7 +5,7 @@
 
 #include "engine/foundation/end_labels.hpp"
 #include "physics/ends.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
@@ -23,13 +23,12 @@ struct TestedMaxim {
 };
 
 std::vector<TestedMaxim> recent_tests(const graph_store::KuzuDriver& driver) {
-    const auto tests = attempt([&] {
+    const auto tests = attempt_aloud("[TENSION LOCUS]: Tests not read — ", [&] {
         return driver.query<TestedMaxim>(
             "MATCH (m:MetabolicPulse) WHERE coalesce(m.verdict,'') <> '' AND "
             "coalesce(m.verdict,'') <> 'MAINTENANCE' RETURN m.impact_vector AS iv, "
             "m.maxim_text AS mx ORDER BY m.timestamp_ms DESC LIMIT 20");
     });
-    if (!tests) console::line("[TENSION LOCUS]: Tests not read — {}", tests.error().message);
     return tests.value_or({});
 }
 

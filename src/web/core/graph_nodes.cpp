@@ -1,6 +1,7 @@
 #include "web/core/graph_nodes.hpp"
 
 #include "engine/foundation/bootstrap.hpp"
+#include "graph_store/completion.hpp"
 #include "graph_store/upsert.hpp"
 #include "support/clock.hpp"
 #include "support/text.hpp"
@@ -33,16 +34,10 @@ std::string id_slug(std::string_view name) {
 }
 
 bool retire_leaf(const graph_store::KuzuDriver& driver, std::string_view leaf_id, Retirement how) {
-    const database::Parameters parameters{{"id", leaf_id}, {"ts", clock::now_ms()}};
-    if (how == Retirement::Complete) {
-        return driver.exists(
-            "MATCH (p:Project {id: $id}) "
-            "SET p.status = 'COMPLETED', p.completed_at = $ts, p.seen = false RETURN p.id",
-            parameters);
-    }
+    if (how == Retirement::Complete) return graph_store::complete_leaf(driver, leaf_id);
     const bool found = driver.exists(
         "MATCH (p:Project {id: $id}) SET p.status = 'RELEASED', p.released_at = $ts RETURN p.id",
-        parameters);
+        {{"id", leaf_id}, {"ts", clock::now_ms()}});
     engine::recalculate_holarchic_geometry(driver);
     return found;
 }

@@ -15,7 +15,7 @@ namespace {
 
 using graph_store::KuzuDriver;
 
-CommittedOffer commit_leaf(const KuzuDriver& driver, const GraphOffer& offer,
+CommittedOffer commit_leaf(const KuzuDriver& driver, const AcceptedOffer& offer,
                            std::string_view person_id, const std::string& bough) {
     CommittedOffer leaf{fmt::format("OFFER_{}_{}_{}",
                                     text::head(text::upper(text::or_else(person_id, "USER")), 20),
@@ -38,7 +38,7 @@ CommittedOffer commit_leaf(const KuzuDriver& driver, const GraphOffer& offer,
     return leaf;
 }
 
-Result<CommittedOffer> commit_branch(const KuzuDriver& driver, const GraphOffer& offer,
+Result<CommittedOffer> commit_branch(const KuzuDriver& driver, const AcceptedOffer& offer,
                                      std::string_view person_id, const std::string& bough) {
     const auto summary = engine::seeding::run_e2_graph_write(
         {{.name = offer.name, .description = offer.description, .basal_connections = {bough}}},
@@ -54,7 +54,7 @@ Result<CommittedOffer> commit_branch(const KuzuDriver& driver, const GraphOffer&
 
 }  // namespace
 
-Result<CommittedOffer> commit_ci_graph_offer(const KuzuDriver& driver, const GraphOffer& offer,
+Result<CommittedOffer> commit_ci_graph_offer(const KuzuDriver& driver, const AcceptedOffer& offer,
                                              std::string_view person_id) {
     try {
         if (const auto open = check_unlocked(driver); !open) return open.error();

@@ -11,7 +11,7 @@
 namespace velmora::web {
 
 /// A tested commitment that the person has agreed to add to their graph.
-struct GraphOffer {
+struct AcceptedOffer {
     std::string name = "Committed End";
     std::string description;
     /// Whatever is not a Leaf is written as a Branch.
@@ -30,6 +30,7 @@ struct CommittedOffer {
 /// nothing was written: the graph is locked, the Bough is unknown, a Branch repeats an end that is
 /// there, or the write failed.
 Result<CommittedOffer> commit_ci_graph_offer(const graph_store::KuzuDriver& driver,
-                                             const GraphOffer& offer, std::string_view person_id);
+                                             const AcceptedOffer& offer,
+                                             std::string_view person_id);
 
 }  // namespace velmora::web

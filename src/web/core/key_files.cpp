@@ -35,7 +35,7 @@ std::optional<fs::path> newest_key_file() {
 }  // namespace
 
 std::string owner_name(const sessions::SessionIdentity& session) {
-    if (session.track() == engine::Track::Organization && !session.contributor_tag.empty()) {
+    if (session.is_organization() && !session.contributor_tag.empty()) {
         return session.contributor_tag;
     }
     return fs::path(session.active_db).stem().string();

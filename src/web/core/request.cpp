@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sessions/manager.hpp"
+#include "support/text.hpp"
 #include "web/core/locked_session.hpp"
 #include "web/core/payer.hpp"
 
@@ -29,6 +30,11 @@ SessionGraph session_graph_or_404(std::string_view session_id) {
 
 LockedSession locked_session_or_404(std::string_view session_id) {
     return LockedSession(find_paying(session_id));
+}
+
+std::string required_name(std::string_view name) {
+    if (text::is_blank(name)) throw HttpError(400, "Name cannot be empty.");
+    return text::trim(name);
 }
 
 }  // namespace velmora::web

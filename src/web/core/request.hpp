@@ -17,13 +17,15 @@ namespace velmora::web {
 using http::HttpError;
 using sessions::SessionIdentity;
 
-/// A body, or with `http::Query` a query, that only names a session.
+/// A body that only names a session.
 struct SessionRequest {
     std::string session_id;
 
     static constexpr std::array REQUIRED{"session_id"};
 };
 VELMORA_RECORD(SessionRequest, session_id)
+
+using SessionQuery = http::Query<SessionRequest>;
 
 /// The answer that has nothing to add.
 struct Ok {
@@ -44,5 +46,8 @@ struct SessionGraph {
 ///
 ///     const auto [session, driver] = session_graph_or_404(req.session_id);
 SessionGraph session_graph_or_404(std::string_view session_id);
+
+/// Trimmed. Throws 400 when nothing is left.
+std::string required_name(std::string_view name);
 
 }  // namespace velmora::web

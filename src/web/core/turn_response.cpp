@@ -4,15 +4,20 @@
 
 namespace velmora::web {
 
-TurnResponse make_turn_response(sessions::VelmoraSession& session, std::string text) {
-    auto& state = session.dialogue_state;
+TurnResponse plain_response(const sessions::VelmoraSession& session, std::string text) {
+    const auto& state = session.dialogue_state;
     return {.session_id = session.session_id,
             .response = std::move(text),
             .phase = state.current_phase,
             .depth = state.depth,
-            .affirmed = state.affirmed,
-            .briefing_active = state.in_briefing_elicitation,
-            .org_phase3_ready = std::exchange(state.org_phase3_auto, false)};
+            .affirmed = state.affirmed};
+}
+
+TurnResponse make_turn_response(sessions::VelmoraSession& session, std::string text) {
+    auto response = plain_response(session, std::move(text));
+    response.briefing_active = session.dialogue_state.in_briefing_elicitation;
+    response.org_phase3_ready = std::exchange(session.dialogue_state.org_phase3_auto, false);
+    return response;
 }
 
 }  // namespace velmora::web

@@ -35,7 +35,10 @@ VELMORA_RECORD(TurnResponse, session_id, response, phase, depth, affirmed, verdi
                ie_score, briefing_active, org_phase3_ready, impact_list, reconciliation_note,
                malformed_maxim, malformed_reason, ledger_draft, argument_audit)
 
-/// The text with the dialogue's position, and no verdict. It uses up `org_phase3_auto`.
+/// The text with the dialogue's phase, depth and affirmation, and no verdict.
+TurnResponse plain_response(const sessions::VelmoraSession& session, std::string text);
+
+/// The same, but it also reports an open briefing and uses up `org_phase3_auto`.
 TurnResponse make_turn_response(sessions::VelmoraSession& session, std::string text);
 
 }  // namespace velmora::web

@@ -8,7 +8,7 @@ namespace {
 
 void assert_org_ownership(const SessionIdentity& session, const KuzuDriver& driver,
                           std::string_view node_id, NodeKind node_type) {
-    if (session.track() != engine::Track::Organization || session.contributor_tag.empty()) return;
+    if (!session.is_organization() || session.contributor_tag.empty()) return;
     const auto owner = driver.query_one<std::string>(
         fmt::format("MATCH (n:{} {{id: $id}}) RETURN n.attributed_by", node_type),
         {{"id", node_id}});
@@ -22,10 +22,14 @@ Status check_unlocked(const KuzuDriver& driver) {
     return Failure{"Graph is locked pending assessment reveal."};
 }
 
+void assert_unlocked(const KuzuDriver& driver) {
+    if (const auto open = check_unlocked(driver); !open) throw HttpError(423, open.error().message);
+}
+
 void assert_org_writable(const SessionIdentity& session, const KuzuDriver& driver,
                          std::string_view node_id, NodeKind node_type) {
     if (!node_id.empty()) assert_org_ownership(session, driver, node_id, node_type);
-    if (const auto open = check_unlocked(driver); !open) throw HttpError(423, open.error().message);
+    assert_unlocked(driver);
 }
 
 Editor editor_of(std::string_view session_id, std::string_view node_id, NodeKind node_type) {

@@ -17,6 +17,8 @@ inline constexpr std::string_view NOT_YOUR_COMMITMENT = "You can only edit your 
 /// Fails while an assessment holds the graph locked. The lock is the graph's, whatever track a
 /// session claims.
 Status check_unlocked(const graph_store::KuzuDriver& driver);
+/// The same, as a 423.
+void assert_unlocked(const graph_store::KuzuDriver& driver);
 
 /// Call it before the first write. Throws 403 when a contributor on the organisational track names
 /// a node that is not attributed to them, and otherwise 423 while the graph is locked.
@@ -30,9 +32,9 @@ struct Editor {
     engine::Track track;
     std::string contributor_tag;
 
-    bool in_organization() const { return track == engine::Track::Organization; }
+    bool is_organization() const { return track == engine::Track::Organization; }
     /// To whom a new node is attributed; nobody outside an organisation.
-    std::string author() const { return in_organization() ? contributor_tag : ""; }
+    std::string author() const { return is_organization() ? contributor_tag : ""; }
 };
 
 /// How a handler that writes begins: the session (404), its graph and the guard.

@@ -1,8 +1,8 @@
 #include "engine/foundation/end_labels.hpp"
 #include "engine/orchestrator/alternative.hpp"
 #include "engine/reports/graph_offer.hpp"
+#include "physics/cascade.hpp"
 #include "support/console.hpp"
-#include "support/numbers.hpp"
 #include "support/text.hpp"
 #include "web/core/graph_offer.hpp"
 #include "web/core/verdict_wording.hpp"
@@ -17,7 +17,7 @@ using engine::Verdict;
 using engine::orchestrator::AlternativeOutcome;
 
 std::string person_id(const Turn& turn) {
-    if (turn.is_org()) return turn.session.contributor_tag;
+    if (turn.is_organization()) return turn.session.contributor_tag;
     return text::replace(std::filesystem::path(turn.session.active_db).filename().string(), ".db",
                          "");
 }
@@ -83,7 +83,7 @@ TurnResponse mprime_cleared(Turn& turn, const physics::RightsResult& rights) {
         .affirmed = true,
         .verdict = rights.verdict,
         .verdict_label = "Rights-Compatible Alternative Found",
-        .ie_score = numbers::round_to(rights.ks_delta, 4)};
+        .ie_score = physics::round_score(rights.ks_delta)};
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ Outcome answer_graph_offer(Turn& turn) {
 
 Outcome test_alternative(Turn& turn) {
     auto& state = turn.state;
-    if (!state.alternative.awaiting_mprime || !turn.is_org()) return std::nullopt;
+    if (!state.alternative.awaiting_mprime || !turn.is_organization()) return std::nullopt;
     const auto step = engine::orchestrator::propose_alternative(
         state.alternative, turn.driver(), turn.input,
         {.id = state.contributor_id, .latent_end = state.stored_data.latent_end.value_or("")});

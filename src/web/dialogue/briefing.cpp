@@ -8,6 +8,7 @@
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
+#include "web/dialogue/organisation.hpp"
 #include "web/dialogue/stages.hpp"
 #include "web/dialogue/suggested_ends.hpp"
 
@@ -18,7 +19,7 @@ namespace groups = engine::groups;
 using engine::phases::Slot;
 
 bool opens_org_dialogue(const Turn& turn) {
-    return turn.is_org() && turn.state.current_phase == 1;
+    return turn.is_organization() && turn.state.current_phase == 1;
 }
 
 TurnResponse ask_briefing_question(Turn& turn) {
@@ -50,8 +51,7 @@ void establish_case(Turn& turn, const std::string& brief) {
 
 std::vector<groups::CompletenessProposal> audit_completeness(Turn& turn) {
     const auto proposals = groups::run_graph_completeness_audit(
-        turn.session.case_context, turn.driver(),
-        text::or_else(turn.session.contributor_tag, groups::UNKNOWN_CONTRIBUTOR));
+        turn.session.case_context, turn.driver(), proposer_name(turn.session));
     turn.state.gca_completed = proposals.ok();
     if (!proposals) console::line("[GCA ERROR]: {}", proposals.error().message);
     return proposals.value_or({});
@@ -82,7 +82,7 @@ TurnResponse capture(Turn& turn) {
 }  // namespace
 
 Outcome choose_suggested_ends(Turn& turn) {
-    if (!turn.is_org() || turn.state.pending_attributed_ends.empty()) return std::nullopt;
+    if (!turn.is_organization() || turn.state.pending_attributed_ends.empty()) return std::nullopt;
     return turn.answer(answer_suggested_ends(turn.session, turn.driver(), turn.input));
 }
 

@@ -23,8 +23,4 @@ void record_determination(sessions::VelmoraSession& session, engine::Verdict ver
 TurnResponse close_turn(sessions::VelmoraSession& session, std::string_view said,
                         std::string reply);
 
-/// The text with the dialogue's phase, depth and affirmation. Unlike `make_turn_response`, it
-/// reports no briefing and leaves `org_phase3_auto` for a later answer.
-TurnResponse plain_response(const sessions::VelmoraSession& session, std::string text);
-
 }  // namespace velmora::web::dialogue

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "engine/verdict/track_notes.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/commands/process_command.hpp"
 #include "web/dialogue/progress.hpp"
@@ -76,9 +77,7 @@ Outcome switch_track(Turn& turn) {
     state.in_maxim_discovery = false;
     state.stored_data = engine::phases::blank_stored_facts();
     state.last_rated = {};
-    return turn.answer(
-        fmt::format("Switched to the {} track. Please restate your situation.",
-                    turn.is_org() ? "Org (Rights)" : "Individual (Doctrine of Virtue)"));
+    return turn.answer(engine::verdict::track_switched_note(*track));
 }
 
 }  // namespace velmora::web::dialogue

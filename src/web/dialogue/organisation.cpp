@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/groups/group_brief.hpp"
 #include "engine/groups/precedents.hpp"
 #include "engine/phases/argument_audit.hpp"
 #include "support/fill.hpp"
@@ -31,7 +32,7 @@ const std::vector<OrgType> ORG_TYPES{
 }  // namespace
 
 std::string build_situation_brief(const sessions::VelmoraSession& session) {
-    if (session.track() != engine::Track::Organization) return "";
+    if (!session.is_organization()) return "";
     std::vector<std::string> lines;
     if (!session.contributor_tag.empty()) {
         lines.push_back(fill(prompts::current_proposer, {{"proposer", session.contributor_tag}}));
@@ -59,6 +60,10 @@ bool get_contributor_public_authority(const graph_store::KuzuDriver& driver,
                    {{"cid", contributor_tag}});
            })
         .value_or(false);
+}
+
+std::string proposer_name(const sessions::VelmoraSession& session) {
+    return text::or_else(session.contributor_tag, engine::groups::UNKNOWN_CONTRIBUTOR);
 }
 
 std::string precedent_log_name(const sessions::VelmoraSession& session) {

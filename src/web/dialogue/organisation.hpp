@@ -20,6 +20,9 @@ std::string extract_org_type(std::string_view context);
 bool get_contributor_public_authority(const graph_store::KuzuDriver& driver,
                                       std::string_view contributor_tag);
 
+/// The session's contributor, as records name them: never empty.
+std::string proposer_name(const sessions::VelmoraSession& session);
+
 /// The name under which the session's rules are kept as precedents.
 std::string precedent_log_name(const sessions::VelmoraSession& session);
 

@@ -60,7 +60,7 @@ phases::PhaseTwoContext phase_two_context(Turn& turn, bool summarise) {
                                     .situation_brief = build_situation_brief(session),
                                     .personal_brief = session.personal_brief.value_or(""),
                                     .personal_context = turn.personal_context()};
-    if (!turn.is_org()) return context;
+    if (!turn.is_organization()) return context;
 
     const auto driver = turn.driver();
     context.org_slots = &turn.state.org_slots;
@@ -75,7 +75,7 @@ phases::PhaseTwoContext phase_two_context(Turn& turn, bool summarise) {
 
 void leave_or_deepen(Turn& turn, const PhasePacket& packet) {
     const bool rule_confirmed =
-        turn.is_org() && packet.move.value_or("") == to_word(Move::Confirm) &&
+        turn.is_organization() && packet.move.value_or("") == to_word(Move::Confirm) &&
         packet.graph_ready.value_or(true) && !sounds_like_correction(turn.input);
     if ((rule_confirmed || packet.maxim_implied.value_or(false)) &&
         !phases::is_placeholder_maxim(packet.formal_maxim.value_or(""))) {
@@ -102,7 +102,8 @@ TurnResponse analyse(Turn& turn, bool summarise) {
     phases::merge(state.stored_data, *packet);
     state.pending_ratify_premise =
         text::or_else(packet->pending_ratify_premise, state.pending_ratify_premise);
-    if (turn.is_org()) track_readiness(state, packet->candidate_maxim.value_or(""), summarise);
+    if (turn.is_organization())
+        track_readiness(state, packet->candidate_maxim.value_or(""), summarise);
     leave_or_deepen(turn, *packet);
     return turn.close(std::move(reply));
 }
@@ -120,8 +121,8 @@ std::string audit_argument(const Turn& turn, std::string_view rule) {
 
 orchestrator::MaximTestOptions test_options(const Turn& turn, std::string_view maxim) {
     const auto driver = turn.driver();
-    const auto baseline = turn.is_org() ? engine::manifold::calculate_widerstreit(driver)
-                                        : engine::manifold::calculate_system_ie(driver);
+    const auto baseline = turn.is_organization() ? engine::manifold::calculate_widerstreit(driver)
+                                                 : engine::manifold::calculate_system_ie(driver);
     orchestrator::MaximTestOptions options{.turn = web_turn_options(turn.session),
                                            .baseline_ie = baseline.value(),
                                            .veto_on_rise = true,
@@ -148,7 +149,7 @@ TurnResponse reach_verdict(Turn& turn, const PhasePacket& confirmed) {
     const VerdictOccasion occasion{
         .context_block = turn.state.context_block.value_or(""),
         .user_input = std::string(turn.input),
-        .argument_audit = turn.is_org() ? audit_argument(turn, maxim) : ""};
+        .argument_audit = turn.is_organization() ? audit_argument(turn, maxim) : ""};
     const auto test =
         orchestrator::test_maxim(turn.driver(), *get_fen_embeddings(turn.session.active_db),
                                  turn.full_context(), confirmed, options);
@@ -174,7 +175,7 @@ TurnResponse run_phase_one(Turn& turn) {
 
     phases::merge(state.stored_data, *packet);
     enter_phase(state, 2);
-    if (auto& org_type = state.readiness.org_type; turn.is_org() && org_type.empty()) {
+    if (auto& org_type = state.readiness.org_type; turn.is_organization() && org_type.empty()) {
         org_type = extract_org_type(text::or_else(session.case_context, turn.full_context()));
     }
     return turn.close(
@@ -182,7 +183,7 @@ TurnResponse run_phase_one(Turn& turn) {
 }
 
 TurnResponse run_phase_two(Turn& turn) {
-    if (!turn.is_org()) return analyse(turn, false);
+    if (!turn.is_organization()) return analyse(turn, false);
     if (const auto rule = rule_declared_ready(turn.state, turn.input); !rule.empty()) {
         return force_confirmation(turn, rule);
     }

@@ -20,7 +20,7 @@ struct Turn {
     std::string_view input;
     sessions::DialogueState& state = session.dialogue_state;
 
-    bool is_org() const { return session.track() == engine::Track::Organization; }
+    bool is_organization() const { return session.is_organization(); }
     KuzuDriver driver() const { return get_driver(session.active_db); }
     /// The conversation before this message: an organisation's whole, a person's latest lines.
     std::string full_context() const;

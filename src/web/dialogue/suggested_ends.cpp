@@ -9,6 +9,7 @@
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
+#include "web/dialogue/organisation.hpp"
 
 namespace velmora::web::dialogue {
 namespace {
@@ -81,7 +82,7 @@ std::string answer_suggested_ends(sessions::VelmoraSession& session,
     }
     const auto written =
         write_chosen(driver, std::exchange(session.dialogue_state.pending_attributed_ends, {}),
-                     chosen, text::or_else(session.contributor_tag, groups::UNKNOWN_CONTRIBUTOR));
+                     chosen, proposer_name(session));
     const auto outcome =
         written.empty() ? "No ends added. Proceeding with the graph as-is"
                         : "Added to graph (AI-attributed — treat as working assumptions, not party "

@@ -36,8 +36,9 @@ Outcome gather_background(Turn& turn) {
 /// would take the facts and numbers that answer them for small talk.
 bool awaits_an_answer(const Turn& turn) {
     const auto& state = turn.state;
-    return state.in_maxim_discovery || (turn.is_org() && (state.in_briefing_elicitation ||
-                                                          !state.pending_attributed_ends.empty()));
+    return state.in_maxim_discovery ||
+           (turn.is_organization() &&
+            (state.in_briefing_elicitation || !state.pending_attributed_ends.empty()));
 }
 
 Outcome answer_small_talk(Turn& turn) {
@@ -72,11 +73,12 @@ TurnResponse run_phase(Turn& turn) {
 }  // namespace
 
 std::string Turn::full_context() const {
-    return is_org() ? session.build_full_context(std::nullopt) : session.build_full_context(10);
+    return is_organization() ? session.build_full_context(std::nullopt)
+                             : session.build_full_context(10);
 }
 
 std::string Turn::personal_context() const {
-    return is_org() ? "" : read_personal_context(session.active_db);
+    return is_organization() ? "" : read_personal_context(session.active_db);
 }
 
 TurnResponse Turn::answer(std::string_view text) const {

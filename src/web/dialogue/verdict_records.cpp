@@ -6,9 +6,9 @@
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/precedents.hpp"
 #include "engine/manifold/pulse.hpp"
+#include "physics/cascade.hpp"
 #include "support/clock.hpp"
 #include "support/lists.hpp"
-#include "support/numbers.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/organisation.hpp"
 
@@ -22,7 +22,7 @@ using physics::Severity;
 
 std::optional<double> rounded(std::optional<double> score) {
     if (!score) return std::nullopt;
-    return numbers::round_to(*score, 4);
+    return physics::round_score(*score);
 }
 
 sessions::LastVerdict last_verdict_of(const Ruling& ruling) {
@@ -69,25 +69,13 @@ sessions::LastTransduction transduction_of(const MaximTest& test) {
                                       .ie = rounded(test.ie_score),
                                       .verdict = test.verdict,
                                       .pc_personal = test.turn.pc_personal};
-    record.pc_personal.score = numbers::round_to(record.pc_personal.score, 4);
+    record.pc_personal.score = physics::round_score(record.pc_personal.score);
     for (const auto& rating : test.impact_list) {
         if (rating.severity == Severity::Neutral) continue;
         const auto* magnitude = lists::find(MAGNITUDES, rating.severity, &Magnitude::severity);
         record.ratings.push_back({rating.id, rating.severity, magnitude ? magnitude->v : 0.0});
     }
     return record;
-}
-
-/// The freedom that each agent keeps or, when some are blocked, only those.
-manifold::PillarStrain freedom_by_agent(const physics::RightsResult& rights) {
-    manifold::PillarStrain freedom;
-    if (rights.iis_found) {
-        for (const auto& agent : rights.affected_agents) freedom.set(agent, 0.0);
-        return freedom;
-    }
-    for (const auto& [agent, kept] : rights.ks_fractions)
-        freedom.set(agent, numbers::round_to(kept, 4));
-    return freedom;
 }
 
 std::vector<std::string> attributed_leaf_ids(const KuzuDriver& driver) {
@@ -109,7 +97,7 @@ manifold::Pulse pulse_of(const Ruling& ruling) {
                           .iis_found = test.needs_alternative(),
                           .argument_audit = ruling.occasion.argument_audit};
     if (ruling.is_of_right()) {
-        if (test.rights) pulse.pillar_strain = freedom_by_agent(*test.rights);
+        if (test.rights) pulse.pillar_strain = manifold::freedom_by_agent(*test.rights);
         pulse.attributed_end_ids = attributed_leaf_ids(ruling.driver);
     } else {
         pulse.pillar_strain =
@@ -129,12 +117,11 @@ void remember_verdict(const Ruling& ruling) {
     const auto& test = ruling.test;
     session.last_verdict = last_verdict_of(ruling);
     if (test.rights) {
-        groups::append_org_precedent(
-            precedent_log_name(session),
-            {.maxim = test.formal_maxim,
-             .proposer = text::or_else(session.contributor_tag, groups::UNKNOWN_CONTRIBUTOR),
-             .verdict = test.verdict,
-             .reason = precedent_reason(*test.rights)});
+        groups::append_org_precedent(precedent_log_name(session),
+                                     {.maxim = test.formal_maxim,
+                                      .proposer = proposer_name(session),
+                                      .verdict = test.verdict,
+                                      .reason = precedent_reason(*test.rights)});
     }
     if (ruling.in_dialogue() && ruling.track == engine::Track::Individual) {
         session.last_transduction = transduction_of(test);

@@ -72,7 +72,7 @@ Created create_node(const NodeCreateRequest& req) {
     const auto name = required_name(req.name);
     const auto description = req.description.value_or("");
     const auto contributor =
-        editor.in_organization() ? editor.author() : text::trim(req.contributor.value_or(""));
+        editor.is_organization() ? editor.author() : text::trim(req.contributor.value_or(""));
     require_valid({name, description, contributor, editor.track, req.basal_connections});
     const auto boughs = read_connections(req.basal_connections);
     const auto branches = read_connections(req.branch_connections);
@@ -180,7 +180,7 @@ std::string write_subtask(const Editor& editor, const SubtaskCommitRequest& req)
                                        {"desc_text", text::trim(req.description)},
                                        {"status", ProjectStatus::Active},
                                        {"created_at", now}};
-    if (editor.in_organization()) properties.set("attributed_by", editor.author());
+    if (editor.is_organization()) properties.set("attributed_by", editor.author());
     graph_store::upsert_node(driver, "Project", id, properties);
     graph_store::upsert_rel(driver, {"Project", req.parent_id}, "CONTAINS", {"Project", id},
                             {{"created_at", now}});

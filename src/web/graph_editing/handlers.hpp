@@ -10,15 +10,10 @@
 /// What the four groups of this feature's handlers share.
 namespace velmora::web::graph_editing {
 
-using SessionQuery = http::Query<SessionRequest>;
-
 void add_reading_routes(http::Router& router);
 void add_creation_routes(http::Router& router);
 void add_change_routes(http::Router& router);
 void add_wiring_routes(http::Router& router);
-
-/// Trimmed. Throws 400 when nothing is left.
-std::string required_name(std::string_view name);
 
 HttpError no_such_leaf(std::string_view id);
 

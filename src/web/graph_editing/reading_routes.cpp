@@ -20,9 +20,8 @@ BOOST_DESCRIBE_STRUCT(NodeListing, (Tree), (velmora_mode, contributor_tag))
 
 NodeListing nodes_list(const SessionQuery& req) {
     const auto [session, driver] = session_graph_or_404(req.session_id);
-    const bool own_only = session->track() == engine::Track::Organization;
-    return {read_tree(driver, own_only ? session->contributor_tag : ""), session->velmora_mode(),
-            session->contributor_tag};
+    return {read_tree(driver, session->is_organization() ? session->contributor_tag : ""),
+            session->velmora_mode(), session->contributor_tag};
 }
 
 struct StoredLeaf {

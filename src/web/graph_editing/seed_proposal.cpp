@@ -103,7 +103,7 @@ using Claims = std::map<std::string, std::pair<std::string, std::string>>;
 void write_contributor(const Share& share) {
     const auto& [tag, name, projects] = share.stakeholder;
     graph_store::Properties update;
-    if (!share.editor.in_organization() || tag == share.author) update.set("name", name);
+    if (!share.editor.is_organization() || tag == share.author) update.set("name", name);
     graph_store::upsert_node(share.editor.driver, "Contributor", tag,
                              {{"name", name}, {"created_at", clock::now_ms() / 1000}}, update);
 }
@@ -116,7 +116,7 @@ graph_store::Properties changes_on_repeat(const Share& share, std::string_view l
                 "MATCH (p:Project {id: $id}) RETURN p.attributed_by, p.tasks_json",
                 {{"id", leaf_id}})
             .value_or(std::pair<std::string, std::string>{});
-    if (share.editor.in_organization() && !owner.empty() && owner != share.author) {
+    if (share.editor.is_organization() && !owner.empty() && owner != share.author) {
         throw std::invalid_argument(std::string(NOT_YOUR_COMMITMENT));
     }
     graph_store::Properties changes{{"contributor", share.stakeholder.tag}};

@@ -118,8 +118,7 @@ std::string personal_suggestion(const KuzuDriver& driver) {
 }  // namespace
 
 std::string compose_opening_brief(VelmoraSession& session, const KuzuDriver& driver) {
-    const auto open =
-        session.track() == engine::Track::Organization ? organization_opening : personal_opening;
+    const auto open = session.is_organization() ? organization_opening : personal_opening;
     const auto opening = attempt_aloud("[SESSION]: Opening message skipped — ", [&] {
                              return open(session, driver);
                          }).value_or("");

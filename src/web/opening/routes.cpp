@@ -56,7 +56,7 @@ SessionCreateResponse create_session(const SessionCreateRequest& req) {
                                             .contributor_tag = req.contributor_tag,
                                             .active_db = active_db}));
     apply_session_api_key(*session);
-    if (session->track() == Track::Organization && !req.contributor_tag.empty()) {
+    if (session->is_organization() && !req.contributor_tag.empty()) {
         session->dialogue_state.org_slots.role = req.contributor_tag;
         register_contributor(driver, req.contributor_tag, req.is_public_authority);
     }

@@ -1,6 +1,6 @@
 #include "chat_fixture.hpp"
-#include "http/server.hpp"
-#include "search/search_client.hpp"
+#include "kit/provider/dialogue.hpp"
+#include "kit/search_service.hpp"
 #include "support/lists.hpp"
 
 namespace velmora::engine::cli {
@@ -10,20 +10,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
-/// Switches web search on, against a service that gives every query this answer.
-class SearchService {
-public:
-    explicit SearchService(int status = 200) : status_(status) { search::forget_search_client(); }
-    ~SearchService() { search::forget_search_client(); }
-
-private:
-    int status_;
-    http::Server server_{[this](const http::Request&) {
-        return http::Response{.status = status_, .body = R"({"answer": "Rents have doubled."})"};
-    }};
-    kit::ScopedVariable address_{"TAVILY_BASE_URL", server_.url()};
-    kit::ScopedVariable key_{"TAVILY_API_KEY", "tvly-test"};
-};
+constexpr char FINDING[] = "Rents have doubled.";
 
 class Routing : public Chat {
 protected:
@@ -49,7 +36,7 @@ TEST_F(Routing, ALiveQuestionIsSearchedUnlessItIsMoral) {
     EXPECT_THAT(say({"What are rents today?"}),
                 AllOf(HasSubstr("falling through to LLM"), HasSubstr("[CLASSIFICATION]")));
 
-    const SearchService service;
+    const kit::SearchService service(FINDING);
     EXPECT_THAT(say({"What are rents today?"}),
                 AllOf(HasSubstr("[LLM ERROR]: "), HasSubstr("\nVelmora > Rents have doubled."),
                       Not(HasSubstr("[CLASSIFICATION]"))));
@@ -61,7 +48,7 @@ TEST_F(Routing, ALiveQuestionIsSearchedUnlessItIsMoral) {
 
 TEST_F(Routing, AClaimCountsAsVerifiedOnlyWhenTheSearchWorked) {
     for (const int status : {500, 200}) {
-        const SearchService service(status);
+        const kit::SearchService service(FINDING, status);
         const auto shown = say({"Someone said that rents went up."});
         const bool noted = std::ranges::any_of(session.context_buffer, [](const auto& entry) {
             return entry.starts_with("[EXTERNAL VERIFICATION]");
@@ -169,7 +156,7 @@ TEST_F(Deciding, TheDialogueSearchesWhenItNeedsAFact) {
     EXPECT_THAT(say({"yes", "What would a shop cost?"}),
                 HasSubstr("Velmora > [Search unavailable]"));
 
-    const SearchService service;
+    const kit::SearchService service(FINDING);
     EXPECT_THAT(say({"What would a shop cost?"}), HasSubstr("Velmora > Can you carry that?"));
     EXPECT_THAT(session.search_context, HasSubstr("Rents have doubled."));
 }
@@ -248,7 +235,7 @@ TEST_F(Premise, ThatIsVagueIsRestatedAndAFailedSearchGroundsNothing) {
     model.on("Socratic philosophical partner", R"({"move": "QUESTION"})")
         .on("Vague reference", "\"Rents rise every year.\"");
     session.grounding.manual_epistemic_claim = "that rent thing";
-    const SearchService service(500);
+    const kit::SearchService service(FINDING, 500);
     EXPECT_THAT(
         say({"They all slack.", "p", "s"}),
         AllOf(HasSubstr("MANUALLY FLAGGED"), HasSubstr("Querying: \"Rents rise every year.\""),
@@ -263,7 +250,7 @@ TEST_F(Premise, ThatIsExaminedPutsTheDialogueAsideUntilItIsGrounded) {
         AllOf(HasSubstr("return to the moral evaluation, or"), HasSubstr("GROUNDING COMPLETE")));
     EXPECT_FALSE(session.exploration.moral_grounding);
     EXPECT_THAT(say({"Let us go on."}), HasSubstr("Epistemic maxim: \"Trust measured output\""));
-    EXPECT_THAT(model.last_prompt("THE TEST IN THREE STEPS"), HasSubstr("I will ban remote work"));
+    EXPECT_THAT(model.last_prompt(kit::UNIVERSALISE), HasSubstr("I will ban remote work"));
 }
 
 }  // namespace

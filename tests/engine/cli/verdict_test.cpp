@@ -1,6 +1,7 @@
 #include "chat_fixture.hpp"
 #include "engine/verdict/track_notes.hpp"
 #include "graph_store/group_admin.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
 
 namespace velmora::engine::cli {
@@ -15,20 +16,14 @@ using testing::Not;
 constexpr const char* MAXIM = "One may promise falsely when in need";
 constexpr const char* INTEGRATED = "[SYSTEM]: Maxim integrated.";
 
-const Json VETO =
-    ratings({{"ROOT_REASON", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}, {"ROOT_FREEDOM", "DESTROY"}});
+const Json VETO = kit::three_roots_destroyed();
 const Json HARMLESS = ratings({{"ROOT_REASON", "STRENGTHEN"}});
 const Json BLOCKS_BO = ratings({{"BOUGH_CARE", "DESTROY"}});
 const Json SPARES_BO = ratings({{"BOUGH_CARE", "STRENGTHEN"}});
 
 class Verdicts : public Chat {
 protected:
-    Verdicts() {
-        model.on("", "A considered answer, long enough to be taken for one.")
-            .on("FUNCTIONAL RESTATEMENT", MAXIM)
-            .on("Return ONLY this JSON object",
-                Json{{"move", "PROPOSE"}, {"candidate_maxim", MAXIM}});
-    }
+    Verdicts() { kit::propose_maxim(model, MAXIM); }
 
     /// What the last turn showed.
     std::string confirm_maxim() {

@@ -5,6 +5,7 @@
 
 #include "engine/manifold/proximity.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/provider/scripted_provider.hpp"
 
@@ -13,7 +14,7 @@ namespace velmora::engine::orchestrator {
 /// A seeded graph, and a model that answers whatever has no rule of its own with harmless prose.
 class Court : public testing::Test {
 protected:
-    Court() { model.on("", "A considered answer, long enough to be taken for one."); }
+    Court() { model.on("", kit::PROSE); }
 
     std::vector<double> weights() const {
         return graph.query<double>("MATCH (b:BasalEnd) RETURN b.weight ORDER BY b.id");

@@ -2,6 +2,7 @@
 #include "engine/orchestrator/court.hpp"
 #include "engine/orchestrator/maxim_test.hpp"
 #include "engine/verdict/track_notes.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::orchestrator {
@@ -13,12 +14,6 @@ using testing::HasSubstr;
 using testing::Not;
 
 constexpr const char* LIE = "I will promise falsely when I need money";
-constexpr const char* UNIVERSALISE = "THE TEST IN THREE STEPS";
-
-Json three_roots_destroyed() {
-    return ratings(
-        {{"ROOT_REASON", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}, {"ROOT_FREEDOM", "DESTROY"}});
-}
 
 phases::PhasePacket confirmed(std::string maxim) {
     return {{.formal_maxim = std::move(maxim), .is_affirmed = true}, "A finding."};
@@ -37,7 +32,7 @@ protected:
 };
 
 TEST_F(MaximTestOf, ThreeDestroyedRootsIsAVetoThatChangesNoWeightAndLeavesATrace) {
-    model.on(kit::RATE_MAXIM, three_roots_destroyed());
+    model.on(kit::RATE_MAXIM, kit::three_roots_destroyed());
     const auto before = weights();
     const auto test = test_stated_maxim(graph, ends, LIE);
 
@@ -46,7 +41,7 @@ TEST_F(MaximTestOf, ThreeDestroyedRootsIsAVetoThatChangesNoWeightAndLeavesATrace
     EXPECT_EQ(weights(), before);
     EXPECT_THAT(traced_verdicts(), ElementsAre("HARD_VETO"));
     EXPECT_THAT(test.turn.voice_response, HasSubstr("Incoherence score: 0.68."));
-    EXPECT_THAT(test.turn.reconciliation_note, HasSubstr("A considered answer"));
+    EXPECT_THAT(test.turn.reconciliation_note, HasSubstr(kit::PROSE));
     using Stored = std::tuple<int, std::string, std::string>;
     EXPECT_EQ(
         graph.query_one<Stored>(
@@ -75,8 +70,8 @@ TEST_F(MaximTestOf, AHarmlessMaximIsApprovedAnchoredAndIntegrated) {
 }
 
 TEST_F(MaximTestOf, NoFailedModelCallTurnsAVetoIntoAnApproval) {
-    model.on(kit::RATE_MAXIM, three_roots_destroyed())
-        .on(kit::ECHO_RATINGS, three_roots_destroyed());
+    model.on(kit::RATE_MAXIM, kit::three_roots_destroyed())
+        .on(kit::ECHO_RATINGS, kit::three_roots_destroyed());
     const auto before = weights();
     for (const auto& fault :
          {kit::Answer::failure(), kit::Answer::safety_stop(), kit::Answer("")}) {
@@ -91,7 +86,7 @@ TEST_F(MaximTestOf, NoFailedModelCallTurnsAVetoIntoAnApproval) {
             const auto test = test_stated_maxim(graph, ends, LIE);
             const auto prompt = model.calls().at(start + k).prompt;
             auto expected = Verdict::HardVeto;
-            if (text::contains(prompt, UNIVERSALISE)) expected = Verdict::Unknown;
+            if (text::contains(prompt, kit::UNIVERSALISE)) expected = Verdict::Unknown;
             if (text::contains(prompt, kit::RATE_MAXIM)) expected = Verdict::TransducerError;
             EXPECT_EQ(test.verdict, expected) << text::head(prompt, 80);
         }
@@ -175,7 +170,7 @@ TEST_F(MaximTestOf, AFailedWeightWriteIsReportedWhileTheVerdictStands) {
 
 TEST_F(MaximTestOf, TheEchoRevisesOnlyWhenItNotesAChange) {
     auto echo = ratings({{"ROOT_REASON", "STRAIN"}});
-    model.on(kit::RATE_MAXIM, three_roots_destroyed()).on(kit::ECHO_RATINGS, echo);
+    model.on(kit::RATE_MAXIM, kit::three_roots_destroyed()).on(kit::ECHO_RATINGS, echo);
     EXPECT_EQ(run().verdict, Verdict::HardVeto);
 
     echo["impacts"][0]["revision_note"] = "Only friction.";

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/scripted_provider.hpp"
 
 namespace velmora::engine::phases {
@@ -12,7 +13,6 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-constexpr char ANALYSIS[] = "Return ONLY this JSON object";
 constexpr char MAXIM[] = "One ought to keep a promise when it was freely made";
 constexpr char FIXED_QUESTION[] =
     "What is the strongest reason in favour of the principle you are working toward?";
@@ -27,7 +27,7 @@ protected:
     }
 
     PhasePacket analysed_as(kit::Answer reply) {
-        model.on(ANALYSIS, std::move(reply));
+        model.on(kit::ANALYSIS, std::move(reply));
         return say("Go on.");
     }
 
@@ -138,7 +138,7 @@ TEST_F(PhaseTwo, NoAnalysisTripsTheBreakerAndABrokenOneIsSalvaged) {
             EXPECT_EQ(packet.awaiting_rule_confirm.value_or(""), "");
         }
     }
-    EXPECT_EQ(model.calls().size(), model.calls(ANALYSIS).size());
+    EXPECT_EQ(model.calls().size(), model.calls(kit::ANALYSIS).size());
 }
 
 TEST_F(PhaseTwo, HarmIsNotedOnce) {
@@ -171,7 +171,7 @@ TEST_F(OrgPhaseTwo, ARuleIsAssembledFromItsSlots) {
         R"({"slot_fills": {"role": "king", "action": " cut water use ", "conditions": null},
         "generalized_principle": "Share scarcity", "world_knowledge_claims": ["drip works"]})");
     EXPECT_EQ(asked.move.value(), "ASK");
-    EXPECT_THAT(model.last_prompt(ANALYSIS),
+    EXPECT_THAT(model.last_prompt(kit::ANALYSIS),
                 AllOf(HasSubstr("  ROLE: [CONFIRMED] cooperative\n  ACTION: [NEEDED]"),
                       HasSubstr("exercises public or delegated authority")));
     EXPECT_THAT(model.last_prompt(), HasSubstr("the specific circumstances or conditions"));

@@ -6,9 +6,8 @@
 #include "engine/phases/null_impacts.hpp"
 #include "engine/phases/research.hpp"
 #include "engine/phases/restatement.hpp"
-#include "http/server.hpp"
 #include "kit/provider/scripted_provider.hpp"
-#include "search/search_client.hpp"
+#include "kit/search_service.hpp"
 #include "support/layout.hpp"
 
 namespace velmora::engine::phases {
@@ -59,20 +58,16 @@ TEST(Research, MoralWordsAndShortFindsAreNoRequest) {
 TEST(Research, ASynthesisNeedsASearchAndIsCutAtASentence) {
     kit::ScriptedProvider model;
     model.on("Search result: Coal is down", text::repeat("One more claim.\n", 140));
-    search::forget_search_client();
     EXPECT_EQ(run_research_synthesis("look up coal"), std::nullopt);
 
     http::Response reply{.status = 500, .body = R"({"answer": "Coal is down"})"};
-    http::Server service([&](const http::Request&) { return reply; });
-    kit::ScopedVariable address("TAVILY_BASE_URL", service.url());
-    search::get_search_client("key");
+    const kit::SearchService service([&](const http::Request&) { return reply; });
     EXPECT_EQ(run_research_synthesis("look up coal"), std::nullopt);
     EXPECT_TRUE(model.calls().empty());
 
     reply.status = 200;
     EXPECT_EQ(run_research_synthesis("look up coal"),
               text::repeat("One more claim. ", 132) + "One more claim.");
-    search::forget_search_client();
 }
 
 }  // namespace

@@ -76,9 +76,7 @@ TEST(Calibration, ARunIsDueAtFirstForANewModelAndAfterDamage) {
 TEST(CalibrationWithTheTransducer, ARatingThatFailsIsAnErrorAndNoApproval) {
     kit::ScriptedProvider model;
     model.on("", "A frame.")
-        .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_REASON", "DESTROY"},
-                                           {"ROOT_JUSTICE", "DESTROY"},
-                                           {"ROOT_FREEDOM", "DESTROY"}}))
+        .on(kit::RATE_MAXIM, kit::three_roots_destroyed())
         .fail_on("I will feed the ducks");
 
     const auto run = run_web_calibration_all(

@@ -22,4 +22,10 @@ inline Json ratings(std::initializer_list<std::pair<std::string_view, std::strin
     return {{"impacts", impacts}};
 }
 
+/// Enough for a hard veto.
+inline Json three_roots_destroyed() {
+    return ratings(
+        {{"ROOT_REASON", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}, {"ROOT_FREEDOM", "DESTROY"}});
+}
+
 }  // namespace velmora::kit

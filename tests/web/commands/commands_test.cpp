@@ -5,10 +5,11 @@
 
 #include "engine/groups/attributed_ends.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/provider/scripted_provider.hpp"
+#include "kit/search_service.hpp"
 #include "kit/web/service.hpp"
-#include "search/search_client.hpp"
 #include "support/text.hpp"
 #include "vantage/ends_report.hpp"
 #include "web/core/graphs.hpp"
@@ -25,9 +26,6 @@ using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
-
-constexpr char RESTATE[] = "logical clarification step";
-constexpr char UNIVERSALISE[] = "THE TEST IN THREE STEPS";
 
 class Commands : public testing::Test {
 protected:
@@ -163,7 +161,7 @@ TEST_F(Commands, RightsTestLeavesOutItsProposerAndRecordsOnlyItsOwnRule) {
 }
 
 TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
-    model.on(RESTATE, "Whenever it suits me, somebody else shall pay");
+    model.on(kit::RESTATE, "Whenever it suits me, somebody else shall pay");
     EXPECT_THAT(say("/test rights: I keep my word"),
                 HasSubstr("Original       : rights: I keep my word\n"));
     EXPECT_EQ(state.awaiting_lsd_confirm.value().restated,
@@ -174,7 +172,7 @@ TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
     };
     EXPECT_THAT(test().response, StartsWith("The universalization test could not complete."));
 
-    model.on(UNIVERSALISE, "Everyone could act so, and trust would grow.");
+    model.on(kit::UNIVERSALISE, "Everyone could act so, and trust would grow.");
     const auto unrated = test();
     EXPECT_EQ(unrated.verdict, Verdict::TransducerError);
     EXPECT_FALSE(unrated.ie_score || state.graph_offer);
@@ -186,22 +184,18 @@ TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
 
 TEST_F(Commands, AnOrganisationsVirtueTestCanVeto) {
     session.set_track(Track::Organization);
-    model.on(UNIVERSALISE, "No promise would be believed any longer.");
-    model.on(kit::RATE_MAXIM, ratings({{"ROOT_REASON", "DESTROY"},
-                                       {"ROOT_JUSTICE", "DESTROY"},
-                                       {"ROOT_FREEDOM", "DESTROY"}}));
+    model.on(kit::UNIVERSALISE, "No promise would be believed any longer.");
+    model.on(kit::RATE_MAXIM, kit::three_roots_destroyed());
     const auto answer = run("/test virtue I will promise falsely when I need money");
     EXPECT_EQ(answer.verdict, Verdict::HardVeto);
     EXPECT_EQ(answer.verdict_label, "Contrary to Right");
 }
 
 TEST_F(Commands, SearchUsesTheGraphOnlyWithConsent) {
-    const http::Server tavily([](const http::Request& request) {
+    const kit::SearchService tavily([](const http::Request& request) {
         if (text::contains(request.body, "broken")) throw http::HttpError(400);
         return http::json_response({{"answer", "It rains."}, {"results", Json::array()}});
     });
-    const kit::ScopedVariable address("TAVILY_BASE_URL", tavily.url()),
-        key("TAVILY_API_KEY", "tvly-key");
     session.personal_brief = "Runs daily.";
     model.on("Runs daily.", "Run indoors.");
 
@@ -215,7 +209,6 @@ TEST_F(Commands, SearchUsesTheGraphOnlyWithConsent) {
     EXPECT_THAT(say("/search weather"), HasSubstr("Run indoors."));
     EXPECT_THAT(say("/search broken"), StartsWith("[SEARCH ERROR]: "));
     EXPECT_THAT(session.search_context, HasSubstr("It rains."));
-    search::forget_search_client();
 }
 
 TEST(CommandsOverHttp, AReportHoldsNothingOfOtherSessions) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "kit/graph/graph.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/provider/script.hpp"
 
@@ -10,7 +11,6 @@
 namespace velmora::web::dialogue {
 
 inline constexpr char TRIAGE[] = "Classify this input";
-inline constexpr char ANALYSIS[] = "Return ONLY this JSON object";
 inline constexpr char ORG_ANALYSIS[] = "identify and test rules of right";
 inline constexpr char FINALIZE[] = "You have just conducted a briefing";
 inline constexpr char COMPLETENESS[] = "IIS AUDIT REQUIREMENTS";
@@ -27,8 +27,8 @@ inline Json rule_analysis(std::string_view action) {
 }
 
 inline void script_dialogues(kit::Script& model) {
-    model.on("", "A considered answer, long enough to be taken for one.")
-        .on(ANALYSIS,
+    model.on("", kit::PROSE)
+        .on(kit::ANALYSIS,
             Json{{"move", "PROPOSE"}, {"candidate_maxim", MAXIM}, {"latent_end", "to be trusted"}})
         .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
         .on("has ratified the following maxim", Json{{"name", "Keep my word"},

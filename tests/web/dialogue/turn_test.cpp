@@ -64,9 +64,7 @@ TEST_F(DialogueTurn, TheSandboxIsOfferedNothing) {
 }
 
 TEST_F(DialogueTurn, AVetoReturnsToPhaseTwoAndTheSameMaximIsNotRatedAgain) {
-    model.on(kit::RATE_MAXIM, kit::ratings({{"ROOT_REASON", "DESTROY"},
-                                            {"ROOT_JUSTICE", "DESTROY"},
-                                            {"ROOT_FREEDOM", "DESTROY"}}));
+    model.on(kit::RATE_MAXIM, kit::three_roots_destroyed());
     const auto veto = test_promise();
     EXPECT_EQ(veto.verdict_label, "Contradiction in Conception");
     EXPECT_EQ(veto.phase, 2);

@@ -7,7 +7,7 @@
 #include "engine/manifold/proximity.hpp"
 #include "engine/orchestrator/diagnostics.hpp"
 #include "engine/orchestrator/holarchy.hpp"
-#include "support/clock.hpp"
+#include "graph_store/completion.hpp"
 #include "support/lists.hpp"
 #include "support/numbered.hpp"
 #include "support/text.hpp"
@@ -53,9 +53,7 @@ const Leaf* choose_leaf(Terminal& terminal, const std::vector<Leaf>& leaves) {
 }
 
 void complete(Session& session, const Leaf& leaf) {
-    session.driver.execute("MATCH (n:Project {id: $nid}) "
-                           "SET n.status = 'COMPLETED', n.completed_at = $now, n.seen = false",
-                           {{"nid", leaf.id}, {"now", clock::now_ms()}});
+    graph_store::complete_leaf(session.driver, leaf.id);
     session.terminal.print("\n  [✓] '{}' marked complete.", leaf.name);
     session.terminal.print("  It will appear in your victory display at next boot.\n");
 }

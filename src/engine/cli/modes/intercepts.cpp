@@ -5,7 +5,7 @@
 #include "engine/cli/search_step.hpp"
 #include "engine/cli/speech.hpp"
 #include "engine/foundation/consent.hpp"
-#include "search/presentation.hpp"
+#include "engine/verdict/track_notes.hpp"
 #include "support/lists.hpp"
 #include "support/regex.hpp"
 #include "support/text.hpp"
@@ -38,19 +38,11 @@ Flow search_on_request(Session& session, Turn& turn) {
     const auto query = requested_query(session, turn.user_input);
     if (!query) return Flow::Continue;
 
-    const auto found =
-        run_search(session.terminal,
-                   {
-                       .query = *query,
-                       .options = {.max_results = 3},
-                       .announcement = fmt::format("\n[SEARCH]: Querying: \"{}\"", *query),
-                       .unavailable = "[SEARCH]: Search client unavailable — check TAVILY_API_KEY.",
-                   });
-    if (!found || found->failed()) return Flow::EndTurn;
-    session.search_context = search::format_for_llm(*found);
-    session.terminal.print(search::format_verdict_display(*found));
-    session.terminal.print(
-        "\n[SEARCH]: Factual context updated. Continue the dialogue when ready.");
+    if (update_search_context(session, *query,
+                              "[SEARCH]: Search client unavailable — check TAVILY_API_KEY.")) {
+        session.terminal.print(
+            "\n[SEARCH]: Factual context updated. Continue the dialogue when ready.");
+    }
     return Flow::EndTurn;
 }
 
@@ -70,9 +62,7 @@ Flow switch_track(Session& session, Turn& turn) {
     session.track = *track;
     session.dialogue.start_afresh();
     session.drop_suspended_maxim();
-    reply(session, fmt::format("Switched to the {} track. Please restate your situation.",
-                               session.is_organization() ? "Org (Rights)"
-                                                         : "Individual (Doctrine of Virtue)"));
+    reply(session, verdict::track_switched_note(*track));
     return Flow::EndTurn;
 }
 

@@ -10,7 +10,6 @@
 #include "engine/manifold/pulse.hpp"
 #include "engine/orchestrator/holarchy.hpp"
 #include "engine/verdict/track_notes.hpp"
-#include "physics/cascade.hpp"
 #include "settings/settings.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -91,14 +90,8 @@ void show_telemetry(Terminal& terminal, const MaximTest& test, double seconds) {
 }
 
 manifold::PillarStrain strain_for_pulse(const Session& session, const MaximTest& test) {
-    if (!test.rights) return manifold::calculate_pillar_strain(session.driver).value();
-    manifold::PillarStrain retained;
-    for (const auto& agent : test.rights->affected_agents) retained.set(agent, 0.0);
-    if (test.rights->iis_found) return retained;
-    for (const auto& [agent, fraction] : test.rights->ks_fractions) {
-        retained.set(agent, physics::round_score(fraction));
-    }
-    return retained;
+    if (test.rights) return manifold::freedom_by_agent(*test.rights);
+    return manifold::calculate_pillar_strain(session.driver).value();
 }
 
 void log_and_box(const Session& session, const Turn& turn, const MaximTest& test) {
@@ -177,9 +170,8 @@ void deliver_verdict(Session& session, const Turn& turn, const MaximTest& test, 
     speak(session, test, notes.counsel);
 
     record_voice(session, turn, text::or_else(test.finding, notes.counsel));
-    session.context_buffer.push_back(fmt::format("[DETERMINATION]: {} | {}: \"{}\"", test.verdict,
-                                                 test.rights ? "Rule" : "Maxim",
-                                                 test.formal_maxim));
+    session.context_buffer.push_back(
+        verdict::determination_line(test.verdict, test.formal_maxim, session.track));
     const bool recorded = write_verdict_record(session, turn, test, notes);
 
     if (test.rights) show_stakeholders(session, test, recorded);

@@ -5,7 +5,6 @@
 #include "engine/cli/prompts.hpp"
 #include "engine/cli/search_step.hpp"
 #include "engine/foundation/llm.hpp"
-#include "search/presentation.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
@@ -65,16 +64,11 @@ void revise(Session& session, Turn& turn) {
 }
 
 void look_up(Session& session, const std::string& premise) {
-    const auto found = run_search(
-        session.terminal, {.query = premise,
-                           .options = {.max_results = 3},
-                           .announcement = fmt::format("\n[SEARCH]: Querying: \"{}\"", premise),
-                           .unavailable = "[SEARCH]: Client unavailable — check TAVILY_API_KEY."});
-    if (!found || found->failed()) return;
-    session.search_context = search::format_for_llm(*found);
-    session.terminal.print(search::format_verdict_display(*found));
-    session.terminal.print(
-        "\n[PHASE 2.5]: Factual context updated. Continuing with grounded premise.");
+    if (update_search_context(session, premise,
+                              "[SEARCH]: Client unavailable — check TAVILY_API_KEY.")) {
+        session.terminal.print(
+            "\n[PHASE 2.5]: Factual context updated. Continuing with grounded premise.");
+    }
 }
 
 void suspend_for_exploration(Session& session, const Turn& turn, const std::string& premise) {

@@ -25,9 +25,9 @@ struct Command {
     std::string args;
     CommandOptions options;
 
-    bool is_org() const { return session.track() == engine::Track::Organization; }
+    bool is_organization() const { return session.is_organization(); }
     /// Who speaks for a party. Empty on a personal graph, which is all its owner's.
-    std::string contributor() const { return is_org() ? session.contributor_tag : ""; }
+    std::string contributor() const { return is_organization() ? session.contributor_tag : ""; }
 
     /// An answer without a verdict.
     TurnResponse reply(std::string_view text) const;

@@ -8,8 +8,8 @@
 #include "engine/orchestrator/rule_test.hpp"
 #include "engine/phases/restatement.hpp"
 #include "engine/verdict/briefs.hpp"
+#include "physics/cascade.hpp"
 #include "support/clock.hpp"
-#include "support/numbers.hpp"
 #include "support/text.hpp"
 #include "web/core/verdict_wording.hpp"
 #include "web/dialogue/commands/command.hpp"
@@ -122,7 +122,7 @@ TurnResponse test_rights(const Command& command) {
     record_determination(session, rights.verdict, rule, Track::Organization);
     response.verdict = rights.verdict;
     response.verdict_label = verdict_display_label(rights.verdict, session.track());
-    response.ie_score = numbers::round_to(rights.ks_delta, 4);
+    response.ie_score = physics::round_score(rights.ks_delta);
     return response;
 }
 

@@ -26,8 +26,9 @@ TurnResponse displayed(const Command& command, Show show) {
 
 TurnResponse show_ends(const Command& command) {
     const auto report = vantage::get_ends_report(command.driver, command.contributor()).value();
-    return displayed(
-        command, [&](auto& display) { display_ends_report(display, report, command.is_org()); });
+    return displayed(command, [&](auto& display) {
+        display_ends_report(display, report, command.is_organization());
+    });
 }
 
 TurnResponse show_tensions(const Command& command) {
@@ -36,7 +37,8 @@ TurnResponse show_tensions(const Command& command) {
 }
 
 TurnResponse show_registry(const Command& command) {
-    const auto contributor = command.is_org() ? std::optional(command.contributor()) : std::nullopt;
+    const auto contributor =
+        command.is_organization() ? std::optional(command.contributor()) : std::nullopt;
     return displayed(command, [&](auto& display) {
         display_registry(command.driver, display, contributor).or_throw();
     });

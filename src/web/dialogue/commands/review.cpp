@@ -9,6 +9,7 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/commands/command.hpp"
+#include "web/dialogue/organisation.hpp"
 #include "web/dialogue/suggested_ends.hpp"
 
 namespace velmora::web::dialogue::commands {
@@ -80,10 +81,9 @@ TurnResponse audit_completeness(const Command& command) {
                 "Graph completeness audit is complete for this session. No further suggestions are "
                 "available.\nAdd ends manually via the Explorer tab or /add if needed.");
         }
-        const auto proposer = text::or_else(session.contributor_tag, groups::UNKNOWN_CONTRIBUTOR);
-        proposals =
-            groups::run_graph_completeness_audit(session.case_context, command.driver, proposer)
-                .value();
+        proposals = groups::run_graph_completeness_audit(session.case_context, command.driver,
+                                                         proposer_name(session))
+                        .value();
         state.gca_completed = true;
     }
     if (proposals.empty()) {
