@@ -9,6 +9,7 @@
 #include "support/text.hpp"
 #include "web/account/prompts.hpp"
 #include "web/account/routes.hpp"
+#include "web/core/graphs.hpp"
 #include "web/core/key_files.hpp"
 #include "web/core/payer.hpp"
 #include "web/core/request.hpp"
@@ -99,6 +100,7 @@ Status probe(const ProviderKey& key) {
 
 ApiKeyStatusResponse apikey_status(const http::Query<OwnerQuery>& query) {
     if (settings::current().operator_mode) return {.has_key = true};
+    require_short_name("owner", query.owner);
     const auto saved = load_owner_key(query.owner);
     const auto provider = inference::provider_for_key(saved.api_key);
     if (!provider) return {.has_key = false};
@@ -113,6 +115,7 @@ ApiKeyStatusResponse apikey_status(const http::Query<OwnerQuery>& query) {
 }
 
 ApiKeySaveResponse apikey_save(const ApiKeySaveRequest& req) {
+    require_short_name("owner", req.owner);
     ProviderKey key{.api_key = checked_key(req.api_key)};
     const auto provider = inference::provider_for_key(key.api_key).value();
     if (const auto* menu = menu_of(provider)) {

@@ -95,8 +95,17 @@ void remove_graph(const fs::path& db_path) {
     database::remove_database(db_path);
 }
 
+void require_short_name(std::string_view field, std::string_view name) {
+    // File systems allow 255 bytes, whatever the characters.
+    constexpr std::size_t LONGEST_NAME_BYTES = 200;
+    if (name.size() > LONGEST_NAME_BYTES) {
+        throw http::HttpError(400, fmt::format("{} is too long.", field));
+    }
+}
+
 std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db) {
     if (!active_db.empty()) {
+        require_short_name("active_db", fs::path(active_db).filename().string());
         if (names_a_graph(active_db)) return std::string(active_db);
         throw http::HttpError(400, "active_db must name a .db file in the data directory.");
     }

@@ -26,6 +26,10 @@ void forget_graph(const std::filesystem::path& db_path);
 /// Deletes the graph and its log, but no side file. Drivers that are still held fail from then on.
 void remove_graph(const std::filesystem::path& db_path);
 
+/// For a name from a client, after which files are named. Throws 400 when it would leave no room
+/// for their suffixes.
+void require_short_name(std::string_view field, std::string_view name);
+
 /// The graph of a new session: the one that the client names, as it was given, or else the
 /// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.
 std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db = "");

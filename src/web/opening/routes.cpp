@@ -47,6 +47,7 @@ void register_contributor(const KuzuDriver& driver, const std::string& tag,
 }
 
 SessionCreateResponse create_session(const SessionCreateRequest& req) {
+    require_short_name("contributor_tag", req.contributor_tag);
     const auto active_db = db_for_mode(req.velmora_mode, req.active_db);
     const auto driver = get_driver(active_db);
     graph_store::initialize_manifold_schema_kuzu(driver);

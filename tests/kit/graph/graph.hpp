@@ -18,6 +18,7 @@ namespace velmora::kit {
 std::filesystem::path seeded_graph_file(const std::filesystem::path& file = "User.db");
 
 /// The same, opened. It is a copy of one that is built once per test program, and prints nothing.
+/// As it swaps the console for that, it is for the test's own thread only.
 graph_store::KuzuDriver seeded_graph(const std::filesystem::path& file = "User.db");
 
 /// An active Leaf of weight 0.5, which furthers the Branch or end `furthers` unless that is empty.

@@ -173,17 +173,24 @@ void Process::send_signal(int signal) {
 }
 
 std::string Process::wait_for(std::string_view text, clock::Seconds patience) {
+    return wait_for_any({text}, patience);
+}
+
+std::string Process::wait_for_any(text::Phrases texts, clock::Seconds patience) {
     std::unique_lock lock(mutex_);
-    auto place = std::string::npos;
+    auto end = std::string::npos;
     changed_.wait_for(lock, patience, [&] {
-        place = output_.find(text, seen_);
-        return place != std::string::npos || output_ended_;
+        for (const auto text : texts) {
+            const auto place = output_.find(text, seen_);
+            if (place != std::string::npos) end = std::min(end, place + text.size());
+        }
+        return end != std::string::npos || output_ended_;
     });
-    if (place == std::string::npos) {
+    if (end == std::string::npos) {
         lock.unlock();
-        fail(fmt::format("The program did not show \"{}\".", text));
+        fail(fmt::format("The program did not show \"{}\".", text::join(texts, "\" or \"")));
     }
-    const auto start = std::exchange(seen_, place + text.size());
+    const auto start = std::exchange(seen_, end);
     return output_.substr(start, seen_ - start);
 }
 

@@ -15,6 +15,7 @@
 #include "kit/process/test_client.hpp"
 #include "support/clock.hpp"
 #include "support/descriptor.hpp"
+#include "support/text.hpp"
 
 /// Real programs under test. Whatever fails or runs out of patience throws, with the program's
 /// output in the message, which fails the test.
@@ -51,6 +52,8 @@ public:
 
     /// Waits for `text` to appear after the last text waited for, and gives all up to its end.
     std::string wait_for(std::string_view text, clock::Seconds patience = PATIENCE);
+    /// The same for whichever of them comes first.
+    std::string wait_for_any(text::Phrases texts, clock::Seconds patience = PATIENCE);
     /// The exit status, or 128 plus the signal that ended it.
     int wait_for_exit(clock::Seconds patience = PATIENCE);
     /// SIGTERM, then the exit status.

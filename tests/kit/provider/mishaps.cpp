@@ -1,0 +1,41 @@
+#include "kit/provider/mishaps.hpp"
+
+#include <stdexcept>
+
+#include "support/text.hpp"
+
+namespace velmora::kit {
+
+const std::vector<Mishap>& mishaps() {
+    static const std::vector<Mishap> ALL{
+        {"Failure", Answer::failure()},
+        {"WrongTypes", R"({
+            "impacts": [{"id": "ROOT_REASON", "severity": ["DESTROY"]}, {"id": 7}, null],
+            "malformed_maxim": "no", "move": 7, "candidate_maxim": {"a": []}, "latent_end": [1],
+            "epistemic_premise": false, "slot_fills": "all", "iis_critical_gaps": 3,
+            "generalized_principle": [], "entities": {"a": 1}, "constraints": 1.5,
+            "classification": [], "confidence": "high", "name": [], "description": 4,
+            "candidate_bough": {}, "options": 1, "verdict": "APPROVED"})"},
+    };
+    return ALL;
+}
+
+std::size_t spoil_each_call(Script& model, const Mishap& mishap,
+                            const std::function<void(const std::string&)>& road) {
+    const auto before = model.calls().size();
+    road("");
+    const auto undisturbed = model.calls();
+    const auto count = undisturbed.size() - before;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto opening = text::head(undisturbed[before + k].prompt, 20);
+        const auto index = model.calls().size() + k;
+        model.at_call(index, mishap.answer);
+        road(fmt::format("{} in call {}: {}", mishap.name, k, opening));
+        if (const auto met = text::head(model.calls().at(index).prompt, 20); met != opening) {
+            throw std::logic_error(fmt::format("Call {} was \"{}\", not \"{}\".", k, met, opening));
+        }
+    }
+    return count;
+}
+
+}  // namespace velmora::kit

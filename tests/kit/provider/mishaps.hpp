@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/provider/script.hpp"
+
+namespace velmora::kit {
+
+/// A way in which a model call can go wrong.
+struct Mishap {
+    std::string name;
+    Answer answer;
+};
+
+/// A failure, and in place of any answer a map whose every field has the wrong type.
+const std::vector<Mishap>& mishaps();
+
+/// Runs `road` once undisturbed, and then once for each model call that it made, with that call
+/// going wrong. `road` is told which; the text is empty the first time. Returns the number of
+/// calls, and throws unless the road makes the same ones each time.
+std::size_t spoil_each_call(Script& model, const Mishap& mishap,
+                            const std::function<void(const std::string& spoiled)>& road);
+
+}  // namespace velmora::kit
