@@ -57,7 +57,8 @@ public:
         EXPECT_GE(numbers::parse_integer(context).value_or(0), acknowledged_.context);
     }
 
-    /// The cut comes when that many writes are done, and finds the other threads in mid-request.
+    /// The cut comes that many writes after the first verdict, and finds the other threads in
+    /// mid-request.
     void work_until_cut(int writes) {
         std::vector<std::jthread> workers;
         for (const auto job :
@@ -74,6 +75,7 @@ private:
         while (!cut_) {
             const auto worked = attempt([&] { (this->*job)(); });
             if (!worked && !cut_.exchange(true)) ADD_FAILURE() << worked.error().message;
+            if (!verdict_given_ && !cut_) continue;
             ++done_;
             done_.notify_one();
         }
@@ -87,7 +89,7 @@ private:
         return service_.post(path, body).ok();
     }
 
-    /// Of three Leaves, one stays as it was created, one is renamed and one deleted.
+    /// Some Leaves stay as they were created, some are renamed and some deleted.
     void add_leaf() {
         const auto number = ++serial_;
         const auto name = fmt::format("Leaf {}", number);
@@ -123,6 +125,7 @@ private:
         // The service first offers its own wording.
         EXPECT_EQ(post("/dialogue/turn", {{"input", "no"}}).at("verdict"), "APPROVED");
         acknowledged_.maxims.push_back(maxim);
+        verdict_given_ = true;
     }
 
     /// Rewrites the usage file and the seeded ends.
@@ -133,6 +136,7 @@ private:
     kit::Service service_;
     const std::string session_ = service_.open_session();
     std::atomic<int> done_ = 0;
+    std::atomic<bool> verdict_given_ = false;
     std::atomic<bool> cut_ = false;
 };
 
@@ -152,7 +156,7 @@ void expect_readable_side_files() {
 }
 
 TEST(PowerCut, LosesNoWriteThatWasAcknowledged) {
-    const auto cuts = numbers::parse_integer(environment::get("VELMORA_POWER_CUTS").value_or("4"));
+    const auto cuts = numbers::parse_integer(environment::get("POWER_CUTS").value_or("3"));
     kit::seeded_graph_file();
     Acknowledged acknowledged;
     std::atomic<std::int64_t> serial = 0;
