@@ -120,6 +120,11 @@ const VelmoraSearchClient* get_search_client(std::optional<std::string> api_key)
     return &process_client.emplace(std::move(*api_key));
 }
 
+const VelmoraSearchClient* available_search_client() {
+    const auto* client = get_search_client();
+    return client && client->is_available() ? client : nullptr;
+}
+
 void forget_search_client() {
     const std::scoped_lock lock(client_mutex);
     process_client.reset();

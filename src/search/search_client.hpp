@@ -36,6 +36,9 @@ private:
 /// else the environment's. Null while there is no key: search is then switched off. Thread-safe.
 const VelmoraSearchClient* get_search_client(std::optional<std::string> api_key = std::nullopt);
 
+/// The process's client if it can search, else null.
+const VelmoraSearchClient* available_search_client();
+
 /// For tests, while nobody uses the client: the next `get_search_client` starts afresh.
 void forget_search_client();
 

@@ -1,5 +1,6 @@
 #include "vantage/briefs.hpp"
 
+#include "physics/end_names.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -49,7 +50,8 @@ std::string commitments_section(const EndsReport& ends) {
         "\n\nTotal declared commitments: {} across {} domains.\n\nActive commitments by domain:",
         ends.total_nodes, ends.pillars.size());
     for (const auto& [end_id, entries] : lists::first(ends.pillars.entries(), 10)) {
-        section += fmt::format("\n  {}: {}", domain_name(end_id), leading_names(entries, 4));
+        section +=
+            fmt::format("\n  {}: {}", physics::domain_name(end_id), leading_names(entries, 4));
     }
     return section;
 }
@@ -66,7 +68,7 @@ std::string positions_section(const std::vector<Position>& positions) {
 }
 
 std::string own_tension_line(const HotNode& node, std::string_view tag) {
-    const auto domain = domain_name(node.basal_end);
+    const auto domain = physics::domain_name(node.basal_end);
     if (node.source_contrib == tag) {
         return fmt::format("  — {} conflicts with {}’s {} ({})", node.source_node,
                            node.target_contrib, node.target_node, domain);
@@ -89,7 +91,7 @@ std::string shared_tension_line(const HotNode& node) {
     return fmt::format("  — {}’s commitment to “{}” appears to be in structural tension with {}’s "
                        "commitment to “{}” (domain: {})",
                        node.source_contrib, node.source_node, node.target_contrib, node.target_node,
-                       domain_name(node.basal_end));
+                       physics::domain_name(node.basal_end));
 }
 
 std::string tension_block(const TensionReport& tensions) {
@@ -109,7 +111,8 @@ std::string group_section(std::string_view tag, const EndsReport& ends) {
     if (ends.pillars.empty()) return fmt::format("\n\n{}: No active ends recorded.", tag);
     auto section = fmt::format("\n\n{}’s active ends by pillar:", tag);
     for (const auto& [end_id, entries] : lists::first(ends.pillars.entries(), 8)) {
-        section += fmt::format("\n  {}: {}", tiered_end_name(end_id), leading_names(entries, 3));
+        section +=
+            fmt::format("\n  {}: {}", physics::tiered_end_name(end_id), leading_names(entries, 3));
     }
     return section;
 }
@@ -117,7 +120,7 @@ std::string group_section(std::string_view tag, const EndsReport& ends) {
 std::string shared_pillars_section(const EndsReport& one, const EndsReport& other) {
     std::vector<std::string> shared;
     for (const auto& [end_id, entries] : one.pillars) {
-        if (other.pillars.contains(end_id)) shared.push_back(tiered_end_name(end_id));
+        if (other.pillars.contains(end_id)) shared.push_back(physics::tiered_end_name(end_id));
     }
     if (shared.empty())
         return "\n\nNo shared pillars detected — groups operate in distinct domains.";
@@ -131,7 +134,7 @@ std::string tension_domain_section(const TensionReport& tensions, text::Phrases 
     });
     if (between.empty()) return "";
     const auto ends = lists::unique(lists::map(lists::first(between, 3), &HotNode::basal_end));
-    return "\n\nActive tension domain: " + text::join(ends, ", ", tiered_end_name);
+    return "\n\nActive tension domain: " + text::join(ends, ", ", physics::tiered_end_name);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "physics/end_names.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "vantage/reporting.hpp"
@@ -58,8 +59,9 @@ void show_entry(Display& display, const EndsEntry& entry, bool org_mode) {
 
 void show_end(Display& display, std::string_view end_id, const std::vector<EndsEntry>& entries,
               bool org_mode) {
-    display.line("\n    {}  ({} node{})", display.paint(Ink::Cyan, tiered_end_name(end_id)),
-                 entries.size(), entries.size() == 1 ? "" : "s");
+    display.line("\n    {}  ({} node{})",
+                 display.paint(Ink::Cyan, physics::tiered_end_name(end_id)), entries.size(),
+                 entries.size() == 1 ? "" : "s");
     for (const auto& entry : lists::first(entries, ENTRIES_SHOWN)) {
         show_entry(display, entry, org_mode);
     }

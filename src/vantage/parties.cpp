@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "project_store/participant_graph.hpp"
 #include "project_store/project_driver.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
@@ -89,10 +90,8 @@ std::optional<PartyGraph> graph_through_project(const Path& project, std::string
     const auto rows = query_project<Participant>(project, QUERY, {{"name", tag}});
     if (rows.empty()) return std::nullopt;
 
-    // The path may have come with an invitation from another machine.
     const auto& [db_path, furthers_json] = rows.front();
-    const auto file =
-        files::confine(settings::data_directory(), files::expand_home(db_path).string());
+    const auto file = project_store::participant_graph_file(db_path);
     if (file && is_present(*file))
         return PartyGraph{.source = PartySource::Project, .db_path = file};
     if (furthers_json.empty()) return std::nullopt;

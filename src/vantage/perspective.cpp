@@ -1,6 +1,8 @@
 #include "vantage/perspective.hpp"
 
-#include "support/console.hpp"
+#include <tuple>
+
+#include "support/attempt_aloud.hpp"
 #include "support/layout.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
@@ -70,7 +72,7 @@ Status stamp_manifoldpoint(const graph_store::KuzuDriver& driver, const std::str
         WITH p ORDER BY p.timestamp_ms DESC LIMIT 1
         SET p.contributor = $contributor, p.perspectival_ie = $score,
             p.perspectival_breakdown = $breakdown)";
-    return attempt([&] {
+    return attempt_aloud("[PERSPECTIVE]: Could not stamp ManifoldPoint: ", [&] {
         driver.execute(
             STAMP, {{"contributor", contributor}, {"score", perspectival_ie}, {"breakdown", "{}"}});
     });
@@ -108,10 +110,7 @@ double display_perspectival_heat_map(Display& display, const Perspective& perspe
 double post_verdict_analysis(const graph_store::KuzuDriver& driver, Display& display,
                              const Perspective& perspective) {
     const auto score = display_perspectival_heat_map(display, perspective);
-    if (const auto stamped = stamp_manifoldpoint(driver, perspective.contributor, score);
-        !stamped) {
-        console::line("[PERSPECTIVE]: Could not stamp ManifoldPoint: {}", stamped.error().message);
-    }
+    std::ignore = stamp_manifoldpoint(driver, perspective.contributor, score);
     return score;
 }
 

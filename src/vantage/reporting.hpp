@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "inference/call.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/ordered_map.hpp"
 #include "support/result.hpp"
@@ -17,11 +17,9 @@ namespace velmora::vantage {
 /// Runs `action`. A failure is printed after `tag`, and has that whole line as its message.
 template <class Action>
 Result<std::invoke_result_t<Action>> attempt_tagged(std::string_view tag, Action&& action) {
-    auto outcome = attempt(std::forward<Action>(action));
+    auto outcome = attempt_aloud(tag, std::forward<Action>(action));
     if (outcome) return outcome;
-    Failure failure{std::string(tag) + outcome.error().message};
-    console::line(failure.message);
-    return failure;
+    return Failure{std::string(tag) + outcome.error().message};
 }
 
 /// Equal scores keep their order.
@@ -40,11 +38,5 @@ std::string ask_prose(const inference::ModelEntry& model, std::string_view promp
                       inference::CallOptions options);
 
 bool is_pillar(std::string_view end_id);
-
-/// "Care" and "Root Justice": the form of the reports and of the terminal mediation.
-std::string tiered_end_name(std::string_view end_id);
-
-/// "Care" and "Justice": the form of the briefs. An unknown id shows as itself.
-std::string domain_name(std::string_view end_id);
 
 }  // namespace velmora::vantage

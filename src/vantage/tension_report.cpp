@@ -1,5 +1,6 @@
 #include "vantage/tension_report.hpp"
 
+#include "physics/end_names.hpp"
 #include "support/layout.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
@@ -57,7 +58,7 @@ void show_stress(Display& display, const OrderedMap<std::string, double>& ends) 
     display.line("\n  {}", display.bold("Pillar stress (suppressed ends):"));
     for (const auto& [end_id, stress] : lists::first(ends.entries(), 8)) {
         const auto* tier = is_pillar(end_id) ? "▲ " : "▽ ";
-        show_bar(display, tier + text::pad_right(tiered_end_name(end_id), 28), stress,
+        show_bar(display, tier + text::pad_right(physics::tiered_end_name(end_id), 28), stress,
                  ends.begin()->second);
     }
 }
@@ -71,7 +72,7 @@ void show_hot_nodes(Display& display, const std::vector<HotNode>& nodes) {
                      node.source_contrib);
         display.line("        ↳ suppresses {} ({})", text::head(node.target_node, 32),
                      node.target_contrib);
-        display.line("           via {}  score={:.4f}", tiered_end_name(node.basal_end),
+        display.line("           via {}  score={:.4f}", physics::tiered_end_name(node.basal_end),
                      node.score);
     }
 }

@@ -9,7 +9,7 @@
 #include "engine/assessment/prompts.hpp"
 #include "engine/assessment/scoring.hpp"
 #include "engine/foundation/llm.hpp"
-#include "engine/foundation/prompt_section.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
 #include "inference/context.hpp"
 #include "support/clock.hpp"

@@ -3,7 +3,7 @@
 #include "engine/assessment/prompts.hpp"
 #include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
-#include "engine/foundation/prompt_section.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "graph_store/coverage.hpp"
 #include "physics/ends.hpp"
 #include "support/fill.hpp"

@@ -3,7 +3,7 @@
 #include "engine/assessment/prompts.hpp"
 #include "engine/assessment/scoring.hpp"
 #include "engine/foundation/llm.hpp"
-#include "engine/foundation/prompt_section.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 

@@ -5,8 +5,8 @@
 namespace velmora::engine::cli {
 
 std::optional<search::SearchResult> run_search(Terminal& terminal, const SearchRequest& request) {
-    const auto* client = search::get_search_client();
-    if (!client || !client->is_available()) {
+    const auto* client = search::available_search_client();
+    if (!client) {
         if (!request.unavailable.empty()) terminal.print(request.unavailable);
         return std::nullopt;
     }

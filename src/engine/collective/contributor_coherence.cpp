@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <tuple>
 
 #include "embedding/embedding.hpp"
 #include "engine/foundation/end_labels.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/result.hpp"
 
@@ -53,13 +54,12 @@ ContributorCoherence compute_contributor_coherence(std::string_view proposed_max
                                                    std::string_view contributor_id,
                                                    const KuzuDriver& driver) {
     ContributorCoherence result{.contributor_id = std::string(contributor_id)};
-    const auto measured = attempt([&] {
+    std::ignore = attempt_aloud("[COHERENCE CHECK ERROR]: ", [&] {
         const auto committed = committed_descriptions(driver, contributor_id);
         result.dominant_anchors = dominant_anchors(driver, contributor_id);
         result.node_count = committed.size();
         if (!committed.empty()) result.coherence_label = compare(proposed_maxim, committed);
     });
-    if (!measured) console::line("[COHERENCE CHECK ERROR]: {}", measured.error().message);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "graph_store/group_admin.hpp"
 #include "physics/ends.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
 
@@ -41,11 +42,9 @@ constexpr std::array<std::string_view, 3> PERSONAL_PATHS{
 };
 
 std::vector<Path> affected_party_paths(const KuzuDriver& driver) {
-    auto paths = attempt([&] { return driver.query<Path>(AFFECTED_PARTY_PATHS); });
-    if (!paths) {
-        console::line("[ORG VERDICT]: AffectedParty query skipped — {}", paths.error().message);
-        return {};
-    }
+    auto paths = attempt_aloud("[ORG VERDICT]: AffectedParty query skipped — ",
+                               [&] { return driver.query<Path>(AFFECTED_PARTY_PATHS); });
+    if (!paths) return {};
     if (!paths->empty()) {
         console::line("[ORG VERDICT]: {} affected-party path(s) included in IIS/KS.",
                       paths->size());
@@ -92,12 +91,10 @@ physics::AgentFurthers query_org_furthers(const KuzuDriver& driver, const Exclus
 
 Result<physics::AgentFurthers> query_org_furthers_for_tag(const KuzuDriver& driver,
                                                           std::string_view tag) {
-    const auto agents = attempt([&] { return query_org_furthers(driver); });
-    if (!agents) {
-        console::line("[MEDIATE]: _query_org_furthers_for_tag failed for {}: {}", tag,
-                      agents.error().message);
-        return agents.error();
-    }
+    const auto agents =
+        attempt_aloud(fmt::format("[MEDIATE]: _query_org_furthers_for_tag failed for {}: ", tag),
+                      [&] { return query_org_furthers(driver); });
+    if (!agents) return agents.error();
     physics::AgentFurthers one;
     if (const auto* paths = agents->find(tag)) one.set(std::string(tag), *paths);
     return one;

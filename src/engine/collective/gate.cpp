@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/collective/deliberation.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
@@ -11,10 +12,10 @@
 namespace velmora::engine::collective {
 namespace {
 
+using clock::DAY_MS;
+using clock::HOUR_MS;
 using graph_store::KuzuDriver;
 
-constexpr std::int64_t HOUR_MS = 60 * 60 * 1000;
-constexpr std::int64_t DAY_MS = 24 * HOUR_MS;
 static_assert(MIN_NOTICE_MS % DAY_MS == 0, "notice is compared in hours and shown in days");
 
 constexpr std::array<std::string_view, 2> EDITS_SINCE{
@@ -96,11 +97,10 @@ RecentEdits flag_recent_edits(const KuzuDriver& driver, std::string_view context
 
     RecentEdits edits;
     for (const auto query : EDITS_SINCE) {
-        const auto rows = attempt([&] { return driver.query<Row>(query, {{"ts", announced_at}}); });
-        if (!rows) {
-            console::line("[RECENCY]: query failed: {}", rows.error().message);
-            continue;
-        }
+        const auto rows = attempt_aloud("[RECENCY]: query failed: ", [&] {
+            return driver.query<Row>(query, {{"ts", announced_at}});
+        });
+        if (!rows) continue;
         for (const auto& [participant, name, bough_id, created_at] : *rows) {
             if (participant_ids.empty() || lists::contains(participant_ids, participant)) {
                 edits[participant].push_back({name, bough_id, created_at});

@@ -10,6 +10,7 @@
 #include "support/ordered_map.hpp"
 #include "support/record.hpp"
 #include "support/result.hpp"
+#include "support/time_units.hpp"
 
 /// The deliberation gate. From a context's announced cutoff the graph is locked against edits,
 /// until the next assessment in that context reveals it. Nobody can reveal on request, so nobody
@@ -19,7 +20,7 @@
 /// `database::Error`.
 namespace velmora::engine::collective {
 
-inline constexpr std::int64_t MIN_NOTICE_MS = 72 * 60 * 60 * 1000;
+inline constexpr std::int64_t MIN_NOTICE_MS = 72 * clock::HOUR_MS;
 
 /// The first cutoff that is accepted is the announcement, and every cutoff must lie at least
 /// `MIN_NOTICE_MS` after that. A failure is a refusal, and nothing has been written.

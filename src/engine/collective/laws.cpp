@@ -5,6 +5,7 @@
 #include "engine/collective/prompts.hpp"
 #include "engine/foundation/bootstrap.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/new_leaf.hpp"
 #include "engine/foundation/replies.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
@@ -99,19 +100,11 @@ std::string add_replacement(const KuzuDriver& driver, const CascadeDecision& req
                 {{"nid", request.node_id}})
             .value_or(std::pair("", ""));
     const auto id = random_id("PROJ_", 12);
-    graph_store::upsert_node(
-        driver, "Project", id,
-        {
-            {"name", request.transform_name},
-            {"desc_text", text::or_else(request.transform_desc, request.transform_name)},
-            {"status", graph_store::ProjectStatus::Active},
-            {"contributor", contributor},
-            {"attributed_by", attributed_by},
-            {"weight", REPLACEMENT_WEIGHT},
-            {"patch", false},
-            {"created_at", time},
-            {"updated_at", time},
-        });
+    const auto description = text::or_else(request.transform_desc, request.transform_name);
+    auto leaf = new_leaf_properties(request.transform_name, description, REPLACEMENT_WEIGHT, time);
+    leaf.set("contributor", contributor);
+    leaf.set("attributed_by", attributed_by);
+    graph_store::upsert_node(driver, "Project", id, leaf);
     driver.execute("MATCH (new_p:Project {id: $nid}), (old_p:Project {id: $oid}) "
                    "CREATE (new_p)-[:DERIVED_FROM {law_id: $lid, created_at: $ts}]->(old_p)",
                    {{"nid", id}, {"oid", request.node_id}, {"lid", request.law_id}, {"ts", time}});

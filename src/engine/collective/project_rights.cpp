@@ -6,13 +6,12 @@
 
 #include "engine/collective/freedom_paths.hpp"
 #include "engine/collective/prompts.hpp"
-#include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "project_store/decisions.hpp"
+#include "project_store/participant_graph.hpp"
 #include "project_store/projects.hpp"
-#include "settings/settings.hpp"
 #include "support/console.hpp"
-#include "support/files.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
@@ -46,8 +45,7 @@ std::optional<ProjectPaths> stored_paths(const Participant& participant) {
 
 /// Nothing when the data directory holds no such graph.
 std::optional<ProjectPaths> live_paths(const Participant& participant) {
-    const auto file = files::confine(settings::data_directory(),
-                                     files::expand_home(participant.db_path).string());
+    const auto file = project_store::participant_graph_file(participant.db_path);
     const auto driver = file ? graph_store::get_existing_driver(*file) : std::nullopt;
     if (!driver) return std::nullopt;
     return query_personal_furthers_collective(*driver, participant.name).at(participant.name);
@@ -100,15 +98,8 @@ RightsResult nothing_to_test(std::string_view notice) {
 std::string domain_impacts(const OptionRatings& assessments) {
     std::vector<std::string> lines;
     for (const auto& [name, ratings] : assessments) {
-        const auto struck = lists::filter(ratings, [](const physics::ImpactEntry& rating) {
-            return rating.severity != physics::Severity::Neutral &&
-                   rating.severity != physics::Severity::Strengthen;
-        });
-        if (struck.empty()) continue;
-        lines.push_back(name + " — " + text::join(struck, "; ", [](const auto& rating) {
-                            return fmt::format("{}: {}", end_label(rating.id, LabelStyle::Bare),
-                                               rating.severity);
-                        }));
+        const auto harms = list_harms(ratings);
+        if (!harms.empty()) lines.push_back(name + " — " + harms);
     }
     return text::or_else(text::join(lines, " | "),
                          "no significant domain interference detected for any participant");

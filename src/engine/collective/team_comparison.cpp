@@ -4,6 +4,8 @@
 
 #include "engine/collective/prompts.hpp"
 #include "engine/foundation/end_labels.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/transcript.hpp"
 #include "engine/foundation/two_call_turn.hpp"
@@ -38,9 +40,7 @@ std::string describe_option(const AssessedOrgOption& option) {
         if (items.empty()) return;
         block += fmt::format("    {}: {}\n", label, text::join(items, ", ", describe));
     };
-    const auto struck = lists::filter(option.impact_list, [](const auto& rating) {
-        return rating.severity != physics::Severity::Neutral;
-    });
+    const auto struck = without_neutral(option.impact_list);
     add_line("Agent freedom retention", option.ks_fractions, [](const auto& retained) {
         return fmt::format("{}: {:.2f}", retained.first, retained.second);
     });
@@ -90,12 +90,12 @@ std::string voice_prompt(json::Field plan, std::string_view history, std::string
 
 }  // namespace
 
-TeamReply run_team_comparison_turn(const std::vector<AssessedOrgOption>& options,
-                                   const std::vector<std::string>& history,
-                                   std::string_view user_input, std::string_view search_context) {
+decision::ComparisonReply run_team_comparison_turn(const std::vector<AssessedOrgOption>& options,
+                                                   const std::vector<std::string>& history,
+                                                   std::string_view user_input,
+                                                   std::string_view search_context) {
     const auto recent = render_recent(history, HISTORY_WINDOW);
-    const auto search =
-        search_context.empty() ? "" : fill(prompts::team_search, {{"results", search_context}});
+    const auto search = fill_if_given(prompts::team_search, {{"results", search_context}});
     const auto prompt =
         fill(prompts::team_structure, {
                                           {"options", text::join(options, "", describe_option)},

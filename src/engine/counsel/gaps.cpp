@@ -9,6 +9,7 @@
 #include "physics/ends.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
+#include "support/spread.hpp"
 
 namespace velmora::engine::counsel {
 namespace {
@@ -40,7 +41,7 @@ StrainHistory read_strain_history(const graph_store::KuzuDriver& driver) {
 }
 
 std::optional<Strain> level_of(const std::vector<double>& strains) {
-    const double mean = lists::sum(strains) / static_cast<double>(strains.size());
+    const double mean = numbers::spread_of(strains).mean;
     if (mean >= STRAIN_ELEVATED) return Strain::Elevated;
     if (mean >= STRAIN_MODERATE) return Strain::Moderate;
     return std::nullopt;

@@ -12,7 +12,7 @@
 #include "engine/think/graph_queries.hpp"
 #include "graph_store/stored_values.hpp"
 #include "physics/ends.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -60,12 +60,11 @@ std::string ask_with_history(std::string_view prompt, const graph_store::KuzuDri
         .name = history.name,
         .description = std::string(prompts::query_history_tool),
         .parameters = {{"query", "A short phrase describing what to look for."}}};
-    const auto guidance = attempt([&] {
+    const auto guidance = attempt_aloud("[UPAYA TOOL ERROR]: ", [&] {
         return call_llm_with_tools(prompt, {schema}, dispatch_tools({history}),
                                    {.max_tokens = 300, .max_iterations = 2, .temperature = 0.4})
             .value();
     });
-    if (!guidance) console::line("[UPAYA TOOL ERROR]: {}", guidance.error().message);
     return guidance.value_or("");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/counsel/prompts.hpp"
 #include "engine/counsel/wording.hpp"
 #include "engine/foundation/agent_names.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/phases/argument_audit.hpp"
 #include "support/clock.hpp"
 #include "support/fill.hpp"
@@ -55,8 +56,7 @@ std::string audit_note(std::string_view audit) {
 }
 
 std::string disputes_block(const std::vector<std::string>& claims) {
-    if (claims.empty()) return "";
-    return fill(prompts::impact_disputes, {{"claims", "  - " + text::join(claims, "\n  - ")}});
+    return fill_if_given(prompts::impact_disputes, {{"claims", bulleted(claims, "  - ")}});
 }
 
 std::string iis_note(const physics::RightsResult& rights) {

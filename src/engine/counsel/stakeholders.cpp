@@ -7,6 +7,7 @@
 #include "engine/foundation/agent_names.hpp"
 #include "engine/manifold/proximity.hpp"
 #include "support/attempt_aloud.hpp"
+#include "support/fit.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
@@ -51,11 +52,7 @@ double alignment(const Stakeholder& stakeholder, const EndValues& forces) {
 }
 
 std::string stakeholder_line(const Stakeholder& stakeholder) {
-    const auto& whole = stakeholder.description;
-    return fmt::format("  • \"{}\" [{}]",
-                       text::length(whole) > DESCRIPTION_LIMIT
-                           ? text::ellipsize(whole, DESCRIPTION_LIMIT - 3)
-                           : whole,
+    return fmt::format("  • \"{}\" [{}]", text::abridge(stakeholder.description, DESCRIPTION_LIMIT),
                        agent_name(stakeholder.contributor));
 }
 

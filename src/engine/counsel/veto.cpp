@@ -6,6 +6,7 @@
 #include "engine/counsel/wording.hpp"
 #include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
@@ -28,15 +29,10 @@ constexpr Register SOFT_FAIL{
     "This principle creates some friction when universalized, but does not collapse — it’s in the "
     "domain of imperfect duty. That’s your call to make."};
 
-/// No block for an empty text.
-std::string block(std::string_view pattern, std::string_view content) {
-    return content.empty() ? "" : fill(pattern, {{"text", content}});
-}
-
 std::string background(const VetoCase& veto) {
-    return block("${text}\n\n", veto.context_block) +
-           block(prompts::veto_personal_context, veto.personal_context) +
-           block(prompts::veto_prior_insights, veto.ledger_context);
+    return paragraph(veto.context_block) +
+           fill_if_given(prompts::veto_personal_context, {{"text", veto.personal_context}}) +
+           fill_if_given(prompts::veto_prior_insights, {{"text", veto.ledger_context}});
 }
 
 std::string universalized_world(std::string_view consequence) {
@@ -70,8 +66,8 @@ std::string generate_veto_response(const VetoCase& veto) {
                  {"finding", text::or_else(text::head(veto.ci_finding, 500),
                                            "The principle undermines itself when universalized.")},
                  {"world", universalized_world(veto.consequence_report)},
-                 {"structure", block("STRUCTURAL CONTEXT: ${text}", veto.topological_brief)},
-                 {"history", block(prompts::veto_history, veto.history_digest)},
+                 {"structure", framed("STRUCTURAL CONTEXT: ", veto.topological_brief)},
+                 {"history", fill_if_given(prompts::veto_history, {{"text", veto.history_digest}})},
              });
     return ask_counsel(prompt, 2500, voice.fallback);
 }

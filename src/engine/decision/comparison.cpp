@@ -4,7 +4,7 @@
 
 #include "engine/decision/option_summary.hpp"
 #include "engine/decision/prompts.hpp"
-#include "engine/foundation/prompt_section.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/transcript.hpp"
 #include "engine/foundation/two_call_turn.hpp"
@@ -85,8 +85,7 @@ std::string argument_section(const std::optional<ArgumentStructure>& structure) 
 }
 
 std::string search_section(std::string_view results) {
-    if (results.empty()) return "";
-    return fmt::format("\n[FACTUAL BACKGROUND — live search results.]\n{}\n---\n", results);
+    return framed("\n[FACTUAL BACKGROUND — live search results.]\n", results, "\n---\n");
 }
 
 std::string voice_prompt(const Inspection& inspection, std::string_view dialogue,
@@ -136,8 +135,8 @@ Result<std::optional<SearchedReply>> search_and_ask_again(
     std::string_view query, const std::function<ComparisonReply(std::string_view)>& take_turn,
     const std::function<void(const search::SearchResult&)>& show) {
     return attempt([&]() -> std::optional<SearchedReply> {
-        const auto* client = search::get_search_client();
-        if (!client || !client->is_available()) return std::nullopt;
+        const auto* client = search::available_search_client();
+        if (!client) return std::nullopt;
         const auto results = client->search(query, {.max_results = 3});
         if (show) show(results);
         const auto search_context = search::format_for_llm(results);

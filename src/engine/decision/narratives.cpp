@@ -2,7 +2,7 @@
 
 #include "engine/decision/option_summary.hpp"
 #include "engine/decision/prompts.hpp"
-#include "engine/foundation/prompt_section.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/foundation/two_call_turn.hpp"
 #include "support/fill.hpp"

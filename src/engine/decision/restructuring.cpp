@@ -2,6 +2,7 @@
 
 #include "engine/decision/prompts.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
 #include "support/fill.hpp"
 #include "support/layout.hpp"
@@ -72,8 +73,7 @@ Result<ArgumentStructure> restructure_arguments(const std::vector<ArguedOption>&
                                                 std::string_view raw_arguments,
                                                 std::string_view correction) {
     const auto correction_block =
-        correction.empty() ? ""
-                           : fill(prompts::restructuring_correction, {{"correction", correction}});
+        fill_if_given(prompts::restructuring_correction, {{"correction", correction}});
     const auto prompt =
         fill(prompts::restructuring, {{"options", text::join(options, "\n", option_line)},
                                       {"arguments", raw_arguments},

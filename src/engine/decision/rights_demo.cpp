@@ -3,17 +3,14 @@
 #include <array>
 
 #include "engine/decision/prompts.hpp"
-#include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::decision {
 namespace {
-
-using physics::ImpactEntry;
-using physics::Severity;
 
 struct Stakeholder {
     std::string_view tag;
@@ -33,13 +30,7 @@ std::string_view stakeholder_name(std::string_view tag) {
 }
 
 std::string harms_in(const physics::ImpactList& impacts) {
-    const auto harms = lists::filter(impacts, [](const ImpactEntry& entry) {
-        return entry.severity != Severity::Neutral && entry.severity != Severity::Strengthen;
-    });
-    if (harms.empty()) return "no significant domain interference detected";
-    return text::join(harms, "; ", [](const ImpactEntry& entry) {
-        return fmt::format("{}: {}", end_label(entry.id, LabelStyle::Bare), entry.severity);
-    });
+    return text::or_else(list_harms(impacts), "no significant domain interference detected");
 }
 
 }  // namespace

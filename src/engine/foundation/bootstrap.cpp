@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/foundation/new_leaf.hpp"
 #include "graph_store/manifold.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
@@ -34,13 +35,7 @@ void create_if_missing(const KuzuDriver& driver, graph_store::NodeRef node,
 void plant(const KuzuDriver& driver, const SeedLeaf& seed, std::int64_t now) {
     const graph_store::NodeRef leaf{"Project", seed.id};
     create_if_missing(driver, leaf,
-                      {{"name", seed.description},
-                       {"desc_text", seed.description},
-                       {"status", graph_store::ProjectStatus::Active},
-                       {"weight", SEED_WEIGHT},
-                       {"patch", false},
-                       {"created_at", now},
-                       {"updated_at", now}});
+                      new_leaf_properties(seed.description, seed.description, SEED_WEIGHT, now));
     if (!graph_store::upsert_rel(driver, leaf, "FURTHERS", {"BasalEnd", seed.furthers},
                                  {{"weight", SEED_WEIGHT}, {"created_at", now}}, {})) {
         throw std::runtime_error(fmt::format("The graph has no end {}.", seed.furthers));

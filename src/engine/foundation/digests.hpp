@@ -7,6 +7,7 @@
 
 #include "graph_store/driver.hpp"
 #include "support/result.hpp"
+#include "support/time_units.hpp"
 #include "support/words.hpp"
 
 /// What a model has written about a person's graph, kept there to spare later calls.
@@ -17,7 +18,7 @@ VELMORA_WORDS(Digest, {Digest::Pattern, "pattern_digest"},
               {Digest::TensionLocus, "tension_locus_digest"},
               {Digest::TensionClassification, "tension_classification_digest"})
 
-inline constexpr std::int64_t DIGEST_MAX_AGE_MS = 24 * 60 * 60 * 1000;
+inline constexpr std::int64_t DIGEST_MAX_AGE_MS = clock::DAY_MS;
 
 /// Replaces the digest in one step: after a failure the earlier one is still there.
 Status write_digest(const graph_store::KuzuDriver& driver, Digest digest, std::string_view content);

@@ -2,22 +2,17 @@
 
 #include <stdexcept>
 
+#include "physics/end_names.hpp"
 #include "physics/ends.hpp"
 
 namespace velmora::engine {
-namespace {
-
-std::string as_words(std::string_view name) {
-    return text::title(text::replace(name, "_", " "));
-}
-
-}  // namespace
 
 std::string end_label(std::string_view id, LabelStyle style) {
     auto bare = text::replace(id, physics::BOUGH_PREFIX, "");
     switch (style) {
-        case LabelStyle::Words: return as_words(bare);
-        case LabelStyle::Pillar: return as_words(text::replace(bare, physics::ROOT_PREFIX, ""));
+        case LabelStyle::Words: return physics::tiered_end_name(id);
+        case LabelStyle::Pillar:
+            return physics::tiered_end_name(text::replace(id, physics::ROOT_PREFIX, ""));
         case LabelStyle::Title: return text::title(bare);
         case LabelStyle::Capitalised: return text::capitalize(bare);
         case LabelStyle::Bare: return bare;

@@ -112,10 +112,6 @@ std::optional<Json> ask_map(std::string_view prompt, const CallOptions& options)
     return read_map(call_llm(prompt, options));
 }
 
-std::optional<Json> ask_list(std::string_view prompt, const CallOptions& options) {
-    return read_list(call_llm(prompt, options));
-}
-
 Result<std::string> call_llm_with_tools(std::string_view prompt,
                                         const std::vector<ToolSchema>& tool_schemas,
                                         const ToolExecutor& tool_executor,

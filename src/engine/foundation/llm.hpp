@@ -37,10 +37,9 @@ struct TextRules {
 std::optional<std::string> ask_text(std::string_view prompt, CallOptions options = {},
                                     const TextRules& rules = {});
 
-/// The reply as `read_map` or `read_list` of replies.hpp finds it. Nothing for a failed or an
-/// unreadable one, so an empty map or list is something that the model really said.
+/// The reply as `read_map` of replies.hpp finds it. Nothing for a failed or an unreadable one, so
+/// an empty map is something that the model really said.
 std::optional<Json> ask_map(std::string_view prompt, const CallOptions& options = {});
-std::optional<Json> ask_list(std::string_view prompt, const CallOptions& options = {});
 
 /// For a feature that cannot go on without its tools.
 class AgenticToolsUnavailable : public std::runtime_error {

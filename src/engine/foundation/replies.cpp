@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
+#include "support/lists.hpp"
 #include "support/regex.hpp"
 #include "support/text.hpp"
 
@@ -136,15 +138,21 @@ std::string heal_json_with_markdown(std::string_view raw_text) {
 
 Json safe_json_parse(std::string_view raw_text) {
     if (auto valid = parsed(without_fences(raw_text))) return *std::move(valid);
-    const auto healed = attempt([&] { return heal_json_with_markdown(raw_text); });
-    if (!healed) {
-        console::line("[INTERNAL SENSING ERROR] JSON parsing logic failed: {}",
-                      healed.error().message);
-        return Json::object();
-    }
+    const auto healed = attempt_aloud("[INTERNAL SENSING ERROR] JSON parsing logic failed: ",
+                                      [&] { return heal_json_with_markdown(raw_text); });
+    if (!healed) return Json::object();
     if (auto value = parsed(*healed)) return *std::move(value);
     console::line("[SAFE_JSON]: Syntax is unrecoverable. Returning empty set.");
     return Json::object();
+}
+
+std::string plain_field(const Json& map, std::string_view key, std::string_view when_missing) {
+    const auto field = json::field(map, key);
+    return field.absent() ? std::string(when_missing) : json::plain(field.value());
+}
+
+std::vector<std::string> present_items(json::Field list) {
+    return lists::map(lists::filter(list.items(), json::truthy), json::plain);
 }
 
 }  // namespace velmora::engine

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inference/call.hpp"
 #include "support/json.hpp"
@@ -26,13 +27,19 @@ std::optional<Json> read_list(const inference::Reply& reply, std::string_view er
 std::optional<Json> safe_atomic_parse(const inference::Reply& reply);
 
 /// Rewrites almost-JSON (True, None, single quotes, trailing commas, a missing closer) as JSON
-/// text;
-/// "{}" when nothing can be salvaged. It can damage valid JSON.
+/// text, or as "{}" when nothing can be salvaged. It can damage valid JSON.
 std::string velmora_json_healer(std::string_view raw_text);
 /// The same, after removing code fences.
 std::string heal_json_with_markdown(std::string_view raw_text);
 /// Parses the text without its fences, healing it only when that fails. An empty map when nothing
 /// usable is left.
 Json safe_json_parse(std::string_view raw_text);
+
+/// The `json::plain` form of the value, in which a null reads "None". The default is for a missing
+/// key only.
+std::string plain_field(const Json& map, std::string_view key, std::string_view when_missing);
+
+/// The plain form of each item of a list that is not empty, zero, false or null.
+std::vector<std::string> present_items(json::Field list);
 
 }  // namespace velmora::engine

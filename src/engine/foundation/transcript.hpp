@@ -22,6 +22,8 @@ VELMORA_RECORD(Message, role, content)
 /// Oldest first.
 using Transcript = std::vector<Message>;
 
+/// The person is `USER_ROLE` in an interview and in the audit chat, and `PERSON_ROLE` in Reflect.
+inline constexpr char USER_ROLE[] = "user";
 inline constexpr char PERSON_ROLE[] = "person";
 inline constexpr char EXPLORER_ROLE[] = "explorer";
 inline constexpr char PHILOSOPHER_ROLE[] = "philosopher";

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "support/ansi.hpp"
+#include "support/fit.hpp"
 #include "support/layout.hpp"
 #include "support/text.hpp"
 
@@ -37,9 +38,7 @@ std::string status_line(const VerdictBox& box) {
 
 std::string sensory_line(const std::string& strain) {
     if (strain.empty()) return "";
-    const auto shown = text::width(strain) <= STRAIN_COLUMNS
-                           ? strain
-                           : text::ellipsize(strain, STRAIN_COLUMNS - 3);
+    const auto shown = text::abridge(strain, STRAIN_COLUMNS);
     return fmt::format("│ SENSORY: {} │\n", text::pad_right(shown, STRAIN_COLUMNS));
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/foundation/new_leaf.hpp"
 #include "engine/groups/notifications.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
@@ -105,19 +106,12 @@ std::string create_wired_leaf(const KuzuDriver& driver, const Attribution& end) 
         throw std::invalid_argument("No such BasalEnd: " + end.bough);
     }
     const auto id = fmt::format("proj_{}_{}", end.party, crypto::random_hex(8));
-    const auto now = clock::now_ms();
+    auto leaf = new_leaf_properties(end.name, end.desc, ATTRIBUTED_WEIGHT, clock::now_ms());
+    leaf.set("contributor", end.party);
+    leaf.set("attestation_status", Attestation::Attributed);
+    leaf.set("attributed_by", end.attributed_by);
     driver.transaction([&] {
-        graph_store::upsert_node(driver, "Project", id,
-                                 {{"name", end.name},
-                                  {"desc_text", end.desc},
-                                  {"contributor", end.party},
-                                  {"status", graph_store::ProjectStatus::Active},
-                                  {"weight", ATTRIBUTED_WEIGHT},
-                                  {"patch", false},
-                                  {"created_at", now},
-                                  {"updated_at", now},
-                                  {"attestation_status", Attestation::Attributed},
-                                  {"attributed_by", end.attributed_by}});
+        graph_store::upsert_node(driver, "Project", id, leaf);
         graph_store::upsert_rel(driver, {"Project", id}, "FURTHERS", bough,
                                 {{"weight", ATTRIBUTED_WEIGHT}});
     });

@@ -1,6 +1,7 @@
 #include "engine/groups/briefing.hpp"
 
 #include "engine/foundation/briefing_prompts.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/groups/case_calls.hpp"
 #include "engine/groups/prompts.hpp"
 #include "support/fill.hpp"
@@ -19,28 +20,18 @@ struct TurnPrompt {
 };
 
 Result<std::string> run_turn(const TurnPrompt& turn, int max_tokens) {
-    auto prompt = turn.head;
-    const auto add = [&](std::string_view before, std::string_view block,
-                         std::string_view after = "") {
-        if (!block.empty()) prompt.append(before).append(block).append(after);
-    };
-    add("\n\nCONVERSATION SO FAR:\n", turn.context);
-    add("\n\n", turn.instruction);
-    add("\n\nPerson: ", turn.user_input, "\nVelmora:");
-    add("\n\n", turn.last_word);
+    const auto prompt = turn.head + framed("\n\nCONVERSATION SO FAR:\n", turn.context) +
+                        framed("\n\n", turn.instruction) +
+                        framed("\n\nPerson: ", turn.user_input, "\nVelmora:") +
+                        framed("\n\n", turn.last_word);
     return ask_socratic(prompt, max_tokens);
 }
 
-/// A block with one hole; nothing when there is nothing to put in it.
-std::string block(std::string_view pattern, const Filling& filling) {
-    return filling.text.empty() ? "" : fill(pattern, {filling});
-}
-
 std::string project_background(const ProjectBriefing& briefing) {
-    return block(prompts::project_reopened, {"brief", briefing.existing_brief}) +
-           block(prompts::project_participants,
-                 {"names", text::join(briefing.participant_names, ", ")}) +
-           block(prompts::project_ends, {"ends", briefing.existing_ends_text});
+    return fill_if_given(prompts::project_reopened, {{"brief", briefing.existing_brief}}) +
+           fill_if_given(prompts::project_participants,
+                         {{"names", text::join(briefing.participant_names, ", ")}}) +
+           fill_if_given(prompts::project_ends, {{"ends", briefing.existing_ends_text}});
 }
 
 }  // namespace
@@ -95,9 +86,10 @@ Result<std::string> finalize_project_brief(std::string_view elicitation_dialogue
     const auto names = text::join(participant_names, ", ");
     const auto prompt =
         fill(prompts::project_finalize,
-             {{"participants_note", block(prompts::project_participants_note, {"names", names})},
+             {{"participants_note",
+               fill_if_given(prompts::project_participants_note, {{"names", names}})},
               {"existing_brief_note",
-               block(prompts::project_existing_brief_note, {"brief", existing_brief})},
+               fill_if_given(prompts::project_existing_brief_note, {{"brief", existing_brief}})},
               {"dialogue", elicitation_dialogue}});
     return ask_socratic(prompt, 1200);
 }

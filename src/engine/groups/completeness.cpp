@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/groups/case_calls.hpp"
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/prompts.hpp"
@@ -21,7 +22,7 @@ std::string canonical_ids_block(const KuzuDriver& driver, std::string_view propo
             {{"cid", proposer_id}});
     });
     if (!ids || ids->empty()) return "  (no canonical IDs found — use contributor_tag values)";
-    return "  " + text::join(*ids, "\n  ");
+    return bulleted(*ids, "  ");
 }
 
 std::string graph_state(const KuzuDriver& driver) {

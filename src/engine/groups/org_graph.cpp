@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/foundation/end_labels.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/groups/wired_leaves.hpp"
 #include "support/result.hpp"
 #include "support/text.hpp"
@@ -93,8 +94,7 @@ void add_contributors(const KuzuDriver& driver, Lines& lines) {
         lines.push_back(fmt::format("- {} [Contributor]:", contributor));
         for (const auto& [name, leaf] : leaves) {
             const auto gloss = text::head(leaf.description, DESCRIPTION_LENGTH);
-            lines.push_back(fmt::format("  • {}{} → {}", name,
-                                        gloss.empty() ? "" : " (" + gloss + ")",
+            lines.push_back(fmt::format("  • {}{} → {}", name, framed(" (", gloss, ")"),
                                         text::join(leaf.boughs, ", ")));
         }
     }

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "physics/ends.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/ordered_map.hpp"
@@ -172,10 +172,9 @@ std::optional<BoughCohesion> cohesion_of(const std::vector<Leaf>& leaves) {
 }  // namespace
 
 std::optional<BoughCohesion> compute_bough_cohesion(const graph_store::KuzuDriver& driver) {
-    const auto leaves = attempt([&] { return read_leaves(driver); });
-    if (leaves) return cohesion_of(*leaves);
-    console::line("[COHESION QUERY ERROR]: {}", leaves.error().message);
-    return std::nullopt;
+    const auto leaves =
+        attempt_aloud("[COHESION QUERY ERROR]: ", [&] { return read_leaves(driver); });
+    return leaves ? cohesion_of(*leaves) : std::nullopt;
 }
 
 }  // namespace velmora::engine::manifold

@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "physics/ends.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/ordered_map.hpp"
@@ -79,7 +80,7 @@ constexpr std::string_view ROUTES_THROUGH_BRANCHES =
     "WHERE b.id IN $ids AND (n.status = 'ACTIVE' OR n.status IS NULL) "
     "RETURN n.id, n.name, n.desc_text, b.id, r.weight, coalesce(onward.weight, 0.0)";
 
-ExposedEnd expose(const Route& route, ExposedKind kind, Severity severity) {
+ExposedEnd expose(const Route& route, NodeType kind, Severity severity) {
     const auto or_default = [](double weight) { return weight == 0.0 ? UNWEIGHTED_EDGE : weight; };
     double weight = or_default(route.weight);
     if (route.onward_weight)
@@ -101,14 +102,14 @@ std::vector<ExposedEnd> exposed_ends(const KuzuDriver& driver, const Ratings& bo
     std::set<std::pair<std::string, std::string>> counted;
     for (const auto& route : driver.query<Route>(LEAF_ROUTES, ids)) {
         counted.emplace(route.node_id, route.bough);
-        ends.push_back(expose(route, ExposedKind::Project, boughs.at(route.bough)));
+        ends.push_back(expose(route, NodeType::Project, boughs.at(route.bough)));
     }
     for (const auto& route : driver.query<Route>(BRANCH_ROUTES, ids)) {
-        ends.push_back(expose(route, ExposedKind::PersonalEnd, boughs.at(route.bough)));
+        ends.push_back(expose(route, NodeType::PersonalEnd, boughs.at(route.bough)));
     }
     for (const auto& route : driver.query<Route>(ROUTES_THROUGH_BRANCHES, ids)) {
         if (!counted.emplace(route.node_id, route.bough).second) continue;
-        ends.push_back(expose(route, ExposedKind::Project, boughs.at(route.bough)));
+        ends.push_back(expose(route, NodeType::Project, boughs.at(route.bough)));
     }
     return ends;
 }
@@ -119,17 +120,13 @@ PersonalExposure compute_pc_personal(const KuzuDriver& driver,
                                      const physics::ImpactList& impact_list) {
     const auto roots = ratings_of(impact_list, physics::ROOT_PREFIX);
     auto boughs = ratings_of(impact_list, physics::BOUGH_PREFIX);
-    if (const auto inherited = attempt([&] { inherit_from_roots(driver, roots, boughs); });
-        !inherited) {
-        console::line("[PC_PERSONAL]: Root→Bough lookup error — {}", inherited.error().message);
-    }
+    std::ignore = attempt_aloud("[PC_PERSONAL]: Root→Bough lookup error — ",
+                                [&] { inherit_from_roots(driver, roots, boughs); });
     if (boughs.empty()) return {};
 
-    const auto ends = attempt([&] { return exposed_ends(driver, boughs); });
-    if (!ends) {
-        console::line("[PC_PERSONAL]: Query error — {}", ends.error().message);
-        return {};
-    }
+    const auto ends = attempt_aloud("[PC_PERSONAL]: Query error — ",
+                                    [&] { return exposed_ends(driver, boughs); });
+    if (!ends) return {};
 
     PersonalExposure exposure{
         .score = numbers::round_to(lists::sum(*ends, &ExposedEnd::contribution), 4)};

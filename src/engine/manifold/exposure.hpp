@@ -3,22 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/node_type.hpp"
 #include "graph_store/driver.hpp"
 #include "physics/impact.hpp"
 #include "support/record.hpp"
 
 namespace velmora::engine::manifold {
 
-enum class ExposedKind { Project, PersonalEnd };
-VELMORA_WORDS(ExposedKind, {ExposedKind::Project, "Project"},
-              {ExposedKind::PersonalEnd, "PersonalEnd"})
-
 /// A Leaf or Branch that furthers a Bough which the maxim touches.
 struct ExposedEnd {
     std::string node_id;
     std::string name;
     std::string desc;
-    ExposedKind type = ExposedKind::Project;
+    NodeType type = NodeType::Project;
     std::string bough;
     /// The Bough's own rating, or else that of a Root which it furthers.
     physics::Severity severity = physics::Severity::Neutral;

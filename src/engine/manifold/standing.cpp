@@ -9,6 +9,7 @@
 #include "support/clock.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
+#include "support/time_units.hpp"
 
 namespace velmora::engine::manifold {
 namespace {
@@ -17,7 +18,6 @@ using graph_store::KuzuDriver;
 
 constexpr std::size_t FAILURES_WEIGHED = 20;
 constexpr double DECAY_PER_DAY = 0.01;
-constexpr double MS_PER_DAY = 86'400'000.0;
 /// The sums that give a score of 1.
 constexpr double FULL_INCOHERENCE = 16.0;
 constexpr double FULL_FRICTION = 15.0;
@@ -47,7 +47,7 @@ double standing_incoherence(const KuzuDriver& driver) {
     const double total = lists::sum(recent_failures(driver), [now](const FailedVerdict& failure) {
         const double then =
             failure.timestamp_ms == 0 ? now : static_cast<double>(failure.timestamp_ms);
-        const double age_days = std::max(0.0, (now - then) / MS_PER_DAY);
+        const double age_days = std::max(0.0, (now - then) / clock::DAY_MS);
         const double weight = failure.verdict == Verdict::HardVeto ? 1.0 : 0.5;
         return failure.ie_score * weight * std::exp(-DECAY_PER_DAY * age_days);
     });

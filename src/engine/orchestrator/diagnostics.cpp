@@ -1,6 +1,7 @@
 #include "engine/orchestrator/diagnostics.hpp"
 
 #include "physics/ends.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/layout.hpp"
 #include "support/lists.hpp"
@@ -54,11 +55,9 @@ std::vector<AuditRow> audit_rows(const KuzuDriver& driver) {
 }  // namespace
 
 std::optional<std::vector<std::string>> run_diagnostic(const KuzuDriver& driver) {
-    const auto ends = attempt([&] { return roots_and_boughs(driver); });
-    if (!ends) {
-        console::line("[INTERNAL SENSING ERROR]: {}", ends.error().message);
-        return std::nullopt;
-    }
+    const auto ends =
+        attempt_aloud("[INTERNAL SENSING ERROR]: ", [&] { return roots_and_boughs(driver); });
+    if (!ends) return std::nullopt;
     console::line("\n--- [REPORT: MANIFOLD OF BASAL ENDS] ---");
     for (const auto& end : *ends) {
         console::line(

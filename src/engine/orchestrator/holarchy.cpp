@@ -6,6 +6,7 @@
 #include "engine/foundation/bootstrap.hpp"
 #include "engine/verdict/transducer.hpp"
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/crypto.hpp"
@@ -116,21 +117,16 @@ void weld(const KuzuDriver& driver, const Holon& holon) {
 
 Status apply_teleological_impact(const KuzuDriver& driver, const physics::ImpactList& impact_list) {
     if (impact_list.empty()) return {};
-    auto written =
-        attempt([&] { driver.transaction([&] { shift_weights(driver, impact_list); }); });
-    if (written) {
-        announce_shifts(impact_list);
-    } else {
-        console::line("[PHYSICS ERROR]: Failed to commit teleological impact: {}",
-                      written.error().message);
-    }
+    auto written = attempt_aloud("[PHYSICS ERROR]: Failed to commit teleological impact: ", [&] {
+        driver.transaction([&] { shift_weights(driver, impact_list); });
+    });
+    if (written) announce_shifts(impact_list);
     return written;
 }
 
 Status commit_to_holarchy(const KuzuDriver& driver, const Holon& holon) {
-    auto written = attempt([&] { driver.transaction([&] { weld(driver, holon); }); });
-    if (!written) console::line("[COMMIT ERROR]: {}", written.error().message);
-    return written;
+    return attempt_aloud("[COMMIT ERROR]: ",
+                         [&] { driver.transaction([&] { weld(driver, holon); }); });
 }
 
 Status commit_cleared_rule(const KuzuDriver& driver, const manifold::ManifoldMap& fen_embeddings,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/result.hpp"
@@ -73,11 +73,9 @@ IntegrityMetrics calculate_integrity_metrics(const Values& impact_report,
 }
 
 ManifoldIntegrity get_integrity_metrics(const graph_store::KuzuDriver& driver) {
-    const auto weights = attempt([&] { return stored_weights(driver); });
-    if (!weights) {
-        console::line("[TENSEGRITY BRIDGE ERROR]: {}", weights.error().message);
-        return {};
-    }
+    const auto weights =
+        attempt_aloud("[TENSEGRITY BRIDGE ERROR]: ", [&] { return stored_weights(driver); });
+    if (!weights) return {};
     const auto metrics = calculate_integrity_metrics(*weights, {});
     return {.integrity_entropy = metrics.integrity_entropy,
             .node_count = weights->size(),

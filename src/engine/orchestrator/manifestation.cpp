@@ -3,6 +3,7 @@
 #include "engine/orchestrator/holarchy.hpp"
 #include "engine/orchestrator/stages.hpp"
 #include "engine/orchestrator/trace.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/crypto.hpp"
@@ -90,9 +91,8 @@ void manifest(Turn& turn) {
         return;
     }
     console::line("[+] AUTHORIZED: Integrating '{}' into the holarchy...", turn.proposed_intent);
-    const auto anchor = attempt([&] { return integrate(turn); });
+    const auto anchor = attempt_aloud("[COMMIT ERROR]: ", [&] { return integrate(turn); });
     if (!anchor) {
-        console::line("[COMMIT ERROR]: {}", anchor.error().message);
         result.decision = TurnDecision::CommitFailure;
         result.voice_response =
             "The Mirror cracked during manifestation. The structural update was rolled back.";

@@ -7,6 +7,7 @@
 #include "engine/orchestrator/rule_test.hpp"
 #include "engine/orchestrator/trace.hpp"
 #include "engine/phases/phase_three.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
 
@@ -133,16 +134,13 @@ MaximTest test_maxim(const KuzuDriver& driver, const ManifoldMap& fen_embeddings
                      std::string_view full_context, const phases::PhasePacket& confirmed,
                      const MaximTestOptions& options) {
     auto test = begin_test(confirmed);
-    const auto run = attempt([&] {
+    const auto run = attempt_aloud(options.error_tag, [&] {
         test.turn =
             run_velmora_session(full_context, driver, fen_embeddings,
                                 extraction_for(test, confirmed, options), turn_options(options));
         judge(test, driver, options);
     });
-    if (!run) {
-        console::line(options.error_tag + run.error().message);
-        fail(test);
-    }
+    if (!run) fail(test);
     finalize_manifold_point_verdict(driver, test.turn.trace_id.value_or(""), test.verdict);
     return test;
 }

@@ -1,7 +1,7 @@
 #include "engine/orchestrator/trace.hpp"
 
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
-#include "support/console.hpp"
 
 namespace velmora::engine::orchestrator {
 
@@ -29,15 +29,12 @@ std::int64_t latest_trace_depth(const graph_store::KuzuDriver& driver) {
 bool finalize_manifold_point_verdict(const graph_store::KuzuDriver& driver,
                                      std::string_view trace_id, Verdict verdict) {
     if (trace_id.empty()) return false;
-    const auto written = attempt([&] {
+    const auto heading = fmt::format("[TRACE FINALISE ERROR]: {} -> {}: ", trace_id, verdict);
+    const auto written = attempt_aloud(heading, [&] {
         driver.execute(
             "MATCH (m:ManifoldPoint {id: $id}) SET m.verdict = $verdict, m.status = $verdict",
             {{"id", trace_id}, {"verdict", verdict}});
     });
-    if (!written) {
-        console::line("[TRACE FINALISE ERROR]: {} -> {}: {}", trace_id, verdict,
-                      written.error().message);
-    }
     return written.ok();
 }
 

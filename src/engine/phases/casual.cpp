@@ -1,6 +1,7 @@
 #include "engine/phases/casual.hpp"
 
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
@@ -20,8 +21,7 @@ bool only_admits_ignorance(std::string_view reply) {
 
 std::string model_reply(std::string_view user_input, std::string_view brief,
                         std::string_view date) {
-    const auto background =
-        brief.empty() ? "" : fill(prompts::casual_background, {{"brief", brief}});
+    const auto background = fill_if_given(prompts::casual_background, {{"brief", brief}});
     const auto prompt =
         fill(prompts::casual_reply,
              {{"date", date}, {"background", background}, {"user_input", user_input}});

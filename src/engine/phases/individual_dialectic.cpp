@@ -1,7 +1,7 @@
 #include "engine/foundation/consent.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/phases/dialectic.hpp"
-#include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
@@ -44,7 +44,9 @@ bool must_propose(const Turn& turn) {
 }
 
 std::string trail_lines(const Turn& turn) {
-    return numbered(turn.stored.argument_trail.value_or(Texts{}));
+    int number = 0;
+    return text::join(turn.stored.argument_trail.value_or(Texts{}), "\n",
+                      [&](const auto& entry) { return fmt::format("  {}. {}", ++number, entry); });
 }
 
 std::string premise_lines(const Turn& turn) {
@@ -58,20 +60,18 @@ std::string premises_for_voice(const Turn& turn) {
 std::string analysis_prompt(const Turn& turn) {
     const auto& context = turn.context;
     const auto factual_background =
-        context.search_context.empty()
-            ? ""
-            : fill(prompts::factual_background, {{"search_context", context.search_context}});
+        fill_if_given(prompts::factual_background, {{"search_context", context.search_context}});
     return fill(prompts::dialectic_analysis,
                 {
                     {"orientation", SYSTEM_ORIENTATION_BLOCK},
                     {"situation", paragraph(context.situation_brief)},
                     {"naming_override", must_propose(turn) ? prompts::naming_override : ""},
-                    {"trail", section(prompts::trail_heading, trail_lines(turn))},
-                    {"premises", section(prompts::premises_heading, premise_lines(turn))},
+                    {"trail", headed_paragraph(prompts::trail_heading, trail_lines(turn))},
+                    {"premises", headed_paragraph(prompts::premises_heading, premise_lines(turn))},
                     {"factual_background", factual_background},
                     {"brief", paragraph(context.personal_brief)},
                     {"personal_context",
-                     section(prompts::personal_context_heading, context.personal_context)},
+                     headed_paragraph(prompts::personal_context_heading, context.personal_context)},
                     {"context", text::tail(turn.full_context, CONVERSATION_WINDOW)},
                     {"user_input", turn.user_input},
                     {"depth", turn.depth()},
@@ -101,7 +101,7 @@ std::string_view voice_template(const Turn& turn) {
 
 std::string voice_prompt(const Turn& turn, std::string_view trail) {
     const auto& analysis = turn.analysis;
-    const auto path = framed("Argument path:\n", trail, "");
+    const auto path = framed("Argument path:\n", trail);
     return fill(
         voice_template(turn),
         {

@@ -1,10 +1,10 @@
 #include "engine/phases/phase_one.hpp"
 
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/phases/phase_two.hpp"
-#include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/scrub.hpp"
 #include "support/attempt_aloud.hpp"
@@ -31,39 +31,34 @@ GateFacts ask_for_facts(std::string_view full_context, std::string_view user_inp
                                          .max_attempts = 1,
                                          .total_budget_s = 12});
     const Json answer = safe_atomic_parse(reply).value_or(Json());
-    const auto value = [&](std::string_view key, std::string_view when_missing) {
-        const auto field = json::field(answer, key);
-        return field.absent() ? std::string(when_missing) : json::plain(field.value());
-    };
-
     const auto entities = scrub(present_items(json::field(answer, "entities")));
-    return {.human_category = value("english_category", GENERAL_CATEGORY),
+    return {.human_category = plain_field(answer, "english_category", GENERAL_CATEGORY),
             .entities = entities.empty() ? concepts : entities,
             .constraints = scrub(present_items(json::field(answer, "constraints"))),
-            .timeline = value("timeline", "unspecified"),
-            .voice_response = value("voice_response", "Acknowledged.")};
+            .timeline = plain_field(answer, "timeline", "unspecified"),
+            .voice_response = plain_field(answer, "voice_response", "Acknowledged.")};
 }
 
 std::string opening_prompt(std::string_view full_context, std::string_view user_input,
                            const GateFacts& facts, const OpeningContext& context) {
     const bool for_group = context.track == Track::Organization;
-    return fill(
-        for_group ? prompts::opening_org : prompts::opening_individual,
-        {
-            {"orientation", SYSTEM_ORIENTATION_BLOCK},
-            {"situation", paragraph(context.situation_brief)},
-            {"personal_context",
-             section(prompts::personal_context_heading, context.personal_context)},
-            {"prior_context", section(prompts::prior_context_heading, context.prior_context)},
-            {"register", CCL_REGISTER},
-            {"frame", KANTIAN_REGISTER},
-            {"context", for_group ? text::or_else(full_context, "(first turn)")
-                                  : text::tail(full_context, 800)},
-            {"user_input", user_input},
-            {"entities", list_literal(facts.entities)},
-            {"category", facts.human_category},
-            {"brief", framed("", context.personal_brief, "\n")},
-        });
+    return fill(for_group ? prompts::opening_org : prompts::opening_individual,
+                {
+                    {"orientation", SYSTEM_ORIENTATION_BLOCK},
+                    {"situation", paragraph(context.situation_brief)},
+                    {"personal_context",
+                     headed_paragraph(prompts::personal_context_heading, context.personal_context)},
+                    {"prior_context",
+                     headed_paragraph(prompts::prior_context_heading, context.prior_context)},
+                    {"register", CCL_REGISTER},
+                    {"frame", KANTIAN_REGISTER},
+                    {"context", for_group ? text::or_else(full_context, "(first turn)")
+                                          : text::tail(full_context, 800)},
+                    {"user_input", user_input},
+                    {"entities", list_literal(facts.entities)},
+                    {"category", facts.human_category},
+                    {"brief", framed("", context.personal_brief, "\n")},
+                });
 }
 
 std::string opening_question(std::string_view prompt) {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
-#include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/reconciliation.hpp"
 #include "support/attempt_aloud.hpp"

@@ -29,8 +29,8 @@ std::string cap_words(std::string synthesis) {
 }
 
 std::optional<std::string> synthesise(std::string_view query) {
-    const auto* client = search::get_search_client();
-    if (!client || !client->is_available()) return std::nullopt;
+    const auto* client = search::available_search_client();
+    if (!client) return std::nullopt;
     const auto results = client->search(query);
     if (results.failed()) return std::nullopt;
 

@@ -7,6 +7,7 @@
 #include "engine/reports/box.hpp"
 #include "physics/impact.hpp"
 #include "support/clock.hpp"
+#include "support/fit.hpp"
 #include "support/json.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
@@ -146,7 +147,7 @@ void add_impacts(Box& box, const Json& impacts) {
     if (!std::ranges::all_of(entries, &Json::is_object)) return;
     for (const auto& entry : lists::sorted(entries, severity_rank)) {
         const auto cell = [&](std::string_view key, std::string_view fallback) {
-            return text::pad_right(text::head(json::field(entry, key).plain_or(fallback), 24), 24);
+            return text::fit(json::field(entry, key).plain_or(fallback), 24);
         };
         box.row(fmt::format("  {} {} {}",
                             text::pad_right(json::field(entry, "severity").plain_or("?"), 10),

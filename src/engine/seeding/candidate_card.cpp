@@ -1,6 +1,7 @@
 #include "engine/seeding/candidate_card.hpp"
 
 #include "engine/foundation/end_labels.hpp"
+#include "support/fit.hpp"
 #include "support/layout.hpp"
 #include "support/text.hpp"
 
@@ -8,10 +9,6 @@ namespace velmora::engine::seeding {
 namespace {
 
 constexpr std::size_t DESCRIPTION_PIECE = 50;
-
-std::string fitted(std::string_view content, text::Width columns) {
-    return text::pad_right(text::head(content, static_cast<std::size_t>(columns)), columns);
-}
 
 }  // namespace
 
@@ -23,13 +20,13 @@ void e2_present_candidate(Terminal& terminal, const Candidate& candidate,
     terminal.print("\n┌{}┐", rule);
     terminal.print("│  {}│", text::pad_right(heading, 52));
     terminal.print("├{}┤", rule);
-    terminal.print("│  End: {}│", fitted(candidate.name.value_or("Unnamed"), 49));
+    terminal.print("│  End: {}│", text::fit(candidate.name.value_or("Unnamed"), 49));
     for (auto rest = candidate.description.value_or(""); !rest.empty();
          rest = text::skip(rest, DESCRIPTION_PIECE)) {
         terminal.print("│  {}│", text::pad_right(text::head(rest, DESCRIPTION_PIECE), 53));
     }
     terminal.print("├{}┤", rule);
-    terminal.print("│  Connects to: {}│", fitted(end_labels(candidate.basal_connections), 40));
+    terminal.print("│  Connects to: {}│", text::fit(end_labels(candidate.basal_connections), 40));
     terminal.print("├{}┤", rule);
     terminal.print("│  [y]es to approve  │  [skip]  │  [done] to exit     │");
     terminal.print("│  Or ask a question / request changes               │");

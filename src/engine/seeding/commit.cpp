@@ -1,7 +1,9 @@
 #include "engine/seeding/commit.hpp"
 
+#include "engine/foundation/new_leaf.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
@@ -27,13 +29,9 @@ struct NodeWriter {
         always.set("desc_text", draft.description);
         when_new.set("created_at", now);
         for (const auto& [key, value] : always) when_new.set(key, value);
-        auto written =
-            attempt([&] { graph_store::upsert_node(driver, table, draft.id, when_new, always); });
-        if (!written) {
-            console::line("[{} ERROR]: Kuzu write failed for '{}': {}", tag, draft.name,
-                          written.error().message);
-        }
-        return written;
+        return attempt_aloud(
+            fmt::format("[{} ERROR]: Kuzu write failed for '{}': ", tag, draft.name),
+            [&] { graph_store::upsert_node(driver, table, draft.id, when_new, always); });
     }
 
     /// How many of the relationships exist afterwards.
@@ -75,11 +73,9 @@ Result<int> e2_commit_branch_node(const graph_store::KuzuDriver& driver, const N
 Result<int> e2_commit_project_node(const graph_store::KuzuDriver& driver, const NodeDraft& leaf,
                                    const std::vector<std::string>& hinders_ids) {
     const NodeWriter writer{driver, "Project", "E2 COMMIT", leaf};
-    const auto written = writer.write({{"contributor", leaf.contributor_id},
-                                       {"status", graph_store::ProjectStatus::Active},
-                                       {"weight", LEAF_WEIGHT},
-                                       {"patch", false}},
-                                      {{"updated_at", writer.now}});
+    auto when_new = new_leaf_properties(leaf.name, leaf.description, LEAF_WEIGHT, writer.now);
+    when_new.set("contributor", leaf.contributor_id);
+    const auto written = writer.write(when_new, {{"updated_at", writer.now}});
     if (!written) return written.error();
     const int furthered = writer.wire("FURTHERS", leaf.basal_ids);
     const int hindered = writer.wire("HINDERS", hinders_ids);

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/seeding/prompts.hpp"
 #include "support/console.hpp"
@@ -12,12 +13,11 @@ namespace velmora::engine::seeding {
 namespace {
 
 std::string existing_nodes_block(const std::vector<ExistingNode>& nodes) {
-    if (nodes.empty()) return "";
     const auto listed = text::join(nodes, "\n", [](const ExistingNode& node) {
         return fmt::format(R"(  - id: "{}" | name: "{}" | desc: {})", node.id, node.name,
                            node.description);
     });
-    return fill(prompts::distillation_existing_nodes, {{"nodes", listed}});
+    return fill_if_given(prompts::distillation_existing_nodes, {{"nodes", listed}});
 }
 
 std::optional<Json> proposals_in(const Reply& reply) {

@@ -4,6 +4,7 @@
 #include "engine/seeding/commit.hpp"
 #include "engine/seeding/duplicates.hpp"
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/regex.hpp"
 #include "support/text.hpp"
@@ -47,10 +48,10 @@ bool reword_own_branch(const graph_store::KuzuDriver& driver, const NodeDraft& b
 
 /// False when the id names no Branch that this contributor may revise.
 bool handle_as_update(Write& write, const NodeDraft& branch) {
-    const auto matched = attempt([&] { return reword_own_branch(write.driver, branch); });
+    const auto matched =
+        attempt_aloud(fmt::format("[E2 BRANCH UPDATE ERROR]: Failed to update '{}': ", branch.name),
+                      [&] { return reword_own_branch(write.driver, branch); });
     if (!matched) {
-        console::line("[E2 BRANCH UPDATE ERROR]: Failed to update '{}': {}", branch.name,
-                      matched.error().message);
         ++write.summary.errors;
         return true;
     }

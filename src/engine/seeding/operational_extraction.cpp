@@ -29,10 +29,6 @@ Json entries_in(const Reply& reply) {
     return read_list(reply).value_or(Json::array());
 }
 
-std::vector<std::string> filled_items(json::Field list) {
-    return lists::map(lists::filter(list.items(), json::truthy), json::plain);
-}
-
 /// Whether a Leaf took them.
 bool store(const graph_store::KuzuDriver& driver, const OperationalDetails& details) {
     try {
@@ -68,8 +64,8 @@ Result<std::vector<OperationalDetails>> run_e2_operational_extraction(
         const auto* node = lists::find(created_projects, json::field(entry, "project_id").text(),
                                        &CreatedNode::id);
         if (!node) continue;
-        OperationalDetails details{node->id, node->name, filled_items(json::field(entry, "tasks")),
-                                   filled_items(json::field(entry, "blockers"))};
+        OperationalDetails details{node->id, node->name, present_items(json::field(entry, "tasks")),
+                                   present_items(json::field(entry, "blockers"))};
         if (details.tasks.empty() && details.blockers.empty()) continue;
         if (store(driver, details)) stored.push_back(std::move(details));
     }

@@ -1,5 +1,6 @@
 #include "engine/seeding/placement.hpp"
 
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/two_call_turn.hpp"
 #include "engine/seeding/prompts.hpp"
 #include "physics/ends.hpp"
@@ -30,12 +31,7 @@ std::string ratified_ends_block(const std::vector<RatifiedEnd>& ends) {
         if (!branch_name.empty())
             lines.push_back(fmt::format("  - {} ({})", branch_name, bough_id));
     }
-    if (lines.empty()) return "";
-    return fill(prompts::project_end_ratified, {{"ends", text::join(lines, "\n")}});
-}
-
-std::string brief_block(std::string_view brief) {
-    return brief.empty() ? "" : fill(prompts::project_end_brief, {{"brief", brief}});
+    return fill_if_given(prompts::project_end_ratified, {{"ends", text::join(lines, "\n")}});
 }
 
 }  // namespace
@@ -68,14 +64,15 @@ Candidate run_subtask_wiring(const Subtask& subtask) {
 }
 
 EndClassification classify_project_end(const ProposedEnd& end) {
-    const auto prompt = fill(prompts::project_end,
-                             {
-                                 {"leaf_name", end.leaf_name},
-                                 {"leaf_desc", text::or_else(end.leaf_desc, "(none provided)")},
-                                 {"branch_name", end.branch_name},
-                                 {"brief", brief_block(end.project_brief)},
-                                 {"ratified_ends", ratified_ends_block(end.existing_ratified_ends)},
-                             });
+    const auto prompt = fill(
+        prompts::project_end,
+        {
+            {"leaf_name", end.leaf_name},
+            {"leaf_desc", text::or_else(end.leaf_desc, "(none provided)")},
+            {"branch_name", end.branch_name},
+            {"brief", fill_if_given(prompts::project_end_brief, {{"brief", end.project_brief}})},
+            {"ratified_ends", ratified_ends_block(end.existing_ratified_ends)},
+        });
     const auto answer = ask_placement(
         prompt, {.call_type = CallType::Scribe, .max_tokens = 300, .temperature = 0.1},
         "[PROJECT END CLASSIFY ERROR]: ");

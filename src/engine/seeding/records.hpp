@@ -12,9 +12,6 @@
 /// in E2 that narrative is distilled into candidate Branches, which are reviewed and written.
 namespace velmora::engine::seeding {
 
-/// The person's role in a narrative; the explorer's is `EXPLORER_ROLE`.
-inline constexpr char USER_ROLE[] = "user";
-
 /// An "Explorer: " line for each of the explorer's entries and a "Person: " line for any other.
 std::string render_narrative(const Transcript& narrative);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/foundation/replies.hpp"
 #include "engine/foundation/two_call_turn.hpp"
 #include "engine/think/audit_dump.hpp"
 #include "engine/think/prompts.hpp"
@@ -28,18 +29,12 @@ constexpr std::array<OperationLabel, 8> OPERATION_LABELS{{
     {"update_hinders", "update hinders ${from_id} ⊗ ${to_id} → w=${new_weight}"},
 }};
 
-/// A null is shown as "None"; only an absent value gives way to the fallback.
-std::string shown(const Json& map, std::string_view key, std::string_view fallback) {
-    const auto value = json::field(map, key);
-    return value.absent() ? std::string(fallback) : json::plain(value.value());
-}
-
 std::string label_operation(const Json& action) {
-    const auto op = shown(action, "op", "?");
+    const auto op = plain_field(action, "op", "?");
     const auto* label = lists::find(OPERATION_LABELS, op, &OperationLabel::op);
     if (!label) return op;
     const auto hole = [&](std::string_view key, std::string_view fallback = "?") {
-        return Filling(key, shown(action, key, fallback));
+        return Filling(key, plain_field(action, key, fallback));
     };
     return fill(label->pattern,
                 {hole("branch_id"), hole("leaf_id"), hole("to_branch_id"), hole("to_bough_id"),
@@ -49,11 +44,11 @@ std::string label_operation(const Json& action) {
 
 std::string describe_finding(const AuditFinding& finding) {
     const auto& report = finding.report;
-    auto entry =
-        fmt::format("[{}] {} ({}) — \"{}\"\n  Explanation: {}\n  Proposal: {}\n", finding.id,
-                    text::upper(shown(report, "type", "?")),
-                    text::upper(shown(report, "severity", "?")), shown(report, "title", ""),
-                    shown(report, "explanation", ""), shown(report, "proposal", ""));
+    auto entry = fmt::format(
+        "[{}] {} ({}) — \"{}\"\n  Explanation: {}\n  Proposal: {}\n", finding.id,
+        text::upper(plain_field(report, "type", "?")),
+        text::upper(plain_field(report, "severity", "?")), plain_field(report, "title", ""),
+        plain_field(report, "explanation", ""), plain_field(report, "proposal", ""));
     const auto fix_actions = json::field(report, "fix_actions");
     if (const auto count = fix_actions.items().size(); count > 0) {
         entry += fmt::format("  Proposed operations ({}):\n", count);
@@ -67,7 +62,7 @@ std::string describe_finding(const AuditFinding& finding) {
 std::string structure_prompt(std::string_view user_input, const std::vector<AuditFinding>& pending,
                              const Transcript& chat_history, const AuditGraphDump& dump) {
     const auto history = render_transcript(
-        chat_history, {.speakers = {{"user", "Person"}}, .others = "Merovan", .window = 12});
+        chat_history, {.speakers = {{USER_ROLE, "Person"}}, .others = "Merovan", .window = 12});
     return fill(prompts::audit_chat_structure,
                 {{"count", pending.size()},
                  {"findings", format_findings_for_chat(pending)},

@@ -21,8 +21,9 @@ struct AuditChatReply {
 };
 VELMORA_RECORD(AuditChatReply, response, ready_to_act, fix_actions, findings_to_resolve)
 
-/// One turn of talk about the pending findings; in `chat_history` the person's role is "user". It
-/// changes neither the graph nor a finding. Throws `database::Error` when the graph cannot be read.
+/// One turn of talk about the pending findings; in `chat_history` the person's role is `USER_ROLE`.
+/// It changes neither the graph nor a finding. Throws `database::Error` when the graph cannot be
+/// read.
 AuditChatReply run_audit_chat_turn(std::string_view user_input,
                                    const std::vector<AuditFinding>& findings,
                                    const Transcript& chat_history,

@@ -5,7 +5,7 @@
 #include "engine/foundation/tool_dispatch.hpp"
 #include "engine/think/augmentation_tools.hpp"
 #include "engine/think/prompts.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
@@ -90,14 +90,11 @@ AugmentationReview review(const ReviewStyle& style, const Transcript& history,
          {"finish", [](const Json&) { return R"({"status": "done"})"; }}},
         UnknownTool::AsText);
     const auto prompt = review_prompt(style, history, name);
-    const auto run = attempt([&] {
+    const auto run = attempt_aloud(style.error_tag, [&] {
         return call_llm_with_tools(prompt, tool_schemas(style), executor,
                                    {.max_tokens = 2000, .max_iterations = 14});
     });
-    if (!run) {
-        console::line("{}{}", style.error_tag, run.error().message);
-        return {proposals, run.error()};
-    }
+    if (!run) return {proposals, run.error()};
     if (const auto& answer = *run; !answer) return {proposals, answer.error()};
     return {proposals};
 }

@@ -1,6 +1,7 @@
 #include "engine/think/leaf_interview.hpp"
 
 #include "engine/foundation/end_labels.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/foundation/two_call_turn.hpp"
 #include "engine/think/prompts.hpp"
@@ -21,11 +22,10 @@ LeafProposal read_leaf(const Json& leaf) {
 
 std::string run_leaf_interview_question(const BareBranch& branch) {
     const auto name = text::or_else(branch.name, "this commitment");
-    const auto prompt = fill(
-        prompts::leaf_question,
-        {{"name", name},
-         {"description", branch.description.empty() ? "" : "\nDescription: " + branch.description},
-         {"domain", end_label(branch.bough, LabelStyle::BoughOrId)}});
+    const auto prompt = fill(prompts::leaf_question,
+                             {{"name", name},
+                              {"description", framed("\nDescription: ", branch.description)},
+                              {"domain", end_label(branch.bough, LabelStyle::BoughOrId)}});
     return ask_voice(prompt,
                      {.call_type = CallType::Light,
                       .max_tokens = 120,

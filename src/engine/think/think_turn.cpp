@@ -2,10 +2,12 @@
 
 #include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/think/graph_queries.hpp"
 #include "engine/think/prompts.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
@@ -18,23 +20,19 @@ constexpr std::string_view FIXED_QUESTION = "What has been on your mind lately?"
 constexpr int REPLY_TOKENS = 400;
 constexpr double REPLY_TEMPERATURE = 0.7;
 
-/// A block that is there only when it has something to say.
-std::string block(std::string_view pattern, const Filling& content, std::string_view name = "") {
-    return content.text.empty() ? "" : fill(pattern, {content, {"name", name}});
-}
-
 std::string opening_instruction(const ThinkContext& context) {
     const auto vacuum =
         end_labels(lists::first(context.vacuum_boughs, 2), LabelStyle::Title, " and ");
     const auto openings = text::join(context.previous_openings, "\n", [](const auto& opening) {
         return fmt::format("- \"{}\"", opening);
     });
-    return fill(prompts::think_opening,
-                {{"exception", vacuum.empty() ? "" : prompts::think_vacuum_exception},
-                 {"patterns", block(prompts::think_patterns, {"digest", context.pattern_digest})},
-                 {"gap", block(prompts::think_gap, {"gap", context.gap_context})},
-                 {"vacuum", block(prompts::think_vacuum, {"boughs", vacuum})},
-                 {"openings", block(prompts::think_openings, {"openings", openings})}});
+    return fill(
+        prompts::think_opening,
+        {{"exception", vacuum.empty() ? "" : prompts::think_vacuum_exception},
+         {"patterns", fill_if_given(prompts::think_patterns, {{"digest", context.pattern_digest}})},
+         {"gap", fill_if_given(prompts::think_gap, {{"gap", context.gap_context}})},
+         {"vacuum", fill_if_given(prompts::think_vacuum, {{"boughs", vacuum}})},
+         {"openings", fill_if_given(prompts::think_openings, {{"openings", openings}})}});
 }
 
 std::string think_prompt(std::string_view user_input, const Transcript& history,
@@ -42,8 +40,9 @@ std::string think_prompt(std::string_view user_input, const Transcript& history,
     const bool opening = history.empty();
     const auto relevance =
         opening || user_input.empty() ? "" : check_graph_relevance(user_input, context.graph_brief);
-    const auto graph = block(opening ? prompts::think_graph_light : prompts::think_graph_active,
-                             {"brief", context.graph_brief});
+    const auto graph =
+        fill_if_given(opening ? prompts::think_graph_light : prompts::think_graph_active,
+                      {{"brief", context.graph_brief}});
     const auto transcript =
         render_transcript(history, {.speakers = {{PHILOSOPHER_ROLE, "Philosopher"}}});
     return fill(
@@ -52,11 +51,14 @@ std::string think_prompt(std::string_view user_input, const Transcript& history,
          {"name", name},
          {"capitalised_name", text::capitalize(name)},
          {"graph", text::or_else(graph, prompts::think_graph_empty)},
-         {"personal", block(prompts::think_personal, {"context", context.personal_context}, name)},
-         {"ledger", block(prompts::think_ledger, {"ledger", context.ledger_context}, name)},
+         {"personal", fill_if_given(prompts::think_personal,
+                                    {{"context", context.personal_context}, {"name", name}})},
+         {"ledger", fill_if_given(prompts::think_ledger,
+                                  {{"ledger", context.ledger_context}, {"name", name}})},
          {"conversation", opening ? "" : fmt::format("CONVERSATION SO FAR:\n{}\n", transcript)},
          {"message", text::or_else(user_input, "(None yet.)")},
-         {"relevance", block(prompts::think_relevance, {"relevance", relevance}, name)},
+         {"relevance",
+          fill_if_given(prompts::think_relevance, {{"relevance", relevance}, {"name", name}})},
          {"opening", opening ? opening_instruction(context) : ""},
          {"closing", opening ? "" : prompts::think_closing}});
 }
@@ -70,13 +72,12 @@ std::string answer_with_search(std::string_view prompt, const graph_store::KuzuD
         .description = fill(prompts::query_graph_tool, {{"name", name}}),
         .parameters = {{"query", "A short phrase describing what to look for, e.g. 'anything about "
                                  "financial risk' or 'commitments related to family'."}}};
-    const auto reply = attempt([&] {
+    const auto reply = attempt_aloud("[THINK TOOL ERROR]: ", [&] {
         const auto answer = call_llm_with_tools(
             prompt, {schema}, dispatch_tools({search}),
             {.max_tokens = REPLY_TOKENS, .max_iterations = 3, .temperature = REPLY_TEMPERATURE});
         return answer ? *answer : answer.error().message;
     });
-    if (!reply) console::line("[THINK TOOL ERROR]: {}", reply.error().message);
     return reply.value_or("");
 }
 

@@ -1,11 +1,12 @@
 #include "engine/upkeep/entity_monitor.hpp"
 
+#include <tuple>
 #include <vector>
 
 #include "engine/foundation/llm.hpp"
 #include "engine/upkeep/entity_wiring.hpp"
 #include "engine/upkeep/prompts.hpp"
-#include "support/console.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/interrupt.hpp"
 #include "support/layout.hpp"
@@ -82,9 +83,9 @@ void run_entity_monitor(Terminal& terminal, std::string_view user_input,
                         const std::optional<std::string>& contributor_id) {
     if (text::length(text::trim(user_input)) < SHORTEST_MESSAGE) return;
     for (const auto& entity : extract_entities(user_input)) {
-        const auto offered =
-            attempt([&] { offer(terminal, entity, driver, suppressed, contributor_id); });
-        if (!offered) console::line("[ENTITY MONITOR]: {}", offered.error().message);
+        std::ignore = attempt_aloud("[ENTITY MONITOR]: ", [&] {
+            offer(terminal, entity, driver, suppressed, contributor_id);
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/upkeep/prompts.hpp"
 #include "graph_store/upsert.hpp"
@@ -91,7 +92,7 @@ Result<Wiring> read_wiring(const Reply& reply) {
 }
 
 Result<Wiring> ask_wiring(const OutsideEntity& entity, const Names& offered) {
-    const auto listing = text::join(offered, "\n", [](const auto& name) { return "- " + name; });
+    const auto listing = bulleted(offered, "- ");
     const auto prompt =
         fill(kind_of(entity).prompt, {{"name", entity.name},
                                       {"type", entity.type},

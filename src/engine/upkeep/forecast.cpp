@@ -1,8 +1,10 @@
 #include "engine/upkeep/forecast.hpp"
 
+#include <tuple>
+
 #include "graph_store/upsert.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
-#include "support/console.hpp"
 #include "support/crypto.hpp"
 #include "support/lists.hpp"
 #include "support/record.hpp"
@@ -16,7 +18,7 @@ void write_manifold_forecast(const graph_store::KuzuDriver& driver,
     if (!fiedler && !pca) return;
     const auto split = fiedler.value_or(FiedlerSummary{});
     const auto axis = pca.value_or(PcaSummary{});
-    const auto written = attempt([&] {
+    std::ignore = attempt_aloud("[FORECAST WRITE ERROR]: ", [&] {
         graph_store::upsert_node(
             driver, "ManifoldForecast", "forecast_" + crypto::random_hex(12),
             {{"timestamp_ms", clock::now_ms()},
@@ -30,7 +32,6 @@ void write_manifold_forecast(const graph_store::KuzuDriver& driver,
              {"veto_count", axis.veto_count},
              {"velmora_mode", velmora_mode}});
     });
-    if (!written) console::line("[FORECAST WRITE ERROR]: {}", written.error().message);
 }
 
 }  // namespace velmora::engine::upkeep

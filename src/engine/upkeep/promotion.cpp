@@ -1,5 +1,6 @@
 #include "engine/upkeep/promotion.hpp"
 
+#include "engine/foundation/bootstrap.hpp"
 #include "engine/foundation/end_labels.hpp"
 #include "engine/manifold/charitable_weld.hpp"
 #include "engine/manifold/proximity.hpp"
@@ -73,7 +74,7 @@ bool weld_leaf(Terminal& terminal, const KuzuDriver& driver, manifold::ProjectPr
     if (!manifold::create_project_with_charitable_weld(terminal, driver, proposal, ends)) {
         return false;
     }
-    graph_store::recalculate_holarchic_geometry_kuzu(driver);
+    recalculate_holarchic_geometry(driver);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/upkeep/suppression.hpp"
 
-#include "support/console.hpp"
+#include <tuple>
+
+#include "support/attempt_aloud.hpp"
 #include "support/files.hpp"
 #include "support/record.hpp"
 
@@ -29,11 +31,8 @@ void save_suppressed_entities(const SuppressedEntities& suppressed) {
         names.insert(suppressed.begin(), suppressed.end());
         return json::dump(json::encode(names));
     };
-    const auto saved = attempt([&] { files::update(suppression_file(), add_to).or_throw(); });
-    if (!saved) {
-        console::line("[ENTITY MONITOR]: Could not save suppression list: {}",
-                      saved.error().message);
-    }
+    std::ignore = attempt_aloud("[ENTITY MONITOR]: Could not save suppression list: ",
+                                [&] { files::update(suppression_file(), add_to).or_throw(); });
 }
 
 }  // namespace velmora::engine::upkeep

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "engine/foundation/verdict_box.hpp"
 #include "engine/verdict/prompts.hpp"
 #include "engine/verdict/transducer.hpp"
@@ -9,7 +10,6 @@
 #include "physics/incoherence.hpp"
 #include "support/fill.hpp"
 #include "support/layout.hpp"
-#include "support/lists.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::verdict {
@@ -19,9 +19,7 @@ constexpr text::Width RULE_WIDTH = 60;
 
 std::string ratings_block(const physics::ImpactList& ratings) {
     // Ratings that the echo has revised name the NEUTRAL ends too.
-    const auto impact_list = lists::filter(ratings, [](const physics::ImpactEntry& entry) {
-        return entry.severity != physics::Severity::Neutral;
-    });
+    const auto impact_list = without_neutral(ratings);
     if (impact_list.empty()) return "ALL 8 ROOTS RATED NEUTRAL — no structural damage detected.";
     const auto lines = text::join(impact_list, "\n", [](const physics::ImpactEntry& entry) {
         const auto label =

@@ -3,10 +3,10 @@
 #include <ranges>
 
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "engine/foundation/replies.hpp"
 #include "engine/verdict/prompts.hpp"
 #include "engine/verdict/rating_reply.hpp"
-#include "engine/verdict/transducer.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
@@ -31,9 +31,7 @@ int severity_rank(const ImpactEntry& entry) {
 }
 
 std::string fmt_echo_ratings(const ImpactList& ratings) {
-    const auto struck =
-        lists::filter(lists::sorted(ratings, severity_rank, std::greater{}),
-                      [](const ImpactEntry& entry) { return entry.severity != Severity::Neutral; });
+    const auto struck = without_neutral(lists::sorted(ratings, severity_rank, std::greater{}));
     if (struck.empty()) return "  (all NEUTRAL)";
     return text::join(struck, "\n", [](const ImpactEntry& entry) {
         return fmt::format("  {}: {}", entry.id, entry.severity);

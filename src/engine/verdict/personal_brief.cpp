@@ -1,8 +1,8 @@
 #include "engine/verdict/briefs.hpp"
 
 #include "engine/counsel/history.hpp"
-#include "engine/foundation/end_labels.hpp"
-#include "physics/ends.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
+#include "physics/end_names.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
@@ -25,7 +25,7 @@ std::string named(std::string_view name) {
 Entries named_entries(const std::vector<TextPair>& rows, std::size_t description_limit) {
     return lists::map(rows, [&](const TextPair& row) {
         const auto description = text::head(text::trim(row.second), description_limit);
-        return named(row.first) + (description.empty() ? "" : " (" + description + ")");
+        return named(row.first) + framed(" (", description, ")");
     });
 }
 
@@ -48,8 +48,7 @@ Entries tensions(const KuzuDriver& driver) {
     for (const auto& [leaf, end] : driver.query<TextPair>(
              "MATCH (p:Project)-[h:HINDERS]->(b:BasalEnd) WHERE coalesce(p.status, 'ACTIVE') = "
              "'ACTIVE' RETURN p.name AS proj, b.id AS pillar ORDER BY p.name, b.id")) {
-        ends_by_leaf[named(leaf)].push_back(
-            physics::find_end(end) ? end_label(end, LabelStyle::Pillar) : end);
+        ends_by_leaf[named(leaf)].push_back(physics::domain_name(end));
     }
     return lists::map(lists::first(ends_by_leaf.entries(), TENSIONS_SHOWN), [](const auto& leaf) {
         return leaf.first + " ⇥ " + text::join(leaf.second, ", ");

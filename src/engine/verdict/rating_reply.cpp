@@ -1,6 +1,6 @@
 #include "engine/verdict/rating_reply.hpp"
 
-#include "engine/verdict/transducer.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 

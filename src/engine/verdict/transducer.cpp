@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "engine/foundation/llm.hpp"
+#include "engine/foundation/prompt_blocks.hpp"
+#include "engine/foundation/ratings.hpp"
 #include "engine/verdict/prompts.hpp"
 #include "engine/verdict/rating_reply.hpp"
-#include "physics/ends.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
@@ -21,8 +22,8 @@ constexpr std::size_t MAXIM_LIMIT = 1000;
 constexpr double CRITICAL_BURDEN_FACTOR = 1.3;
 
 std::string clarification_block(std::string_view correction) {
-    if (correction.empty()) return "";
-    return fill(prompts::clarification, {{"correction", text::curl_apostrophes(correction)}});
+    return fill_if_given(prompts::clarification,
+                         {{"correction", text::curl_apostrophes(correction)}});
 }
 
 std::string frame_anchor() {
@@ -101,10 +102,6 @@ physics::ImpactList impacts_of(const std::vector<Rating>& ratings, bool is_criti
 }
 
 }  // namespace
-
-std::span<const std::string_view> rated_end_ids(Track track) {
-    return track == Track::Organization ? physics::BOUGH_IDS : physics::ROOT_IDS;
-}
 
 Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
                                            const TransducerOptions& options) {

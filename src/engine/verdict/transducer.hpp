@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,9 +13,6 @@ namespace velmora::engine::verdict {
 
 /// The reason of a rating that came without one.
 inline constexpr std::string_view DEFAULT_REASON = "Systemic adjustment";
-
-/// The eight ends that a track rates: an organisation's Boughs, otherwise the Roots.
-std::span<const std::string_view> rated_end_ids(Track track);
 
 /// Whether the model took the input for something other than a maxim. It rates it all the same.
 struct FormCheck {

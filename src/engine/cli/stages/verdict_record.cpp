@@ -7,6 +7,7 @@
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
+#include "support/time_units.hpp"
 
 namespace velmora::engine::cli {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 using orchestrator::MaximTest;
 
 constexpr json::Style READABLE{.ascii = false};
-constexpr std::int64_t HOUR_MS = 60 * 60 * 1000;
 
 struct Limit {
     std::string_view name;
@@ -86,7 +86,8 @@ std::string dialogue_excerpt(const std::vector<std::string>& transcript) {
 std::string graph_fingerprint(const graph_store::KuzuDriver& driver) {
     const auto nodes = attempt([&] { return driver.count("MATCH (n) RETURN count(n)"); });
     if (!nodes) return "";
-    return crypto::sha1_hex(fmt::format("{}:{}", *nodes, clock::now_ms() / HOUR_MS)).substr(0, 16);
+    return crypto::sha1_hex(fmt::format("{}:{}", *nodes, clock::now_ms() / clock::HOUR_MS))
+        .substr(0, 16);
 }
 
 graph_store::Properties properties_of(const Session& session, const Turn& turn,

@@ -1,5 +1,5 @@
+#include "engine/foundation/replies.hpp"
 #include "engine/phases/org_phase_two/stages.hpp"
-#include "engine/phases/scrub.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
 #include "support/regex.hpp"

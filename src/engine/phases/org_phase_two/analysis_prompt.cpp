@@ -1,6 +1,6 @@
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/phases/org_phase_two/stages.hpp"
-#include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
@@ -15,7 +15,7 @@ constexpr Word<Slot> SLOT_HEADINGS[] = {{Slot::Role, "ROLE"},
 
 std::string slot_status(const OrgSlots& slots) {
     return text::join(SLOT_HEADINGS, "\n", [&](const Word<Slot>& heading) {
-        const auto confirmed = framed("[CONFIRMED] ", slots.get(heading.value), "");
+        const auto confirmed = framed("[CONFIRMED] ", slots.get(heading.value));
         return fmt::format("  {}: {}", heading.text, text::or_else(confirmed, "[NEEDED]"));
     });
 }
@@ -61,7 +61,7 @@ std::string org_analysis_prompt(const Turn& turn) {
             {"context", turn.full_context},
             {"bough_reference", BOUGH_REFERENCE},
             {"parties",
-             text::or_else(framed("your ", context.org_type, ""), "parties in this context")},
+             text::or_else(framed("your ", context.org_type), "parties in this context")},
             {"readiness", readiness_block(turn)},
             {"step_zero", step_zero_carry(turn.stored)},
             {"slots", slot_status(slots)},

@@ -1,6 +1,6 @@
+#include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/phases/org_phase_two/stages.hpp"
-#include "engine/phases/prompt_blocks.hpp"
 #include "engine/phases/prompts.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"

@@ -46,8 +46,8 @@ TurnResponse search_the_web(const Command& command) {
         return command.reply("Usage: /search <query>\n\nExample: /search Kant categorical "
                              "imperative trolley problem");
     }
-    const auto* client = search::get_search_client();
-    if (!client || !client->is_available()) {
+    const auto* client = search::available_search_client();
+    if (!client) {
         return command.reply(
             "[SEARCH]: Tavily client unavailable. Check TAVILY_API_KEY and restart Velmora.");
     }
