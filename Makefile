@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
 
-.PHONY: run chat build test sanitize fuzz format check-format setup packages model help
+.PHONY: run chat build test sanitize fuzz bench format check-format setup packages model help
 
 build: setup build/release/build.ninja ## Build the programs into build/release/bin/
 	@echo "Building Velmora (some minutes the first time, seconds after that)."
@@ -29,6 +29,10 @@ sanitize: setup ## Run the tests under the sanitizers
 fuzz: setup build/sanitize/build.ninja ## Fuzz each reader of outside bytes for FUZZ_SECONDS
 	@cmake --build build/sanitize -j $(JOBS) --target fuzz_tests
 	@cd build/sanitize && FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz_tests
+
+bench: setup build/bench/build.ninja ## Measure speed and memory (see docs/performance.md)
+	@cmake --build build/bench -j $(JOBS) --target velmora_bench
+	@build/bench/bin/velmora_bench
 
 format: packages ## Format the sources
 	@$(CXX_FILES) | xargs -0 -P $(JOBS) -n 32 clang-format -i

@@ -2,9 +2,8 @@
 
 #include <unordered_map>
 
-#include <lbug.hpp>
-
 #include "database/disk.hpp"
+#include "database/ladybug.hpp"
 #include "support/console.hpp"
 #include "support/descriptor.hpp"
 #include "support/text.hpp"
@@ -14,42 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using EngineValue = lbug::common::Value;
-using EngineParameters = std::unordered_map<std::string, std::unique_ptr<EngineValue>>;
-using lbug::common::LogicalType;
 using lbug::common::LogicalTypeID;
 
-// The engine's defaults take most of the machine's memory, and a thread per core, for each file.
-constexpr std::uint64_t BUFFER_POOL_BYTES = 256ULL << 20;
-constexpr std::uint64_t THREADS = 1;
-constexpr std::uint64_t MAX_FILE_BYTES = 1ULL << 35;
-
-// ---- Values ----
-
-struct ToEngine {
-    EngineValue operator()(std::monostate) const { return EngineValue::createNullValue(); }
-    EngineValue operator()(const std::string& text) const {
-        return EngineValue(LogicalType::STRING(), text::repair_utf8(text));
-    }
-    EngineValue operator()(const Value::List& list) const {
-        auto item_type = LogicalType::STRING();
-        std::vector<std::unique_ptr<EngineValue>> items;
-        for (const auto& item : list) {
-            items.push_back(std::make_unique<EngineValue>(std::visit(*this, item.content())));
-            if (!item.is_null()) item_type = items.back()->getDataType().copy();
-        }
-        return EngineValue(LogicalType::LIST(std::move(item_type)), std::move(items));
-    }
-    EngineValue operator()(auto scalar) const { return EngineValue(scalar); }
-};
-
-EngineParameters to_engine(const Parameters& parameters) {
-    EngineParameters bound;
-    for (const auto& [name, value] : parameters) {
-        bound[name] = std::make_unique<EngineValue>(std::visit(ToEngine{}, value.content()));
-    }
-    return bound;
-}
+// ---- Results ----
 
 Value from_engine(const EngineValue& value) {
     if (value.isNull()) return {};
@@ -73,8 +39,6 @@ Value from_engine(const EngineValue& value) {
                         value.getDataType().toString());
     }
 }
-
-// ---- Results ----
 
 [[noreturn]] void fail(const std::string& message) {
     // A failed checkpoint is reported with the disk's error wrapped in the engine's own words.
@@ -108,10 +72,7 @@ std::vector<Cells> to_rows(lbug::main::QueryResult& result) {
 enum class Replay { Strict, UpToDamage };
 
 std::unique_ptr<lbug::main::Database> open_file(const fs::path& file, Replay replay) {
-    lbug::main::SystemConfig config(BUFFER_POOL_BYTES, THREADS);
-    config.maxDBSize = MAX_FILE_BYTES;
-    config.enableChecksums = true;
-    config.forceCheckpointOnClose = false;
+    auto config = engine_config();
     config.throwOnWalReplayFailure = replay == Replay::Strict;
     try {
         return std::make_unique<lbug::main::Database>(file.string(), config);

@@ -1,13 +1,24 @@
 #include "database/shared_file.hpp"
 
+#include <atomic>
 #include <map>
 
 #include "database/database.hpp"
 #include "database/disk.hpp"
+#include "database/observer.hpp"
 #include "support/console.hpp"
 #include "support/result.hpp"
 
 namespace velmora::database {
+namespace {
+
+std::atomic<Observer*> observer = nullptr;
+
+}  // namespace
+
+Observer* exchange_observer(Observer* next) {
+    return observer.exchange(next);
+}
 
 std::shared_ptr<SharedFile> SharedFile::at(const std::filesystem::path& file) {
     static std::mutex mutex;
@@ -62,10 +73,12 @@ auto SharedFile::with_engine(Action&& action) {
 }
 
 std::vector<Cells> SharedFile::run(std::string_view statement, const Parameters& parameters) {
+    if (auto* const watching = observer.load()) watching->on_run(statement, parameters);
     return with_engine([&](Engine& engine) { return engine.run(statement, parameters); });
 }
 
 void SharedFile::command(std::string_view statement) {
+    if (auto* const watching = observer.load()) watching->on_command(statement);
     with_engine([&](Engine& engine) { engine.command(statement); });
 }
 

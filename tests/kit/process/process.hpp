@@ -42,6 +42,8 @@ public:
     explicit Process(const Command& command, Attachment attachment = Attachment::Pipes);
     ~Process();
 
+    pid_t id() const { return id_; }
+
     void write(std::string_view text);
     /// A terminal takes at most 4,095 bytes a line.
     void send_line(std::string_view line);

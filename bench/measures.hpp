@@ -1,0 +1,16 @@
+#pragma once
+
+/// Each prints its rows of the table; docs/performance.md says what they mean.
+namespace velmora::bench {
+
+// Inside this process, where the statements and the heap can be seen.
+void measure_queries();
+void measure_requests();
+void measure_heap();
+
+// Of the real programs.
+void measure_starts();
+void measure_crowd();
+void measure_memory();
+
+}  // namespace velmora::bench

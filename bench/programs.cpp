@@ -1,0 +1,144 @@
+#include <future>
+
+#include "bench/measures.hpp"
+#include "bench/report.hpp"
+#include "bench/workload.hpp"
+#include "kit/web/service.hpp"
+#include "support/lists.hpp"
+#include "support/regex.hpp"
+
+namespace velmora::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double START_GOAL = 4;
+constexpr double CROWD_GOAL = 1.25;
+constexpr double MEMORY_GOAL = 60;
+
+class BareProgram : public kit::Process {
+public:
+    explicit BareProgram(const std::filesystem::path& graph)
+        : Process({kit::program("bare_engine"), {graph.string()}}) {
+        wait_for("open\n");
+    }
+};
+
+double time_bare_start(const std::filesystem::path& graph) {
+    std::optional<BareProgram> bare;
+    return milliseconds_of([&] { bare.emplace(graph); });
+}
+
+double time_terminal_start(const kit::Variables& environment) {
+    std::optional<kit::TerminalProcess> chat;
+    const double time = milliseconds_of([&] {
+        chat.emplace(kit::Command{kit::program("zeq_main"), {}, environment});
+        chat->answer(">>> Mode: ", "I");
+        chat->wait_for("\nPerson > ");
+    });
+    chat->end_input();
+    chat->wait_for_exit();
+    return time;
+}
+
+/// Not as a `kit::ServerProcess`, which looks for the port only now and then.
+double time_service_start(const kit::Variables& environment) {
+    const int port = kit::free_port();
+    std::optional<kit::Process> service;
+    const double time = milliseconds_of([&] {
+        service.emplace(kit::Command{
+            kit::program("velmora_api"), {"--port", std::to_string(port)}, environment});
+        service->wait_for("Velmora is at");
+        const Dialogue first{kit::TestClient(port)};
+    });
+    service->terminate();
+    return time;
+}
+
+/// Of a turn in each of these dialogues, all at once; `meanwhile` is repeated until they are done.
+template <class Meanwhile>
+double time_turns(const std::vector<Dialogue>& dialogues, Meanwhile&& meanwhile) {
+    return milliseconds_of([&] {
+        auto turns = lists::map(dialogues, [](const Dialogue& dialogue) {
+            return std::async(std::launch::async, &Dialogue::raise_dilemma, &dialogue);
+        });
+        for (auto& turn : turns) {
+            while (turn.wait_for(20ms) != std::future_status::ready) meanwhile();
+            turn.get();
+        }
+    });
+}
+
+std::vector<Dialogue> open_dialogues(const kit::Service& service, std::size_t count) {
+    std::vector<Dialogue> dialogues;
+    while (dialogues.size() < count) dialogues.emplace_back(service);
+    return dialogues;
+}
+
+double peak_megabytes(const kit::Process& process) {
+    static const Regex PEAK(R"(VmHWM:\s*(\d+) kB)");
+    const auto status = kit::read_file(fmt::format("/proc/{}/status", process.id()));
+    return std::stod(PEAK.search(status).value().group(1)) * 1024 / 1e6;
+}
+
+}  // namespace
+
+void measure_starts() {
+    kit::ProviderServer model;
+    script_model(model);
+    const auto environment = model.environment("OPERATOR_MODE = true");
+    for (const auto& [what, time_start] :
+         {std::pair{"terminal start to prompt", &time_terminal_start},
+          std::pair{"service start to first session", &time_service_start}}) {
+        for (const int leaves : SIZES) {
+            const Home home(leaves);
+            const auto figure = median_of(11, [&, start = time_start] {
+                return Figure{start(environment), time_bare_start(home.graph())};
+            });
+            report_time(sized(what, leaves), figure, START_GOAL);
+        }
+    }
+}
+
+void measure_crowd() {
+    constexpr std::size_t SESSIONS = 50;
+    constexpr auto MODEL_CALL = 2s;
+
+    const Home home(LARGE);
+    kit::Service service;
+    script_model(service.model);
+    const auto one = open_dialogues(service, 1);
+    const auto crowd = open_dialogues(service, SESSIONS);
+    service.model.delay("MORAL OPENING", MODEL_CALL);
+
+    double slowest_health = 0;
+    const auto ask_health = [&] {
+        const double time = milliseconds_of([&] { service.get("/health").ok(); });
+        slowest_health = std::max(slowest_health, time);
+    };
+    const double alone = time_turns(one, [] {});
+    if (alone < MODEL_CALL / 1ms) throw std::runtime_error("The turn made no slow model call.");
+    report_time(fmt::format("{} slow turns at once, against one", SESSIONS),
+                {time_turns(crowd, ask_health), alone}, CROWD_GOAL);
+    report_time("slowest /health meanwhile, against that turn", {slowest_health, alone}, 0.1);
+}
+
+void measure_memory() {
+    constexpr int VERDICTS = 20;
+
+    for (const int leaves : SIZES) {
+        const Home home(leaves);
+        const BareProgram bare(home.twin());
+        kit::Service service;
+        script_model(service.model);
+        const Dialogue dialogue(service);
+        for (int verdict = 0; verdict < VERDICTS; ++verdict) {
+            dialogue.complete();
+            dialogue.list_nodes();
+        }
+        report_memory(sized("service's peak memory", leaves),
+                      {peak_megabytes(service.process), peak_megabytes(bare)}, MEMORY_GOAL);
+    }
+}
+
+}  // namespace velmora::bench

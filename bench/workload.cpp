@@ -1,0 +1,146 @@
+#include "bench/workload.hpp"
+
+#include "engine/manifold/pulse.hpp"
+#include "engine/orchestrator/trace.hpp"
+#include "kit/graph/graph.hpp"
+#include "physics/ends.hpp"
+#include "support/crypto.hpp"
+#include "web/dialogue/script.hpp"
+
+namespace velmora::bench {
+namespace {
+
+namespace fs = std::filesystem;
+namespace orchestrator = engine::orchestrator;
+using engine::Verdict;
+using graph_store::KuzuDriver;
+
+constexpr int LEAVES_PER_BRANCH = 10;
+constexpr std::string_view DESCRIPTION =
+    "Set aside some hours each week for this, and tell those who depend on it how it is going.";
+
+std::string bough(int number) {
+    return std::string(physics::BOUGHS[number % physics::BOUGHS.size()].id);
+}
+
+/// Each Leaf furthers a Branch and a Bough, and every fifth hinders another Bough.
+void grow_leaf(const KuzuDriver& graph, int number) {
+    const auto branch = fmt::format("BRANCH_{}", number / LEAVES_PER_BRANCH);
+    const auto leaf = fmt::format("LEAF_{}", number);
+    if (number % LEAVES_PER_BRANCH == 0) {
+        kit::add_branch(graph, branch, fmt::format("Lasting aim {}", number),
+                        bough(number / LEAVES_PER_BRANCH), {{"desc_text", DESCRIPTION}});
+    }
+    kit::add_leaf(graph, leaf, fmt::format("Commitment {}", number), "",
+                  {{"desc_text", DESCRIPTION}, {"weekly_hrs", 0.5}});
+    const auto wire = [&](std::string_view type, graph_store::NodeRef to) {
+        graph_store::upsert_rel(graph, {"Project", leaf}, type, to, {{"weight", 0.5}});
+    };
+    wire("FURTHERS", {"PersonalEnd", branch});
+    wire("FURTHERS", {"BasalEnd", bough(number)});
+    if (number % 5 == 0) wire("HINDERS", {"BasalEnd", bough(number + 3)});
+}
+
+void remember_verdict(const KuzuDriver& graph, int number) {
+    const auto verdict = number % 4 == 0 ? Verdict::SoftFail : Verdict::Approved;
+    const double score = verdict == Verdict::Approved ? 0.05 : 0.4;
+    const auto maxim = fmt::format("One ought to keep promise {} when it was freely made", number);
+    orchestrator::write_manifold_point(graph, orchestrator::LOCAL_PERSON, crypto::uuid4(),
+                                       {{"depth", number},
+                                        {"formal_maxim", maxim},
+                                        {"input_text", maxim},
+                                        {"response_text", DESCRIPTION},
+                                        {"ie_score", score},
+                                        {"verdict", verdict},
+                                        {"status", verdict}})
+        .or_throw();
+    engine::manifold::log_metabolic_pulse(
+        graph, {.ie_score = score,
+                .verdict = verdict,
+                .maxim_text = maxim,
+                .impact_list = {{.id = bough(number), .impact = score}}});
+}
+
+/// Built once for each size.
+fs::path original(int leaves) {
+    static const kit::TemporaryFolder folder;
+    const auto file = folder / fmt::format("{}.db", leaves);
+    if (fs::exists(file)) return file;
+
+    const auto graph = kit::seeded_graph(file);
+    graph.transaction([&] {
+        for (int number = 0; number < leaves; ++number) {
+            grow_leaf(graph, number);
+            remember_verdict(graph, number);
+        }
+    });
+    return file;
+}
+
+}  // namespace
+
+std::string sized(std::string_view what, int leaves) {
+    return fmt::format("{}, {} Leaves", what, leaves);
+}
+
+Home::Home(int leaves) {
+    database::copy_database(original(leaves), graph());
+}
+
+fs::path Home::graph() const {
+    return settings::data_directory() / "User.db";
+}
+
+fs::path Home::twin() const {
+    const auto file = folder_ / (crypto::random_hex(8) + ".db");
+    database::copy_database(graph(), file);
+    return file;
+}
+
+void script_model(kit::Script& model) {
+    web::dialogue::script_dialogues(model);
+}
+
+Dialogue::Dialogue(const kit::TestClient& service)
+    : service_(service),
+      session_id_(
+          service.post("/session/create", Json::object()).ok().at("session_id").get<std::string>()) {}
+
+Json Dialogue::say(std::string_view line) const {
+    return service_.post("/dialogue/turn", {{"session_id", session_id_}, {"input", line}}).ok();
+}
+
+void Dialogue::raise_dilemma() const {
+    say(web::dialogue::DILEMMA);
+}
+
+void Dialogue::reach_maxim() const {
+    raise_dilemma();
+    say("I gave my word.");
+    say("yes");
+}
+
+void Dialogue::take_verdict() const {
+    const auto answer = say("Go on.");
+    if (answer.at("verdict") != "APPROVED") {
+        throw std::runtime_error("The maxim was not approved: " + json::dump(answer));
+    }
+}
+
+void Dialogue::decline_offer() const {
+    say("no");
+}
+
+void Dialogue::complete() const {
+    reach_maxim();
+    take_verdict();
+    decline_offer();
+}
+
+std::string Dialogue::list_nodes() const {
+    auto reply = service_.get("/nodes/list?session_id=" + session_id_);
+    if (reply.status != 200) throw std::runtime_error("The nodes were not listed: " + reply.body);
+    return std::move(reply.body);
+}
+
+}  // namespace velmora::bench

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "kit/process/test_client.hpp"
+#include "kit/provider/script.hpp"
+#include "kit/sandbox.hpp"
+
+/// The graphs that are measured, and what a person does with them.
+namespace velmora::bench {
+
+inline constexpr int SMALL = 100;
+inline constexpr int LARGE = 1000;
+inline constexpr std::array SIZES{SMALL, LARGE};
+
+/// "what, 100 Leaves"
+std::string sized(std::string_view what, int leaves);
+
+/// An empty home but for the person's graph, which has that many Leaves, as many past verdicts, and
+/// a Branch for every ten Leaves. The graph is not open.
+class Home : kit::Scoped {
+public:
+    explicit Home(int leaves);
+
+    std::filesystem::path graph() const;
+    /// A new copy of the graph, for the bare engine.
+    std::filesystem::path twin() const;
+
+private:
+    kit::TemporaryFolder folder_;
+    kit::ScopedVariable variable_{"HOME", folder_.path()};
+};
+
+/// Has the model answer every call of a `Dialogue` at once.
+void script_model(kit::Script& model);
+
+/// A session on the individual track. Whatever goes otherwise than scripted throws.
+class Dialogue {
+public:
+    /// How many turns `complete` takes.
+    static constexpr int TURNS = 5;
+
+    explicit Dialogue(const kit::TestClient& service);
+
+    /// The first turn.
+    void raise_dilemma() const;
+    /// From the start to the turn before the verdict.
+    void reach_maxim() const;
+    void take_verdict() const;
+    /// After this the dialogue is at its start again.
+    void decline_offer() const;
+    void complete() const;
+
+    /// The body of GET /nodes/list.
+    std::string list_nodes() const;
+
+private:
+    Json say(std::string_view line) const;
+
+    kit::TestClient service_;
+    std::string session_id_;
+};
+
+}  // namespace velmora::bench

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <lbug.hpp>
+
+#include "database/value.hpp"
+
+/// How we address LadybugDB; private to this folder, and to the benchmark that uses it bare.
+namespace velmora::database {
+
+using EngineValue = lbug::common::Value;
+using EngineParameters = std::unordered_map<std::string, std::unique_ptr<EngineValue>>;
+
+EngineParameters to_engine(const Parameters& parameters);
+
+/// The engine's defaults take most of the machine's memory, and a thread per core, for each file.
+inline lbug::main::SystemConfig engine_config() {
+    constexpr std::uint64_t BUFFER_POOL_BYTES = 256ULL << 20;
+    constexpr std::uint64_t THREADS = 1;
+    constexpr std::uint64_t MAX_FILE_BYTES = 1ULL << 35;
+
+    lbug::main::SystemConfig config(BUFFER_POOL_BYTES, THREADS);
+    config.maxDBSize = MAX_FILE_BYTES;
+    config.enableChecksums = true;
+    config.forceCheckpointOnClose = false;
+    return config;
+}
+
+}  // namespace velmora::database
