@@ -1,7 +1,5 @@
 #include "http/message.hpp"
 
-#include <cmath>
-
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/interrupt.hpp"
@@ -33,12 +31,6 @@ std::string media_type(std::string_view extension) {
     return types.get_or(text::lower(extension), "application/octet-stream");
 }
 
-void null_non_finite(Json& value) {
-    if (value.is_number_float() && !std::isfinite(value.get<double>())) value = nullptr;
-    if (!value.is_structured()) return;
-    for (auto& item : value) null_non_finite(item);
-}
-
 }  // namespace
 
 HttpError::HttpError(int status, Json detail)
@@ -50,11 +42,10 @@ Response HttpError::response() const {
     return json_response({{"detail", detail_}}, status_);
 }
 
-Response json_response(Json body, int status) {
-    null_non_finite(body);
+Response json_text_response(std::string body, int status) {
     return {.status = status,
             .headers = {{"Content-Type", media_type(".json")}},
-            .body = json::dump(body, json::WIRE)};
+            .body = std::move(body)};
 }
 
 Response html_response(std::string page) {

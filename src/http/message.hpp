@@ -8,7 +8,7 @@
 
 #include "http/headers.hpp"
 #include "http/url.hpp"
-#include "support/json.hpp"
+#include "support/json_writer.hpp"
 
 /// What a server receives and answers.
 namespace velmora::http {
@@ -57,8 +57,16 @@ private:
     Json detail_;
 };
 
-/// JSON has no word for a real that is not finite, so one is sent as null.
-Response json_response(Json body, int status = 200);
+Response json_text_response(std::string body, int status = 200);
+
+/// Of a `Json` or a record. JSON has no word for a real that is not finite, so one is sent as null.
+template <class Body = Json>
+Response json_response(const Body& body, int status = 200) {
+    json::Writer writer(json::WIRE, json::Writer::NonFinite::Null);
+    writer.write(body);
+    return json_text_response(std::move(writer).finish(), status);
+}
+
 Response html_response(std::string page);
 /// The file, with the media type of its extension. Throws 404 when there is none. Never give it a
 /// database that is open: send a copy.

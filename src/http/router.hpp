@@ -50,7 +50,7 @@ struct Endpoint {
 
 private:
     static Response to_response(Response response) { return response; }
-    static Response to_response(const auto& answer) { return json_response(json::encode(answer)); }
+    static Response to_response(const auto& answer) { return json_response(answer); }
 };
 
 struct ApiInfo {

@@ -1,9 +1,9 @@
+#include "support/json_writer.hpp"
+
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "support/json.hpp"
-#include "support/layout.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
@@ -11,75 +11,9 @@
 namespace velmora::json {
 namespace {
 
-class Writer {
-public:
-    explicit Writer(const Style& style) : style_(style) {}
-
-    std::string finish() && { return std::move(out_); }
-
-    void write(const Json& value) {
-        if (value.is_object()) {
-            write_map(value.get_ref<const Json::object_t&>());
-        } else if (value.is_array()) {
-            write_items('[', value, ']', [this](const Json& item) { write(item); });
-        } else if (value.is_string()) {
-            write_text(value.get_ref<const std::string&>());
-        } else if (value.is_number_float()) {
-            write_real(value.get<double>());
-        } else {
-            out_ += value.dump();
-        }
-    }
-
-private:
-    void write_map(const Json::object_t& map) {
-        auto entries = lists::map(map, [](const auto& entry) { return &entry; });
-        if (style_.sort_keys) entries = lists::sorted(entries, &Json::object_t::value_type::first);
-        write_items('{', entries, '}', [this](const auto* entry) {
-            write_text(entry->first);
-            out_ += style_.compact ? ":" : ": ";
-            write(entry->second);
-        });
-    }
-
-    template <class Items, class WriteItem>
-    void write_items(char open, const Items& items, char close, WriteItem write_item) {
-        out_ += open;
-        ++depth_;
-        std::string_view separator;
-        for (const auto& item : items) {
-            out_ += separator;
-            start_line();
-            write_item(item);
-            separator = style_.compact || style_.indent ? "," : ", ";
-        }
-        --depth_;
-        if (!items.empty()) start_line();
-        out_ += close;
-    }
-
-    void start_line() {
-        if (style_.indent) out_ += "\n" + text::repeat(" ", depth_ * *style_.indent);
-    }
-
-    void write_text(const std::string& content) {
-        out_ += Json(content).dump(-1, ' ', style_.ascii, Json::error_handler_t::replace);
-    }
-
-    void write_real(double real) {
-        if (std::isnan(real)) {
-            out_ += "NaN";
-        } else if (std::isinf(real)) {
-            out_ += real < 0 ? "-Infinity" : "Infinity";
-        } else {
-            out_ += numbers::shortest(real);
-        }
-    }
-
-    const Style& style_;
-    std::string out_;
-    text::Width depth_ = 0;
-};
+bool needs_no_escape(char c) {
+    return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+}
 
 std::string escaped(char32_t c, char32_t quote) {
     if (c == quote || c == U'\\') return "\\" + text::encode(c);
@@ -99,6 +33,88 @@ std::string quoted_text(std::string_view content) {
 }
 
 }  // namespace
+
+void Writer::write_json(const Json& value) {
+    if (value.is_object()) {
+        write_map(value.get_ref<const Json::object_t&>());
+    } else if (value.is_array()) {
+        write_list(value);
+    } else if (value.is_string()) {
+        write_text(value.get_ref<const std::string&>());
+    } else if (value.is_number_float()) {
+        write_real(value.get<double>());
+    } else if (value.is_boolean()) {
+        out_ += value.get<bool>() ? "true" : "false";
+    } else {
+        out_ += value.dump();
+    }
+}
+
+void Writer::write_map(const Json::object_t& map) {
+    auto entries = lists::map(map, [](const auto& entry) { return &entry; });
+    if (style_.sort_keys) entries = lists::sorted(entries, &Json::object_t::value_type::first);
+    open('{');
+    for (const auto* entry : entries) {
+        start_entry(entry->first);
+        write_json(entry->second);
+    }
+    close('}');
+}
+
+void Writer::write_text(std::string_view content) {
+    if (std::ranges::all_of(content, [](char c) { return needs_no_escape(c); })) {
+        out_ += '"';
+        out_ += content;
+        out_ += '"';
+    } else {
+        out_ += Json(content).dump(-1, ' ', style_.ascii, Json::error_handler_t::replace);
+    }
+}
+
+void Writer::write_real(double real) {
+    if (std::isfinite(real)) {
+        out_ += numbers::shortest(real);
+    } else if (non_finite_ == NonFinite::Null) {
+        out_ += "null";
+    } else if (std::isnan(real)) {
+        out_ += "NaN";
+    } else {
+        out_ += real < 0 ? "-Infinity" : "Infinity";
+    }
+}
+
+void Writer::open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+    empty_ = true;
+}
+
+void Writer::start_item() {
+    if (!std::exchange(empty_, false)) {
+        out_ += ',';
+        if (!style_.compact && !style_.indent) out_ += ' ';
+    }
+    start_line();
+}
+
+void Writer::start_entry(std::string_view key) {
+    start_item();
+    write_text(key);
+    out_ += ':';
+    if (!style_.compact) out_ += ' ';
+}
+
+void Writer::close(char bracket) {
+    --depth_;
+    if (!std::exchange(empty_, false)) start_line();
+    out_ += bracket;
+}
+
+void Writer::start_line() {
+    if (!style_.indent) return;
+    out_ += '\n';
+    out_.append(depth_ * static_cast<std::size_t>(*style_.indent), ' ');
+}
 
 std::string dump(const Json& value, const Style& style) {
     Writer writer(style);

@@ -54,7 +54,7 @@ std::string shortest(double value) {
 std::string with_thousands(std::int64_t value) {
     auto digits = std::to_string(value);
     const std::size_t sign = value < 0 ? 1 : 0;
-    for (auto end = digits.size(); end > sign + 3; end -= 3) digits.insert(end - 3, ",");
+    for (auto end = digits.size(); end > sign + 3; end -= 3) digits.insert(end - 3, 1, ',');
     return digits;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/json_writer.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/ordered_map.hpp"
@@ -90,7 +91,12 @@ struct Sample {
 VELMORA_RECORD(Sample, id, count, class_, weight, note, lists)
 
 std::string round_trip(std::string_view source) {
-    return json::dump(json::encode(*json::decode<Sample>(*json::parse(source))));
+    const auto sample = *json::decode<Sample>(*json::parse(source));
+    const auto text = json::dump(json::encode(sample));
+    json::Writer direct({});
+    direct.write(sample);
+    EXPECT_EQ(std::move(direct).finish(), text);
+    return text;
 }
 
 TEST(Record, KeepsDefaultsOrderAndAbsence) {
