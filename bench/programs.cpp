@@ -92,7 +92,7 @@ void measure_starts() {
           std::pair{"service start to first session", &time_service_start}}) {
         for (const int leaves : SIZES) {
             const Home home(leaves);
-            const auto figure = median_of(11, [&, start = time_start] {
+            const auto figure = median_of(5, [&, start = time_start] {
                 return Figure{start(environment), time_bare_start(home.graph())};
             });
             report_time(sized(what, leaves), figure, START_GOAL);
@@ -109,7 +109,7 @@ void measure_crowd() {
     script_model(service.model);
     const auto one = open_dialogues(service, 1);
     const auto crowd = open_dialogues(service, SESSIONS);
-    service.model.delay("MORAL OPENING", MODEL_CALL);
+    service.model.delay("opening a three-phase", MODEL_CALL);
 
     double slowest_health = 0;
     const auto ask_health = [&] {

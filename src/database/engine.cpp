@@ -59,9 +59,11 @@ auto guarded(Call&& call) {
 std::vector<Cells> to_rows(lbug::main::QueryResult& result) {
     if (!result.isSuccess()) fail(result.getErrorMessage());
     std::vector<Cells> rows;
+    rows.reserve(result.getNumTuples());
     while (result.hasNext()) {
         const auto tuple = result.getNext();
         auto& cells = rows.emplace_back();
+        cells.reserve(tuple->len());
         for (std::uint32_t i = 0; i < tuple->len(); ++i) cells.push_back(from_engine((*tuple)[i]));
     }
     return rows;

@@ -1,5 +1,6 @@
 #include "web/graph_editing/tree.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -68,11 +69,12 @@ void add_links(const KuzuDriver& driver, const LinkList<Entry>& links, ById<Entr
     const auto query = fmt::format(
         "MATCH (a:{0})-[r:{1}]->(b:{2}) RETURN {3}.id, {4}.id, {4}.name, r.weight", links.kind.from,
         links.kind.type, links.kind.to, outgoing ? 'a' : 'b', outgoing ? 'b' : 'a');
-    const auto found = attempt([&] { return rows<LinkRow>(driver, links.label, query); });
-    for (const auto& row : found.value_or({})) {
+    auto found = attempt([&] { return rows<LinkRow>(driver, links.label, query); });
+    if (!found) return;
+    for (auto& row : *found) {
         auto* owner = entries.find(row.owner_id);
         if (!owner) continue;
-        Link link{.id = row.other_id,
+        Link link{.id = std::move(row.other_id),
                   .weight = row.weight == 0.0 ? links.kind.default_weight : row.weight};
         if (links.naming == Naming::AsStored) link.name.emplace(row.other_name);
         if (links.naming == Naming::NullAsEmpty) link.name.emplace(row.other_name.value_or(""));
@@ -136,6 +138,20 @@ LeafEntry nested(LeafEntry leaf, const ById<LeafEntry>& leaves, const Children& 
     return leaf;
 }
 
+/// Those that are nobody's sub-task, and so are needed only once.
+std::vector<LeafEntry*> top_leaves_in_order(ById<LeafEntry>& leaves) {
+    struct Ranked {
+        std::pair<bool, std::string> rank;
+        LeafEntry* leaf;
+    };
+    std::vector<Ranked> top;
+    for (auto& [id, leaf] : leaves) {
+        if (!leaf.is_subtask) top.push_back({{leaf.status != ACTIVE, text::lower(leaf.name)}, &leaf});
+    }
+    std::ranges::stable_sort(top, {}, &Ranked::rank);
+    return lists::map(top, &Ranked::leaf);
+}
+
 }  // namespace
 
 Tree read_tree(const KuzuDriver& driver, std::string_view owner) {
@@ -147,13 +163,9 @@ Tree read_tree(const KuzuDriver& driver, std::string_view owner) {
     const auto children = read_children(driver, leaves);
 
     Tree tree;
-    for (const auto& [id, leaf] : leaves) {
-        if (!leaf.is_subtask && shown(leaf))
-            tree.projects.push_back(nested(leaf, leaves, children));
+    for (auto* leaf : top_leaves_in_order(leaves)) {
+        if (shown(*leaf)) tree.projects.push_back(nested(std::move(*leaf), leaves, children));
     }
-    tree.projects = lists::sorted(tree.projects, [](const LeafEntry& leaf) {
-        return std::pair(leaf.status != ACTIVE, text::lower(leaf.name));
-    });
     for (auto& [id, branch] : read_branches(driver)) {
         if (shown(branch)) tree.branches.push_back(std::move(branch));
     }
