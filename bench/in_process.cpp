@@ -57,7 +57,8 @@ void measure_query(std::string_view what, int leaves, const Statement& query) {
 /// Times requests, and then their statements on a twin of the graph, which it keeps in step.
 class Comparison {
 public:
-    explicit Comparison(const Home& home) : bare_(home.twin()), open_(web::get_driver(home.graph())) {}
+    explicit Comparison(const Home& home)
+        : bare_(home.twin()), open_(web::get_driver(home.graph())) {}
 
     template <class Request>
     Figure of(Request&& request) {

@@ -103,8 +103,10 @@ void script_model(kit::Script& model) {
 
 Dialogue::Dialogue(const kit::TestClient& service)
     : service_(service),
-      session_id_(
-          service.post("/session/create", Json::object()).ok().at("session_id").get<std::string>()) {}
+      session_id_(service.post("/session/create", Json::object())
+                      .ok()
+                      .at("session_id")
+                      .get<std::string>()) {}
 
 Json Dialogue::say(std::string_view line) const {
     return service_.post("/dialogue/turn", {{"session_id", session_id_}, {"input", line}}).ok();

@@ -41,23 +41,62 @@ void seed_end(const KuzuDriver& driver, const physics::End& end, std::int64_t no
     upsert_node(driver, BASAL_END, end.id, create, update);
 }
 
-void tie_to_root(const KuzuDriver& driver, const physics::End& bough, std::int64_t now) {
-    upsert_rel(driver, {BASAL_END, bough.id}, "FURTHERS", {BASAL_END, bough.parent},
-               {{"weight", physics::SEEDED_WEIGHTS.furthers}, {"created_at", now}});
-    upsert_rel(driver, {BASAL_END, bough.parent}, "TENSION", {BASAL_END, bough.id},
-               {{"weight", physics::SEEDED_TENSION_WEIGHT},
-                {"vector", 0.0},
-                {"load", 0.0},
-                {"type", "MONITORING"},
-                {"created_at", now}});
+/// The relationships of one type between the ends, all of which have the same property names.
+///
+/// Every session begins by seeding, and rewriting a relationship costs the engine milliseconds and
+/// fresh pages of the file. So they are read once, and only what differs is written.
+class SeededLinks {
+public:
+    SeededLinks(const KuzuDriver& driver, std::string_view type, std::int64_t now)
+        : driver_(driver), type_(type), now_(now) {}
+
+    void restore(std::string_view from, std::string_view to, Properties seeded) {
+        if (is_intact(from, to, seeded)) return;
+        seeded.set("created_at", now_);
+        upsert_rel(driver_, {BASAL_END, from}, type_, {BASAL_END, to}, seeded);
+    }
+
+private:
+    bool is_intact(std::string_view from, std::string_view to, const Properties& seeded) {
+        if (!stored_) stored_ = read(seeded);
+        database::Cells wanted{from, to};
+        for (const auto& [name, value] : seeded) wanted.push_back(value);
+        return lists::contains(*stored_, wanted);
+    }
+
+    std::vector<database::Cells> read(const Properties& seeded) const {
+        return driver_.cells(fmt::format(
+            "MATCH (a:BasalEnd)-[r:{}]->(b:BasalEnd) RETURN a.id, b.id, {}", type_,
+            text::join(seeded, ", ", [](const auto& property) { return "r." + property.first; })));
+    }
+
+    const KuzuDriver& driver_;
+    std::string_view type_;
+    std::int64_t now_;
+    std::optional<std::vector<database::Cells>> stored_;
+};
+
+void tie_boughs_to_roots(const KuzuDriver& driver, std::int64_t now) {
+    SeededLinks furthers(driver, "FURTHERS", now);
+    SeededLinks tensions(driver, "TENSION", now);
+    for (const auto& bough : physics::BOUGHS) {
+        furthers.restore(bough.id, bough.parent, {{"weight", physics::SEEDED_WEIGHTS.furthers}});
+        tensions.restore(bough.parent, bough.id,
+                         {{"weight", physics::SEEDED_TENSION_WEIGHT},
+                          {"vector", 0.0},
+                          {"load", 0.0},
+                          {"type", "MONITORING"}});
+    }
 }
 
-void seed_ring(const KuzuDriver& driver, const SeededRing& ring, std::int64_t now) {
-    const Properties properties{
-        {"weight", ring.weight}, {"type", ring.type}, {"load", 0.0}, {"created_at", now}};
-    for (const auto& [a, b] : ring.links) {
-        upsert_rel(driver, {BASAL_END, a}, "RESONATES_WITH", {BASAL_END, b}, properties);
-        upsert_rel(driver, {BASAL_END, b}, "RESONATES_WITH", {BASAL_END, a}, properties);
+void seed_rings(const KuzuDriver& driver, std::int64_t now) {
+    SeededLinks resonances(driver, "RESONATES_WITH", now);
+    for (const auto& ring : RINGS) {
+        const Properties seeded{{"weight", ring.weight}, {"type", ring.type}, {"load", 0.0}};
+        for (const auto& [a, b] : ring.links) {
+            resonances.restore(a, b, seeded);
+            resonances.restore(b, a, seeded);
+        }
     }
 }
 
@@ -86,8 +125,8 @@ void initialize_manifold_schema_kuzu(const KuzuDriver& driver) {
     console::line("!!! [GENESIS] INITIALIZING 16D TENSEGRITY MANIFOLD (KUZU v12.0) !!!");
     driver.transaction([&] {
         for (const auto& end : physics::ENDS) seed_end(driver, end, now);
-        for (const auto& bough : physics::BOUGHS) tie_to_root(driver, bough, now);
-        for (const auto& ring : RINGS) seed_ring(driver, ring, now);
+        tie_boughs_to_roots(driver, now);
+        seed_rings(driver, now);
     });
     report_seeding(driver);
 }

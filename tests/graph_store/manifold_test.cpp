@@ -15,6 +15,8 @@ TEST(Manifold, SeedingAgainRestoresWhatIsMissingAndAddsNothing) {
     EXPECT_TRUE(assert_manifold_intact(graph));
     graph.execute("MATCH (b:BasalEnd {id: 'BOUGH_CARE'}) DETACH DELETE b");
     graph.execute("MATCH (b:BasalEnd {id: 'BOUGH_MASTERY'}) SET b.tier = 9, b.strain = 0.4");
+    graph.execute("MATCH ()-[r:RESONATES_WITH]->() SET r.created_at = 1");
+    graph.execute("MATCH (:BasalEnd {id: 'ROOT_REASON'})-[r:TENSION]->() SET r.weight = 0.1");
     EXPECT_FALSE(assert_manifold_intact(graph));
 
     const kit::ConsoleCapture console;
@@ -32,6 +34,8 @@ TEST(Manifold, SeedingAgainRestoresWhatIsMissingAndAddsNothing) {
         UnorderedElementsAre(
             ElementsAre("PILLAR_RING", 0.85, 16), ElementsAre("FIELD_COUPLING", 0.75, 16),
             ElementsAre("BOUGH_RING", 0.7, 16), ElementsAre("MONITORING", 0.9, 8)));
+    // All but the eight of the lost end were left unwritten.
+    EXPECT_EQ(graph.count("MATCH ()-[r:RESONATES_WITH {created_at: 1}]->() RETURN count(r)"), 40);
 }
 
 TEST(Manifold, TheMapEmbedsNamesAndSurvivesAFailedEmbedding) {

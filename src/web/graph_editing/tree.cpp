@@ -146,7 +146,8 @@ std::vector<LeafEntry*> top_leaves_in_order(ById<LeafEntry>& leaves) {
     };
     std::vector<Ranked> top;
     for (auto& [id, leaf] : leaves) {
-        if (!leaf.is_subtask) top.push_back({{leaf.status != ACTIVE, text::lower(leaf.name)}, &leaf});
+        if (!leaf.is_subtask)
+            top.push_back({{leaf.status != ACTIVE, text::lower(leaf.name)}, &leaf});
     }
     std::ranges::stable_sort(top, {}, &Ranked::rank);
     return lists::map(top, &Ranked::leaf);
