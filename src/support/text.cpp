@@ -320,6 +320,10 @@ std::string curl_apostrophes(std::string_view text) {
     return replace(text, "'", "’");
 }
 
+std::string straighten_apostrophes(std::string_view text) {
+    return replace(text, "’", "'");
+}
+
 std::string normalize_newlines(std::string_view text) {
     return replace(replace(text, "\r\n", "\n"), "\r", "\n");
 }

@@ -107,6 +107,8 @@ std::string join(Range&& items, std::string_view separator, Projection project =
 std::string replace(std::string_view text, std::string_view from, std::string_view to);
 /// Turns ' into ’.
 std::string curl_apostrophes(std::string_view text);
+/// Turns ’ into '.
+std::string straighten_apostrophes(std::string_view text);
 /// Turns CR LF and a lone CR into LF.
 std::string normalize_newlines(std::string_view text);
 

@@ -73,12 +73,12 @@ void record_in_context(const KuzuDriver& driver, const OrgOption& option, Option
 Result<physics::ImpactList> rate_org_bough_impact(std::string_view option_name,
                                                   std::string_view option_desc) {
     const auto description = text::or_else(option_desc, "(no additional description provided)");
-    const auto prompt =
-        fill(prompts::org_bough_impact, {
-                                            {"option_name", text::replace(option_name, "’", "'")},
-                                            {"option_desc", text::replace(description, "’", "'")},
-                                            {"bough_ids", bough_id_list()},
-                                        });
+    const auto prompt = fill(prompts::org_bough_impact,
+                             {
+                                 {"option_name", text::straighten_apostrophes(option_name)},
+                                 {"option_desc", text::straighten_apostrophes(description)},
+                                 {"bough_ids", bough_id_list()},
+                             });
     const auto reply = call_llm(prompt, {.call_type = CallType::Light, .max_tokens = 600});
     if (reply.failed()) return Failure{reply.failure()->message};
 

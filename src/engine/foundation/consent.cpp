@@ -30,7 +30,7 @@ constexpr std::string_view PREMISE_SIGNALS[] = {
 // clang-format on
 
 std::string normalised(std::string_view words) {
-    return text::replace(text::lower(text::trim(words)), "’", "'");
+    return text::straighten_apostrophes(text::lower(text::trim(words)));
 }
 
 bool opens_with_no(std::string_view reply) {

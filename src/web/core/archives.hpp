@@ -75,7 +75,7 @@ inline constexpr ConversationStore REFLECT_STORE{
 inline constexpr ConversationStore CHAT_STORE{
     .live = JsonSideFile<engine::Transcript>("_chat.json"),
     .folder = SideFile("_chat_archive"),
-    .person = {"user", "Person"},
+    .person = {engine::USER_ROLE, "Person"},
     .voice = {"assistant", "Guide"},
 };
 
