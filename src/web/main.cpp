@@ -3,7 +3,7 @@
 #include "engine/foundation/initialize.hpp"
 #include "http/server.hpp"
 #include "support/console.hpp"
-#include "web/core/lifespan.hpp"
+#include "web/core/graphs/lifespan.hpp"
 #include "web/routes.hpp"
 
 namespace velmora::web {

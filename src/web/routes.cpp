@@ -6,7 +6,7 @@
 #include "http/router.hpp"
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/payer.hpp"
+#include "web/core/payer/payer.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"

@@ -5,8 +5,8 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/request.hpp"
-#include "web/core/verdict_wording.hpp"
+#include "web/core/access/request.hpp"
+#include "web/core/wording/verdict_wording.hpp"
 
 namespace velmora::web::account {
 namespace {

@@ -1,7 +1,7 @@
 #include "support/text.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/personal_files.hpp"
-#include "web/core/request.hpp"
+#include "web/core/files/personal_files.hpp"
+#include "web/core/access/request.hpp"
 
 namespace velmora::web::account {
 namespace {

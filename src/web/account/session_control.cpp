@@ -8,9 +8,9 @@
 #include "support/crypto.hpp"
 #include "support/files.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/locked_session.hpp"
-#include "web/core/side_file.hpp"
-#include "web/core/write_guard.hpp"
+#include "web/core/access/locked_session.hpp"
+#include "web/core/files/side_file.hpp"
+#include "web/core/access/write_guard.hpp"
 
 namespace velmora::web::account {
 namespace {

@@ -3,7 +3,7 @@
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/request.hpp"
+#include "web/core/access/request.hpp"
 
 namespace velmora::web::account {
 namespace {

@@ -4,7 +4,7 @@
 #include "support/files.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
-#include "web/core/side_file.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web::conversation {
 namespace {

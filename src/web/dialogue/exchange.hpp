@@ -6,7 +6,7 @@
 #include "engine/foundation/track.hpp"
 #include "engine/foundation/verdict.hpp"
 #include "sessions/session.hpp"
-#include "web/core/turn_response.hpp"
+#include "web/core/wording/turn_response.hpp"
 
 /// How a turn is remembered and answered.
 namespace velmora::web::dialogue {

@@ -1,7 +1,7 @@
 #include "web/dialogue/routes.hpp"
 
 #include "support/text.hpp"
-#include "web/core/locked_session.hpp"
+#include "web/core/access/locked_session.hpp"
 #include "web/dialogue/turn.hpp"
 
 namespace velmora::web::dialogue {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "sessions/session.hpp"
-#include "web/core/graphs.hpp"
-#include "web/core/turn_response.hpp"
+#include "web/core/graphs/drivers.hpp"
+#include "web/core/wording/turn_response.hpp"
 
 /// The stages of `process_turn`; private to this folder.
 namespace velmora::web::dialogue {

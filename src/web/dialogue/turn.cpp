@@ -5,7 +5,7 @@
 #include "engine/orchestrator/triage.hpp"
 #include "engine/phases/casual.hpp"
 #include "engine/verdict/briefs.hpp"
-#include "web/core/personal_files.hpp"
+#include "web/core/files/personal_files.hpp"
 #include "web/dialogue/exchange.hpp"
 #include "web/dialogue/progress.hpp"
 #include "web/dialogue/stages.hpp"

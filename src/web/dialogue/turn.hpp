@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "sessions/session.hpp"
-#include "web/core/turn_response.hpp"
+#include "web/core/wording/turn_response.hpp"
 
 namespace velmora::web::dialogue {
 

@@ -5,7 +5,7 @@
 
 #include "engine/orchestrator/maxim_test.hpp"
 #include "sessions/session.hpp"
-#include "web/core/graphs.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/dialogue/verdict_tail.hpp"
 
 /// What a verdict leaves in the session and the graph; private to this folder.

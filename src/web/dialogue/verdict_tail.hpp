@@ -5,7 +5,7 @@
 
 #include "engine/orchestrator/maxim_test.hpp"
 #include "sessions/session.hpp"
-#include "web/core/turn_response.hpp"
+#include "web/core/wording/turn_response.hpp"
 
 /// What follows the test of a maxim, in the dialogue and under "/test virtue" alike. The caller
 /// holds the session's lock.

@@ -4,7 +4,7 @@
 #include "graph_store/reported.hpp"
 #include "graph_store/upsert.hpp"
 #include "support/text.hpp"
-#include "web/core/write_guard.hpp"
+#include "web/core/access/write_guard.hpp"
 #include "web/graph_editing/handlers.hpp"
 #include "web/graph_editing/release_note.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "database/error.hpp"
 #include "http/router.hpp"
-#include "web/core/request.hpp"
+#include "web/core/access/request.hpp"
 
 /// What the four groups of this feature's handlers share.
 namespace velmora::web::graph_editing {

@@ -13,7 +13,7 @@
 #include "support/console.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
-#include "web/core/graph_edges.hpp"
+#include "web/core/graphs/graph_edges.hpp"
 
 namespace velmora::web::graph_editing {
 namespace {

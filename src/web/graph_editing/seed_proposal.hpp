@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/json.hpp"
-#include "web/core/write_guard.hpp"
+#include "web/core/access/write_guard.hpp"
 
 namespace velmora::web::graph_editing {
 

@@ -8,7 +8,7 @@
 #include "support/lists.hpp"
 #include "support/ordered_map.hpp"
 #include "support/text.hpp"
-#include "web/core/graph_edges.hpp"
+#include "web/core/graphs/graph_edges.hpp"
 
 namespace velmora::web::graph_editing {
 namespace {

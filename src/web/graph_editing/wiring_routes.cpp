@@ -3,8 +3,8 @@
 
 #include "engine/foundation/bootstrap.hpp"
 #include "support/console.hpp"
-#include "web/core/graph_edges.hpp"
-#include "web/core/write_guard.hpp"
+#include "web/core/graphs/graph_edges.hpp"
+#include "web/core/access/write_guard.hpp"
 #include "web/graph_editing/handlers.hpp"
 
 namespace velmora::web::graph_editing {

@@ -12,7 +12,7 @@
 #include "kit/web/service.hpp"
 #include "support/text.hpp"
 #include "vantage/ends_report.hpp"
-#include "web/core/graphs.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/dialogue/commands/process_command.hpp"
 
 namespace velmora::web::dialogue {

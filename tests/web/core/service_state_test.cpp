@@ -6,11 +6,11 @@
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "sessions/manager.hpp"
-#include "web/core/key_files.hpp"
-#include "web/core/lifespan.hpp"
-#include "web/core/payer.hpp"
-#include "web/core/request.hpp"
-#include "web/core/verdict_wording.hpp"
+#include "web/core/payer/key_files.hpp"
+#include "web/core/graphs/lifespan.hpp"
+#include "web/core/payer/payer.hpp"
+#include "web/core/access/request.hpp"
+#include "web/core/wording/verdict_wording.hpp"
 
 namespace velmora::web {
 namespace {

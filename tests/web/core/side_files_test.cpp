@@ -5,10 +5,10 @@
 
 #include "kit/provider/scripted_provider.hpp"
 #include "support/lists.hpp"
-#include "web/core/archives.hpp"
-#include "web/core/checkin_clock.hpp"
-#include "web/core/personal_files.hpp"
-#include "web/core/usage.hpp"
+#include "web/core/files/archives.hpp"
+#include "web/core/files/checkin_clock.hpp"
+#include "web/core/files/personal_files.hpp"
+#include "web/core/files/usage.hpp"
 
 namespace velmora::web {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/precedents.hpp"
 #include "kit/provider/scripted_provider.hpp"
-#include "web/core/graphs.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/dialogue/script.hpp"
 #include "web/dialogue/suggested_ends.hpp"
 

@@ -4,7 +4,7 @@
 #include "engine/collective/deliberation.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
-#include "web/core/graph_offer.hpp"
+#include "web/core/graphs/graph_offer.hpp"
 #include "web/graph_editing/commitment.hpp"
 #include "web/graph_editing/release_note.hpp"
 #include "web/graph_editing/seed_proposal.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/core/graphs.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/dialogue/commands/process_command.hpp"
 
 /// What the slash commands share, and their handlers; private to this folder.

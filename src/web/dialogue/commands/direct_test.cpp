@@ -11,7 +11,7 @@
 #include "physics/cascade.hpp"
 #include "support/clock.hpp"
 #include "support/text.hpp"
-#include "web/core/verdict_wording.hpp"
+#include "web/core/wording/verdict_wording.hpp"
 #include "web/dialogue/commands/command.hpp"
 #include "web/dialogue/exchange.hpp"
 #include "web/dialogue/verdict_tail.hpp"

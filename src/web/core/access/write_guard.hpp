@@ -6,7 +6,7 @@
 #include "graph_store/driver.hpp"
 #include "sessions/identity.hpp"
 #include "support/result.hpp"
-#include "web/core/graph_nodes.hpp"
+#include "web/core/graphs/graph_nodes.hpp"
 
 /// Who may change a graph, and when. A graph that cannot be read throws `database::Error`, and so
 /// never lets an edit through.

@@ -1,4 +1,4 @@
-#include "web/core/side_file.hpp"
+#include "web/core/files/side_file.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "web/core/checkin_clock.hpp"
+#include "web/core/files/checkin_clock.hpp"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/core/side_file.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
 

@@ -1,4 +1,4 @@
-#include "web/core/verdict_wording.hpp"
+#include "web/core/wording/verdict_wording.hpp"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-#include "web/core/graph_nodes.hpp"
+#include "web/core/graphs/graph_nodes.hpp"
 
 #include "engine/foundation/bootstrap.hpp"
 #include "graph_store/completion.hpp"

@@ -1,11 +1,11 @@
-#include "web/core/payer.hpp"
+#include "web/core/payer/payer.hpp"
 
 #include <utility>
 
 #include "inference/context.hpp"
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
-#include "web/core/key_files.hpp"
+#include "web/core/payer/key_files.hpp"
 
 namespace velmora::web {
 

@@ -1,4 +1,4 @@
-#include "web/core/turn_response.hpp"
+#include "web/core/wording/turn_response.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "web/core/graphs.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "web/core/key_files.hpp"
+#include "web/core/payer/key_files.hpp"
 
 #include <optional>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 #include "settings/settings.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
-#include "web/core/side_file.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/core/usage.hpp"
+#include "web/core/files/usage.hpp"
 
 namespace velmora::web {
 

@@ -1,4 +1,4 @@
-#include "web/core/archives.hpp"
+#include "web/core/files/archives.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 #include "http/router.hpp"
 #include "sessions/identity.hpp"
 #include "support/record.hpp"
-#include "web/core/graphs.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 /// How a handler begins. Finding a session is no activity: a handler that should keep it alive
 /// calls `touch`.

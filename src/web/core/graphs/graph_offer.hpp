@@ -6,7 +6,7 @@
 
 #include "graph_store/driver.hpp"
 #include "support/result.hpp"
-#include "web/core/graph_nodes.hpp"
+#include "web/core/graphs/graph_nodes.hpp"
 
 namespace velmora::web {
 

@@ -1,7 +1,7 @@
-#include "web/core/write_guard.hpp"
+#include "web/core/access/write_guard.hpp"
 
 #include "engine/collective/gate.hpp"
-#include "web/core/request.hpp"
+#include "web/core/access/request.hpp"
 
 namespace velmora::web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/core/graph_offer.hpp"
+#include "web/core/graphs/graph_offer.hpp"
 
 #include "engine/foundation/bootstrap.hpp"
 #include "engine/seeding/graph_write.hpp"
@@ -7,8 +7,8 @@
 #include "support/console.hpp"
 #include "support/crypto.hpp"
 #include "support/text.hpp"
-#include "web/core/graph_edges.hpp"
-#include "web/core/write_guard.hpp"
+#include "web/core/graphs/graph_edges.hpp"
+#include "web/core/access/write_guard.hpp"
 
 namespace velmora::web {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/foundation/transcript.hpp"
 #include "support/record.hpp"
-#include "web/core/side_file.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
 

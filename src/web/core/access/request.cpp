@@ -1,11 +1,11 @@
-#include "web/core/request.hpp"
+#include "web/core/access/request.hpp"
 
 #include <utility>
 
 #include "sessions/manager.hpp"
 #include "support/text.hpp"
-#include "web/core/locked_session.hpp"
-#include "web/core/payer.hpp"
+#include "web/core/access/locked_session.hpp"
+#include "web/core/payer/payer.hpp"
 
 namespace velmora::web {
 namespace {

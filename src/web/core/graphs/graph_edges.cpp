@@ -1,4 +1,4 @@
-#include "web/core/graph_edges.hpp"
+#include "web/core/graphs/graph_edges.hpp"
 
 #include "graph_store/upsert.hpp"
 #include "http/message.hpp"

@@ -9,7 +9,7 @@
 #include "graph_store/driver.hpp"
 #include "support/clock.hpp"
 #include "support/json.hpp"
-#include "web/core/graph_nodes.hpp"
+#include "web/core/graphs/graph_nodes.hpp"
 
 /// The weighted relationships that a person draws. Nothing here applies the write guard or
 /// recalculates the geometry.

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "sessions/session.hpp"
-#include "web/core/request.hpp"
+#include "web/core/access/request.hpp"
 
 namespace velmora::web {
 

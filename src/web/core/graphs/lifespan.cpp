@@ -1,4 +1,4 @@
-#include "web/core/lifespan.hpp"
+#include "web/core/graphs/lifespan.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -8,8 +8,8 @@
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
-#include "web/core/graphs.hpp"
-#include "web/core/side_file.hpp"
+#include "web/core/graphs/drivers.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "support/record.hpp"
-#include "web/core/side_file.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
 

@@ -1,4 +1,4 @@
-#include "web/core/personal_files.hpp"
+#include "web/core/files/personal_files.hpp"
 
 #include <fmt/format.h>
 
