@@ -30,6 +30,8 @@ public:
         : request_(request), path_parameters_(std::move(path_parameters)) {}
 
     void read(std::string& path_parameter);
+    /// As a handler's parameter: the request's header fields, for what a client proves by one.
+    void read(Headers& headers) { headers = request_.headers; }
 
     template <Record Fields>
     void read(Fields& body) {

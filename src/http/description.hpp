@@ -76,6 +76,7 @@ public:
     Operation(Schemas& schemas, const std::vector<std::string>& path_parameters);
 
     void takes(const std::string*) {}
+    void takes(const Headers*) {}
 
     template <Record Fields>
     void takes(const Fields*) {

@@ -9,6 +9,7 @@
 #include "web/core/payer/payer.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/graph_health/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 
@@ -19,6 +20,7 @@ http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
     graph_editing::add_routes(router);
+    graph_health::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);

@@ -1,7 +1,6 @@
 #include <filesystem>
 
 #include "database/database.hpp"
-#include "graph_store/group_admin.hpp"
 #include "graph_store/manifold.hpp"
 #include "sessions/manager.hpp"
 #include "support/clock.hpp"
@@ -76,15 +75,6 @@ struct GraphWiped {
     std::string active_db;
 };
 VELMORA_RECORD(GraphWiped, deleted, active_db)
-
-/// A group's graph holds every member's data, so only its administrator may remove it.
-void assert_may_wipe(const KuzuDriver& driver) {
-    const auto admin = graph_store::load_group_admin(driver.name()).value();
-    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
-        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
-    }
-    assert_unlocked(driver);
-}
 
 GraphWiped delete_graph_data(const SessionQuery& query) {
     const auto session = locked_session_or_404(query.session_id);

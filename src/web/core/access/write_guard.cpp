@@ -1,6 +1,7 @@
 #include "web/core/access/write_guard.hpp"
 
 #include "engine/collective/gate.hpp"
+#include "graph_store/group_admin.hpp"
 #include "web/core/access/request.hpp"
 
 namespace velmora::web {
@@ -29,6 +30,14 @@ void assert_unlocked(const KuzuDriver& driver) {
 void assert_org_writable(const SessionIdentity& session, const KuzuDriver& driver,
                          std::string_view node_id, NodeKind node_type) {
     if (!node_id.empty()) assert_org_ownership(session, driver, node_id, node_type);
+    assert_unlocked(driver);
+}
+
+void assert_may_wipe(const KuzuDriver& driver) {
+    const auto admin = graph_store::load_group_admin(driver.name()).value();
+    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
+        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
+    }
     assert_unlocked(driver);
 }
 
