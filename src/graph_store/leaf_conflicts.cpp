@@ -8,9 +8,8 @@ namespace velmora::graph_store {
 namespace {
 
 std::vector<physics::LeafLink> links(const KuzuDriver& driver, std::string_view query) {
-    return lists::filter(driver.query<physics::LeafLink>(query), [](const auto& link) {
-        return !link.from.empty() && !link.to.empty();
-    });
+    return lists::filter(driver.query<physics::LeafLink>(query),
+                         [](const auto& link) { return !link.from.empty() && !link.to.empty(); });
 }
 
 std::int64_t delete_all(const KuzuDriver& driver, std::string_view count,

@@ -40,7 +40,6 @@ enum class PulseFilter {
 
 /// The newest `limit` records that pass, newest first. `limit` goes to the database as given: a
 /// negative one fails. Throws `database::Error`.
-std::vector<PulseRow> read_pulses(const KuzuDriver& driver, PulseFilter filter,
-                                  std::int64_t limit);
+std::vector<PulseRow> read_pulses(const KuzuDriver& driver, PulseFilter filter, std::int64_t limit);
 
 }  // namespace velmora::graph_store

@@ -80,7 +80,8 @@ double mean(const std::vector<double>& values) {
 
 /// The contributors near the middle of the split form the fault line; the others fall to the side
 /// of their mean.
-void split_contributors(FiedlerResult& result, const OrderedMap<std::string, std::vector<double>>& scores) {
+void split_contributors(FiedlerResult& result,
+                        const OrderedMap<std::string, std::vector<double>>& scores) {
     std::vector<double> magnitudes;
     for (const auto& [tag, values] : scores) magnitudes.push_back(std::abs(mean(values)));
     std::ranges::sort(magnitudes);
@@ -88,11 +89,12 @@ void split_contributors(FiedlerResult& result, const OrderedMap<std::string, std
     for (const auto& [tag, values] : scores) {
         const auto average = mean(values);
         auto& side = std::abs(average) <= cutoff ? result.fault_line
-                     : average > 0              ? result.side_a
-                                                : result.side_b;
+                     : average > 0               ? result.side_a
+                                                 : result.side_b;
         side.push_back(tag);
     }
-    for (auto* side : {&result.side_a, &result.side_b, &result.fault_line}) std::ranges::sort(*side);
+    for (auto* side : {&result.side_a, &result.side_b, &result.fault_line})
+        std::ranges::sort(*side);
 }
 
 }  // namespace
@@ -108,8 +110,10 @@ std::optional<FiedlerResult> fiedler_partition(const std::vector<LeafOwner>& lea
         if (!leaf.id.empty() && std::ranges::any_of(furthers, furthers_an_end))
             wired.push_back(&leaf);
     }
-    const auto named = std::ranges::count_if(leaves, [](const auto& leaf) { return !leaf.id.empty(); });
-    if (static_cast<std::size_t>(named) < MIN_LEAVES || wired.size() < MIN_LEAVES) return std::nullopt;
+    const auto named =
+        std::ranges::count_if(leaves, [](const auto& leaf) { return !leaf.id.empty(); });
+    if (static_cast<std::size_t>(named) < MIN_LEAVES || wired.size() < MIN_LEAVES)
+        return std::nullopt;
 
     Index index;
     for (const auto* leaf : wired) index.emplace(leaf->id, static_cast<Eigen::Index>(index.size()));

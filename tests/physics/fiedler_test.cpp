@@ -69,9 +69,11 @@ TEST(Fiedler, SplitsAPathBetweenContributorsWithTheMiddleOnTheFaultLine) {
 
 TEST(Fiedler, ALeafWithoutContributorStandsForItself) {
     const std::vector<LeafOwner> owners{{"P1", "ann"}, {"P2", ""}, {"P3", "ann"}, {"P4", "ann"}};
-    const std::vector<LeafLink> uneven{
-        {"P1", "E1", 0.9}, {"P2", "E1", 0.2}, {"P3", "E1", 0.5}, {"P4", "E2", 0.5},
-        {"P3", "E2", 0.7}};
+    const std::vector<LeafLink> uneven{{"P1", "E1", 0.9},
+                                       {"P2", "E1", 0.2},
+                                       {"P3", "E1", 0.5},
+                                       {"P4", "E2", 0.5},
+                                       {"P3", "E2", 0.7}};
     const auto split = fiedler_partition(owners, uneven, {}).value();
     std::vector<std::string> tags = split.side_a;
     tags.insert(tags.end(), split.side_b.begin(), split.side_b.end());

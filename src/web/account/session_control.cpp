@@ -8,8 +8,8 @@
 #include "support/files.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/access/locked_session.hpp"
-#include "web/core/files/side_file.hpp"
 #include "web/core/access/write_guard.hpp"
+#include "web/core/files/side_file.hpp"
 
 namespace velmora::web::account {
 namespace {

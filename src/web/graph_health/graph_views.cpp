@@ -48,15 +48,15 @@ std::int64_t deleting(std::string_view failure, Delete&& remove) try {
 Wiped graph_wipe(const SessionQuery& query) {
     const auto session = sessions::session_manager().get(query.session_id);
     if (!session) throw HttpError(404, "Session not found");
-    const auto db = session->active_db.empty() ? db_for_mode(session->velmora_mode())
-                                               : session->active_db;
+    const auto db =
+        session->active_db.empty() ? db_for_mode(session->velmora_mode()) : session->active_db;
     const auto driver = get_driver(db);
     assert_may_wipe(driver);
     Wiped wiped{.db = db};
-    wiped.deleted_projects = deleting("Project wipe failed: ",
-                                      [&] { return graph_store::delete_all_leaves(driver); });
-    wiped.deleted_personalends = deleting(
-        "PersonalEnd wipe failed: ", [&] { return graph_store::delete_all_branches(driver); });
+    wiped.deleted_projects =
+        deleting("Project wipe failed: ", [&] { return graph_store::delete_all_leaves(driver); });
+    wiped.deleted_personalends = deleting("PersonalEnd wipe failed: ",
+                                          [&] { return graph_store::delete_all_branches(driver); });
     engine::recalculate_holarchic_geometry(driver);
     return wiped;
 }

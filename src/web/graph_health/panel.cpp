@@ -92,7 +92,8 @@ void add_last_verdict(HealthPanel& panel, const sessions::SettledVerdict& settle
         panel.last_verdict = json::encode(last->verdict);
         if (last->rights_result) panel.last_ks_delta = last->rights_result->ks_delta;
     }
-    if (settled.last_transduction) panel.last_transduction = json::encode(*settled.last_transduction);
+    if (settled.last_transduction)
+        panel.last_transduction = json::encode(*settled.last_transduction);
 }
 
 HealthPanel graph_health(const http::Query<HealthQuery>& query) {

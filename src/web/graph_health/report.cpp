@@ -62,11 +62,11 @@ RebuiltVerdict rebuilt_verdict(const PulseRow& pulse) {
     const auto verdict = pulse.verdict.value_or("");
     const bool blocking = pulse.iis_found.value_or(false) || verdict == "STRUCTURAL_EXCLUSION";
     auto strain = stored_strain(pulse.pillar_strain);
-    RebuiltRights rights{.verdict = verdict,
-                         .iis_found = blocking,
-                         .ks_delta = pulse.ie_score.value_or(0.0)};
+    RebuiltRights rights{
+        .verdict = verdict, .iis_found = blocking, .ks_delta = pulse.ie_score.value_or(0.0)};
     if (blocking) {
-        for (const auto& [agent, fraction] : strain.items()) rights.affected_agents.push_back(agent);
+        for (const auto& [agent, fraction] : strain.items())
+            rights.affected_agents.push_back(agent);
     } else {
         rights.ks_fractions = std::move(strain);
     }
@@ -112,8 +112,8 @@ std::vector<ReportedPulse> reported_history(const KuzuDriver& driver) {
 
 std::vector<engine::counsel::ProjectEntry> leaves_of(const KuzuDriver& driver) try {
     return lists::map(graph_store::leaves_by_name(driver), [](const graph_store::LeafText& leaf) {
-        return engine::counsel::ProjectEntry{leaf.id, text::or_else(leaf.name.value_or(""), leaf.id),
-                                             leaf.description.value_or("")};
+        return engine::counsel::ProjectEntry{
+            leaf.id, text::or_else(leaf.name.value_or(""), leaf.id), leaf.description.value_or("")};
     });
 } catch (const database::Error&) {
     return {};
@@ -141,10 +141,10 @@ void add_individual_measures(ReportRecord& record, const KuzuDriver& driver) {
     };
     record.projects = projects;
     record.zero_pillars = unloaded_boughs(driver, record.pillar_loading);
-    record.fiedler_proj_a = record.fiedler ? named(record.fiedler->proj_side_a)
-                                           : std::vector<std::string>{};
-    record.fiedler_proj_b = record.fiedler ? named(record.fiedler->proj_side_b)
-                                           : std::vector<std::string>{};
+    record.fiedler_proj_a =
+        record.fiedler ? named(record.fiedler->proj_side_a) : std::vector<std::string>{};
+    record.fiedler_proj_b =
+        record.fiedler ? named(record.fiedler->proj_side_b) : std::vector<std::string>{};
     const auto score = health_score(driver);
     record.health_score = score ? json::encode(*score) : Json::object();
 }

@@ -19,8 +19,8 @@ Result<T> decoded(const Json& value) {
 
 Result<counsel::ReportData> report_data_of(const ReportRecord& record) {
     counsel::ReportData data{
-        .mode = record.mode == "verdict" ? counsel::ReportMode::Verdict
-                                         : counsel::ReportMode::Snapshot,
+        .mode =
+            record.mode == "verdict" ? counsel::ReportMode::Verdict : counsel::ReportMode::Snapshot,
         .velmora_mode = engine::track_of_mode(record.velmora_mode),
         .contributor = record.contributor,
         .group = record.group,
@@ -44,8 +44,8 @@ Result<counsel::ReportData> report_data_of(const ReportRecord& record) {
         .fiedler_proj_a = record.fiedler_proj_a.value_or(std::vector<std::string>{}),
         .fiedler_proj_b = record.fiedler_proj_b.value_or(std::vector<std::string>{}),
         .participants = record.participants.value_or(std::vector<std::string>{}),
-        .coverage_summary = record.coverage_summary.value_or(
-            OrderedMap<std::string, std::vector<std::string>>{}),
+        .coverage_summary =
+            record.coverage_summary.value_or(OrderedMap<std::string, std::vector<std::string>>{}),
     };
     if (!record.last_verdict.empty()) {
         auto last = decoded<counsel::ReportedVerdict>(record.last_verdict);

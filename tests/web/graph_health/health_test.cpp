@@ -58,7 +58,8 @@ TEST(HealthPanel, AFreshGraphShowsEmptyValues) {
                             "bandwidth", "pillar_loading", "hinders", "fiedler", "last_verdict",
                             "last_ks_delta", "last_transduction", "graph_health_score"));
     EXPECT_EQ(panel.at("current_ie"), 0.0);
-    for (const auto* empty : {"pillar_strain", "bandwidth"}) EXPECT_EQ(panel.at(empty), Json::object());
+    for (const auto* empty : {"pillar_strain", "bandwidth"})
+        EXPECT_EQ(panel.at(empty), Json::object());
     for (const auto* empty : {"all_contributors", "history", "pillar_loading"})
         EXPECT_EQ(panel.at(empty), Json::array());
     EXPECT_EQ(panel.at("hinders"), Json({{"total", 0}, {"pairs", Json::array()}}));
@@ -67,8 +68,7 @@ TEST(HealthPanel, AFreshGraphShowsEmptyValues) {
     EXPECT_EQ(panel.at("graph_health_score").at("owned_coherence").at("verdict"),
               "INSUFFICIENT_DATA");
 
-    EXPECT_EQ(service.get("/graph/health?session_id=nobody").detail(),
-              "Session not found: nobody");
+    EXPECT_EQ(service.get("/graph/health?session_id=nobody").detail(), "Session not found: nobody");
     EXPECT_EQ(service.get("/graph/health" + q(session) + "&limit=2.5").status, 422);
 }
 
@@ -173,8 +173,7 @@ TEST(Claims, ClaimingTheLastVerdictsMaximCountsItAsOwned) {
     };
     EXPECT_EQ(owned(), 0);
     EXPECT_EQ(claim(session, "no such maxim").ok().at("claimed"), false);
-    EXPECT_EQ(claim(session, "").ok(),
-              Json({{"claimed", true}, {"maxim_text", dialogue::MAXIM}}));
+    EXPECT_EQ(claim(session, "").ok(), Json({{"claimed", true}, {"maxim_text", dialogue::MAXIM}}));
     EXPECT_EQ(owned(), 1);
     const auto points = service.get("/graph/ie-history" + q(session)).ok().at("points");
     EXPECT_EQ(points.back().at("owned"), true);
@@ -222,9 +221,8 @@ TEST(Wipe, DeletesNothingFromAGroupsGraphOrALockedOne) {
         const auto graph = kit::seeded_graph("shared.db");
         kit::add_leaf(graph, "L1", "Ours");
         const auto context = engine::collective::create_deliberation_context(graph, "Which rota?");
-        engine::collective::set_deliberation_cutoff(graph, context,
-                                                    clock::now_ms() +
-                                                        engine::collective::MIN_NOTICE_MS)
+        engine::collective::set_deliberation_cutoff(
+            graph, context, clock::now_ms() + engine::collective::MIN_NOTICE_MS)
             .or_throw();
     }
     kit::Service service;
@@ -250,19 +248,19 @@ TEST(GraphViews, TheMapAgreesWithTheListAndAFreshGraphHasNoBrief) {
     EXPECT_EQ(service.get("/graph/brief" + fresh).ok(), Json({{"brief", nullptr}}));
     EXPECT_EQ(service.get("/graph/ends?session_id=nobody").status, 404);
 
-    service.post("/nodes/create", {{"session_id", fresh.substr(12)},
-                                   {"name", "Run daily"},
-                                   {"description", "I run five kilometres every single morning"},
-                                   {"basal_connections", {"BOUGH_VITALITY"}}})
+    service
+        .post("/nodes/create", {{"session_id", fresh.substr(12)},
+                                {"name", "Run daily"},
+                                {"description", "I run five kilometres every single morning"},
+                                {"basal_connections", {"BOUGH_VITALITY"}}})
         .ok();
     const auto ends = service.get("/graph/ends" + fresh).ok();
     const auto listed = service.get("/nodes/list" + fresh).ok().at("projects");
     ASSERT_THAT(listed, SizeIs(1));
     EXPECT_EQ(ends.at("total_projects"), 1);
     EXPECT_EQ(ends.at("total_pillars"), 16);
-    const auto leaf = std::ranges::find_if(ends.at("nodes"), [](const Json& node) {
-        return node.at("kind") == "leaf";
-    });
+    const auto leaf = std::ranges::find_if(
+        ends.at("nodes"), [](const Json& node) { return node.at("kind") == "leaf"; });
     ASSERT_NE(leaf, ends.at("nodes").end());
     EXPECT_EQ(leaf->at("id"), listed.at(0).at("id"));
     EXPECT_THAT(service.get("/graph/brief" + fresh).ok().at("brief").get<std::string>(),
@@ -283,9 +281,8 @@ TEST(SessionList, OnlyTheAdministratorsKeyListsTheSessions) {
     const auto second = service.open_org_session("amy");
     const auto listed = list({{"X-Admin-Key", "open sesame"}}).ok().at("sessions");
     ASSERT_THAT(listed, SizeIs(2));
-    EXPECT_THAT(keys_of(listed.at(0)),
-                ElementsAre("session_id", "velmora_mode", "contributor_tag", "phase", "depth",
-                            "created_at", "last_active"));
+    EXPECT_THAT(keys_of(listed.at(0)), ElementsAre("session_id", "velmora_mode", "contributor_tag",
+                                                   "phase", "depth", "created_at", "last_active"));
     EXPECT_EQ(listed.at(0).at("session_id"), first);
     EXPECT_EQ(listed.at(1).at("contributor_tag"), "amy");
     EXPECT_EQ(list({{"X-Admin-Key", "open sesame"}}).ok().at("sessions"), listed);
@@ -315,7 +312,9 @@ TEST(Report, EachTrackGetsItsKeysAndAVerdictReportNeedsAVerdict) {
     EXPECT_EQ(data.at("contributor"), "individual");
     EXPECT_EQ(data.at("group"), "User");
     EXPECT_THAT(data.at("zero_pillars"), SizeIs(8));
-    EXPECT_EQ(keys_of(report(service.open_session({{"velmora_mode", "test"}}), "").ok().at("data")).size(), 17);
+    EXPECT_EQ(keys_of(report(service.open_session({{"velmora_mode", "test"}}), "").ok().at("data"))
+                  .size(),
+              17);
 
     const auto org = report(service.open_org_session("ann"), "verdict").ok();
     EXPECT_EQ(org.at("report"), "The report.");
@@ -355,7 +354,8 @@ TEST(HealthPanel, NeitherThePanelNorTheReportWaitsForATurn) {
     service.model.hold(DIALOGUE);
     const auto session = service.open_session();
     auto turn = std::async(std::launch::async, [&] {
-        return service.post("/dialogue/turn", {{"session_id", session}, {"input", dialogue::DILEMMA}});
+        return service.post("/dialogue/turn",
+                            {{"session_id", session}, {"input", dialogue::DILEMMA}});
     });
     service.model.wait_for_calls(DIALOGUE);
     EXPECT_EQ(service.get("/graph/health" + q(session)).status, 200);
