@@ -15,6 +15,12 @@ sessions::SessionManager::Shared find_paying(std::string_view session_id) {
     return *session;
 }
 
+template <class Found>
+Found touched(Found found) {
+    found->touch();
+    return found;
+}
+
 }  // namespace
 
 Session Session::supply(std::string_view session_id) {
@@ -22,9 +28,7 @@ Session Session::supply(std::string_view session_id) {
 }
 
 ActiveSession ActiveSession::supply(std::string_view session_id) {
-    auto found = ActiveSession(find_paying(session_id));
-    found->touch();
-    return found;
+    return touched(ActiveSession(find_paying(session_id)));
 }
 
 SessionGraph SessionGraph::supply(std::string_view session_id) {
@@ -41,9 +45,7 @@ Dialogue Dialogue::supply(std::string_view session_id) {
 }
 
 ActiveDialogue ActiveDialogue::supply(std::string_view session_id) {
-    auto held = ActiveDialogue(find_paying(session_id));
-    held->touch();
-    return held;
+    return touched(ActiveDialogue(find_paying(session_id)));
 }
 
 GraphEditor GraphEditor::supply(std::string_view session_id) {
