@@ -144,6 +144,40 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
     await inspect("report");
   }));
 
+test("a failed model call is named beside the reply, and only a session's expiry renews it", () =>
+  withVelmora({ rules: PROMISE, refusals: [404] }, async (world) => {
+    const { page, inspect } = world;
+    await setUp(world);
+    const line = "OpenAI answered 401: Incorrect API key provided: sk-pro...ests.";
+    await page.route(
+      "**/dialogue/turn",
+      async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({
+          response,
+          headers: { ...response.headers(), "x-model-failure": line },
+        });
+      },
+      { times: 1 },
+    );
+    await say(page, DILEMMA);
+    const notice = page
+      .getByRole("alert")
+      .filter({ hasText: "The language model did not answer." });
+    await sees(notice, line);
+    await sees(page.getByRole("article", { name: "Velmora" }), "What makes keeping it hard");
+    await inspect("model-failure");
+    await say(page, "I would rather have the weekend to myself.");
+    await notice.waitFor({ state: "detached" });
+
+    const unknown = { status: 404, json: { detail: "Session not found." } };
+    await page.route("**/dialogue/turn", (route) => route.fulfill(unknown), { times: 1 });
+    await messageBox(page).fill("yes");
+    await press(page, "Send");
+    await sees(page.getByRole("alert"), "Session not found.");
+    assert.equal(await page.getByText("A new session has begun.").count(), 0);
+  }));
+
 test("a new key pays at once, and deleting the graph spares the key and the context", () =>
   withVelmora({ rules: PROMISE }, async (world) => {
     const { page, model } = world;
