@@ -59,6 +59,8 @@ type InQuery<M extends Method, P extends Route<M>> = Omit<Payload<M, P>, "query"
 type InBody<M extends Method, P extends Route<M>> = Omit<Payload<M, P>, "body"> & {
   body?: Rest<NonNullable<Payload<M, P>["body"]>>;
 };
+/** Needed only for a route with {segments}. */
+type Argument<Given> = object extends Given ? [payload?: Given] : [payload: Given];
 
 /**
  * A session of the service, shared by the pages of one browser tab. Its requests carry
@@ -122,23 +124,31 @@ export class Session {
     }
   }
 
-  get<P extends Route<"GET">>(route: P, payload?: InQuery<"GET", P>) {
-    return this.inQuery("GET", route, payload);
+  get<P extends Route<"GET">>(route: P, ...payload: Argument<InQuery<"GET", P>>) {
+    return this.inQuery("GET", route, ...payload);
   }
-  post<P extends Route<"POST">>(route: P, payload?: InBody<"POST", P>) {
-    return this.inBody("POST", route, payload);
+  post<P extends Route<"POST">>(route: P, ...payload: Argument<InBody<"POST", P>>) {
+    return this.inBody("POST", route, ...payload);
   }
   download<P extends Route<"GET">>(route: P) {
     return this.withId((session_id) => send("GET", route, ...carrying({ query: { session_id } })));
   }
 
-  inQuery<M extends Method, P extends Route<M>>(method: M, route: P, payload?: InQuery<M, P>) {
+  inQuery<M extends Method, P extends Route<M>>(
+    method: M,
+    route: P,
+    ...[payload]: Argument<InQuery<M, P>>
+  ) {
     return this.withId((session_id) => {
       const query = { session_id, ...payload?.query };
       return request(method, route, ...carrying<M, P>({ ...payload, query }));
     });
   }
-  inBody<M extends Method, P extends Route<M>>(method: M, route: P, payload?: InBody<M, P>) {
+  inBody<M extends Method, P extends Route<M>>(
+    method: M,
+    route: P,
+    ...[payload]: Argument<InBody<M, P>>
+  ) {
     return this.withId((session_id) => {
       const body = { session_id, ...payload?.body };
       return request(method, route, ...carrying<M, P>({ ...payload, body }));
