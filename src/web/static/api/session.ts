@@ -139,19 +139,25 @@ export class Session {
     route: P,
     ...[payload]: Argument<InQuery<M, P>>
   ) {
-    return this.withId((session_id) => {
-      const query = { session_id, ...payload?.query };
-      return request(method, route, ...carrying<M, P>({ ...payload, query }));
-    });
+    return this.sendWithId("query", method, route, payload);
   }
   inBody<M extends Method, P extends Route<M>>(
     method: M,
     route: P,
     ...[payload]: Argument<InBody<M, P>>
   ) {
+    return this.sendWithId("body", method, route, payload);
+  }
+
+  private sendWithId<M extends Method, P extends Route<M>>(
+    place: "query" | "body",
+    method: M,
+    route: P,
+    payload: { query?: object; body?: object } = {},
+  ) {
     return this.withId((session_id) => {
-      const body = { session_id, ...payload?.body };
-      return request(method, route, ...carrying<M, P>({ ...payload, body }));
+      const whole = { ...payload, [place]: { session_id, ...payload[place] } };
+      return request(method, route, ...carrying<M, P>(whole));
     });
   }
 }
