@@ -90,6 +90,17 @@ export function onModelFailure(listener: Listener) {
   return () => void modelFailureListeners.delete(listener);
 }
 
+/** The header is percent-encoded, so that any text fits in it. */
+function modelFailureOf(response: Response) {
+  const encoded = response.headers.get("X-Model-Failure");
+  try {
+    return encoded && decodeURIComponent(encoded);
+  } catch (error) {
+    if (!(error instanceof URIError)) throw error;
+    return encoded;
+  }
+}
+
 function address(route: string, path?: object, query?: object) {
   const filled = route.replace(/\{(\w+)\}/g, (_, name: string) =>
     encodeURIComponent(String((path as Record<string, unknown>)[name])),
@@ -106,7 +117,7 @@ async function transmit(method: Method, target: string, body?: object) {
   }).catch(() => {
     throw new ApiError(0, "Velmora is not answering. Check that it is running, then try again.");
   });
-  const modelFailure = response.headers.get("X-Model-Failure");
+  const modelFailure = modelFailureOf(response);
   if (modelFailure) for (const listener of modelFailureListeners) listener(modelFailure);
   if (!response.ok) throw await failureOf(response);
   return response;
