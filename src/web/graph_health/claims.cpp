@@ -4,7 +4,8 @@
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
-#include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/graph_health/measures.hpp"
 #include "web/graph_health/routes.hpp"
 
@@ -36,9 +37,8 @@ struct Chart {
 VELMORA_RECORD(Chart, points)
 
 /// The newest `limit` verdicts, oldest first, so that the chart always ends with the latest.
-Chart graph_ie_history(const http::Query<HistoryQuery>& query) {
-    const auto driver = session_graph_or_404(query.session_id).driver;
-    const auto rows = recent_pulses(driver, graph_store::PulseFilter::Verdicts, query.limit,
+Chart graph_ie_history(const SessionGraph& graph, const http::Query<HistoryQuery>& query) {
+    const auto rows = recent_pulses(graph.driver, graph_store::PulseFilter::Verdicts, query.limit,
                                     "[IE HISTORY ERROR]: ");
     Chart chart;
     for (const auto& row : rows.value_or(std::vector<PulseRow>{}) | std::views::reverse) {
@@ -76,8 +76,8 @@ std::string claimed_text(const sessions::SessionIdentity& session, std::string_v
     return text;
 }
 
-Claim graph_claim_maxim(const ClaimMaximRequest& req) {
-    const auto session = session_or_404(req.session_id);
+/// Refuses another track before it opens the graph.
+Claim graph_claim_maxim(const Session& session, const ClaimMaximRequest& req) {
     if (session->velmora_mode() != "individual") {
         throw HttpError(400, "Ownership claims are individual track only.");
     }

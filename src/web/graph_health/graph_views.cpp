@@ -5,16 +5,18 @@
 #include "graph_store/leaf_conflicts.hpp"
 #include "sessions/manager.hpp"
 #include "viewer/snapshot.hpp"
-#include "web/core/access/request.hpp"
+#include "web/core/access/errors.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/core/access/write_guard.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/graph_health/routes.hpp"
 
 namespace velmora::web::graph_health {
 namespace {
 
 /// The viewer's snapshot, whole.
-viewer::GraphSnapshot graph_ends(const SessionQuery& query) {
-    return viewer::build_graph_snapshot(session_graph_or_404(query.session_id).driver);
+viewer::GraphSnapshot graph_ends(const SessionGraph& graph, const SessionQuery&) {
+    return answering_failure([&] { return viewer::build_graph_snapshot(graph.driver); });
 }
 
 struct BriefResponse {
@@ -22,9 +24,8 @@ struct BriefResponse {
 };
 VELMORA_RECORD(BriefResponse, brief)
 
-BriefResponse graph_brief(const SessionQuery& query) {
-    const auto [session, driver] = session_graph_or_404(query.session_id);
-    return {engine::verdict::brief_on(driver, session->contributor_tag)};
+BriefResponse graph_brief(const SessionGraph& graph, const SessionQuery&) {
+    return {engine::verdict::brief_on(graph.driver, graph.session->contributor_tag)};
 }
 
 struct Wiped {
@@ -36,15 +37,9 @@ struct Wiped {
 };
 VELMORA_RECORD(Wiped, wiped, deleted_projects, deleted_personalends, db)
 
-template <class Delete>
-std::int64_t deleting(std::string_view failure, Delete&& remove) try {
-    return remove();
-} catch (const database::Error& error) {
-    throw HttpError(500, fmt::format("{}{}", failure, error.what()));
-}
-
 /// Clears what the person declared before they seed again; the ends, the people and the history of
 /// verdicts stay. Nothing goes from a group's graph, or from one that an assessment holds locked.
+/// Its 404 names no id, and nobody pays, as it calls no model.
 Wiped graph_wipe(const SessionQuery& query) {
     const auto session = sessions::session_manager().get(query.session_id);
     if (!session) throw HttpError(404, "Session not found");
@@ -53,10 +48,10 @@ Wiped graph_wipe(const SessionQuery& query) {
     const auto driver = get_driver(db);
     assert_may_wipe(driver);
     Wiped wiped{.db = db};
-    wiped.deleted_projects =
-        deleting("Project wipe failed: ", [&] { return graph_store::delete_all_leaves(driver); });
-    wiped.deleted_personalends = deleting("PersonalEnd wipe failed: ",
-                                          [&] { return graph_store::delete_all_branches(driver); });
+    wiped.deleted_projects = answering_failure(
+        [&] { return graph_store::delete_all_leaves(driver); }, "Project wipe failed: ");
+    wiped.deleted_personalends = answering_failure(
+        [&] { return graph_store::delete_all_branches(driver); }, "PersonalEnd wipe failed: ");
     engine::recalculate_holarchic_geometry(driver);
     return wiped;
 }

@@ -2,7 +2,7 @@
 
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
-#include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/graph_health/measures.hpp"
 #include "web/graph_health/routes.hpp"
 
@@ -96,8 +96,9 @@ void add_last_verdict(HealthPanel& panel, const sessions::SettledVerdict& settle
         panel.last_transduction = json::encode(*settled.last_transduction);
 }
 
-HealthPanel graph_health(const http::Query<HealthQuery>& query) {
-    const auto [session, driver] = session_graph_or_404(query.session_id);
+/// Reads only what a turn under way has already settled.
+HealthPanel graph_health(const SessionGraph& graph, const http::Query<HealthQuery>& query) {
+    const auto& [session, driver] = graph;
     const auto track = session->track();
     HealthPanel panel{
         .current_ie = current_incoherence(driver, track),

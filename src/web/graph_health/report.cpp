@@ -7,7 +7,7 @@
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
-#include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/graph_health/report_record.hpp"
 #include "web/graph_health/routes.hpp"
 
@@ -180,12 +180,11 @@ ReportRecord report_record(const ReportRequest& req, const sessions::SessionIden
     return record;
 }
 
-Report generate_report(const ReportRequest& req) {
-    const auto [session, driver] = session_graph_or_404(req.session_id);
-    auto record = report_record(req, *session, driver);
-    const auto data = report_data_of(record);
-    if (!data) throw HttpError(500, data.error().message);
-    auto narrative = engine::counsel::generate_report_narrative(*data);
+/// Does not wait for a turn under way; the session's payer pays for the narrative.
+Report generate_report(const SessionGraph& graph, const ReportRequest& req) {
+    auto record = report_record(req, *graph.session, graph.driver);
+    const auto data = http::unwrap(report_data_of(record));
+    auto narrative = engine::counsel::generate_report_narrative(data);
     if (!narrative) {
         throw HttpError(500, "Report generation failed: " + narrative.error().message);
     }

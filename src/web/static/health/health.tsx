@@ -75,15 +75,15 @@ function Cohesion({ fiedler, names }: { fiedler: api.Fiedler | null; names: Map<
 }
 
 function Panel({ health, snapshot }: { health: api.Health; snapshot: Snapshot }) {
-  const score_ = health.graph_health_score as Partial<api.HealthScore>;
+  const score_ = api.scoreOf(health);
   const owned = score_.owned_coherence;
   const names = new Map(snapshot.nodes.map((node) => [node.id, node.name]));
   const loading = health.pillar_loading.map(
     ({ id, load }) => [endName(id), load] as [string, number],
   );
-  const strain = Object.entries(health.pillar_strain).map(
-    ([id, value]) => [endName(id), value] as [string, number],
-  );
+  const strain = api
+    .strainOf(health)
+    .map(([id, value]) => [endName(id), value] as [string, number]);
   return (
     <Card title="How your graph holds together">
       <dl class="measures">
@@ -108,7 +108,7 @@ function Panel({ health, snapshot }: { health: api.Health; snapshot: Snapshot })
           <Badge tone={COHERENCE[owned.verdict]}>{owned.verdict.replace("_", " ")}</Badge>
         </div>
       )}
-      <Cohesion fiedler={health.fiedler} names={names} />
+      <Cohesion fiedler={health.fiedler ?? null} names={names} />
       {loading.length > 0 && (
         <div class="stack tight">
           <h3>Where your Leaves put their weight</h3>
@@ -263,7 +263,7 @@ export function GraphHealth({ session }: WithSession) {
             <Card title="Incoherence over time">
               <IncoherenceChart points={points} />
             </Card>
-            <MapAndBrief snapshot={snapshot} brief={brief} />
+            <MapAndBrief snapshot={snapshot} brief={brief ?? null} />
             <ReportForm session={session} />
             <Wipe session={session} onWiped={reload} />
           </>
