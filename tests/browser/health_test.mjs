@@ -77,6 +77,7 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     await press(page, "Refresh");
     await sees(page, "over 1 claimed");
     await sees(page, "One side:");
+    await inspect("health-panel");
     await sees(page, "Where your Leaves put their weight");
     await sees(page, "PERSONAL CONTEXT");
     await page.getByText("Every verdict on the chart").click();
