@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, press, say, sees, withVelmora } from "./harness.mjs";
 
 const MAXIM = "When a promise becomes inconvenient, I will quietly let it lapse";
 const DILEMMA = "Should I break my promise to help a friend move house?";
@@ -32,20 +32,6 @@ const LEAVES = [
   ["Visit my mother", ["BOUGH_CARE", "BOUGH_CHARACTER"]],
   ["Learn the cello", ["BOUGH_MASTERY", "BOUGH_CHARACTER"]],
 ];
-
-const press = (page, name) => page.getByRole("button", { name, exact: true }).click();
-const sees = (within, text) => within.getByText(text).first().waitFor();
-const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
-
-async function say(page, ...messages) {
-  const answers = page.getByRole("article", { name: "Velmora" });
-  for (const message of messages) {
-    await messageBox(page).fill(message);
-    const before = await answers.count();
-    await messageBox(page).press("Enter");
-    await answers.nth(before).waitFor();
-  }
-}
 
 test("a person claims a tested maxim, reads their graph's health and report, and starts again", () =>
   withVelmora({ rules: RULES }, async ({ page, api, inspect }) => {
