@@ -180,6 +180,10 @@ TEST(Claims, ClaimingTheLastVerdictsMaximCountsItAsOwned) {
     const auto panel = service.get("/graph/health" + q(session)).ok();
     EXPECT_EQ(panel.at("last_verdict"), "APPROVED");
     EXPECT_TRUE(panel.at("last_ks_delta").is_null());
+    const auto report =
+        service.post("/report/generate", {{"session_id", session}, {"mode", "verdict"}}).ok();
+    EXPECT_EQ(report.at("data").at("verdict_source"), "session");
+    EXPECT_EQ(report.at("data").at("last_verdict").at("formal_maxim"), dialogue::MAXIM);
 }
 
 TEST(Wipe, ClearsLeavesAndBranchesForGoodAndKeepsEverythingElse) {
