@@ -92,6 +92,8 @@ TEST(HealthPanel, SplitsTheLeavesAndNamesWhoHindersWhom) {
         kit::add_edge(graph, "Z1", "HINDERS", "A1");
         kit::add_edge(graph, "Z2", "HINDERS", "A1");
         kit::add_edge(graph, "Z1", "HINDERS", "Z2");
+        add_pulse(graph, 1000, 0.41237, "COEXISTS", "Nights for all", R"({"zed": 0.3})");
+        add_pulse(graph, 2000, 0.0, "COEXISTS");
     }
     kit::Service service;
     const auto panel_of = [&](const std::string& session) {
@@ -108,6 +110,9 @@ TEST(HealthPanel, SplitsTheLeavesAndNamesWhoHindersWhom) {
     EXPECT_EQ(org.at("hinders"),
               Json({{"total", 2}, {"pairs", {{{"a", "zed"}, {"b", "amy"}, {"cnt", 2}}}}}));
     EXPECT_EQ(org.at("all_contributors"), Json({"amy", "zed"}));
+    // Nothing presses on an end, so the latest rule tested stands for the organisation's.
+    EXPECT_EQ(org.at("current_ie"), 0.4124);
+    EXPECT_EQ(org.at("pillar_strain"), Json({{"zed", 0.3}}));
     EXPECT_EQ(org.at("pillar_loading").at(0), Json({{"id", "BOUGH_CARE"}, {"load", 2.0}}));
 }
 
