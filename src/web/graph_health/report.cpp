@@ -80,8 +80,8 @@ RebuiltVerdict rebuilt_verdict(const PulseRow& pulse) {
 }
 
 /// The verdict that a report in that mode is about, and where it was found; or a 400.
-void add_last_verdict(ReportRecord& record, const KuzuDriver& driver, Track track,
-                      const sessions::SettledVerdict& settled) {
+void take_last_verdict(ReportRecord& record, const KuzuDriver& driver, Track track,
+                       const sessions::SettledVerdict& settled) {
     if (record.mode != "verdict") return;
     record.verdict_source = "session";
     if (settled.last_verdict) {
@@ -161,7 +161,7 @@ ReportRecord report_record(const ReportRequest& req, const sessions::SessionIden
         .date = clock::format_local(clock::now(), "%Y-%m-%d"),
         .concern = text::trim(req.concern),
     };
-    add_last_verdict(record, driver, track, settled);
+    take_last_verdict(record, driver, track, settled);
     record.ie_score = standing_incoherence(driver, track);
     record.pillar_strain = computed_strain(driver, track);
     record.pillar_loading = loaded_pillars(driver);
