@@ -32,6 +32,10 @@ LockedSession locked_session_or_404(std::string_view session_id) {
     return LockedSession(find_paying(session_id));
 }
 
+std::shared_ptr<VelmoraSession> shared_session_or_404(std::string_view session_id) {
+    return find_paying(session_id);
+}
+
 std::string required_name(std::string_view name) {
     if (text::is_blank(name)) throw HttpError(400, "Name cannot be empty.");
     return text::trim(name);
