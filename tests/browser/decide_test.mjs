@@ -36,7 +36,12 @@ const FINDINGS = [
     nodes_involved: ["BOUGH_MASTERY"],
     proposal: "Add a Branch for your craft.",
     fix_actions: [
-      { op: "create_branch", name: "Getting good at my job", desc: "Growing the craft that my work asks of me", bough_id: "BOUGH_MASTERY" },
+      {
+        op: "create_branch",
+        name: "Getting good at my job",
+        desc: "Growing the craft that my work asks of me",
+        bough_id: "BOUGH_MASTERY",
+      },
     ],
   },
   {
@@ -153,7 +158,7 @@ test("a person audits their graph, weighs two options and records the choice", (
   withVelmora(WORLD, async ({ page, api, home, inspect }) => {
     const button = (name, within = page) => within.getByRole("button", { name, exact: true });
     const card = (name) => page.getByRole("region", { name, exact: true });
-    const field = (name) => page.getByLabel(name, { exact: true });
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
     await setUp({ api, page });
 
     await page.goto("/audit");
@@ -162,9 +167,9 @@ test("a person audits their graph, weighs two options and records the choice", (
     await page.getByText(HOSTILE).waitFor();
     await inspect("audit-findings");
     await button("Dismiss", card("Family time overlaps")).click();
-    await card("Family time overlaps").getByText("dismissed").waitFor();
+    await card("Family time overlaps").getByText("dismissed", { exact: true }).waitFor();
     await button("Repair and resolve", card("Nothing under Mastery")).click();
-    await card("Nothing under Mastery").getByText("resolved").waitFor();
+    await card("Nothing under Mastery").getByText("resolved", { exact: true }).waitFor();
     const tree = await api("GET", "/nodes/list?session_id=" + (await sessionOf(page)));
     assert.ok(tree.branches.some(({ name }) => name === "Getting good at my job"));
 
@@ -173,7 +178,7 @@ test("a person audits their graph, weighs two options and records the choice", (
     await page.getByText("Shall I add a Branch for Practice under Mastery?").waitFor();
     await inspect("audit-chat");
     await button("Make these changes").click();
-    await card("A hindrance is missing").getByText("resolved").waitFor();
+    await card("A hindrance is missing").getByText("resolved", { exact: true }).waitFor();
 
     await page.getByRole("link", { name: "Go on to Decide" }).click();
     await page.getByText("The audit left 1 finding open.", { exact: false }).waitFor();
@@ -190,7 +195,7 @@ test("a person audits their graph, weighs two options and records the choice", (
 
     await button("Assess the options").click();
     await card("Stay").getByText("Fits your ends").waitFor();
-    await card("Move").getByText("Works against your ends").waitFor();
+    await card("Move").getByText("Strains your ends").waitFor();
     await inspect("decide-results");
 
     await field("Your arguments").fill("Mum needs me; the job pays better.");

@@ -4,6 +4,7 @@
  */
 import type { FixAction } from "../api/decide";
 import type { GraphApi } from "../api/graph";
+import { endLabel } from "../decide/words";
 import { withSubtasks } from "../graph/outline";
 
 const field = (action: FixAction, key: string) => String(action[key] ?? "");
@@ -50,11 +51,12 @@ const REPAIRS: Record<string, Repair> = {
     apply: rewireLeaf,
   },
   rewire_branch_bough: {
-    describe: (a) => `Move the Branch ${field(a, "branch_id")} to ${field(a, "to_bough_id")}`,
+    describe: (a) =>
+      `Move the Branch ${field(a, "branch_id")} to ${endLabel(field(a, "to_bough_id"))}`,
     apply: rewireBranch,
   },
   create_branch: {
-    describe: (a) => `Add the Branch “${field(a, "name")}” under ${field(a, "bough_id")}`,
+    describe: (a) => `Add the Branch “${field(a, "name")}” under ${endLabel(field(a, "bough_id"))}`,
     apply: (graph, a) =>
       graph.createBranch(
         { name: field(a, "name"), description: field(a, "desc") },

@@ -161,7 +161,10 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
       setCorrection("");
     });
   return (
-    <Card title="Your arguments" about="Say why you lean towards each option, in your own words.">
+    <Card
+      title="Why you lean as you do"
+      about="Say why you lean towards each option, in your own words."
+    >
       <Form onSubmit={() => structure()}>
         <TextArea label="Your arguments" value={argument} onChange={setArgument} rows={4} />
         <div>
