@@ -246,3 +246,46 @@ const sessionOf = (page) =>
     const key = "velmora.session.individual.";
     return JSON.parse(sessionStorage.getItem(key)).session_id;
   });
+
+const TEAM_WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    {
+      on: "collective Bough-level impact",
+      say: { impacts: [{ id: "BOUGH_CARE", severity: "STRAIN" }] },
+      then: [{ say: { impacts: [] } }],
+    },
+    { on: "ORG TRACK DELIBERATION", say: { response_seed: "The rota leaves more freedom." } },
+    { on: "TEAM COUNSELOR — CALL B", say: `The rota leaves everyone more freedom. ${HOSTILE}` },
+  ],
+};
+
+test("a team weighs its options and talks them over", () =>
+  withVelmora(TEAM_WORLD, async ({ page, api, inspect }) => {
+    const button = (name, within = page) => within.getByRole("button", { name, exact: true });
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
+    await api("POST", "/user/apikey/save", { owner: "Ann", api_key: KEY });
+    await page.goto("/moral");
+    await field("Contributor tag").fill("Ann");
+    await button("Enter").click();
+    await page.getByRole("link", { name: "Decide" }).click();
+
+    for (const [name, description] of [
+      ["Share the rota", "Everyone takes one late shift a month"],
+      ["Hire cover", "Pay an agency for the late shifts"],
+    ]) {
+      await field("Option").fill(name);
+      await field("What it means").fill(description);
+      await button("Assess").click();
+      await page.getByRole("region", { name, exact: true }).waitFor();
+    }
+    await page.getByText("KS distance").first().waitFor();
+    await field("Your message (Team chat)").fill("Which is fairer?");
+    await button("Send").click();
+    await page.getByText("The rota leaves everyone more freedom.", { exact: false }).waitFor();
+    await inspect("team-decide");
+    assert.notEqual(await page.title(), "owned");
+
+    await button("Clear the options").click();
+    await page.getByRole("region", { name: "Share the rota" }).waitFor({ state: "detached" });
+  }));

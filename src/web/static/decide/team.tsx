@@ -127,34 +127,39 @@ export function TeamDecide({ session }: { session: Session }) {
   return (
     <Load doing="Reading the team’s options" load={() => api.cache()}>
       {(cache, reload) => (
-        <div class="stack loose">
-          {cache.problem_statement && <Notice>{cache.problem_statement}</Notice>}
-          <div class="results">
-            <Proposal api={api} proposer={session.identity.contributor_tag} onAssessed={reload} />
-            {cache.options.map((option) => (
-              <Assessed option={option} />
-            ))}
+        <div class="team-layout">
+          <Proposal api={api} proposer={session.identity.contributor_tag} onAssessed={reload} />
+          <div class="stack loose">
+            {cache.problem_statement && <Notice>{cache.problem_statement}</Notice>}
+            {cache.options.length === 0 && (
+              <p class="muted">No option has been assessed yet. Propose the first.</p>
+            )}
+            <div class="results">
+              {cache.options.map((option) => (
+                <Assessed option={option} />
+              ))}
+            </div>
+            {cache.options.length > 0 && (
+              <>
+                <TeamChat api={api} />
+                <Progress task={task} />
+                <div>
+                  <Button
+                    look="danger"
+                    disabled={task.busy}
+                    onClick={() =>
+                      task.run("Clearing the options", async () => {
+                        await api.clear();
+                        await reload();
+                      })
+                    }
+                  >
+                    Clear the options
+                  </Button>
+                </div>
+              </>
+            )}
           </div>
-          {cache.options.length > 0 && (
-            <>
-              <TeamChat api={api} />
-              <Progress task={task} />
-              <div>
-                <Button
-                  look="danger"
-                  disabled={task.busy}
-                  onClick={() =>
-                    task.run("Clearing the options", async () => {
-                      await api.clear();
-                      await reload();
-                    })
-                  }
-                >
-                  Clear the options
-                </Button>
-              </div>
-            </>
-          )}
         </div>
       )}
     </Load>
