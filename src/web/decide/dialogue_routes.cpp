@@ -162,12 +162,8 @@ TensionAnalysis individual_decide_analyse(const AnalyseTensionsRequest& req) {
     return {response, std::move(searched.queries)};
 }
 
-struct SynthesisOpeningRequest {
-    std::string session_id;
-
-    static constexpr std::array REQUIRED{"session_id"};
-};
-VELMORA_RECORD(SynthesisOpeningRequest, session_id)
+struct SynthesisOpeningRequest : SessionRequest {};
+BOOST_DESCRIBE_STRUCT(SynthesisOpeningRequest, (SessionRequest), ())
 
 struct Opening {
     std::string response;
@@ -204,12 +200,8 @@ Ok individual_decide_choose(const DecideChooseRequest& req) {
     return {};
 }
 
-struct DecideNarrativeRequest {
-    std::string session_id;
-
-    static constexpr std::array REQUIRED{"session_id"};
-};
-VELMORA_RECORD(DecideNarrativeRequest, session_id)
+struct DecideNarrativeRequest : SessionRequest {};
+BOOST_DESCRIBE_STRUCT(DecideNarrativeRequest, (SessionRequest), ())
 
 struct Narrative {
     std::string narrative;

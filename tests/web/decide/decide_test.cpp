@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/graph/graph.hpp"
+#include "kit/provider/ratings.hpp"
 #include "kit/search_service.hpp"
 #include "kit/web/service.hpp"
 #include "support/lists.hpp"
@@ -31,7 +32,7 @@ constexpr auto WISDOM = "PRACTICAL WISDOM — CALL A";
 constexpr auto WISDOM_VOICE = "PRACTICAL WISDOM COUNSELOR — CALL B";
 constexpr auto TENSIONS = "TENSION ANALYSIS";
 constexpr auto NARRATIVE = "DECIDE NARRATIVE";
-constexpr auto TEAM_RATING = "collective Bough-level impact";
+constexpr auto TEAM_RATING = kit::RATE_ORG_OPTION;
 constexpr auto TEAM = "ORG TRACK DELIBERATION";
 constexpr auto TEAM_VOICE = "TEAM COUNSELOR — CALL B";
 constexpr auto AUDIT = "GRAPH COHERENCE AUDIT";

@@ -3,7 +3,6 @@ import "./decide.css";
 import { useMemo, useState } from "preact/hooks";
 
 import {
-  type CounselReply,
   DecideApi,
   type Feasibility,
   type NamedOption,
@@ -11,11 +10,12 @@ import {
   type Readiness,
 } from "../api/decide";
 import type { Session } from "../api/session";
-import { type Said, Chat } from "../components/chat";
+import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { useCounsel } from "./counsel";
 import { endLabel, severityWord } from "./words";
 
 const VERDICT_TONES: Record<string, Tone> = {
@@ -192,26 +192,11 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
   );
 }
 
-/** What the counsellor said, or why it could not say it. */
-const replyText = ({ response, search_query }: CounselReply) =>
-  response ??
-  `I wanted to look up “${search_query ?? ""}” first, but web search is not available. Ask again, or tell me what you know.`;
-
 function Counsel({ api }: { api: DecideApi }) {
-  const task = useTask();
-  const [said, setSaid] = useState<Said[]>([]);
+  const { task, said, add, send } = useCounsel("Thinking it over", (text) => api.turn(text));
   const open = () =>
     task.run("Opening the conversation", async () => {
-      setSaid([...said, { from: "Velmora", text: await api.synthesize() }]);
-    });
-  const send = (text: string) =>
-    task.run("Thinking it over", async () => {
-      const reply = await api.turn(text);
-      setSaid((before) => [
-        ...before,
-        { from: "You", text },
-        { from: "Velmora", text: replyText(reply) },
-      ]);
+      add({ from: "Velmora", text: await api.synthesize() });
     });
   return (
     <Card title="Talk it over" about="The counsellor asks about what your graph shows.">

@@ -2,12 +2,13 @@ import "./decide.css";
 
 import { useMemo, useState } from "preact/hooks";
 
-import { type CounselReply, type TeamOption, TeamDecideApi } from "../api/decide";
+import { type TeamOption, TeamDecideApi } from "../api/decide";
 import type { Session } from "../api/session";
-import { type Said, Chat } from "../components/chat";
+import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { useCounsel } from "./counsel";
 import { endLabel, severityWord } from "./words";
 
 const VERDICT_TONES: Record<string, Tone> = {
@@ -98,21 +99,8 @@ function Proposal(props: { api: TeamDecideApi; proposer: string; onAssessed: () 
   );
 }
 
-const replyText = ({ response, search_query }: CounselReply) =>
-  response ?? `I wanted to look up “${search_query ?? ""}” first, but web search is not available.`;
-
 function TeamChat({ api }: { api: TeamDecideApi }) {
-  const task = useTask();
-  const [said, setSaid] = useState<Said[]>([]);
-  const send = (text: string) =>
-    task.run("Comparing the options", async () => {
-      const reply = await api.turn(text);
-      setSaid((before) => [
-        ...before,
-        { from: "You", text },
-        { from: "Velmora", text: replyText(reply) },
-      ]);
-    });
+  const { task, said, send } = useCounsel("Comparing the options", (text) => api.turn(text));
   return (
     <Card title="Compare them as a team">
       <Chat label="Team chat" said={said} task={task} onSend={send} />
