@@ -28,14 +28,14 @@ struct AssessIndOptionRequest {
 };
 VELMORA_RECORD(AssessIndOptionRequest, session_id, option_name, option_desc)
 
-Json individual_decide_assess(const AssessIndOptionRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+Json individual_decide_assess(const SharedSession& session, const AssessIndOptionRequest& req) {
     const auto person = describe_person(session, "[individual/decide/assess]");
-    auto result = assessment::assess_option_impact({req.option_name, req.option_desc},
-                                                   person.driver, person.context_block);
-    with_session(session, [&](VelmoraSession& s) {
-        file_by_name(s.dialogue_state.ind_comparison.cache, result);
+    auto result = answering_failure([&] {
+        return assessment::assess_option_impact({req.option_name, req.option_desc}, person.driver,
+                                                person.context_block);
     });
+    session.step(
+        [&](VelmoraSession& s) { file_by_name(s.dialogue_state.ind_comparison.cache, result); });
     session->touch();
     return assessment::option_result_json(result);
 }
@@ -61,11 +61,12 @@ struct ReadinessReport : assessment::Readiness {
 };
 BOOST_DESCRIBE_STRUCT(ReadinessReport, (assessment::Readiness), (explanations, active_gaps))
 
-ReadinessReport individual_decide_readiness_check(const ReadinessCheckRequest& req) {
-    const auto session = session_or_404(req.session_id);
+ReadinessReport individual_decide_readiness_check(const Session& session,
+                                                  const ReadinessCheckRequest& req) {
     const auto options = conversation::at_least_two_named_options(req.options);
     const auto driver = open_graph(*session);
-    ReadinessReport report{assessment::check_graph_readiness(options, driver, req.situation)};
+    ReadinessReport report{answering_failure(
+        [&] { return assessment::check_graph_readiness(options, driver, req.situation); })};
     if (report.status != assessment::ReadinessStatus::Ready && !report.empty_boughs.empty())
         report.explanations = assessment::explain_bough_gaps(options, report.empty_boughs);
     report.active_gaps = engine::counsel::compute_graph_gaps(driver);
@@ -84,8 +85,9 @@ struct FeasibilityResults {
 };
 VELMORA_RECORD(FeasibilityResults, results)
 
-FeasibilityResults individual_decide_feasibility_check(const FeasibilityCheckRequest& req) {
-    session_or_404(req.session_id);
+/// The session only pays: it is neither read nor kept alive.
+FeasibilityResults individual_decide_feasibility_check(const Session&,
+                                                       const FeasibilityCheckRequest& req) {
     return {lists::map(conversation::named_options(req.options), [&](const assessment::Option& o) {
         auto [flag, issue] = assessment::check_option_feasibility(o, req.situation);
         return FeasibilityResult{o.name, flag, std::move(issue)};
@@ -100,17 +102,18 @@ VELMORA_RECORD(AssessedOptions, results)
 assessment::OptionResults assess_together(const std::vector<assessment::Option>& options,
                                           const KuzuDriver& driver, std::string_view situation) {
     try {
-        return assessment::assess_options_agentic(options, driver, situation);
+        return answering_failure(
+            [&] { return assessment::assess_options_agentic(options, driver, situation); });
     } catch (const engine::AgenticToolsUnavailable& unavailable) {
         throw HttpError(400, unavailable.what());
     }
 }
 
-AssessedOptions individual_decide_assess_all(const AssessAllOptionsRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+AssessedOptions individual_decide_assess_all(const SharedSession& session,
+                                             const AssessAllOptionsRequest& req) {
     const auto options = conversation::at_least_two_named_options(req.options);
     auto results = assess_together(options, open_graph(*session), req.situation);
-    with_session(session, [&](VelmoraSession& s) {
+    session.step([&](VelmoraSession& s) {
         s.dialogue_state.ind_comparison.cache = results;
         s.dialogue_state.ind_comparison.situation = req.situation;
     });
@@ -125,17 +128,16 @@ struct AssessedCache {
 };
 VELMORA_RECORD(AssessedCache, session_id, options, count)
 
-AssessedCache individual_decide_cache(const std::string& session_id) {
-    const auto cache = with_session(shared_session_or_404(session_id), [](VelmoraSession& s) {
-        return s.dialogue_state.ind_comparison.cache;
-    });
-    return {session_id, lists::map(cache, assessment::option_result_json), cache.size()};
+AssessedCache individual_decide_cache(const SharedSession& session,
+                                      const http::Path<CachePath>& path) {
+    const auto cache =
+        session.step([](VelmoraSession& s) { return s.dialogue_state.ind_comparison.cache; });
+    return {path.session_id, lists::map(cache, assessment::option_result_json), cache.size()};
 }
 
 /// The argument structure outlasts the comparison, so that a new one is still argued the same way.
-Ok individual_decide_cache_clear(const std::string& session_id) {
-    const auto session = shared_session_or_404(session_id);
-    with_session(session, [](VelmoraSession& s) {
+Ok individual_decide_cache_clear(const SharedSession& session, const http::Path<CachePath>&) {
+    session.step([](VelmoraSession& s) {
         auto& comparison = s.dialogue_state.ind_comparison;
         comparison = {.restructured = std::move(comparison.restructured)};
     });

@@ -47,12 +47,12 @@ VELMORA_RECORD(AuditRun, found, pending, resolved, findings)
 
 /// A run whose model gave nothing legible keeps the last findings: it has not found the graph
 /// clean.
-AuditRun audit_run(const SessionQuery& req) {
-    const auto session = shared_session_or_404(req.session_id);
-    auto findings = engine::think::run_graph_coherence_audit(open_graph(*session));
-    if (!findings) throw HttpError(500, findings.error().message);
-    const auto stored = with_session(session, [&](VelmoraSession& s) {
-        s.audit_findings = std::move(*findings);
+AuditRun audit_run(const SharedSession& session, const SessionQuery&) {
+    const auto driver = open_graph(*session);
+    auto findings = http::unwrap(
+        answering_failure([&] { return engine::think::run_graph_coherence_audit(driver); }));
+    const auto stored = session.step([&](VelmoraSession& s) {
+        s.audit_findings = std::move(findings);
         s.audit_last_run = clock::now_seconds();
         return s.audit_findings;
     });
@@ -70,8 +70,8 @@ struct AuditStatus {
 };
 VELMORA_RECORD(AuditStatus, last_run, found, pending, resolved, findings)
 
-AuditStatus audit_status(const SessionQuery& req) {
-    return with_session(shared_session_or_404(req.session_id), [](VelmoraSession& s) {
+AuditStatus audit_status(const SharedSession& session, const SessionQuery&) {
+    return session.step([](VelmoraSession& s) {
         const auto counts = count(s.audit_findings);
         return AuditStatus{s.audit_last_run, counts.found, counts.pending, counts.resolved,
                            as_json(s.audit_findings)};
@@ -85,8 +85,8 @@ struct DecideGate {
 };
 VELMORA_RECORD(DecideGate, audit_run, pending_count, last_run)
 
-DecideGate audit_decide_gate(const SessionQuery& req) {
-    return with_session(shared_session_or_404(req.session_id), [](VelmoraSession& s) {
+DecideGate audit_decide_gate(const SharedSession& session, const SessionQuery&) {
+    return session.step([](VelmoraSession& s) {
         return DecideGate{s.audit_last_run.has_value(), s.audit_pending_count(), s.audit_last_run};
     });
 }
@@ -123,9 +123,8 @@ void settle(Findings& findings, const std::string& id, const std::string& action
     }
 }
 
-Resolved audit_resolve(const http::Query<ResolveRequest>& req) {
-    const auto session = shared_session_or_404(req.session_id);
-    const auto findings = with_session(session, [&](VelmoraSession& s) {
+Resolved audit_resolve(const SharedSession& session, const http::Query<ResolveRequest>& req) {
+    const auto findings = session.step([&](VelmoraSession& s) {
         settle(s.audit_findings, req.finding_id, req.action);
         return s.audit_findings;
     });
@@ -155,12 +154,14 @@ engine::Transcript transcript_of(const std::vector<Json>& entries) {
     return transcript;
 }
 
-engine::think::AuditChatReply audit_chat_turn(const AuditChatRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+engine::think::AuditChatReply audit_chat_turn(const SharedSession& session,
+                                              const AuditChatRequest& req) {
     const auto driver = open_graph(*session);
-    const auto findings = with_session(session, [](VelmoraSession& s) { return s.audit_findings; });
-    auto reply = engine::think::run_audit_chat_turn(req.user_input, findings,
-                                                    transcript_of(req.chat_history), driver);
+    const auto findings = session.step([](VelmoraSession& s) { return s.audit_findings; });
+    auto reply = answering_failure([&] {
+        return engine::think::run_audit_chat_turn(req.user_input, findings,
+                                                  transcript_of(req.chat_history), driver);
+    });
     session->touch();
     return reply;
 }

@@ -13,10 +13,9 @@ namespace velmora::web::decide {
 namespace {
 
 /// The stored block, or a new one, which is kept; none when making it fails.
-std::optional<std::string> context_block(const Shared& session, const KuzuDriver& driver,
+std::optional<std::string> context_block(const SharedSession& session, const KuzuDriver& driver,
                                          std::string_view tag) {
-    auto stored =
-        with_session(session, [](VelmoraSession& s) { return s.dialogue_state.context_block; });
+    auto stored = session.step([](VelmoraSession& s) { return s.dialogue_state.context_block; });
     if (stored) return stored;
     const auto made = attempt(
         [&] { return engine::verdict::generate_unified_context_block(driver, session->track()); });
@@ -24,7 +23,7 @@ std::optional<std::string> context_block(const Shared& session, const KuzuDriver
         console::line("{} context_block generation failed: {}", tag, made.error().message);
         return std::nullopt;
     }
-    with_session(session, [&](VelmoraSession& s) { s.dialogue_state.context_block = *made; });
+    session.step([&](VelmoraSession& s) { s.dialogue_state.context_block = *made; });
     return *made;
 }
 
@@ -42,9 +41,11 @@ std::string graph_summary(const KuzuDriver& driver, std::string_view tag) {
 }  // namespace
 
 KuzuDriver open_graph(const SessionIdentity& session) {
-    const auto driver = get_driver(session.active_db);
-    graph_store::initialize_manifold_schema_kuzu(driver);
-    return driver;
+    return answering_failure([&] {
+        const auto driver = get_driver(session.active_db);
+        graph_store::initialize_manifold_schema_kuzu(driver);
+        return driver;
+    });
 }
 
 ComparisonReply ask_with_one_search(
@@ -67,7 +68,7 @@ void record_exchange(std::vector<std::string>& history, const Counsel& counsel,
     history.push_back("Counselor: " + *reply.response);
 }
 
-PersonContext describe_person(const Shared& session, std::string_view tag) {
+PersonContext describe_person(const SharedSession& session, std::string_view tag) {
     auto driver = open_graph(*session);
     const auto block = context_block(session, driver, tag).value_or("");
     const auto summary = graph_summary(driver, tag);

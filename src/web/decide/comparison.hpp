@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,7 +8,8 @@
 
 #include "engine/decision/comparison.hpp"
 #include "http/router.hpp"
-#include "web/core/access/locked_session.hpp"
+#include "web/core/access/errors.hpp"
+#include "web/core/access/sessions.hpp"
 
 /// What the routes of Decide share. The comparisons live in the session's dialogue state; each
 /// handler copies what a step needs while it holds the session, lets go of it for every model call
@@ -17,7 +17,6 @@
 namespace velmora::web::decide {
 
 using engine::decision::ComparisonReply;
-using Shared = std::shared_ptr<VelmoraSession>;
 
 void add_team_routes(http::Router& router);
 void add_argument_routes(http::Router& router);
@@ -35,12 +34,11 @@ inline constexpr std::string_view NOTHING_ASSESSED_ONE =
 inline constexpr std::string_view NOTHING_ASSESSED_BY_TEAM =
     "No options assessed yet. Run /org/decide/assess first.";
 
-/// Runs `step` with the session to this request alone, and gives what it returns.
-template <class Step>
-auto with_session(const Shared& session, Step&& step) {
-    const LockedSession locked(session);
-    return step(*locked);
-}
+/// The routes that name their session in the path.
+struct CachePath {
+    std::string session_id;
+};
+VELMORA_RECORD(CachePath, session_id)
 
 /// Throws 400 with `refusal` while nothing has been assessed.
 template <class Entry>
@@ -57,7 +55,7 @@ void file_by_name(std::vector<Entry>& cache, Entry entry) {
     cache.push_back(std::move(entry));
 }
 
-/// The session's graph, with its manifold. Throws `database::Error`.
+/// The session's graph, with its manifold; 500 when it cannot be opened.
 KuzuDriver open_graph(const SessionIdentity& session);
 
 /// How the counsellor of one track is heard in the history and on the console.
@@ -85,6 +83,6 @@ struct PersonContext {
     /// Empty when there is nothing to tell.
     std::string context_block;
 };
-PersonContext describe_person(const Shared& session, std::string_view tag);
+PersonContext describe_person(const SharedSession& session, std::string_view tag);
 
 }  // namespace velmora::web::decide

@@ -38,16 +38,16 @@ struct Snapshot {
 };
 
 /// Throws 400 with `refusal` while nothing has been assessed.
-Snapshot assessed_comparison(const Shared& session, std::string_view refusal) {
-    return with_session(session, [&](VelmoraSession& s) {
+Snapshot assessed_comparison(const SharedSession& session, std::string_view refusal) {
+    return session.step([&](VelmoraSession& s) {
         require_assessed(s.dialogue_state.ind_comparison.cache, refusal);
         return Snapshot{s.dialogue_state.ind_comparison,
                         s.dialogue_state.context_block.value_or("")};
     });
 }
 
-void add_to_history(const Shared& session, std::vector<std::string> lines) {
-    with_session(session, [&](VelmoraSession& s) {
+void add_to_history(const SharedSession& session, std::vector<std::string> lines) {
+    session.step([&](VelmoraSession& s) {
         auto& history = s.dialogue_state.ind_comparison.history;
         history.insert(history.end(), lines.begin(), lines.end());
     });
@@ -78,10 +78,10 @@ std::string description_in(const engine::assessment::OptionResults& cache, std::
 }
 
 /// A failed attempt leaves the structure in force that the last one gave.
-Restructured individual_decide_restructure(const RestructureArgumentsRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
-    const auto cache = with_session(
-        session, [](VelmoraSession& s) { return s.dialogue_state.ind_comparison.cache; });
+Restructured individual_decide_restructure(const SharedSession& session,
+                                           const RestructureArgumentsRequest& req) {
+    const auto cache =
+        session.step([](VelmoraSession& s) { return s.dialogue_state.ind_comparison.cache; });
     const auto options = lists::map(req.option_names, [&](const Json& element) {
         auto name = json::plain(element);
         return decision::ArguedOption{name, description_in(cache, name)};
@@ -89,9 +89,8 @@ Restructured individual_decide_restructure(const RestructureArgumentsRequest& re
     const auto structure =
         decision::restructure_arguments(options, req.raw_arguments, req.correction);
     if (structure) {
-        with_session(session, [&](VelmoraSession& s) {
-            s.dialogue_state.ind_comparison.restructured = *structure;
-        });
+        session.step(
+            [&](VelmoraSession& s) { s.dialogue_state.ind_comparison.restructured = *structure; });
     }
     session->touch();
     if (!structure) {
@@ -143,8 +142,8 @@ Searched search_each(const std::vector<std::string>& queries) {
     return searched;
 }
 
-TensionAnalysis individual_decide_analyse(const AnalyseTensionsRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+TensionAnalysis individual_decide_analyse(const SharedSession& session,
+                                          const AnalyseTensionsRequest& req) {
     const auto snapshot = assessed_comparison(session, NOTHING_ASSESSED);
     const auto person = describe_person(session, ANALYSE);
     auto searched = search_each(req.search_queries);
@@ -170,8 +169,7 @@ struct Opening {
 };
 VELMORA_RECORD(Opening, response)
 
-Opening individual_decide_synthesize(const SynthesisOpeningRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+Opening individual_decide_synthesize(const SharedSession& session, const SynthesisOpeningRequest&) {
     const auto snapshot = assessed_comparison(session, NOTHING_ASSESSED);
     auto opening = decision::generate_wisdom_synthesis_opening(snapshot.for_engine());
     if (!opening.empty()) add_to_history(session, {"Counselor: " + opening});
@@ -187,8 +185,7 @@ struct DecideChooseRequest {
 };
 VELMORA_RECORD(DecideChooseRequest, session_id, chosen)
 
-Ok individual_decide_choose(const DecideChooseRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+Ok individual_decide_choose(const SharedSession& session, const DecideChooseRequest& req) {
     const auto snapshot = assessed_comparison(session, NOTHING_ASSESSED_ALL);
     const auto& comparison = snapshot.comparison;
     const auto chosen = text::trim(req.chosen);
@@ -208,8 +205,7 @@ struct Narrative {
 };
 VELMORA_RECORD(Narrative, narrative)
 
-Narrative individual_decide_narrative(const DecideNarrativeRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+Narrative individual_decide_narrative(const SharedSession& session, const DecideNarrativeRequest&) {
     const auto snapshot = assessed_comparison(session, NOTHING_ASSESSED_ALL);
     auto narrative = decision::generate_decide_narrative(
         snapshot.comparison.cache, snapshot.comparison.situation, snapshot.context_block);
@@ -226,13 +222,12 @@ struct WisdomTurnRequest {
 };
 VELMORA_RECORD(WisdomTurnRequest, session_id, user_input, search_context)
 
-ComparisonReply individual_decide_turn(const WisdomTurnRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
+ComparisonReply individual_decide_turn(const SharedSession& session, const WisdomTurnRequest& req) {
     const auto comparison = assessed_comparison(session, NOTHING_ASSESSED_ONE).for_engine();
     const auto reply = ask_with_one_search(PERSON, req.search_context, [&](std::string_view found) {
         return decision::run_wisdom_comparison_turn(comparison, req.user_input, found);
     });
-    with_session(session, [&](VelmoraSession& s) {
+    session.step([&](VelmoraSession& s) {
         record_exchange(s.dialogue_state.ind_comparison.history, PERSON, req.user_input, reply);
     });
     session->touch();

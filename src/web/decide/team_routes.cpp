@@ -25,19 +25,21 @@ struct AssessOrgOptionRequest {
 VELMORA_RECORD(AssessOrgOptionRequest, session_id, option_name, option_desc, proposer_id,
                context_id)
 
-AssessedOrgOption org_decide_assess(const AssessOrgOptionRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
-    const auto assessed = engine::collective::assess_org_option_impact(
-        open_graph(*session), {.option_name = req.option_name,
-                               .option_desc = req.option_desc,
-                               .proposer_id = req.proposer_id,
-                               .context_id = req.context_id});
-    if (!assessed) throw HttpError(500, assessed.error().message);
-    with_session(session, [&](VelmoraSession& s) {
-        file_by_name(s.dialogue_state.org_comparison.cache, *assessed);
-    });
+/// A rating that failed is filed as nothing: the team is never shown a fair option that nobody
+/// rated.
+AssessedOrgOption org_decide_assess(const SharedSession& session,
+                                    const AssessOrgOptionRequest& req) {
+    const auto driver = open_graph(*session);
+    const auto assessed = http::unwrap(answering_failure([&] {
+        return engine::collective::assess_org_option_impact(driver, {.option_name = req.option_name,
+                                                                     .option_desc = req.option_desc,
+                                                                     .proposer_id = req.proposer_id,
+                                                                     .context_id = req.context_id});
+    }));
+    session.step(
+        [&](VelmoraSession& s) { file_by_name(s.dialogue_state.org_comparison.cache, assessed); });
     session->touch();
-    return *assessed;
+    return assessed;
 }
 
 struct TeamComparisonTurnRequest {
@@ -49,9 +51,9 @@ struct TeamComparisonTurnRequest {
 };
 VELMORA_RECORD(TeamComparisonTurnRequest, session_id, user_input, search_context)
 
-ComparisonReply org_decide_turn(const TeamComparisonTurnRequest& req) {
-    const auto session = shared_session_or_404(req.session_id);
-    const auto team = with_session(session, [](VelmoraSession& s) {
+ComparisonReply org_decide_turn(const SharedSession& session,
+                                const TeamComparisonTurnRequest& req) {
+    const auto team = session.step([](VelmoraSession& s) {
         require_assessed(s.dialogue_state.org_comparison.cache, NOTHING_ASSESSED_BY_TEAM);
         return s.dialogue_state.org_comparison;
     });
@@ -59,7 +61,7 @@ ComparisonReply org_decide_turn(const TeamComparisonTurnRequest& req) {
         return engine::collective::run_team_comparison_turn(team.cache, team.history,
                                                             req.user_input, found);
     });
-    with_session(session, [&](VelmoraSession& s) {
+    session.step([&](VelmoraSession& s) {
         record_exchange(s.dialogue_state.org_comparison.history, TEAM, req.user_input, reply);
     });
     session->touch();
@@ -75,17 +77,16 @@ struct TeamCache {
 };
 VELMORA_RECORD(TeamCache, session_id, options, count, context_id, problem_statement)
 
-TeamCache org_decide_cache(const std::string& session_id) {
-    return with_session(shared_session_or_404(session_id), [&](VelmoraSession& s) {
+TeamCache org_decide_cache(const SharedSession& session, const http::Path<CachePath>& path) {
+    return session.step([&](VelmoraSession& s) {
         const auto& team = s.dialogue_state.org_comparison;
-        return TeamCache{session_id, team.cache, team.cache.size(), team.active_decide_context_id,
-                         team.active_decide_problem};
+        return TeamCache{path.session_id, team.cache, team.cache.size(),
+                         team.active_decide_context_id, team.active_decide_problem};
     });
 }
 
-Ok org_decide_cache_clear(const std::string& session_id) {
-    const auto session = shared_session_or_404(session_id);
-    with_session(session, [](VelmoraSession& s) { s.dialogue_state.org_comparison = {}; });
+Ok org_decide_cache_clear(const SharedSession& session, const http::Path<CachePath>&) {
+    session.step([](VelmoraSession& s) { s.dialogue_state.org_comparison = {}; });
     session->touch();
     return {};
 }
