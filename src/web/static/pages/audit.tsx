@@ -11,7 +11,7 @@ import {
   type AuditState,
   type ChatMessage,
   type Finding,
-  type FixAction,
+  asRepairs,
 } from "../api/decide";
 import { GraphApi } from "../api/graph";
 import { INDIVIDUAL, Session } from "../api/session";
@@ -42,7 +42,7 @@ function FindingCard({ finding, tools }: { finding: Finding; tools: Tools }) {
   const settle = (action: "resolved" | "dismissed") =>
     task.run(action === "resolved" ? "Repairing the graph" : "Dismissing the finding", async () => {
       if (action === "resolved") await applyRepairs(graph, repairs);
-      update((await audit.settle(finding.id, action)).findings);
+      update(await audit.settle(finding.id, action));
     });
   return (
     <Card title={finding.title || finding.id} about={finding.explanation}>
@@ -86,10 +86,10 @@ function Authorised(props: { reply: AuditReply; tools: Tools; onDone: () => void
   const { reply, tools } = props;
   const apply = () =>
     tools.task.run("Repairing the graph", async () => {
-      await applyRepairs(tools.graph, reply.fix_actions);
+      await applyRepairs(tools.graph, asRepairs(reply.fix_actions));
       let findings: Finding[] | undefined;
       for (const id of reply.findings_to_resolve) {
-        findings = (await tools.audit.settle(id, "resolved")).findings;
+        findings = await tools.audit.settle(id, "resolved");
       }
       if (findings) tools.update(findings);
       props.onDone();
@@ -100,7 +100,7 @@ function Authorised(props: { reply: AuditReply; tools: Tools; onDone: () => void
       <div class="stack tight">
         <strong>Ready to change the graph:</strong>
         <ol>
-          {reply.fix_actions.map((action: FixAction) => (
+          {asRepairs(reply.fix_actions).map((action) => (
             <li>{describeRepair(action)}</li>
           ))}
         </ol>
