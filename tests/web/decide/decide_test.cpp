@@ -60,9 +60,10 @@ struct Decide : testing::Test {
 
     void SetUp() override { start(); }
 
-    void start(const Json& opening = Json::object()) {
+    void start(const Json& opening = Json::object(),
+               std::string_view settings = "OPERATOR_MODE = true") {
         service.reset();
-        service.emplace();
+        service.emplace(settings);
         auto request = opening;
         request["active_db"] = file.string();
         session = service->open_session(request);
@@ -287,6 +288,15 @@ TEST_F(Decide, ATeamAssessesItsOptionsAndTalksThemOver) {
                                                                {"problem_statement", ""}}));
     EXPECT_EQ(post("/org/decide/turn", {{"user_input", "And now?"}}).detail(),
               "No options assessed yet. Run /org/decide/assess first.");
+}
+
+TEST_F(Decide, WithoutAKeyNothingIsAssessedForTheTeam) {
+    start({{"velmora_mode", "organization"}, {"contributor_tag", "Ann"}}, "");
+    const auto refused = post("/org/decide/assess", {{"option_name", "B"}, {"proposer_id", "Ann"}});
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_THAT(refused.detail().get<std::string>(), HasSubstr("No API key"));
+    EXPECT_THAT(model().calls(), IsEmpty());
+    EXPECT_EQ(service->get("/org/decide/cache/" + session).ok().at("count"), 0);
 }
 
 TEST_F(Decide, AuditFindingsAreSettledAndAFailedRunChangesNothing) {
