@@ -27,13 +27,14 @@ http::Router route_table() {
 
 }  // namespace
 
-http::Handler make_application() {
+http::Application make_application() {
     auto router = route_table();
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
-    return denied_by_default(
-        http::own_origin_only(std::move(router), settings::current().service_origin));
+    auto application = http::application_of(std::move(router));
+    application.handler = denied_by_default(std::move(application.handler));
+    return http::own_origin_only(std::move(application), settings::current().service_origin);
 }
 
 }  // namespace velmora::web

@@ -5,6 +5,6 @@
 namespace velmora::web {
 
 /// Every route of the service, behind its guards. The settings must be loaded.
-http::Handler make_application();
+http::Application make_application();
 
 }  // namespace velmora::web
