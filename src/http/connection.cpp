@@ -246,11 +246,12 @@ std::optional<ConnectionState::Clock::time_point> ConnectionState::waiting_since
     return waiting_since_;
 }
 
-void ConnectionState::evict() {
+bool ConnectionState::evict() {
     const std::scoped_lock lock(mutex_);
-    if (!waiting_since_ || evicted_ || socket_ < 0) return;
+    if (!waiting_since_ || evicted_ || socket_ < 0) return false;
     evicted_ = true;
     ::shutdown(socket_, SHUT_RDWR);
+    return true;
 }
 
 bool ConnectionState::evicted() const {

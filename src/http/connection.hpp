@@ -35,8 +35,9 @@ public:
     /// Since when the client has been awaited, while it is and the connection has not been
     /// evicted.
     std::optional<Clock::time_point> waiting_since() const;
-    /// Makes the connection's wait for its client end at once, unless it is no longer waiting.
-    void evict();
+    /// Makes the connection's wait for its client end at once, and says so, unless it is no longer
+    /// waiting.
+    bool evict();
     bool evicted() const;
     /// Before the socket is closed; nothing reaches it after this.
     void hang_up();

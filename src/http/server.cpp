@@ -140,9 +140,7 @@ private:
                 longest = tenant.state.get();
             }
         }
-        if (!longest) return false;
-        longest->evict();
-        return true;
+        return longest && longest->evict();
     }
 
     Descriptor stopping_{::eventfd(0, EFD_CLOEXEC)};
