@@ -131,6 +131,7 @@ Completion Adapter::complete(const Conversation& conversation) {
     if (completion.refusal) {
         throw Refusal(http::redact(*completion.refusal, {conversation.endpoint.secret}));
     }
+    if (completion.failure) conversation.endpoint.fail(*completion.failure);
     return completion;
 }
 
