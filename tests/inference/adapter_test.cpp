@@ -36,6 +36,7 @@ TEST_F(Adapters, ARequestsKeyGoesOnlyToItsOwnVendor) {
         {"sk-mine", &openai, KEY},
         {"sk-ant-mine", &deepseek, KEY},
         {"sk-proj-mine", &deepseek, KEY},
+        {"sk-svcacct-mine", &deepseek, KEY},
         {"", &openai, KEY}};
     for (const auto& [own, wire, used] : cases) {
         const RequestScope request({.api_key = own});
@@ -56,6 +57,15 @@ TEST_F(Adapters, NothingIsSentWithoutAUsableKey) {
     settings::install({.openai_api_key = "", .open_ai_api = "from-the-settings"});
     ask(openai);
     EXPECT_EQ(last_authorisation(), "Bearer from-the-settings");
+}
+
+TEST_F(Adapters, OpenAisOtherKindsOfKeyGoNowhere) {
+    for (const auto* key : {"sk-svcacct-a", "sk-admin-a", "sk-None-a", "sk-a0T3BlbkFJb1"}) {
+        const RequestScope request({.api_key = key});
+        EXPECT_EQ(resolve_provider(), Provider::OpenAi) << key;
+        EXPECT_THAT(error_of([&] { return ask(openai); }), HasSubstr("Create a project key"));
+    }
+    EXPECT_THAT(requests(), testing::IsEmpty());
 }
 
 TEST_F(Adapters, TheModelIsTheRequestsThenTheEnvironmentsThenTheSettingsAndNeverEmpty) {

@@ -83,6 +83,8 @@ TEST(Keys, ARefusedKeyLeavesTheEarlierOne) {
         {"sk-a\r\nHost: elsewhere", "API key cannot contain"},
         {"sk-a\u00a0b", "API key cannot contain"},
         {"sk-proj-fine", "Unrecognised OpenAI model 'gpt-2'."},
+        {"sk-svcacct-x", "This OpenAI key is a service-account, admin or older key"},
+        {"sk-0123456789abcdefT3BlbkFJ0123", "This OpenAI key is a service-account"},
     };
     for (const auto& [key, detail] : malformed) {
         const auto reply = save_key(service, "ada", key, {{"openai_model", "gpt-2"}});
