@@ -58,6 +58,16 @@ TEST(FirstRun, SavesAKeyOpensASessionAndTakesAName) {
     EXPECT_EQ(service.model.calls("I will rest").at(0).api_key, "sk-proj-ada");
 }
 
+TEST(FirstRun, NothingThatItKeepsIsForOtherUsers) {
+    const kit::SharedDataDirectory home;
+    kit::Service service;
+    service.post("/reflect/context", {{"session_id", service.open_session()}, {"content", "Me."}})
+        .ok();
+    EXPECT_THAT(home.open_to_others(), testing::IsEmpty());
+    service.stop();
+    EXPECT_THAT(service.process.output(), HasSubstr("; it is now yours alone (mode 0700)."));
+}
+
 TEST(Naming, IsNotHiddenByTheTraceOwnerAndNeverStoresNothing) {
     graph_store::upsert_node(kit::seeded_graph(), "Person", "VELMORA_01", {});
     kit::Service service;
