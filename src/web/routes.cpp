@@ -36,10 +36,10 @@ Json api_description() {
     return route_table().describe();
 }
 
-http::Handler make_application() {
-    auto router = route_table();
-    return denied_by_default(
-        http::own_origin_only(std::move(router), settings::current().service_origin));
+http::Application make_application() {
+    auto application = http::application_of(route_table());
+    application.handler = denied_by_default(std::move(application.handler));
+    return http::own_origin_only(std::move(application), settings::current().service_origin);
 }
 
 }  // namespace velmora::web
