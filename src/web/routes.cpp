@@ -11,6 +11,7 @@
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
+#include "web/views/routes.hpp"
 
 namespace velmora::web {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
+    views::add_routes(router);
     graph_editing::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
