@@ -9,6 +9,7 @@
 #include "graph_store/upsert.hpp"
 #include "physics/ends.hpp"
 #include "support/crypto.hpp"
+#include "support/files.hpp"
 
 namespace velmora::demo_graphs {
 namespace {
@@ -20,12 +21,6 @@ using graph_store::NodeRef;
 std::mutex& seeding_lock() {
     static std::mutex lock;
     return lock;
-}
-
-/// Anything at the path, even a folder, is the sample's place taken.
-bool occupied(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
 }
 
 /// The table that an id of a sample belongs to.
@@ -113,7 +108,7 @@ Result<std::vector<std::string>> seed_demo_graphs(const fs::path& folder) {
     return attempt([&] {
         std::vector<std::string> made;
         for (const auto& sample : sample_graphs()) {
-            if (occupied(folder / sample.file)) continue;
+            if (files::occupied(folder / sample.file)) continue;
             make(folder, sample);
             made.emplace_back(sample.file);
         }

@@ -7,6 +7,7 @@
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/payer/payer.hpp"
+#include "web/demos/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
@@ -20,6 +21,7 @@ http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
     views::add_routes(router);
+    demos::add_routes(router);
     graph_editing::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);

@@ -13,6 +13,7 @@
 #include "graph_store/attribution.hpp"
 #include "physics/ends.hpp"
 #include "settings/settings.hpp"
+#include "support/files.hpp"
 #include "support/text.hpp"
 #include "web/core/access/request.hpp"
 #include "web/views/commitment_walk.hpp"
@@ -137,15 +138,10 @@ std::string graph_file_name(std::string_view name) {
     return kept + ".db";
 }
 
-/// Nothing there, not even a folder; a name too long for a file names none.
-bool nothing_at(const fs::path& path) {
-    std::error_code error;
-    return !fs::exists(fs::symlink_status(path, error));
-}
-
 TreeRecord tree_data_by_name(const http::Query<NamedGraph>& req) {
     const auto path = settings::data_directory() / graph_file_name(req.name);
-    if (nothing_at(path)) return {};
+    // A folder there is no graph, but it is not nothing either: opening it fails.
+    if (!files::occupied(path)) return {};
     const auto driver = answering_failure([&] { return get_existing_driver(path); });
     if (!driver) return {};
     return answering_failure([&] { return read_tree(*driver); });
