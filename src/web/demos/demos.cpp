@@ -5,6 +5,7 @@
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
 #include "support/files.hpp"
+#include "web/core/payer/payer.hpp"
 #include "web/demos/routes.hpp"
 
 namespace velmora::web::demos {
@@ -39,7 +40,22 @@ std::vector<fs::path> free_copy_paths(const std::vector<std::string>& patterns) 
     }
 }
 
+namespace {
+
+struct Availability {
+    /// Whether a payer would be found for the demonstrations' model calls.
+    bool paid = false;
+};
+VELMORA_RECORD(Availability, paid)
+
+Availability demo_availability() {
+    return {demonstration_is_paid()};
+}
+
+}  // namespace
+
 void add_routes(http::Router& router) {
+    router.get("/demo/availability", demo_availability);
     add_session_routes(router);
     add_collective_routes(router);
     add_rights_routes(router);

@@ -19,6 +19,7 @@
 #include "settings/settings.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
+#include "web/core/payer/key_files.hpp"
 #include "web/routes.hpp"
 
 namespace velmora::web::demos {
@@ -188,11 +189,19 @@ TEST_F(InProcess, ACollectiveDemonstrationThatCannotRunLeavesNoCopy) {
     EXPECT_EQ(missing.detail(), "Demo graph not found: demo_marian.db — run seed_demo_graphs");
     EXPECT_EQ(client.post("/demo/collective/convoy").status, 200);
 
+    settings::install({});
+    EXPECT_FALSE(client.get("/demo/availability").ok().at("paid"));
+    save_owner_key("Ada", {.api_key = "sk-proj-adas-own"});
+    EXPECT_TRUE(client.get("/demo/availability").ok().at("paid"));
+    EXPECT_EQ(client.post("/demo/collective/convoy").status, 200);
+    EXPECT_EQ(model.calls(RATING).back().api_key, "sk-proj-adas-own");
+
     settings::install({.single_user_mode = false, .operator_mode = false});
+    EXPECT_FALSE(client.get("/demo/availability").ok().at("paid"));
     const auto refused = client.post("/demo/collective/convoy");
     EXPECT_EQ(refused.status, 400);
     EXPECT_THAT(refused.detail().get<std::string>(), HasSubstr("key"));
-    EXPECT_EQ(model.calls(RATING).size(), 2) << "only the convoy that ran was rated";
+    EXPECT_EQ(model.calls(RATING).size(), 4) << "only the convoys that ran were rated";
     EXPECT_THAT(files_starting("demo_coll_"), IsEmpty());
 }
 

@@ -37,6 +37,11 @@ void apply_session_api_key(sessions::SessionIdentity& session) {
     pay_with(*key);
 }
 
+bool demonstration_is_paid() {
+    if (settings::current().operator_mode) return true;
+    return single_user_no_deployer() && !newest_saved_key().api_key.empty();
+}
+
 ProviderKey pay_for_demonstration() {
     const auto key = single_user_no_deployer() ? newest_saved_key() : ProviderKey{};
     pay_with(key);

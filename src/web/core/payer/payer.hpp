@@ -26,6 +26,9 @@ void apply_session_api_key(sessions::SessionIdentity& session);
 /// Gives the key that pays, empty unless a saved one does.
 sessions::ProviderKey pay_for_demonstration();
 
+/// Whether `pay_for_demonstration` would find a payer, so that a page offers only what can run.
+bool demonstration_is_paid();
+
 /// An id that names no session leaves the request without a payer.
 void authorize_by_session_id(std::string_view session_id);
 

@@ -75,6 +75,14 @@ export class Session {
     return session;
   }
 
+  /** Makes a session that the service opened in some other way, as for a demonstration, this tab's. */
+  static adopt(identity: Identity, opening: Omit<Opening, "brief">) {
+    const known = { brief: "", ...opening };
+    tabMemory.write(storageKey(identity), known);
+    tabMemory.write(LAST_IDENTITY, identity);
+    return new Session(identity, known);
+  }
+
   get id() {
     return this.opening.session_id;
   }
