@@ -6,10 +6,10 @@
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "sessions/manager.hpp"
-#include "web/core/payer/key_files.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/core/graphs/lifespan.hpp"
+#include "web/core/payer/key_files.hpp"
 #include "web/core/payer/payer.hpp"
-#include "web/core/access/request.hpp"
 #include "web/core/wording/verdict_wording.hpp"
 
 namespace velmora::web {
@@ -54,11 +54,44 @@ TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
          }) {
         settings::install(configured);
         const auto id = session_manager().create(opening)->session_id;
-        const auto paying = payer_after([&] { session_or_404(id); });
+        const auto paying = payer_after([&] { Session::supply(id); });
         EXPECT_EQ(paying.payer, payer);
         EXPECT_EQ(paying.api_key, key);
         session_manager().remove(id);
     }
+}
+
+TEST(SessionTypes, OnlyTheActiveOnesKeepASessionAlive) {
+    kit::FakeClock clock;
+    // Finding a session names its payer, which must not outlast the test.
+    const inference::RequestScope request;
+    const auto session = session_manager().create({.active_db = "Clock.db"});
+    const auto id = session->session_id;
+    const auto last_active = [&] { return session->last_active(); };
+    const auto before = last_active();
+
+    clock.advance(clock::Seconds(60));
+    Session::supply(id), SessionGraph::supply(id), Dialogue::supply(id), GraphEditor::supply(id);
+    EXPECT_EQ(last_active(), before);
+    ActiveSession::supply(id);
+    EXPECT_EQ(last_active(), before + 60);
+    clock.advance(clock::Seconds(60));
+    ActiveDialogue::supply(id);
+    EXPECT_EQ(last_active(), before + 120);
+
+    for (const auto& look_up : {+[](std::string_view id) { Session::supply(id); },
+                                +[](std::string_view id) { Dialogue::supply(id); },
+                                +[](std::string_view id) { GraphEditor::supply(id); }}) {
+        try {
+            look_up("gone");
+            ADD_FAILURE() << "an unknown session was found";
+        } catch (const http::HttpError& error) {
+            EXPECT_EQ(error.status(), 404);
+            EXPECT_EQ(error.detail(), "Session not found: gone");
+        }
+    }
+    EXPECT_EQ(payer_after([] { SessionPayer::supply("gone"); }).payer, Payer::Denied);
+    session_manager().remove(id);
 }
 
 TEST(Payer, NothingIsLeftForTheNextRequestOrTheNextSpeaker) {
