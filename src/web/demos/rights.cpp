@@ -14,6 +14,7 @@
 #include "support/numbers.hpp"
 #include "support/text.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/core/payer/payer.hpp"
 #include "web/demos/demos.hpp"
 

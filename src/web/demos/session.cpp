@@ -7,6 +7,7 @@
 #include "sessions/manager.hpp"
 #include "support/files.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/lifespan.hpp"
 #include "web/core/payer/payer.hpp"
 #include "web/demos/demos.hpp"

@@ -15,7 +15,9 @@
 #include "settings/settings.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/views/commitment_walk.hpp"
 #include "web/views/coverage.hpp"
 #include "web/views/tree.hpp"
@@ -25,15 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Work>
-auto answering_failure(Work&& work) {
-    try {
-        return work();
-    } catch (const database::Error& error) {
-        throw HttpError(500, error.what());
-    }
-}
-
 struct TreeQuery {
     std::string session_id;
     std::optional<std::string> participant;
@@ -42,8 +35,7 @@ struct TreeQuery {
 };
 VELMORA_RECORD(TreeQuery, session_id, participant)
 
-TreeRecord tree_data(const http::Query<TreeQuery>& req) {
-    const auto graph = session_graph_or_404(req.session_id);
+TreeRecord tree_data(const http::Query<TreeQuery>& req, const SessionGraph& graph) {
     const auto participant = req.participant.value_or("");
     return answering_failure([&] {
         return read_tree(graph.driver, participant.empty()
@@ -53,11 +45,10 @@ TreeRecord tree_data(const http::Query<TreeQuery>& req) {
 }
 
 /// Only the organisation's and the test track's own words: any other is an individual session.
-SessionGraph org_graph(std::string_view session_id) {
-    auto graph = session_graph_or_404(session_id);
+const KuzuDriver& org_graph(const SessionGraph& graph) {
     const auto mode = graph.session->velmora_mode();
     if (mode != "organization" && mode != "test") throw HttpError(400, "Org track only.");
-    return graph;
+    return graph.driver;
 }
 
 struct Participants {
@@ -65,8 +56,8 @@ struct Participants {
 };
 VELMORA_RECORD(Participants, participants)
 
-Participants org_participants(const SessionQuery& req) {
-    const auto driver = org_graph(req.session_id).driver;
+Participants org_participants(const SessionQuery&, const SessionGraph& graph) {
+    const auto& driver = org_graph(graph);
     return answering_failure([&] {
         std::set<std::string> tags;
         for (auto& tag : graph_store::branch_recorders(driver)) tags.insert(std::move(tag));
@@ -110,13 +101,14 @@ std::vector<Commitment> commitment_rows(const KuzuDriver& driver) {
     return rows;
 }
 
-Commitments org_commitments(const SessionQuery& req) {
-    const auto [session, driver] = org_graph(req.session_id);
-    return {answering_failure([&] { return commitment_rows(driver); }), session->contributor_tag};
+Commitments org_commitments(const SessionQuery&, const SessionGraph& graph) {
+    const auto& driver = org_graph(graph);
+    return {answering_failure([&] { return commitment_rows(driver); }),
+            graph.session->contributor_tag};
 }
 
-OrgCoverage org_coverage_view(const SessionQuery& req) {
-    const auto driver = org_graph(req.session_id).driver;
+OrgCoverage org_coverage_view(const SessionQuery&, const SessionGraph& graph) {
+    const auto& driver = org_graph(graph);
     return answering_failure([&] { return org_coverage(driver); });
 }
 
