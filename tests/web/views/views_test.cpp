@@ -8,11 +8,13 @@
 
 #include "http/url.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/sandbox.hpp"
 #include "kit/web/service.hpp"
 #include "physics/ends.hpp"
 #include "settings/settings.hpp"
 #include "support/lists.hpp"
 #include "web/views/coverage.hpp"
+#include "web/views/tree.hpp"
 
 namespace velmora::web::views {
 namespace {
@@ -193,6 +195,16 @@ TEST(Coverage, FlagsAParticipantFarBelowTheMedian) {
             ++k;
         }
     }
+}
+
+TEST(Coverage, AGraphThatCannotBeReadIsNoEmptyOne) {
+    const auto graph = kit::seeded_graph("unreadable.db");
+    kit::add_branch(graph, "B1", "Serve", "BOUGH_CARE", {{"attributed_by", "ann"}});
+    graph.define("ALTER TABLE Project DROP attributed_by");
+    const kit::ConsoleCapture console;
+    EXPECT_THROW(org_coverage(graph), database::Error);
+    EXPECT_THAT(console.text(), testing::HasSubstr("[org/coverage] leaf-bough query failed: "));
+    EXPECT_THROW(read_tree(graph, "ann"), database::Error);
 }
 
 }  // namespace
