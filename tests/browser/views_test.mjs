@@ -129,12 +129,12 @@ test("a demonstration session, its tree, and an organisation's views", () =>
       );
       await inspect("tree-organisation");
 
-      await page.goto("/org-matrix");
+      await page.getByRole("link", { name: "Coverage" }).click();
       await page.getByRole("columnheader", { name: "Bob" }).waitFor();
       await sees(page.getByRole("row", { name: /Care/ }), "Serve the neighbourhood");
       await inspect("coverage-matrix");
 
-      await page.goto("/org-commitments");
+      await page.getByRole("link", { name: "Everyone" }).click();
       const rows = page.getByRole("row");
       await sees(rows.filter({ hasText: "you" }).first(), "ann");
       await press(page, "Commitment");

@@ -12,8 +12,14 @@ export function mount(page: ComponentChildren) {
 }
 
 const PLACES: Record<Track, Record<string, string>> = {
-  individual: { Test: "/app#test", "My Graph": "/nodes", Settings: "/app#settings" },
-  organization: { Test: "/moral", "My Commitments": "/nodes" },
+  individual: { Test: "/app#test", "My Graph": "/nodes", Tree: "/tree", Settings: "/app#settings" },
+  organization: {
+    Test: "/moral",
+    "My Commitments": "/nodes",
+    Tree: "/tree",
+    Coverage: "/org-matrix",
+    Everyone: "/org-commitments",
+  },
 };
 
 interface ShellProps {

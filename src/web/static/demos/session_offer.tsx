@@ -55,7 +55,7 @@ export function DemoSessionOffer({ canRun }: { canRun: boolean }) {
         about the Sheriff’s grain convoy. Your own graph is not touched.
       </p>
       <Progress task={task} />
-      <div>
+      <div class="row">
         <Button
           disabled={task.busy}
           onClick={() =>
@@ -64,6 +64,9 @@ export function DemoSessionOffer({ canRun }: { canRun: boolean }) {
         >
           Open the demonstration
         </Button>
+        <a class="button quiet" href="/collective-login">
+          See how a group decides
+        </a>
       </div>
     </div>
   );

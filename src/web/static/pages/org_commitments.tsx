@@ -84,7 +84,7 @@ async function load() {
 }
 
 mount(
-  <Shell title="Commitments" track={identity.velmora_mode} wide>
+  <Shell title="Everyone" track={identity.velmora_mode} wide>
     <div class="stack loose">
       <header class="stack tight">
         <h1>Everyone’s commitments</h1>
