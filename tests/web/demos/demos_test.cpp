@@ -234,6 +234,13 @@ TEST_F(InProcess, TheRightsDemonstrationSeedsItsGraphOnceAndNamesTheParties) {
               "Proportional Distribution");
     EXPECT_EQ(client.post("/demo/org/rights", {{"rule_id", "C"}}).ok().at("rule_label"),
               "Reserve First");
+    // A verdict that could not read the group's record is no verdict of "in accord with right".
+    fs::create_directory(settings::data_directory() / "demo_org_admin.json");
+    const auto unread = client.post("/demo/org/rights");
+    EXPECT_EQ(unread.status, 500);
+    EXPECT_THAT(unread.detail().get<std::string>(), HasSubstr("demo_org_admin.json"));
+    fs::remove(settings::data_directory() / "demo_org_admin.json");
+
     const auto blank =
         client.post("/demo/org/rights", {{"rule_id", "custom"}, {"custom_rule", " "}});
     EXPECT_EQ(blank.status, 400);
