@@ -3,6 +3,7 @@
 #include "engine/foundation/initialize.hpp"
 #include "http/server.hpp"
 #include "support/console.hpp"
+#include "support/files.hpp"
 #include "web/core/graphs/lifespan.hpp"
 #include "web/routes.hpp"
 
@@ -22,13 +23,21 @@ void serve(int port) {
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    files::keep_new_files_private();
 
     int port = 8000;
+    bool print_description = false;
     CLI::App flags("Velmora's web service, for this machine only.");
     flags.add_option("--port", port, "Where to listen")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
+    flags.add_flag("--openapi", print_description,
+                   "Print what /openapi.json serves, and exit without serving");
     CLI11_PARSE(flags, argc, argv);
+    if (print_description) {
+        console::line(web::api_description().dump(2));
+        return 0;
+    }
 
     console::line("[API BOOT]: Loading embedding engine...");
     if (!engine::initialize()) return 1;

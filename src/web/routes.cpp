@@ -26,18 +26,22 @@ http::Router route_table() {
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);
+    router.publish({.title = "Velmora Engine API",
+                    .version = "4.1",
+                    .description = "ZEQ-KG Kantian ethics engine — REST interface"});
     return router;
 }
 
 }  // namespace
 
-http::Handler make_application() {
-    auto router = route_table();
-    router.publish({.title = "Velmora Engine API",
-                    .version = "4.1",
-                    .description = "ZEQ-KG Kantian ethics engine — REST interface"});
-    return denied_by_default(
-        http::own_origin_only(std::move(router), settings::current().service_origin));
+Json api_description() {
+    return route_table().describe();
+}
+
+http::Application make_application() {
+    auto application = http::application_of(route_table());
+    application.handler = denied_by_default(std::move(application.handler));
+    return http::own_origin_only(std::move(application), settings::current().service_origin);
 }
 
 }  // namespace velmora::web

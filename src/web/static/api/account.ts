@@ -1,45 +1,56 @@
 /** The person's name, key, calibration and files. */
-import { request } from "./client";
+import { type Answer, request } from "./client";
 import type { Session } from "./session";
 
-export interface SetupStatus {
-  needs_setup: boolean;
-  /** Before setup, the name under which to file the key. */
-  name: string;
-}
-
-export const setupStatus = () => request<SetupStatus>("GET", "/user/setup-status");
+/** Before setup, `name` is the name under which to file the key. */
+export const setupStatus = () => request("GET", "/user/setup-status");
 export const completeSetup = (name: string) => request("POST", "/user/setup", { body: { name } });
 export const rename = (name: string) => request("POST", "/user/name", { body: { name } });
 
 export interface Provider {
   id: "claude" | "openai" | "deepseek" | "gemini";
   name: string;
-  keyPrefix: string;
   /** The default first. */
   models: string[];
 }
 
-/** The first whose prefix fits a key is its provider. */
 const PROVIDERS: Provider[] = [
-  {
-    id: "claude",
-    name: "Anthropic",
-    keyPrefix: "sk-ant-",
-    models: ["claude-opus-5", "claude-sonnet-5"],
-  },
-  { id: "openai", name: "OpenAI", keyPrefix: "sk-proj-", models: ["gpt-5.6-sol", "gpt-5.6-terra"] },
-  {
-    id: "deepseek",
-    name: "DeepSeek",
-    keyPrefix: "sk-",
-    models: ["deepseek-v4-pro", "deepseek-v4-flash"],
-  },
-  { id: "gemini", name: "Google", keyPrefix: "", models: [] },
+  { id: "claude", name: "Anthropic", models: ["claude-opus-5", "claude-sonnet-5"] },
+  { id: "openai", name: "OpenAI", models: ["gpt-5.6-sol", "gpt-5.6-terra"] },
+  { id: "deepseek", name: "DeepSeek", models: ["deepseek-v4-pro", "deepseek-v4-flash"] },
+  { id: "gemini", name: "Google", models: [] },
 ];
 
-export const providerOfKey = (key: string) =>
-  key.trim() ? PROVIDERS.find(({ keyPrefix }) => key.trim().startsWith(keyPrefix)) : undefined;
+/** The first whose prefix fits a key says where the service sends it. */
+const KEY_PREFIXES: { prefix: string; goes: Provider["id"] | "nowhere" }[] = [
+  { prefix: "sk-ant-", goes: "claude" },
+  { prefix: "sk-proj-", goes: "openai" },
+  // OpenAI's other kinds of key, which the service refuses rather than pass to DeepSeek.
+  { prefix: "sk-svcacct-", goes: "nowhere" },
+  { prefix: "sk-admin-", goes: "nowhere" },
+  { prefix: "sk-None-", goes: "nowhere" },
+  { prefix: "sk-", goes: "deepseek" },
+  { prefix: "", goes: "gemini" },
+];
+
+/** Held by OpenAI's older keys, which begin as DeepSeek's do. */
+const OPENAI_MARKER = "T3BlbkFJ";
+
+/** Where the service sends a key: "nowhere" for one that it refuses, nothing for no key at all. */
+export function destinationOfKey(key: string): Provider | "nowhere" | undefined {
+  const trimmed = key.trim();
+  if (!trimmed) return undefined;
+  const { goes } = KEY_PREFIXES.find(({ prefix }) => trimmed.startsWith(prefix))!;
+  if (goes === "nowhere" || (goes === "deepseek" && trimmed.includes(OPENAI_MARKER))) {
+    return "nowhere";
+  }
+  return PROVIDERS.find(({ id }) => id === goes);
+}
+
+export const providerOfKey = (key: string) => {
+  const destination = destinationOfKey(key);
+  return destination === "nowhere" ? undefined : destination;
+};
 
 export interface KeyStatus {
   hasKey: boolean;
@@ -49,14 +60,14 @@ export interface KeyStatus {
 }
 
 export async function keyStatus(owner: string): Promise<KeyStatus> {
-  type Answer = { has_key: boolean; provider: string; [model: `${string}_model`]: string };
-  const answer = await request<Answer>("GET", "/user/apikey/status", { query: { owner } });
-  return {
-    hasKey: answer.has_key,
-    provider: PROVIDERS.find(({ id }) => id === answer.provider),
-    model: answer[`${answer.provider}_model`] ?? "",
-  };
+  const answer = await request("GET", "/user/apikey/status", { query: { owner } });
+  const provider = PROVIDERS.find(({ id }) => id === answer.provider);
+  return { hasKey: answer.has_key, provider, model: provider ? modelNamed(answer, provider) : "" };
 }
+
+/** The model that a record names for the provider, in its field for that provider. */
+const modelNamed = (record: Partial<Record<`${string}_model`, string>>, { id }: Provider) =>
+  record[`${id}_model`] ?? "";
 
 export interface KeyChoice {
   key: string;
@@ -72,7 +83,7 @@ export function modelOf({ key, model }: KeyChoice) {
 /** Only sessions opened afterwards use the key. One that the provider refuses is thrown. */
 export async function saveKey(owner: string, choice: KeyChoice) {
   const provider = providerOfKey(choice.key);
-  const answer = await request<{ ok: boolean; error?: string }>("POST", "/user/apikey/save", {
+  const answer = await request("POST", "/user/apikey/save", {
     body: { owner, api_key: choice.key, [`${provider?.id}_model`]: modelOf(choice) },
   });
   if (answer.ok) return;
@@ -82,37 +93,22 @@ export async function saveKey(owner: string, choice: KeyChoice) {
   );
 }
 
-export interface CalibrationStatus {
-  reason: "first_run" | "corrupt_state" | "llm_mismatch" | "current";
-  last_date: string | null;
-  last_result: boolean | null;
-}
+export type CalibrationStatus = Answer<"GET", "/calibration/status">;
+export type CalibrationRun = Answer<"POST", "/calibration/run">;
 
-export interface CalibrationRun {
-  all_pass: boolean;
-  results: {
-    category_id: string;
-    verdict: string;
-    expected: string;
-    pass: boolean;
-    error?: string;
-  }[];
-}
-
-export const calibrationStatus = (session: Session) =>
-  session.get<CalibrationStatus>("/calibration/status");
+export const calibrationStatus = (session: Session) => session.get("/calibration/status");
 export const runCalibration = (session: Session) =>
-  session.post<CalibrationRun>("/calibration/run", { cases: [] });
+  session.post("/calibration/run", { body: { cases: [] } });
 
-const contentOf = async (session: Session, path: string) =>
-  (await session.get<{ content: string }>(path)).content;
+const contentOf = async (session: Session, route: "/reflect/context" | "/ledger") =>
+  (await session.get(route)).content;
 
 export const readContext = (session: Session) => contentOf(session, "/reflect/context");
 export const saveContext = (session: Session, content: string) =>
-  session.post("/reflect/context", { content });
+  session.post("/reflect/context", { body: { content } });
 export const readLedger = (session: Session) => contentOf(session, "/ledger");
 export const addToLedger = (session: Session, entry_text: string) =>
-  session.post("/ledger/save", { entry_text });
+  session.post("/ledger/save", { body: { entry_text } });
 
 export async function fetchBackup(session: Session) {
   const response = await session.download("/graph/backup");
