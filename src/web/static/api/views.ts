@@ -1,77 +1,26 @@
 /** The read-only views of a session's graph: its tree, and an organisation's members. */
-import { ApiError } from "./client";
+import { ApiError, type Answer, type Model } from "./client";
 import type { Session } from "./session";
 
-export interface TreeBranch {
-  id: string;
-  label: string;
-  /** The end that it furthers, which may be a Root. */
-  bough_id: string;
-}
-
-export interface TreeLeaf {
-  id: string;
-  label: string;
-  parent_id: string;
-  parent_type: "branch" | "bough";
-}
-
-export interface TreeRecord {
-  branches: TreeBranch[];
-  leaves: TreeLeaf[];
-  bough_counts: Record<string, number>;
-  bough_leaf_counts: Record<string, number>;
-}
-
-export interface Commitment {
-  stakeholder: string;
-  name: string;
-  type: "Branch" | "Leaf";
-  bough_id: string;
-  bough_label: string;
-}
-
-export interface Commitments {
-  commitments: Commitment[];
-  contributor_tag: string;
-}
-
-export interface CoverageCell {
-  count: number;
-  names: string[];
-}
-
-export interface CoverageRow {
-  bough_id: string;
-  label: string;
-  cells: Record<string, CoverageCell>;
-}
-
-export interface CoverageFlag {
-  value: number;
-  median: number;
-  ratio: number;
-  flagged: boolean;
-}
-
-export interface Coverage {
-  participants: string[];
-  matrix: CoverageRow[];
-  coverage_flags: Record<string, CoverageFlag>;
-}
+export type TreeBranch = Model<"TreeBranch">;
+export type TreeLeaf = Model<"TreeLeaf">;
+export type TreeRecord = Answer<"GET", "/tree/data">;
+export type Commitment = Model<"Commitment">;
+export type Commitments = Answer<"GET", "/org/commitments">;
+export type Coverage = Answer<"GET", "/org/coverage">;
 
 export class ViewsApi {
   constructor(readonly session: Session) {}
 
   /** Only what `participant` recorded, when it is given. */
   tree(participant?: string) {
-    return this.session.get<TreeRecord>("/tree/data", participant ? { participant } : undefined);
+    return this.session.get("/tree/data", { query: participant ? { participant } : {} });
   }
 
   /** Nothing for a session that is not an organisation's. */
   async participants(): Promise<string[] | undefined> {
     try {
-      return (await this.session.get<{ participants: string[] }>("/org/participants")).participants;
+      return (await this.session.get("/org/participants")).participants;
     } catch (error) {
       if (error instanceof ApiError && error.status === 400) return undefined;
       throw error;
@@ -79,10 +28,10 @@ export class ViewsApi {
   }
 
   commitments() {
-    return this.session.get<Commitments>("/org/commitments");
+    return this.session.get("/org/commitments");
   }
 
   coverage() {
-    return this.session.get<Coverage>("/org/coverage");
+    return this.session.get("/org/coverage");
   }
 }

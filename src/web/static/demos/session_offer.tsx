@@ -11,10 +11,7 @@ export const NEEDS_KEY =
 
 function Dilemma({ demo }: { demo: DemoSession }) {
   const adopt = () =>
-    void Session.adopt(
-      { velmora_mode: demo.velmora_mode, contributor_tag: demo.contributor_tag },
-      demo,
-    );
+    void Session.adopt({ velmora_mode: "individual", contributor_tag: demo.contributor_tag }, demo);
   function continueAsRobin() {
     adopt();
     location.assign("/app");
