@@ -13,6 +13,7 @@
 #include "physics/ends.hpp"
 #include "settings/settings.hpp"
 #include "support/lists.hpp"
+#include "support/numbers.hpp"
 #include "web/views/coverage.hpp"
 #include "web/views/tree.hpp"
 
@@ -186,6 +187,10 @@ TEST(Coverage, FlagsAParticipantFarBelowTheMedian) {
          }) {
         const auto coverage = coverage_of(totals);
         ASSERT_EQ(coverage.coverage_flags.size(), totals.size());
+        EXPECT_EQ(json::dump(json::encode(coverage.coverage_flags.entries().back().second)),
+                  fmt::format(R"({{"value": {}, "median": {}, "ratio": {}, "flagged": {}}})",
+                              totals.back(), median, numbers::shortest(ratios.back()),
+                              flagged.back() ? "true" : "false"));
         std::size_t k = 0;
         for (const auto& [participant, flag] : coverage.coverage_flags) {
             EXPECT_EQ(flag.value, totals[k]);
