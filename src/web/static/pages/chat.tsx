@@ -7,12 +7,17 @@ import { keyStatus, setupStatus } from "../api/account";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
+import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 import { GraphHealth } from "../health/health";
 
-type Tab = "Test" | "Health" | "Settings";
+type Tab = "Test" | "Decide" | "Health" | "Settings";
 
-const TABS: Record<string, Tab> = { "#settings": "Settings", "#health": "Health" };
+const TABS: Record<string, Tab> = {
+  "#decide": "Decide",
+  "#health": "Health",
+  "#settings": "Settings",
+};
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
@@ -51,6 +56,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {tab === "Decide" && <Decide session={session} />}
           {tab === "Health" && <GraphHealth session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
