@@ -10,6 +10,7 @@
 #include "web/core/access/sessions.hpp"
 #include "web/graph_health/report_record.hpp"
 #include "web/graph_health/routes.hpp"
+#include "web/views/coverage.hpp"
 
 namespace velmora::web::graph_health {
 namespace {
@@ -149,6 +150,27 @@ void add_individual_measures(ReportRecord& record, const KuzuDriver& driver) {
     record.health_score = score ? json::encode(*score) : Json::object();
 }
 
+/// For each participant, the Boughs under which they have declared anything.
+void add_organisation_coverage(ReportRecord& record, const KuzuDriver& driver) {
+    OrderedMap<std::string, std::vector<std::string>> summary;
+    std::vector<std::string> participants;
+    try {
+        const auto coverage = views::org_coverage(driver);
+        for (const auto& participant : coverage.participants) {
+            auto& labels = summary[participant];
+            for (const auto& row : coverage.matrix) {
+                const auto* cell = row.cells.find(participant);
+                if (cell && cell->count > 0) labels.push_back(row.label);
+            }
+        }
+        participants = coverage.participants;
+    } catch (const database::Error&) {
+        summary = {};
+    }
+    record.coverage_summary = std::move(summary);
+    record.participants = std::move(participants);
+}
+
 ReportRecord report_record(const ReportRequest& req, const sessions::SessionIdentity& session,
                            const KuzuDriver& driver) {
     const auto track = session.track();
@@ -173,10 +195,7 @@ ReportRecord report_record(const ReportRequest& req, const sessions::SessionIden
     record.history = reported_history(driver);
     record.contested_claims = settled.contested_claims;
     if (session.velmora_mode() == "individual") add_individual_measures(record, driver);
-    if (track == Track::Organization) {
-        record.coverage_summary = OrderedMap<std::string, std::vector<std::string>>{};
-        record.participants = std::vector<std::string>{};
-    }
+    if (track == Track::Organization) add_organisation_coverage(record, driver);
     return record;
 }
 

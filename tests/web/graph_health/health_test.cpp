@@ -306,6 +306,8 @@ TEST(Report, EachTrackGetsItsKeysAndAVerdictReportNeedsAVerdict) {
         add_pulse(graph, 1000, 0.12, "STRUCTURAL_EXCLUSION", "Nights for all",
                   R"({"bob": 0.3, "ann": 0.9})");
         add_pulse(graph, 2000, 0.0, "MAINTENANCE");
+        kit::add_leaf(graph, "A1", "Fill orders", "BOUGH_MASTERY", {{"attributed_by", "ann"}});
+        kit::add_branch(graph, "B1", "Rest", "", {{"attributed_by", "bob"}});
     }
     kit::seeded_graph("sandbox.db");
     kit::Service service;
@@ -329,6 +331,8 @@ TEST(Report, EachTrackGetsItsKeysAndAVerdictReportNeedsAVerdict) {
     EXPECT_EQ(org.at("report"), "The report.");
     EXPECT_THAT(keys_of(org.at("data")), SizeIs(19));
     EXPECT_EQ(org.at("data").at("verdict_source"), "history");
+    EXPECT_EQ(org.at("data").at("participants"), Json({"ann"}));
+    EXPECT_EQ(org.at("data").at("coverage_summary"), Json({{"ann", {"Mastery"}}}));
     EXPECT_EQ(org.at("data").at("last_verdict").at("rights_result"),
               Json({{"verdict", "STRUCTURAL_EXCLUSION"},
                     {"iis_found", true},

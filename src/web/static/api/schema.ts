@@ -5170,7 +5170,7 @@ export interface components {
       impact_list: components["schemas"]["ImpactEntry"][];
       /** @default {} */
       coverage_flags: {
-        [key: string]: components["schemas"]["CoverageFlag"];
+        [key: string]: components["schemas"]["CoverageFlag_"];
       };
       /** @default false */
       revealed: boolean;
@@ -5179,7 +5179,7 @@ export interface components {
         [key: string]: components["schemas"]["RecentEdit"][];
       };
     };
-    CoverageFlag: {
+    CoverageFlag_: {
       /** @default 0 */
       value: number;
       /** @default 0 */
