@@ -65,7 +65,7 @@ function Cohesion({ fiedler, names }: { fiedler: api.Fiedler | null; names: Map<
       <p>
         Cohesion <strong>{fiedler.lambda2.toFixed(4)}</strong>{" "}
         <span class="muted small">
-          near 0, your Leaves are close to falling into separate groups
+          the nearer to 0, the closer your Leaves are to falling into separate groups
         </span>
       </p>
       <p class="small">One side: {side(fiedler.proj_side_a)}</p>
