@@ -9,6 +9,8 @@
 #include "web/core/payer/payer.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/groups/routes.hpp"
+#include "web/identities/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 
@@ -22,6 +24,8 @@ http::Router route_table() {
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);
+    identities::add_routes(router);
+    groups::add_routes(router);
     return router;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ using graph_store::KuzuDriver;
 
 /// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
+
+/// The same for a graph that exists, which is kept open; nothing when there is no such file. For
+/// what only reads, so that a graph that has just gone is not made anew.
+std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);
 
 /// The graph's ends with their vectors, worked out once.
 std::shared_ptr<const graph_store::ManifoldMap> get_fen_embeddings(

@@ -7,6 +7,8 @@ export interface Identity {
   velmora_mode: Track;
   contributor_tag: string;
   is_public_authority?: boolean;
+  /** The graph to work in, when it is not the track's own: a group's, for instance. */
+  active_db?: string;
 }
 
 export const INDIVIDUAL: Identity = { velmora_mode: "individual", contributor_tag: "" };
@@ -19,7 +21,7 @@ interface Opening extends Identity {
 
 const LAST_IDENTITY = "velmora.identity";
 const storageKey = (identity: Identity) =>
-  `velmora.session.${identity.velmora_mode}.${identity.contributor_tag}`;
+  `velmora.session.${identity.velmora_mode}.${identity.contributor_tag}.${identity.active_db ?? ""}`;
 
 /** What this browser tab remembers. It is gone when the tab closes. */
 export const tabMemory = {

@@ -9,6 +9,7 @@ import { INDIVIDUAL, Session } from "../api/session";
 import { Button, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { PersonalGraphs } from "../identities/personal_graphs";
 
 interface Newcomer {
   owner: string;
@@ -85,9 +86,17 @@ function Welcome(newcomer: Newcomer) {
           </Calibration>
         </Card>
       ) : (
-        <Card title="Before we begin">
-          <SetupForm {...newcomer} onDone={setSession} />
-        </Card>
+        <>
+          <Card title="Before we begin">
+            <SetupForm {...newcomer} onDone={setSession} />
+          </Card>
+          <Card
+            title="Graphs on this device"
+            about="Several people can keep a graph of their own here. Copy one to start from it, or delete one that nobody needs."
+          >
+            <PersonalGraphs />
+          </Card>
+        </>
       )}
     </div>
   );
