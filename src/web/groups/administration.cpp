@@ -109,9 +109,13 @@ graph_store::FoundedGroup claim_name(const GroupName& group, const GroupCreateRe
 
 /// A group that nobody can administer or delete must not keep its name.
 void give_up_name(const GroupName& group) {
-    remove_graph(group.database);
-    const auto held = graph_store::lock_group_admin();
-    files::remove(graph_store::group_admin_sidecar_path(group.name)).or_throw();
+    {
+        const auto held = graph_store::lock_group_admin();
+        files::remove(graph_store::group_admin_sidecar_path(group.name)).or_throw();
+    }
+    std::ignore = attempt_aloud(
+        fmt::format("[GROUP ADMIN]: the unfinished graph of {} could not be removed: ", group.name),
+        [&] { remove_graph(group.database); });
 }
 
 GroupCreateResponse create_group(const GroupCreateRequest& req) {

@@ -271,8 +271,11 @@ TEST(Groups, AreListedByTheirContributorsAndRostersReadNoMissingGraph) {
     tagged("individual.db", {"x", "y"});
     tagged("demo_x.db", {"x", "y"});
     kit::write_file(settings::data_directory() / "broken.db", "not a database");
-    graph_store::save_group_admin("ghost", graph_store::found_group("ghost", "ann", "go").record)
-        .or_throw();
+    for (const auto* name : {"ghost", "broken"}) {
+        graph_store::save_group_admin(name, graph_store::found_group(name, "ann", "go").record)
+            .or_throw();
+    }
+    fs::create_directories(settings::data_directory() / "fails.db.wal");
 
     kit::Service service;
     EXPECT_EQ(service.get("/session/groups").ok(),
@@ -281,6 +284,14 @@ TEST(Groups, AreListedByTheirContributorsAndRostersReadNoMissingGraph) {
     EXPECT_EQ(service.get("/org/group/ghost/roster").ok().at("contributors"), Json::array());
     EXPECT_FALSE(fs::exists(settings::data_directory() / "ghost.db"));
     EXPECT_EQ(service.get("/org/group/nobody/roster").detail(), "No admin record for this group");
+    // An unread graph is not an empty group.
+    EXPECT_EQ(service.get("/org/group/broken/roster").status, 500);
+
+    // A group whose graph could not be made leaves neither its record nor its name behind.
+    const Json failing{{"group_name", "fails"}, {"creator_tag", "a"}, {"invite_code", "c"}};
+    EXPECT_EQ(service.post("/org/group/create", failing).status, 500);
+    EXPECT_FALSE(fs::exists(graph_store::group_admin_sidecar_path("fails")));
+    EXPECT_FALSE(fs::exists(settings::data_directory() / "fails.db"));
 
     const auto refused = [&](Json request) {
         return service.post("/org/group/create", request).detail();
