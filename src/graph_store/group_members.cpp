@@ -7,8 +7,8 @@
 namespace velmora::graph_store {
 
 std::vector<std::string> project_contributors(const KuzuDriver& driver) {
-    const auto rows = driver.query<std::optional<std::string>>(
-        "MATCH (p:Project) RETURN DISTINCT p.contributor");
+    const auto rows =
+        driver.query<std::optional<std::string>>("MATCH (p:Project) RETURN DISTINCT p.contributor");
     std::vector<std::string> tags;
     for (const auto& tag : rows) {
         if (tag && !tag->empty()) tags.push_back(*tag);
@@ -26,7 +26,8 @@ void reassign_contributor_tag(const KuzuDriver& driver, std::string_view old_tag
         "MATCH (pe:PersonalEnd) WHERE pe.attributed_by = $old_tag SET pe.attributed_by = $new_tag",
     };
     for (const auto* statement : REWRITES) {
-        driver.execute(statement, {{"old_tag", std::string(old_tag)}, {"new_tag", std::string(new_tag)}});
+        driver.execute(statement,
+                       {{"old_tag", std::string(old_tag)}, {"new_tag", std::string(new_tag)}});
     }
 }
 

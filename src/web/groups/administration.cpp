@@ -62,7 +62,8 @@ Groups list_groups() {
             const auto driver = get_existing_driver(graph);
             return driver ? graph_store::project_contributors(*driver) : std::vector<std::string>{};
         });
-        if (contributors && contributors->size() >= 2) listed.groups.push_back({name, *contributors});
+        if (contributors && contributors->size() >= 2)
+            listed.groups.push_back({name, *contributors});
     }
     return listed;
 }
@@ -98,8 +99,7 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
 /// The record, once nobody has the name: of two creations at once, the second answers 409.
 graph_store::FoundedGroup claim_name(const GroupName& group, const GroupCreateRequest& req) {
     const auto held = graph_store::lock_group_admin();
-    if (fs::exists(group.database) ||
-        !std::holds_alternative<NoGroupRecord>(group.load())) {
+    if (fs::exists(group.database) || !std::holds_alternative<NoGroupRecord>(group.load())) {
         throw HttpError(409, GROUP_EXISTS);
     }
     auto founded = graph_store::found_group(group.name, req.creator_tag, req.invite_code);
@@ -163,9 +163,9 @@ MemberRemoved remove_group_member(const std::string& group_name, const std::stri
                             "The admin cannot remove themselves this way — delete the group, or "
                             "hand the admin key to someone else first");
         }
-        record.removed_members.set(member, {.removed_at = now_seconds(),
-                                            .removed_by = record.admin_tag,
-                                            .reason = reason});
+        record.removed_members.set(
+            member,
+            {.removed_at = now_seconds(), .removed_by = record.admin_tag, .reason = reason});
         save(group, record);
         admin_tag = record.admin_tag;
     }

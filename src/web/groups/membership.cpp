@@ -127,9 +127,8 @@ Ok leave_group(const std::string& group_name, const GroupLeaveRequest& req) {
     if (!is_own_session_on(*session_or_404(req.session_id), tag, group)) {
         throw HttpError(403, "Only the member's own session on this group can leave it.");
     }
-    live->removed_members.set(tag, {.removed_at = clock::now_ms() / 1000,
-                                    .removed_by = tag,
-                                    .self_removed = true});
+    live->removed_members.set(
+        tag, {.removed_at = clock::now_ms() / 1000, .removed_by = tag, .self_removed = true});
     save(group, *live);
     return {};
 }

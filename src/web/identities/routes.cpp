@@ -25,9 +25,13 @@ constexpr std::string_view NO_SUCH_IDENTITY = "No such personal identity on this
 
 /// What a copy takes along. History and the provider key stay with the identity that made them.
 constexpr std::array SIDECAR_SUFFIXES{
-    ONBOARDED_FILE.suffix(),   REFLECT_STORE.live.suffix(), THINK_OPENINGS_FILE.suffix(),
-    CONTEXT_FILE.suffix(),     std::string_view("_calibration.json"),
-    std::string_view("_precedents.md"), USAGE_FILE.suffix(),
+    ONBOARDED_FILE.suffix(),
+    REFLECT_STORE.live.suffix(),
+    THINK_OPENINGS_FILE.suffix(),
+    CONTEXT_FILE.suffix(),
+    std::string_view("_calibration.json"),
+    std::string_view("_precedents.md"),
+    USAGE_FILE.suffix(),
 };
 
 /// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
@@ -41,7 +45,8 @@ fs::path data_file(std::string_view name, std::string_view suffix) {
 }
 
 bool is_identity(std::string_view name) {
-    return fs::exists(data_file(name, ONBOARDED_FILE.suffix())) && fs::exists(data_file(name, ".db"));
+    return fs::exists(data_file(name, ONBOARDED_FILE.suffix())) &&
+           fs::exists(data_file(name, ".db"));
 }
 
 bool has_group_record(std::string_view name) {
@@ -166,8 +171,8 @@ std::string identity_named(std::string_view path_name) {
     const auto trimmed = text::trim(path_name);
     const auto name = graph_store::sanitize_group_name(trimmed);
     if (name.empty()) throw HttpError(400, "Invalid name");
-    const bool names_another = name != trimmed && trimmed.find('/') == std::string::npos &&
-                               is_identity(trimmed);
+    const bool names_another =
+        name != trimmed && trimmed.find('/') == std::string::npos && is_identity(trimmed);
     if (names_another || !is_identity(name)) throw HttpError(404, NO_SUCH_IDENTITY);
     return name;
 }

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::MatchesRegex;
 using testing::IsSupersetOf;
+using testing::MatchesRegex;
 using testing::Not;
 using testing::StartsWith;
 
@@ -38,7 +38,9 @@ struct GroupsOverHttp : testing::Test {
         return service->post(group("join"), {{"contributor_tag", tag}, {"invite_code", code}});
     }
     void write_leaf(const std::string& session, std::string_view name) const {
-        service->post("/nodes/create", {{"session_id", session}, {"name", name}, {"description", DOING}})
+        service
+            ->post("/nodes/create",
+                   {{"session_id", session}, {"name", name}, {"description", DOING}})
             .ok();
     }
     Json roster() const { return service->get(group("roster")).ok(); }
@@ -51,9 +53,10 @@ struct GroupsOverHttp : testing::Test {
 };
 
 TEST_F(GroupsOverHttp, MembersComeAndGoAndTheAdministratorKeepsTheGroup) {
-    const auto created = service->post("/org/group/create", {{"group_name", " Night Shift "},
-                                                             {"creator_tag", " ann "},
-                                                             {"invite_code", " tide-417 "}})
+    const auto created = service
+                             ->post("/org/group/create", {{"group_name", " Night Shift "},
+                                                          {"creator_tag", " ann "},
+                                                          {"invite_code", " tide-417 "}})
                              .ok();
     EXPECT_EQ(created.at("group_name"), "Night_Shift");
     const auto admin_key = created.at("admin_key").get<std::string>();
@@ -80,16 +83,18 @@ TEST_F(GroupsOverHttp, MembersComeAndGoAndTheAdministratorKeepsTheGroup) {
     EXPECT_EQ(service->post(group("verify-admin"), {{"admin_key", admin_key + " "}}).status, 403);
     service->post(group("verify-admin"), admin).ok();
     EXPECT_EQ(service->post(group("members/%20ann%20/remove"), admin).status, 400);
-    EXPECT_EQ(service->post(group("members/cy/remove"),
-                            {{"admin_key", admin_key}, {"reason", " Moved away "}})
+    EXPECT_EQ(service
+                  ->post(group("members/cy/remove"),
+                         {{"admin_key", admin_key}, {"reason", " Moved away "}})
                   .ok(),
               Json({{"ok", true}, {"removed", "cy"}}));
     const auto cy_entry = roster().at("removed_members").at("cy");
     EXPECT_EQ(cy_entry.at("removed_by"), "ann");
     EXPECT_EQ(cy_entry.at("reason"), "Moved away");
-    EXPECT_THAT(service->post("/session/create", {{"velmora_mode", "organization"},
-                                                   {"contributor_tag", "cy"},
-                                                   {"active_db", "~/.zeq-kg/Night_Shift.db"}})
+    EXPECT_THAT(service
+                    ->post("/session/create", {{"velmora_mode", "organization"},
+                                               {"contributor_tag", "cy"},
+                                               {"active_db", "~/.zeq-kg/Night_Shift.db"}})
                     .ok()
                     .at("brief")
                     .get<std::string>(),
@@ -101,8 +106,9 @@ TEST_F(GroupsOverHttp, MembersComeAndGoAndTheAdministratorKeepsTheGroup) {
     EXPECT_EQ(join("dee", "tide-417").status, 403);
     join("dee", invite_code).ok();
 
-    EXPECT_EQ(service->post(group("reassign-tag"),
-                            {{"admin_key", admin_key}, {"old_tag", " bo "}, {"new_tag", "Bo"}})
+    EXPECT_EQ(service
+                  ->post(group("reassign-tag"),
+                         {{"admin_key", admin_key}, {"old_tag", " bo "}, {"new_tag", "Bo"}})
                   .ok(),
               Json({{"ok", true}, {"old_tag", "bo"}, {"new_tag", "Bo"}}));
     const auto renamed = member_session("Bo");
@@ -137,12 +143,13 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
         fs::create_directories(settings::data_directory() / "Night_Shift_chat_archive");
         service.emplace();
     }
-    const auto admin_key = service->post("/org/group/create", {{"group_name", "Night_Shift"},
-                                                               {"creator_tag", "ann"},
-                                                               {"invite_code", "open"}})
-                               .ok()
-                               .at("admin_key")
-                               .get<std::string>();
+    const auto admin_key =
+        service
+            ->post("/org/group/create",
+                   {{"group_name", "Night_Shift"}, {"creator_tag", "ann"}, {"invite_code", "open"}})
+            .ok()
+            .at("admin_key")
+            .get<std::string>();
     const auto bo = member_session("bo");
     write_leaf(bo, "Night rota");
 
@@ -158,12 +165,13 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
     EXPECT_EQ(tombstone.at("status"), "deleted");
     const auto at = std::to_string(tombstone.at("deleted_at").get<std::int64_t>());
     std::vector<std::string> archived;
-    for (const auto& entry : fs::directory_iterator(settings::data_directory() / "_deleted_groups")) {
+    for (const auto& entry :
+         fs::directory_iterator(settings::data_directory() / "_deleted_groups")) {
         archived.push_back(entry.path().filename().string());
     }
-    EXPECT_THAT(archived, IsSupersetOf({at + "_Night_Shift.db", at + "_Night_Shift_chat_archive",
-                                        at + "_Night_Shift_onboarded",
-                                        at + "_Night_Shift_precedents.md"}));
+    EXPECT_THAT(archived,
+                IsSupersetOf({at + "_Night_Shift.db", at + "_Night_Shift_chat_archive",
+                              at + "_Night_Shift_onboarded", at + "_Night_Shift_precedents.md"}));
     EXPECT_THAT(archived, Each(StartsWith(at + "_Night_Shift")));
     // The log is counted once, whether it went along as a file or folded into the database.
     const auto archived_logs = std::ranges::count_if(
@@ -174,9 +182,10 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
     const auto refusals = [&] {
         EXPECT_EQ(join("bo", "open").status, 410);
         EXPECT_EQ(service->post(group("verify-admin"), {{"admin_key", admin_key}}).status, 404);
-        EXPECT_EQ(service->post("/org/group/create", {{"group_name", "Night_Shift"},
-                                                      {"creator_tag", "ann"},
-                                                      {"invite_code", "open"}})
+        EXPECT_EQ(service
+                      ->post("/org/group/create", {{"group_name", "Night_Shift"},
+                                                   {"creator_tag", "ann"},
+                                                   {"invite_code", "open"}})
                       .status,
                   409);
         EXPECT_EQ(roster(), tombstone);
@@ -184,13 +193,15 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
     };
     refusals();
     EXPECT_EQ(service->get("/nodes/list?session_id=" + bo).status, 500);
-    EXPECT_EQ(service->post("/graph/duplicate", {{"source_name", "Night_Shift_b"},
-                                                 {"new_name", "Night_Shift"}})
+    EXPECT_EQ(service
+                  ->post("/graph/duplicate",
+                         {{"source_name", "Night_Shift_b"}, {"new_name", "Night_Shift"}})
                   .status,
               409);
     restart();
     refusals();
-    for (const auto* kept : {"Night_Shift_b.db", "Night_Shift_b_context.md", "Night_Shift_admin.json"}) {
+    for (const auto* kept :
+         {"Night_Shift_b.db", "Night_Shift_b_context.md", "Night_Shift_admin.json"}) {
         EXPECT_TRUE(fs::exists(settings::data_directory() / kept)) << kept;
     }
 }
@@ -198,8 +209,9 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
 TEST(Groups, ChangesSentAtOnceAllSurvive) {
     kit::Service service;
     const auto create = [&] {
-        return service.post("/org/group/create",
-                            {{"group_name", "crew"}, {"creator_tag", "ann"}, {"invite_code", "go"}});
+        return service.post(
+            "/org/group/create",
+            {{"group_name", "crew"}, {"creator_tag", "ann"}, {"invite_code", "go"}});
     };
     auto first = std::async(std::launch::async, create);
     auto second = create();
@@ -210,7 +222,8 @@ TEST(Groups, ChangesSentAtOnceAllSurvive) {
     service.post("/org/group/crew/verify-admin", {{"admin_key", admin_key}}).ok();
 
     const auto removal = [&](std::string tag) {
-        return service.post("/org/group/crew/members/" + tag + "/remove", {{"admin_key", admin_key}});
+        return service.post("/org/group/crew/members/" + tag + "/remove",
+                            {{"admin_key", admin_key}});
     };
     for (const auto* tag : {"r0", "r1", "r2", "r3"}) removal(tag).ok();
     const auto left = service.open_session({{"velmora_mode", "organization"},
@@ -225,12 +238,15 @@ TEST(Groups, ChangesSentAtOnceAllSurvive) {
     };
     for (const auto* tag : {"r0", "r1", "r2", "r3"}) {
         at_once(joins, [&, tag] {
-            return service.post("/org/group/crew/join", {{"contributor_tag", tag}, {"invite_code", "go"}});
+            return service.post("/org/group/crew/join",
+                                {{"contributor_tag", tag}, {"invite_code", "go"}});
         });
     }
-    for (const auto* tag : {"m0", "m1", "m2", "m3"}) at_once(changes, [&, tag] { return removal(tag); });
+    for (const auto* tag : {"m0", "m1", "m2", "m3"})
+        at_once(changes, [&, tag] { return removal(tag); });
     at_once(changes, [&] {
-        return service.post("/org/group/crew/leave", {{"contributor_tag", "lea"}, {"session_id", left}});
+        return service.post("/org/group/crew/leave",
+                            {{"contributor_tag", "lea"}, {"session_id", left}});
     });
     at_once(changes, [&] {
         return service.post("/org/group/crew/rotate-invite", {{"admin_key", admin_key}});
@@ -238,8 +254,10 @@ TEST(Groups, ChangesSentAtOnceAllSurvive) {
     std::vector<std::string> expected{"lea", "m0", "m1", "m2", "m3"};
     for (std::size_t i = 0; i < joins.size(); ++i) {
         const auto reply = joins[i].get();
-        if (reply.status == 403) expected.push_back(fmt::format("r{}", i));
-        else EXPECT_EQ(reply.status, 200) << reply;
+        if (reply.status == 403)
+            expected.push_back(fmt::format("r{}", i));
+        else
+            EXPECT_EQ(reply.status, 200) << reply;
     }
     std::string invite_code;
     for (auto& change : changes) {

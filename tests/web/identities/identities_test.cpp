@@ -46,7 +46,8 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
               Json({"Ann-B", "Ann_B", "Ann_copy", "Ann", "_deleted", "a_b"}));
 
     // "Ann-B" is an identity of its own, which its sanitised name would miss.
-    EXPECT_EQ(service.remove("/identity/Ann-B").detail(), "No such personal identity on this device");
+    EXPECT_EQ(service.remove("/identity/Ann-B").detail(),
+              "No such personal identity on this device");
     EXPECT_EQ(service.remove("/identity/a").status, 404);
     EXPECT_EQ(service.remove("/identity/%20").detail(), "Invalid name");
     EXPECT_EQ(service.remove("/identity/%20Ann%20").ok(),
@@ -58,11 +59,10 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
         left.push_back(entry.path().filename().string());
     }
     std::ranges::sort(left);
-    EXPECT_THAT(left, testing::IsSupersetOf({"Ann-B.db", "Ann-B_onboarded", "Ann_B.db",
-                                             "Ann_B_onboarded", "Ann_Smith_apikey.json",
-                                             "Ann_copy.db", "Ann_copy_context.md",
-                                             "Ann_copy_onboarded", "Ann_team_admin.json",
-                                             "_deleted_groups"}));
+    EXPECT_THAT(left, testing::IsSupersetOf(
+                          {"Ann-B.db", "Ann-B_onboarded", "Ann_B.db", "Ann_B_onboarded",
+                           "Ann_Smith_apikey.json", "Ann_copy.db", "Ann_copy_context.md",
+                           "Ann_copy_onboarded", "Ann_team_admin.json", "_deleted_groups"}));
     for (const auto* gone : {"Ann.db", "Ann_onboarded", "Ann_reflect.json", "Ann_ledger.md",
                              "Ann_apikey.json", "Ann_reflect_archive", "_deleted.db"}) {
         EXPECT_FALSE(fs::exists(data(gone))) << gone;
@@ -74,14 +74,16 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
 TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {
     kit::seeded_graph_file();
     for (const auto* file : {"User_context.md", "User_ledger.md", "User_apikey.json"}) touch(file);
-    graph_store::save_group_admin("Gone", graph_store::DeletedGroup{.group_name = "Gone"}).or_throw();
+    graph_store::save_group_admin("Gone", graph_store::DeletedGroup{.group_name = "Gone"})
+        .or_throw();
 
     kit::Service service;
     service.open_session();
     service.post("/user/setup", {{"name", "Ada"}}).ok();
-    EXPECT_EQ(service.post("/graph/duplicate", {{"source_name", " User "}, {"new_name", " Ada Lee "}})
-                  .ok(),
-              Json::parse(R"({"ok": true, "new_name": "Ada_Lee",
+    EXPECT_EQ(
+        service.post("/graph/duplicate", {{"source_name", " User "}, {"new_name", " Ada Lee "}})
+            .ok(),
+        Json::parse(R"({"ok": true, "new_name": "Ada_Lee",
                               "copied": ["Ada_Lee.db", "Ada_Lee_onboarded", "Ada_Lee_context.md",
                                          "Ada_Lee_usage.json"]})"));
 
@@ -90,13 +92,16 @@ TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {
         const char* copy;
         int status;
     };
-    for (const auto& [source, copy, status] : std::vector<Refusal>{
-             {"User", " ", 400}, {"User", "User", 400}, {"User", "../x", 400},
-             {"User", "demo_session_1", 400}, {"Nobody", "x", 404}, {"User", "Ada Lee", 409},
-             {"User", "Gone", 409}}) {
-        EXPECT_EQ(service.post("/graph/duplicate", {{"source_name", source}, {"new_name", copy}})
-                      .status,
-                  status)
+    for (const auto& [source, copy, status] : std::vector<Refusal>{{"User", " ", 400},
+                                                                   {"User", "User", 400},
+                                                                   {"User", "../x", 400},
+                                                                   {"User", "demo_session_1", 400},
+                                                                   {"Nobody", "x", 404},
+                                                                   {"User", "Ada Lee", 409},
+                                                                   {"User", "Gone", 409}}) {
+        EXPECT_EQ(
+            service.post("/graph/duplicate", {{"source_name", source}, {"new_name", copy}}).status,
+            status)
             << copy;
     }
     service.stop();

@@ -58,7 +58,8 @@ GraphEntries entries_of_graph(std::string_view name) {
         if (!entry.starts_with(prefix) || entry == DELETED_GROUPS_FOLDER) return false;
         if (entry == graph + std::string(GROUP_RECORD)) return false;
         if (entry.ends_with(KEY_FILE) && entry != own_key_file) return false;
-        return std::ranges::none_of(owners, [&](const auto& owner) { return is_owned_by(entry, owner); });
+        return std::ranges::none_of(owners,
+                                    [&](const auto& owner) { return is_owned_by(entry, owner); });
     };
     for (const auto& entry : names) {
         if (entry == graph + std::string(DATABASE)) found.has_database = true;

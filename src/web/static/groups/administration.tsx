@@ -1,3 +1,5 @@
+import "./groups.css";
+
 import { useState } from "preact/hooks";
 
 import { Administration, type Roster } from "../api/groups";
@@ -79,14 +81,14 @@ function Members({
     if (!removal) return <Badge>member</Badge>;
     return (
       <>
-        <Badge tone="caution">{removal.self_removed ? "left" : "removed"}</Badge>{" "}
-        {removal.reason && <span class="muted small">{removal.reason}</span>}
+        <Badge tone="caution">{removal.self_removed ? "left" : "removed"}</Badge>
+        {removal.reason && <span class="reason muted small">{removal.reason}</span>}
       </>
     );
   };
   return (
     <>
-      <table>
+      <table class="roster">
         <thead>
           <tr>
             <th scope="col">Contributor</th>
