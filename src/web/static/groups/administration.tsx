@@ -3,6 +3,7 @@ import "./groups.css";
 import { useState } from "preact/hooks";
 
 import { Administration, type Roster } from "../api/groups";
+import { Confirm } from "../components/confirm";
 import { Button, Form, TextField } from "../components/controls";
 import { Badge, Card, Dialog } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
@@ -177,25 +178,21 @@ function DeleteDialog(props: {
   onClose: () => void;
   onDone: (files: number) => void;
 }) {
-  const task = useTask();
-  const remove = () =>
-    task.run("Deleting", async () =>
-      props.onDone((await props.admin.deleteGroup()).files_archived),
-    );
+  const remove = async () => props.onDone((await props.admin.deleteGroup()).files_archived);
   return (
-    <Dialog title={`Delete ${props.admin.group_name}?`} onClose={props.onClose}>
+    <Confirm
+      title={`Delete ${props.admin.group_name}?`}
+      keep="Keep it"
+      confirm="Delete the group"
+      doing="Deleting"
+      action={remove}
+      onClose={props.onClose}
+    >
       <p>
         The group’s graph and its files are moved into the archive, and nobody can use the group or
         its name again.
       </p>
-      <Progress task={task} />
-      <div class="row">
-        <Button onClick={props.onClose}>Keep it</Button>
-        <Button look="danger" onClick={remove} disabled={task.busy}>
-          Delete the group
-        </Button>
-      </div>
-    </Dialog>
+    </Confirm>
   );
 }
 

@@ -2,8 +2,8 @@ import { useState } from "preact/hooks";
 
 import { createGroup, groupGraph, joinGroup, leaveGroup, listGroups } from "../api/groups";
 import { Session, tabMemory } from "../api/session";
+import { Confirm } from "../components/confirm";
 import { Button, Form, TextField } from "../components/controls";
-import { Dialog } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { ShownOnce } from "./secret";
 
@@ -137,28 +137,26 @@ function LeaveDialog({
   onClose: () => void;
   onLeft: () => void;
 }) {
-  const task = useTask();
-  const leave = () =>
-    task.run("Leaving", async () => {
-      await leaveGroup(member.group_name, member.session);
-      sessionStorage.removeItem(MEMBERSHIP);
-      Session.forgetIdentity();
-      onLeft();
-    });
+  const leave = async () => {
+    await leaveGroup(member.group_name, member.session);
+    sessionStorage.removeItem(MEMBERSHIP);
+    Session.forgetIdentity();
+    onLeft();
+  };
   return (
-    <Dialog title={`Leave ${member.group_name}?`} onClose={onClose}>
+    <Confirm
+      title={`Leave ${member.group_name}?`}
+      keep="Stay"
+      confirm="Leave the group"
+      doing="Leaving"
+      action={leave}
+      onClose={onClose}
+    >
       <p>
         Your commitments stay in the group’s graph, but they no longer count. You can join again
         with the invite code.
       </p>
-      <Progress task={task} />
-      <div class="row">
-        <Button onClick={onClose}>Stay</Button>
-        <Button look="danger" onClick={leave} disabled={task.busy}>
-          Leave the group
-        </Button>
-      </div>
-    </Dialog>
+    </Confirm>
   );
 }
 

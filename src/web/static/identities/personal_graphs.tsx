@@ -1,6 +1,7 @@
 import { useState } from "preact/hooks";
 
 import { deleteIdentity, duplicateGraph, listPersonalGraphs } from "../api/identities";
+import { Confirm } from "../components/confirm";
 import { Button, Form, TextField } from "../components/controls";
 import { Dialog } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
@@ -52,26 +53,24 @@ function DeleteDialog({
   onClose: () => void;
   onDone: Done;
 }) {
-  const task = useTask();
-  const remove = () =>
-    task.run("Deleting", async () => {
-      const { files_removed } = await deleteIdentity(name);
-      await onDone(`${name} was deleted, with ${files_removed} files.`);
-    });
+  const remove = async () => {
+    const { files_removed } = await deleteIdentity(name);
+    await onDone(`${name} was deleted, with ${files_removed} files.`);
+  };
   return (
-    <Dialog title={`Delete ${name}?`} onClose={onClose}>
+    <Confirm
+      title={`Delete ${name}?`}
+      keep="Keep it"
+      confirm="Delete for good"
+      doing="Deleting"
+      action={remove}
+      onClose={onClose}
+    >
       <p>
         The graph of {name} and every file kept beside it, the ledger, the conversations and the
         provider key included, will be gone for good. Nothing is archived.
       </p>
-      <Progress task={task} />
-      <div class="row">
-        <Button onClick={onClose}>Keep it</Button>
-        <Button look="danger" onClick={remove} disabled={task.busy}>
-          Delete for good
-        </Button>
-      </div>
-    </Dialog>
+    </Confirm>
   );
 }
 
