@@ -7,8 +7,8 @@
 #include "bench/report.hpp"
 #include "bench/workload.hpp"
 #include "kit/provider/provider_server.hpp"
-#include "web/core/graphs.hpp"
-#include "web/core/lifespan.hpp"
+#include "web/core/graphs/drivers.hpp"
+#include "web/core/graphs/lifespan.hpp"
 #include "web/routes.hpp"
 
 namespace velmora::bench {

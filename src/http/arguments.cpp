@@ -11,10 +11,6 @@ constexpr std::size_t MOST_MISFITS_REPORTED = 100;
 
 }  // namespace
 
-void ArgumentReader::read(std::string& path_parameter) {
-    path_parameter = path_parameters_.at(next_path_parameter_++);
-}
-
 void ArgumentReader::require_fit() const {
     if (!misfits_.empty()) throw HttpError(422, misfits_);
 }

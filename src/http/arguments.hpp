@@ -23,22 +23,93 @@ struct Form : Fields {};
 template <Record Fields>
 struct OptionalBody : Fields {};
 
+/// As a handler's parameter: the route's `{name}` segments, each in the text field of that name,
+/// decoded, so that it may hold "/" or "..". The router refuses a route whose segments and fields
+/// differ.
+template <Record Fields>
+struct Path : Fields {
+    using PathFields = Fields;
+};
+
+/// A parameter that the application supplies, such as a session, from the text that the handler's
+/// other parameters hold under `KEY` (empty when none holds it). It is supplied once the request
+/// fits, and may throw `HttpError`.
+template <class T>
+concept Supplied = requires(std::string_view value) {
+    { T::KEY } -> std::convertible_to<std::string_view>;
+    { T::supply(value) } -> std::same_as<T>;
+};
+
+/// The record behind a handler's parameter, or void for one that holds none.
+template <class T>
+struct FieldsOf {
+    using type = void;
+};
+template <Record T>
+struct FieldsOf<T> {
+    using type = T;
+};
+template <template <class> class Wrapper, Record T>
+requires std::derived_from<Wrapper<T>, T>
+struct FieldsOf<Wrapper<T>> {
+    using type = T;
+};
+
+/// Whether the parameter's record has a field with this key.
+template <class Parameter>
+consteval bool holds_field(std::string_view key) {
+    using Fields = typename FieldsOf<Parameter>::type;
+    if constexpr (std::is_void_v<Fields>) {
+        return false;
+    } else {
+        return has_field<Fields>(key);
+    }
+}
+
+/// The keys of a record's fields, in order.
+template <Record Fields>
+std::vector<std::string> field_keys() {
+    std::vector<std::string> keys;
+    const Fields record{};
+    for_each_field(record, [&](std::string_view key, const auto&) { keys.emplace_back(key); });
+    return keys;
+}
+
 /// Fills a handler's parameters from one request, and gathers whatever does not fit.
 class ArgumentReader {
 public:
-    ArgumentReader(const Request& request, std::vector<std::string> path_parameters)
+    /// `path_parameters` by the names of the route's segments.
+    ArgumentReader(const Request& request, OrderedMap<std::string, std::string> path_parameters)
         : request_(request), path_parameters_(std::move(path_parameters)) {}
 
-    void read(std::string& path_parameter);
+    template <class Fields>
+    void read(Path<Fields>& path) {
+        read_fields<Fields>("path", {.fields = path_parameters_}, path);
+    }
 
     template <Record Fields>
     void read(Fields& body) {
         if (const auto given = parse_body(Need::Required)) decode(*given, body, {"body"});
+        note_texts(body);
     }
+
+    /// Left for `supply`.
+    template <Supplied T>
+    void read(std::optional<T>&) {}
+
+    template <Supplied T>
+    void supply(std::optional<T>& parameter) const {
+        const auto* const given = texts_.find(T::KEY);
+        parameter.emplace(T::supply(given ? std::string_view(*given) : std::string_view()));
+    }
+
+    template <class Other>
+    void supply(Other&) const {}
 
     template <class Fields>
     void read(OptionalBody<Fields>& body) {
         if (const auto given = parse_body(Need::Optional)) decode<Fields>(*given, body, {"body"});
+        note_texts<Fields>(body);
     }
 
     template <class Fields>
@@ -98,11 +169,27 @@ private:
             }
             if (is_required<Fields>(key)) report_missing({source, key});
         });
+        note_texts(target);
+    }
+
+    /// Keeps the text fields that a supplied parameter may look for; the first holder of a key
+    /// wins.
+    template <class Fields>
+    void note_texts(const Fields& record) {
+        for_each_field(record, [&]<class Member>(std::string_view key, const Member& member) {
+            if constexpr (std::same_as<Member, std::string>) {
+                if (!texts_.find(key)) texts_.set(std::string(key), member);
+            } else if constexpr (OptionalLike<Member>) {
+                if constexpr (std::same_as<typename Member::value_type, std::string>) {
+                    if (member && !texts_.find(key)) texts_.set(std::string(key), *member);
+                }
+            }
+        });
     }
 
     const Request& request_;
-    std::vector<std::string> path_parameters_;
-    std::size_t next_path_parameter_ = 0;
+    OrderedMap<std::string, std::string> path_parameters_;
+    OrderedMap<std::string, std::string> texts_;
     Json::array_t misfits_;
 };
 

@@ -75,7 +75,11 @@ class Operation {
 public:
     Operation(Schemas& schemas, const std::vector<std::string>& path_parameters);
 
-    void takes(const std::string*) {}
+    /// Path parameters are described by the route, and supplied ones are not the request's.
+    template <class Fields>
+    void takes(const Path<Fields>*) {}
+    template <Supplied T>
+    void takes(const T*) {}
 
     template <Record Fields>
     void takes(const Fields*) {

@@ -9,6 +9,7 @@
 #include "http/headers.hpp"
 #include "http/url.hpp"
 #include "support/json_writer.hpp"
+#include "support/result.hpp"
 
 /// What a server receives and answers.
 namespace velmora::http {
@@ -56,6 +57,17 @@ private:
     int status_;
     Json detail_;
 };
+
+/// The value of an engine's result, or else the end of the request with `status` and the failure's
+/// text: the one way in which a failure value becomes an answer.
+template <class T>
+T unwrap(Result<T> result, int status = 500) {
+    if (!result) throw HttpError(status, result.error().message);
+    return std::move(result).value();
+}
+inline void unwrap(const Status& status_of_action, int status = 500) {
+    if (!status_of_action) throw HttpError(status, status_of_action.error().message);
+}
 
 Response json_text_response(std::string body, int status = 200);
 

@@ -13,6 +13,12 @@ std::vector<std::string> split_path(std::string_view path) {
     return text::split(text::remove_prefix(path, "/"), "/");
 }
 
+bool same_names(std::vector<std::string> some, std::vector<std::string> others) {
+    std::ranges::sort(some);
+    std::ranges::sort(others);
+    return some == others;
+}
+
 Response method_not_allowed(const std::vector<std::string>& allowed) {
     auto response = HttpError(405).response();
     response.headers.set("Allow", text::join(lists::unique(allowed), ", "));
@@ -48,9 +54,9 @@ bool Router::Route::fits(const std::vector<std::string>& given) const {
 }
 
 Response Router::Route::run(const Request& request, const std::vector<std::string>& given) const {
-    std::vector<std::string> parameters;
+    OrderedMap<std::string, std::string> parameters;
     for (std::size_t place = 0; place < segments.size(); ++place) {
-        if (segments[place].is_parameter) parameters.push_back(given[place]);
+        if (segments[place].is_parameter) parameters.set(segments[place].name, given[place]);
     }
     ArgumentReader reader(request, std::move(parameters));
     // Logged by its pattern, since the path itself may hold a session's id.
@@ -93,7 +99,7 @@ void Router::add(std::string method, std::string_view path, Endpoint endpoint) {
     const auto refuse = [&](std::string_view reason) {
         throw std::logic_error(fmt::format("{} {} {}", route.method, route.path, reason));
     };
-    if (route.parameter_names().size() != route.endpoint.path_parameters) {
+    if (!same_names(route.parameter_names(), route.endpoint.path_fields)) {
         refuse("has other path parameters than its handler");
     }
     const auto shape = route.shape();

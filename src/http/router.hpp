@@ -14,12 +14,26 @@
 
 namespace velmora::http {
 
+/// The slot that holds a handler's argument while it is read: a supplied one is made only after the
+/// request has been found to fit.
+template <class T>
+using ArgumentSlot = std::conditional_t<Supplied<T>, std::optional<T>, T>;
+
+template <class T>
+decltype(auto) take_argument(T& slot) {
+    return std::move(slot);
+}
+template <Supplied T>
+T take_argument(std::optional<T>& slot) {
+    return std::move(*slot);
+}
+
 /// A handler behind the one signature that the router knows. It is made from a plain function,
 /// whose parameters say what it takes from the request:
 ///
-///     std::string        the next {parameter} of the path: decoded, so it may hold "/" or ".."
 ///     a record           the JSON body
-///     OptionalBody<R>, Query<R>, Form<R>
+///     OptionalBody<R>, Query<R>, Form<R>, Path<R>
+///     a `Supplied` type  what the application finds by a text that one of the others holds
 ///
 /// A record's initialisers are its defaults, `std::optional` admits null, and `REQUIRED` lists the
 /// keys that must be given. The function returns a `Response` or anything that has a JSON form, and
@@ -29,16 +43,24 @@ struct Endpoint {
     template <class Answer, class... Parameters>
     Endpoint(Answer (*handler)(Parameters...))
         : call([handler](ArgumentReader& reader) {
-              std::tuple<std::decay_t<Parameters>...> arguments;
+              std::tuple<ArgumentSlot<std::decay_t<Parameters>>...> arguments;
               std::apply([&](auto&... each) { (reader.read(each), ...); }, arguments);
               reader.require_fit();
-              return to_response(std::apply(handler, std::move(arguments)));
+              std::apply([&](auto&... each) { (reader.supply(each), ...); }, arguments);
+              return to_response(std::apply(
+                  [&](auto&... each) { return handler(take_argument(each)...); }, arguments));
           }),
           describe([](Operation& operation) {
               (operation.takes(static_cast<const std::decay_t<Parameters>*>(nullptr)), ...);
               operation.answers<Answer>();
           }),
-          path_parameters((0 + ... + std::same_as<std::decay_t<Parameters>, std::string>)) {}
+          path_fields(path_fields_of<std::decay_t<Parameters>...>()) {
+        static_assert((!std::same_as<std::decay_t<Parameters>, std::string> && ...),
+                      "a path parameter is a field of a Path<R>");
+        static_assert(
+            (found_by_others<std::decay_t<Parameters>, std::decay_t<Parameters>...>() && ...),
+            "a supplied parameter needs another parameter with a field of its KEY");
+    }
 
     /// For what needs no parameters and is left out of the description.
     explicit Endpoint(std::function<Response()> page)
@@ -46,11 +68,34 @@ struct Endpoint {
 
     std::function<Response(ArgumentReader&)> call;
     void (*describe)(Operation&) = nullptr;
-    std::size_t path_parameters = 0;
+    /// Of its `Path<R>`, if it takes one.
+    std::vector<std::string> path_fields;
 
 private:
     static Response to_response(Response response) { return response; }
     static Response to_response(const auto& answer) { return json_response(answer); }
+
+    template <class... Parameters>
+    static std::vector<std::string> path_fields_of() {
+        std::vector<std::string> keys;
+        (
+            [&]<class T>(const T*) {
+                if constexpr (requires { typename T::PathFields; }) {
+                    keys = field_keys<typename T::PathFields>();
+                }
+            }(static_cast<const Parameters*>(nullptr)),
+            ...);
+        return keys;
+    }
+
+    template <class T, class... Parameters>
+    static consteval bool found_by_others() {
+        if constexpr (Supplied<T>) {
+            return (holds_field<Parameters>(T::KEY) || ...);
+        } else {
+            return true;
+        }
+    }
 };
 
 struct ApiInfo {
@@ -62,13 +107,18 @@ VELMORA_RECORD(ApiInfo, title, version, description)
 
 /// The route table, and the `Handler` that serves it.
 ///
-///     Renamed rename_branch(const std::string& branch_id, const RenameRequest& req);
+///     struct BranchPath {
+///         std::string branch_id;
+///     };
+///     VELMORA_RECORD(BranchPath, branch_id)
+///
+///     Renamed rename_branch(const Path<BranchPath>& path, const RenameRequest& req);
 ///     router.patch("/branches/{branch_id}", rename_branch);
 ///
 /// Of the routes that fit a request's method and path, the one with a literal where the others
 /// first have a parameter is taken, whatever their order. A route that repeats another, or whose
-/// handler has not one text for each path parameter, throws `std::logic_error`. Once the routes are
-/// added, any number of threads may call it.
+/// path parameters are not the fields of its handler's `Path<R>`, throws `std::logic_error`. Once
+/// the routes are added, any number of threads may call it.
 class Router {
 public:
     void get(std::string_view path, Endpoint endpoint);

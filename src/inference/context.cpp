@@ -19,6 +19,20 @@ RequestScope::~RequestScope() {
     request_context() = std::move(outer_);
 }
 
+void ModelFailures::note(std::string line) {
+    const std::lock_guard held(mutex_);
+    if (!first_) first_ = std::move(line);
+}
+
+std::optional<std::string> ModelFailures::first() const {
+    const std::lock_guard held(mutex_);
+    return first_;
+}
+
+void note_model_failure(std::string_view line) {
+    if (const auto& failures = request_context().failures) failures->note(std::string(line));
+}
+
 Status authorize_inference() {
     if (request_context().payer != Payer::Denied) return {};
     return Failure{

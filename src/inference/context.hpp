@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,19 @@ enum class Payer {
 VELMORA_WORDS(Payer, {Payer::Denied, "denied"}, {Payer::Byok, "byok"},
               {Payer::Operator, "operator"})
 
+/// The model calls of one request that failed, for the answer to say so. Thread-safe, so that the
+/// threads that work for a request can share it.
+class ModelFailures {
+public:
+    void note(std::string line);
+    /// The first that was noted, in words that are safe to show.
+    std::optional<std::string> first() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> first_;
+};
+
 /// An empty text means that the session made no choice.
 struct RequestContext {
     /// Never taken from what a client sent. None at the terminal, where every call is allowed.
@@ -28,6 +43,8 @@ struct RequestContext {
     std::string claude_model;
     std::string openai_model;
     std::string deepseek_model;
+    /// None outside a request that asks to hear of failures; it outlives a change of payer.
+    std::shared_ptr<ModelFailures> failures;
 };
 
 /// This thread's values. Outside any `RequestScope` there is no payer and no key.
@@ -49,6 +66,9 @@ private:
 
 /// Whether this request may spend on a model call; the failure tells the person why not.
 Status authorize_inference();
+
+/// Tells the present request, if it listens, that a model call failed; `line` has no key in it.
+void note_model_failure(std::string_view line);
 
 /// The key for Gemini's REST wire: the request's, else the environment's, else the settings'.
 std::string get_api_key();

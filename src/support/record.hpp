@@ -76,8 +76,35 @@ void for_each_field(Struct& record, Visitor&& visit) {
     });
 }
 
+/// Whether the described struct has a field with this key, inherited ones included.
+template <Record Struct>
+consteval bool has_field(std::string_view key) {
+    namespace describe = boost::describe;
+    using Members =
+        describe::describe_members<Struct, describe::mod_public | describe::mod_inherited>;
+    bool found = false;
+    boost::mp11::mp_for_each<Members>([&](auto member) {
+        std::string_view name = member.name;
+        if (name.ends_with('_')) name.remove_suffix(1);
+        found = found || name == key;
+    });
+    return found;
+}
+
+/// Whether every key that the struct's `REQUIRED` lists is one of its fields.
+template <Record Struct>
+consteval bool requires_only_its_fields() {
+    if constexpr (requires { Struct::REQUIRED; }) {
+        for (std::string_view key : Struct::REQUIRED) {
+            if (!has_field<Struct>(key)) return false;
+        }
+    }
+    return true;
+}
+
 template <Record Struct>
 bool is_required(std::string_view key) {
+    static_assert(requires_only_its_fields<Struct>(), "REQUIRED names a key that is no field");
     if constexpr (requires { Struct::REQUIRED; }) {
         return std::find(Struct::REQUIRED.begin(), Struct::REQUIRED.end(), key) !=
                Struct::REQUIRED.end();

@@ -122,7 +122,12 @@ struct Files {
 };
 VELMORA_RECORD(Files, name, files)
 
-Fields echo(const std::string&, const http::Query<Fields>&,
+struct Item {
+    std::string id;
+};
+VELMORA_RECORD(Item, id)
+
+Fields echo(const http::Path<Item>&, const http::Query<Fields>&,
             const http::OptionalBody<Fields>& body) {
     return body;
 }

@@ -55,20 +55,54 @@ Listing echo_listing(const Query<Listing>& query) {
     return query;
 }
 
-Json echo_member(const std::string& name, const std::string& tag) {
-    return Json::array({name, tag});
+struct Project {
+    std::string name;
+};
+VELMORA_RECORD(Project, name)
+
+struct Member {
+    std::string name;
+    std::string tag;
+};
+VELMORA_RECORD(Member, name, tag)
+
+/// A misspelt key of `REQUIRED` would make the field optional without a word, so it does not build.
+struct Misspelt {
+    std::string session_id;
+    static constexpr std::array REQUIRED{"sesion_id"};
+};
+VELMORA_RECORD(Misspelt, session_id)
+static_assert(!requires_only_its_fields<Misspelt>());
+static_assert(requires_only_its_fields<Listing>());
+
+/// Found by the session id of whatever else the handler takes.
+struct Caller {
+    static constexpr std::string_view KEY = "session_id";
+    static Caller supply(std::string_view id) {
+        if (id == "gone") throw HttpError(404, "gone");
+        return {std::string(id)};
+    }
+    std::string id;
+};
+
+Json echo_member(const Path<Member>& path) {
+    return Json::array({path.name, path.tag});
 }
 
-std::string named(const std::string& name) {
-    return "named " + name;
+std::string named(const Path<Project>& path) {
+    return "named " + path.name;
+}
+
+std::string whoami(const Caller& caller, const Query<Listing>& query) {
+    return fmt::format("{} {}", caller.id, query.limit);
 }
 
 std::string groups() {
     return "groups";
 }
 
-Json refuse(const std::string& name, const Task&) {
-    throw HttpError(423, {{"locked", name}, {"score", std::nan("")}});
+Json refuse(const Path<Project>& path, const Task&) {
+    throw HttpError(423, {{"locked", path.name}, {"score", std::nan("")}});
 }
 
 Response seed(const Form<Seeding>& form) {
@@ -93,6 +127,8 @@ struct Routes : Test {
         router.get("/project/groups", groups);
         router.remove("/project/{name}", refuse);
         router.post("/project/{name}/members/{tag}", echo_member);
+        router.post("/member/{tag}/of/{name}", echo_member);
+        router.get("/whoami", whoami);
         router.post("/seed", seed);
         router.get("/backup", backup);
         return router;
@@ -108,6 +144,13 @@ TEST_F(Routes, MatchAndFillTheirHandlers) {
         {"GET", "/project/groups", "", 200, R"("groups")"},
         {"GET", "/project/a%2Fb+%C3%A9", "", 200, R"("named a/b+é")"},
         {"POST", "/project/a/members/%252F", "", 200, R"(["a","%2F"])"},
+        {"POST", "/member/t/of/n", "", 200, R"(["n","t"])"},
+        {"GET", "/whoami?session_id=ann&limit=3", "", 200, R"("ann 3")"},
+        {"GET", "/whoami?limit=3", "", 422,
+         R"({"detail":[{"loc":["query","session_id"],"msg":"Field required","type":"missing"}]})"},
+        {"GET", "/whoami?session_id=gone&limit=x", "", 422,
+         R"({"detail":[{"loc":["query","limit"],"msg":"Input should be a valid integer","type":"int_type"}]})"},
+        {"GET", "/whoami?session_id=gone", "", 404, R"({"detail":"gone"})"},
         {"DELETE", "/project/groups", R"({"name":""})", 423,
          R"({"detail":{"locked":"groups","score":null}})"},
         {"GET", "/project/", "", 404, R"({"detail":"Not Found"})"},

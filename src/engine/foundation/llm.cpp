@@ -76,6 +76,7 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
     const auto call = settle(prompt, options);
     if (const auto allowed = inference::authorize_inference(); !allowed) {
         console::line("[AUTH BLOCKED]: {} — {}", call.call_type, allowed.error().message);
+        inference::note_model_failure(allowed.error().message);
         return inference::CallFailure{.message = allowed.error().message, .needs_key = true};
     }
 
@@ -84,14 +85,21 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
     console::line("[ROUTING]: {} -> {}", call.call_type, label);
     const clock::Stopwatch stopwatch;
     auto reply = attempt([&] { return inference::get_provider(provider).send(call); });
-    if (!reply) {
-        const auto message = mask_keys(reply.error().message);
+    const auto report = [&](std::string_view why) {
+        auto message = mask_keys(why);
         console::line("[{} ERROR]: {} failed — {}", text::upper(label), call.call_type, message);
-        return inference::CallFailure{message};
+        inference::note_model_failure(message);
+        return message;
+    };
+    if (!reply) return inference::CallFailure{report(reply.error().message)};
+    if (const auto* const failure = reply->failure()) {
+        report(failure->message);
+        return *std::move(reply);
     }
     console::line("[{}]: {} completed in {:.2f}s", text::upper(label), call.call_type,
                   stopwatch.seconds());
     if (reply->json() && reply->json()->is_null()) {
+        inference::note_model_failure("No output (possible MAX_TOKENS)");
         return inference::CallFailure{"No output (possible MAX_TOKENS)"};
     }
     return *std::move(reply);
@@ -118,10 +126,17 @@ Result<std::string> call_llm_with_tools(std::string_view prompt,
                                         const ToolOptions& options) {
     if (const auto allowed = inference::authorize_inference(); !allowed) {
         console::line("[AUTH BLOCKED]: tool-calling — {}", allowed.error().message);
+        inference::note_model_failure(allowed.error().message);
         return allowed.error();
     }
-    return inference::get_provider(inference::resolve_provider())
-        .run_tool_loop(prompt, tool_schemas, tool_executor, options);
+    try {
+        return inference::get_provider(inference::resolve_provider())
+            .run_tool_loop(prompt, tool_schemas, tool_executor, options);
+    } catch (const std::exception& error) {
+        // Told to the request, and then the caller's as before.
+        inference::note_model_failure(mask_keys(error.what()));
+        throw;
+    }
 }
 
 std::optional<std::string> prime_structural_frame() {

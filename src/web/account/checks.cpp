@@ -5,7 +5,7 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/core/wording/verdict_wording.hpp"
 
 namespace velmora::web::account {
@@ -34,14 +34,13 @@ std::string calibration_user(const SessionIdentity& session) {
     return text::or_else(text::remove_suffix(file, ".db"), session.session_id);
 }
 
-reports::CalibrationStatus calibration_status(const SessionQuery& query) {
-    const auto [session, driver] = session_graph_or_404(query.session_id);
-    return reports::get_calibration_status_web(driver, calibration_user(*session));
+reports::CalibrationStatus calibration_status(const SessionGraph& graph, const SessionQuery&) {
+    return reports::get_calibration_status_web(graph.driver, calibration_user(*graph.session));
 }
 
-reports::CalibrationRun calibration_run(const CalibrationRunRequest& req) {
-    const auto [session, driver] = session_graph_or_404(req.session_id);
-    return reports::run_web_calibration_all(driver, calibration_user(*session),
+reports::CalibrationRun calibration_run(const SessionGraph& graph,
+                                        const CalibrationRunRequest& req) {
+    return reports::run_web_calibration_all(graph.driver, calibration_user(*graph.session),
                                             {req.cases.begin(), req.cases.end()});
 }
 
@@ -86,22 +85,20 @@ struct RevisedVerdict {
 };
 VELMORA_RECORD(RevisedVerdict, verdict, verdict_label, ie_score, impact_list)
 
-Reasoning verify_reasoning(const VerifyReasoningRequest& req) {
-    session_or_404(req.session_id);
+Reasoning verify_reasoning(const Session&, const VerifyReasoningRequest& req) {
     const auto impacts = lists::map(req.impact_list, [](const ShownRating& rating) {
         return physics::rated(rating.id, rating.severity);
     });
     return {engine::verdict::generate_transduction_reasoning(req.maxim, impacts)};
 }
 
-RevisedVerdict verify_rerun(const VerifyRerunRequest& req) {
-    session_or_404(req.session_id);
-    const auto revised = engine::verdict::rerate_maxim(req.maxim, req.user_correction);
-    if (!revised) throw HttpError(500, revised.error().message);
-    return {.verdict = revised->decision,
-            .verdict_label = verdict_display_label(revised->decision, engine::Track::Individual),
-            .ie_score = revised->ie_score,
-            .impact_list = revised->impact_list};
+RevisedVerdict verify_rerun(const Session&, const VerifyRerunRequest& req) {
+    const auto revised =
+        http::unwrap(engine::verdict::rerate_maxim(req.maxim, req.user_correction));
+    return {.verdict = revised.decision,
+            .verdict_label = verdict_display_label(revised.decision, engine::Track::Individual),
+            .ie_score = revised.ie_score,
+            .impact_list = revised.impact_list};
 }
 
 }  // namespace

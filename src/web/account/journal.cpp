@@ -1,7 +1,7 @@
 #include "support/text.hpp"
 #include "web/account/routes.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/core/files/personal_files.hpp"
-#include "web/core/access/request.hpp"
 
 namespace velmora::web::account {
 namespace {
@@ -27,21 +27,21 @@ struct LedgerSaveRequest {
 };
 VELMORA_RECORD(LedgerSaveRequest, session_id, entry_text)
 
-Content get_reflect_context(const SessionQuery& query) {
-    return {read_personal_context(session_or_404(query.session_id)->active_db)};
+Content get_reflect_context(const Session& session, const SessionQuery&) {
+    return {read_personal_context(session->active_db)};
 }
 
-Ok save_reflect_context(const ReflectContextRequest& req) {
-    CONTEXT_FILE.write(session_or_404(req.session_id)->active_db, text::trim(req.content));
+Ok save_reflect_context(const Session& session, const ReflectContextRequest& req) {
+    CONTEXT_FILE.write(session->active_db, text::trim(req.content));
     return {};
 }
 
-Content get_ledger(const SessionQuery& query) {
-    return {read_personal_ledger(session_or_404(query.session_id)->active_db)};
+Content get_ledger(const Session& session, const SessionQuery&) {
+    return {read_personal_ledger(session->active_db)};
 }
 
-Ok save_ledger_entry(const LedgerSaveRequest& req) {
-    append_ledger_entry(session_or_404(req.session_id)->active_db, req.entry_text);
+Ok save_ledger_entry(const Session& session, const LedgerSaveRequest& req) {
+    append_ledger_entry(session->active_db, req.entry_text);
     return {};
 }
 

@@ -9,10 +9,10 @@
 #include "support/text.hpp"
 #include "web/account/prompts.hpp"
 #include "web/account/routes.hpp"
+#include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/payer/key_files.hpp"
 #include "web/core/payer/payer.hpp"
-#include "web/core/access/request.hpp"
 
 namespace velmora::web::account {
 namespace {

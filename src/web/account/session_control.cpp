@@ -7,9 +7,8 @@
 #include "support/crypto.hpp"
 #include "support/files.hpp"
 #include "web/account/routes.hpp"
-#include "web/core/access/locked_session.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/core/files/side_file.hpp"
-#include "web/core/access/write_guard.hpp"
 
 namespace velmora::web::account {
 namespace {
@@ -43,29 +42,37 @@ struct SessionState {
 VELMORA_RECORD(SessionState, session_id, velmora_mode, contributor_tag, active_db, phase, depth,
                affirmed, in_maxim_discovery, context_turns, last_active)
 
-SessionClosed close_session(const std::string& session_id) {
-    if (!sessions::session_manager().remove(session_id)) throw HttpError(404, "Session not found");
-    return {session_id};
+struct SessionPath {
+    std::string session_id;
+};
+VELMORA_RECORD(SessionPath, session_id)
+
+/// It holds no session type: closing answers its own 404, without the id.
+SessionClosed close_session(const http::Path<SessionPath>& path) {
+    if (!sessions::session_manager().remove(path.session_id)) {
+        throw HttpError(404, "Session not found");
+    }
+    return {path.session_id};
 }
 
-DialogueReset reset_determine_dialogue(const std::string& session_id) {
-    locked_session_or_404(session_id)->reset_dialogue();
+DialogueReset reset_determine_dialogue(const Dialogue& dialogue, const http::Path<SessionPath>&) {
+    dialogue->reset_dialogue();
     return {};
 }
 
-SessionState get_session_state(const std::string& session_id) {
-    const auto session = locked_session_or_404(session_id);
-    const auto& dialogue = session->dialogue_state;
-    return {.session_id = session->session_id,
-            .velmora_mode = session->velmora_mode(),
-            .contributor_tag = session->contributor_tag,
-            .active_db = session->active_db,
+SessionState get_session_state(const Dialogue& held, const http::Path<SessionPath>&) {
+    const auto& session = held.session();
+    const auto& dialogue = session.dialogue_state;
+    return {.session_id = session.session_id,
+            .velmora_mode = session.velmora_mode(),
+            .contributor_tag = session.contributor_tag,
+            .active_db = session.active_db,
             .phase = dialogue.current_phase,
             .depth = dialogue.depth,
             .affirmed = dialogue.affirmed,
             .in_maxim_discovery = dialogue.in_maxim_discovery,
-            .context_turns = session->context_buffer.size(),
-            .last_active = session->last_active()};
+            .context_turns = session.context_buffer.size(),
+            .last_active = session.last_active()};
 }
 
 // ---- Its graph ----
@@ -81,8 +88,7 @@ void assert_may_wipe(const KuzuDriver& driver) {
     assert_unlocked(driver);
 }
 
-GraphWiped delete_graph_data(const SessionQuery& query) {
-    const auto session = locked_session_or_404(query.session_id);
+GraphWiped delete_graph_data(const Dialogue& session, const SessionQuery&) {
     assert_may_wipe(get_driver(session->active_db));
     // Resolved first: a link leads nowhere once its graph is gone.
     const auto file = database::canonical_path(session->active_db);
@@ -127,8 +133,8 @@ std::string snapshot_of(const KuzuDriver& driver) {
     return files::read(copy).value().value();
 }
 
-http::Response backup_graph(const SessionQuery& query) {
-    const auto file = files::expand_home(session_or_404(query.session_id)->active_db);
+http::Response backup_graph(const Session& session, const SessionQuery&) {
+    const auto file = files::expand_home(session->active_db);
     if (!fs::exists(file)) throw HttpError(404, "No graph file found — nothing to back up.");
     const auto name = fmt::format("{}_backup_{}.db", file.stem().string(),
                                   clock::format_local(clock::now(), "%Y%m%d_%H%M%S"));

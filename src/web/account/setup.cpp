@@ -4,6 +4,7 @@
 #include "support/attempt_aloud.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::account {
 namespace {

@@ -1,7 +1,7 @@
 #include "web/dialogue/routes.hpp"
 
 #include "support/text.hpp"
-#include "web/core/access/locked_session.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/dialogue/turn.hpp"
 
 namespace velmora::web::dialogue {
@@ -15,9 +15,9 @@ struct TurnRequest {
 };
 VELMORA_RECORD(TurnRequest, session_id, input)
 
-TurnResponse dialogue_turn(const TurnRequest& req) {
-    const auto session = locked_session_or_404(req.session_id);
-    return process_turn(*session, text::trim(req.input));
+/// The turn touches the session itself, once it is past what does not count as activity.
+TurnResponse dialogue_turn(const Dialogue& dialogue, const TurnRequest& req) {
+    return process_turn(dialogue.session(), text::trim(req.input));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "graph_store/reported.hpp"
 #include "graph_store/upsert.hpp"
 #include "support/text.hpp"
-#include "web/core/access/write_guard.hpp"
 #include "web/graph_editing/handlers.hpp"
 #include "web/graph_editing/release_note.hpp"
 
@@ -33,9 +32,9 @@ struct UpdateProjectRequest {
 VELMORA_RECORD(UpdateProjectRequest, session_id, project_id, name, description)
 
 /// A failure is also printed after `failure_heading`, if there is one.
-Ok reword(NodeKind kind, std::string_view id, const NodePatchRequest& req,
-          std::string_view failure_heading = "") {
-    const auto driver = editor_of(req.session_id, id, kind).driver;
+Ok reword(const GraphEditor& editing, NodeKind kind, std::string_view id,
+          const NodePatchRequest& req, std::string_view failure_heading = "") {
+    const auto driver = editing.node(id, kind).driver;
     graph_store::Properties changes;
     if (req.name) changes.set("name", required_name(*req.name));
     if (req.description) changes.set("desc_text", text::trim(*req.description));
@@ -45,21 +44,24 @@ Ok reword(NodeKind kind, std::string_view id, const NodePatchRequest& req,
         if (!graph_store::node_exists(driver, {to_word(kind), id})) return;
         graph_store::upsert_node(driver, to_word(kind), id, changes);
     };
-    explaining_failure(
+    answering_failure(
         [&] { failure_heading.empty() ? write() : graph_store::reported(failure_heading, write); });
     return {};
 }
 
-Ok patch_node(const std::string& node_id, const NodePatchRequest& req) {
-    return reword(NodeKind::Leaf, node_id, req, "[patch-node] FAILED: ");
+Ok patch_node(const GraphEditor& editing, const http::Path<NodePath>& path,
+              const NodePatchRequest& req) {
+    return reword(editing, NodeKind::Leaf, path.node_id, req, "[patch-node] FAILED: ");
 }
 
-Ok patch_branch(const std::string& branch_id, const NodePatchRequest& req) {
-    return reword(NodeKind::Branch, branch_id, req);
+Ok patch_branch(const GraphEditor& editing, const http::Path<BranchPath>& path,
+                const NodePatchRequest& req) {
+    return reword(editing, NodeKind::Branch, path.branch_id, req);
 }
 
-Ok update_project(const UpdateProjectRequest& req) {
-    return reword(NodeKind::Leaf, req.project_id, {req.session_id, req.name, req.description});
+Ok update_project(const GraphEditor& editing, const UpdateProjectRequest& req) {
+    return reword(editing, NodeKind::Leaf, req.project_id,
+                  {req.session_id, req.name, req.description});
 }
 
 // ---- Retiring, restoring and deleting; an id that names nothing is no error ----
@@ -81,34 +83,38 @@ struct Retired {
 };
 VELMORA_RECORD(Retired, ok, dry_run, structural_note)
 
-Retired retire_node(const std::string& node_id, const NodeRetireRequest& req) {
-    const auto driver = editor_of(req.session_id, node_id).driver;
+Retired retire_node(const GraphEditor& editing, const http::Path<NodePath>& path,
+                    const NodeRetireRequest& req) {
+    const auto& node_id = path.node_id;
+    const auto driver = editing.node(node_id).driver;
     if (req.dry_run) {
         return {.dry_run = true, .structural_note = release_structural_note(driver, node_id)};
     }
     const auto how = from_word<Retirement>(req.action);
     if (!how) throw HttpError(400, "action must be 'complete' or 'release'");
-    explaining_failure([&] { retire_leaf(driver, node_id, *how); });
+    answering_failure([&] { retire_leaf(driver, node_id, *how); });
     return {};
 }
 
 Ok change_node(bool (*change)(const KuzuDriver&, std::string_view), NodeKind kind,
-               std::string_view id, const SessionRequest& req) {
-    const auto driver = editor_of(req.session_id, id, kind).driver;
-    explaining_failure([&] { change(driver, id); });
+               std::string_view id, const GraphEditor& editing) {
+    const auto driver = editing.node(id, kind).driver;
+    answering_failure([&] { change(driver, id); });
     return {};
 }
 
-Ok restore_node(const std::string& node_id, const SessionRequest& req) {
-    return change_node(restore_leaf, NodeKind::Leaf, node_id, req);
+Ok restore_node(const GraphEditor& editing, const http::Path<NodePath>& path,
+                const SessionRequest&) {
+    return change_node(restore_leaf, NodeKind::Leaf, path.node_id, editing);
 }
 
-Ok delete_node(const std::string& node_id, const SessionQuery& req) {
-    return change_node(delete_leaf, NodeKind::Leaf, node_id, req);
+Ok delete_node(const GraphEditor& editing, const http::Path<NodePath>& path, const SessionQuery&) {
+    return change_node(delete_leaf, NodeKind::Leaf, path.node_id, editing);
 }
 
-Ok branch_delete(const std::string& branch_id, const SessionQuery& req) {
-    return change_node(delete_branch, NodeKind::Branch, branch_id, req);
+Ok branch_delete(const GraphEditor& editing, const http::Path<BranchPath>& path,
+                 const SessionQuery&) {
+    return change_node(delete_branch, NodeKind::Branch, path.branch_id, editing);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "support/ordered_map.hpp"
 #include "support/text.hpp"
 #include "web/core/graphs/graph_edges.hpp"
-#include "web/core/access/write_guard.hpp"
 #include "web/graph_editing/commitment.hpp"
 #include "web/graph_editing/handlers.hpp"
 #include "web/graph_editing/seed_proposal.hpp"
@@ -67,8 +66,8 @@ void require_valid(const Commitment& commitment) {
                           {"errors", errors}});
 }
 
-Created create_node(const NodeCreateRequest& req) {
-    const auto editor = editor_of(req.session_id);
+Created create_node(const GraphEditor& editing, const NodeCreateRequest& req) {
+    const auto editor = editing.graph();
     const auto name = required_name(req.name);
     const auto description = req.description.value_or("");
     const auto contributor =
@@ -109,8 +108,8 @@ struct BranchCreateRequest {
 };
 VELMORA_RECORD(BranchCreateRequest, session_id, name, description, basal_connections)
 
-Created branch_create(const BranchCreateRequest& req) {
-    const auto editor = editor_of(req.session_id);
+Created branch_create(const GraphEditor& editing, const BranchCreateRequest& req) {
+    const auto editor = editing.graph();
     const auto& driver = editor.driver;
     const auto name = required_name(req.name);
     const auto bough = require_single_bough(driver, req.basal_connections);
@@ -188,9 +187,9 @@ std::string write_subtask(const Editor& editor, const SubtaskCommitRequest& req)
     return id;
 }
 
-SubtaskCreated explore_subtask_commit(const SubtaskCommitRequest& req) {
-    const auto editor = editor_of(req.session_id, req.parent_id);
-    return {.subtask_id = explaining_failure([&] {
+SubtaskCreated explore_subtask_commit(const GraphEditor& editing, const SubtaskCommitRequest& req) {
+    const auto editor = editing.node(req.parent_id);
+    return {.subtask_id = answering_failure([&] {
                 return editor.driver.transaction([&] { return write_subtask(editor, req); });
             })};
 }
@@ -212,14 +211,11 @@ struct SeedCommitResponse {
 };
 VELMORA_RECORD(SeedCommitResponse, session_id, nodes_written, errors)
 
-SeedCommitResponse seed_commit(const SeedCommitRequest& req) {
-    const auto editor = editor_of(req.session_id);
-    try {
-        auto [nodes_written, errors] = commit_seed_proposal(editor, json::encode(req.seeding));
-        return {req.session_id, nodes_written, std::move(errors)};
-    } catch (const database::Error& error) {
-        throw HttpError(500, fmt::format("Commit failed: {}", error.what()));
-    }
+SeedCommitResponse seed_commit(const GraphEditor& editing, const SeedCommitRequest& req) {
+    const auto editor = editing.graph();
+    auto [nodes_written, errors] = answering_failure(
+        [&] { return commit_seed_proposal(editor, json::encode(req.seeding)); }, "Commit failed: ");
+    return {req.session_id, nodes_written, std::move(errors)};
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "database/error.hpp"
 #include "http/router.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
 
 /// What the four groups of this feature's handlers share.
 namespace velmora::web::graph_editing {
@@ -17,14 +18,14 @@ void add_wiring_routes(http::Router& router);
 
 HttpError no_such_leaf(std::string_view id);
 
-/// Runs `work`, and answers a failure of the graph with a 500 that says what went wrong.
-template <class Work>
-auto explaining_failure(Work&& work) {
-    try {
-        return work();
-    } catch (const database::Error& error) {
-        throw HttpError(500, error.what());
-    }
-}
+struct NodePath {
+    std::string node_id;
+};
+VELMORA_RECORD(NodePath, node_id)
+
+struct BranchPath {
+    std::string branch_id;
+};
+VELMORA_RECORD(BranchPath, branch_id)
 
 }  // namespace velmora::web::graph_editing

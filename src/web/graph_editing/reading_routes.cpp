@@ -18,10 +18,10 @@ struct NodeListing : Tree {
 };
 BOOST_DESCRIBE_STRUCT(NodeListing, (Tree), (velmora_mode, contributor_tag))
 
-NodeListing nodes_list(const SessionQuery& req) {
-    const auto [session, driver] = session_graph_or_404(req.session_id);
-    return {read_tree(driver, session->is_organization() ? session->contributor_tag : ""),
-            session->velmora_mode(), session->contributor_tag};
+NodeListing nodes_list(const SessionGraph& graph, const SessionQuery&) {
+    const auto& session = *graph.session;
+    return {read_tree(graph.driver, session.is_organization() ? session.contributor_tag : ""),
+            session.velmora_mode(), session.contributor_tag};
 }
 
 struct StoredLeaf {
@@ -44,13 +44,12 @@ std::vector<StoredLeaf> top_level_leaves(const KuzuDriver& driver) {
         [&](const StoredLeaf& leaf) { return !lists::contains(subtasks, leaf.id); });
 }
 
-TopLevelLeaves explore_projects(const SessionQuery& req) {
-    const auto driver = session_graph_or_404(req.session_id).driver;
-    return {explaining_failure([&] { return top_level_leaves(driver); })};
+TopLevelLeaves explore_projects(const SessionGraph& graph, const SessionQuery&) {
+    return {answering_failure([&] { return top_level_leaves(graph.driver); })};
 }
 
 StoredLeaf leaf_or_404(const KuzuDriver& driver, std::string_view id) {
-    const auto leaf = explaining_failure([&] {
+    const auto leaf = answering_failure([&] {
         return driver.query_one<StoredLeaf>(
             "MATCH (p:Project {id: $id}) RETURN p.id, p.name, p.desc_text", {{"id", id}});
     });
@@ -65,8 +64,10 @@ struct WireSuggestion {
 };
 VELMORA_RECORD(WireSuggestion, node_id, name, basal_connections)
 
-WireSuggestion wire_suggest(const std::string& node_id, const SessionRequest& req) {
-    const auto driver = session_graph_or_404(req.session_id).driver;
+WireSuggestion wire_suggest(const SessionGraph& graph, const http::Path<NodePath>& path,
+                            const SessionRequest&) {
+    const auto& node_id = path.node_id;
+    const auto& driver = graph.driver;
     const auto leaf = leaf_or_404(driver, node_id);
     const auto name = text::or_else(leaf.name.value_or(""), node_id);
     const auto advice = advise_wiring(driver, name, leaf.description.value_or(""));
@@ -90,8 +91,8 @@ struct SubtaskSuggestion {
 };
 VELMORA_RECORD(SubtaskSuggestion, candidate)
 
-SubtaskSuggestion explore_subtask_wire(const SubtaskWireRequest& req) {
-    const auto driver = session_graph_or_404(req.session_id).driver;
+SubtaskSuggestion explore_subtask_wire(const SessionGraph& graph, const SubtaskWireRequest& req) {
+    const auto& driver = graph.driver;
     const auto parent = leaf_or_404(driver, req.parent_id);
     return {engine::seeding::run_subtask_wiring({
         .parent_name = parent.name.value_or(""),

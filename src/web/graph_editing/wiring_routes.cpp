@@ -4,7 +4,6 @@
 #include "engine/foundation/bootstrap.hpp"
 #include "support/console.hpp"
 #include "web/core/graphs/graph_edges.hpp"
-#include "web/core/access/write_guard.hpp"
 #include "web/graph_editing/handlers.hpp"
 
 namespace velmora::web::graph_editing {
@@ -28,22 +27,26 @@ VELMORA_RECORD(Wired, ok, written)
 enum class Geometry { Recalculated, LeftAlone };
 
 template <const EdgeKind& KIND, Geometry GEOMETRY = Geometry::Recalculated>
-Wired wire_leaf(const std::string& node_id, const WireCommitRequest& req) {
-    const auto driver = editor_of(req.session_id, node_id).driver;
+Wired wire_leaf(const GraphEditor& editing, const http::Path<NodePath>& path,
+                const WireCommitRequest& req) {
+    const auto& node_id = path.node_id;
+    const auto driver = editing.node(node_id).driver;
     const int written = write_edges(driver, KIND, node_id, read_connections(req.basal_connections));
     if (GEOMETRY == Geometry::Recalculated) engine::recalculate_holarchic_geometry(driver);
     return {.written = written};
 }
 
-Wired branch_wire_commit(const std::string& branch_id, const WireCommitRequest& req) {
-    const auto driver = editor_of(req.session_id, branch_id, NodeKind::Branch).driver;
+Wired branch_wire_commit(const GraphEditor& editing, const http::Path<BranchPath>& path,
+                         const WireCommitRequest& req) {
+    const auto& branch_id = path.branch_id;
+    const auto driver = editing.node(branch_id, NodeKind::Branch).driver;
     const auto bough = require_single_bough(driver, req.basal_connections);
     const int written = write_branch_bough_wiring(driver, branch_id, bough);
     engine::recalculate_holarchic_geometry(driver);
     return {.written = written};
 }
 
-Wired leaf_branch_hinders_commit(const std::string&, const WireCommitRequest&) {
+Wired leaf_branch_hinders_commit(const http::Path<NodePath>&, const WireCommitRequest&) {
     throw HttpError(410,
                     "Leaf→Branch HINDERS is not permitted. Leaves may only hinder other Leaves.");
 }
@@ -52,10 +55,45 @@ constexpr std::string_view SILENT;
 constexpr std::string_view WIRE_DELETE = "[wire-delete]";
 constexpr std::string_view HINDERS_DELETE = "[hinders-delete]";
 
+/// The two ends of a relationship, as a route names them.
+struct Ends {
+    std::string_view from;
+    std::string_view to;
+};
+
+struct LeafToEnd {
+    std::string node_id;
+    std::string fen_id;
+    Ends ends() const { return {node_id, fen_id}; }
+};
+VELMORA_RECORD(LeafToEnd, node_id, fen_id)
+
+struct LeafToBranch {
+    std::string node_id;
+    std::string branch_id;
+    Ends ends() const { return {node_id, branch_id}; }
+};
+VELMORA_RECORD(LeafToBranch, node_id, branch_id)
+
+struct LeafToLeaf {
+    std::string node_id;
+    std::string target_id;
+    Ends ends() const { return {node_id, target_id}; }
+};
+VELMORA_RECORD(LeafToLeaf, node_id, target_id)
+
+struct BranchToEnd {
+    std::string branch_id;
+    std::string fen_id;
+    Ends ends() const { return {branch_id, fen_id}; }
+};
+VELMORA_RECORD(BranchToEnd, branch_id, fen_id)
+
 /// Only the owner of the node that the relationship leaves may remove it.
-template <const EdgeKind& KIND, const std::string_view& TAG = SILENT>
-Ok unwire(const std::string& from_id, const std::string& to_id, const SessionQuery& req) {
-    const auto driver = editor_of(req.session_id, from_id, KIND.from).driver;
+template <const EdgeKind& KIND, class Route, const std::string_view& TAG = SILENT>
+Ok unwire(const GraphEditor& editing, const http::Path<Route>& path, const SessionQuery&) {
+    const auto [from_id, to_id] = path.ends();
+    const auto driver = editing.node(from_id, KIND.from).driver;
     if (const auto removed = attempt([&] { remove_edge(driver, KIND, from_id, to_id); });
         !removed) {
         const auto& reason = removed.error().message;
@@ -77,12 +115,17 @@ void add_wiring_routes(http::Router& router) {
     router.post("/nodes/{node_id}/branch-hinders-commit", leaf_branch_hinders_commit);
     router.post("/branches/{branch_id}/wire-commit", branch_wire_commit);
 
-    router.remove("/nodes/{node_id}/wire/{fen_id}", &unwire<LEAF_FURTHERS_END, WIRE_DELETE>);
-    router.remove("/nodes/{node_id}/branch/{branch_id}", &unwire<LEAF_FURTHERS_BRANCH>);
-    router.remove("/nodes/{node_id}/hinders/{fen_id}", &unwire<LEAF_HINDERS_END, HINDERS_DELETE>);
-    router.remove("/nodes/{node_id}/project-hinders/{target_id}", &unwire<LEAF_HINDERS_LEAF>);
-    router.remove("/nodes/{node_id}/branch-hinders/{branch_id}", &unwire<LEAF_HINDERS_BRANCH>);
-    router.remove("/branches/{branch_id}/wire/{fen_id}", &unwire<BRANCH_FURTHERS_END>);
+    router.remove("/nodes/{node_id}/wire/{fen_id}",
+                  &unwire<LEAF_FURTHERS_END, LeafToEnd, WIRE_DELETE>);
+    router.remove("/nodes/{node_id}/branch/{branch_id}",
+                  &unwire<LEAF_FURTHERS_BRANCH, LeafToBranch>);
+    router.remove("/nodes/{node_id}/hinders/{fen_id}",
+                  &unwire<LEAF_HINDERS_END, LeafToEnd, HINDERS_DELETE>);
+    router.remove("/nodes/{node_id}/project-hinders/{target_id}",
+                  &unwire<LEAF_HINDERS_LEAF, LeafToLeaf>);
+    router.remove("/nodes/{node_id}/branch-hinders/{branch_id}",
+                  &unwire<LEAF_HINDERS_BRANCH, LeafToBranch>);
+    router.remove("/branches/{branch_id}/wire/{fen_id}", &unwire<BRANCH_FURTHERS_END, BranchToEnd>);
 }
 
 }  // namespace velmora::web::graph_editing

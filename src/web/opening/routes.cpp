@@ -5,9 +5,9 @@
 #include "graph_store/upsert.hpp"
 #include "sessions/manager.hpp"
 #include "support/clock.hpp"
+#include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/payer/payer.hpp"
-#include "web/core/files/usage.hpp"
 #include "web/opening/brief.hpp"
 
 namespace velmora::web::opening {

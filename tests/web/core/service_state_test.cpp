@@ -6,10 +6,10 @@
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "sessions/manager.hpp"
-#include "web/core/payer/key_files.hpp"
+#include "web/core/access/sessions.hpp"
 #include "web/core/graphs/lifespan.hpp"
+#include "web/core/payer/key_files.hpp"
 #include "web/core/payer/payer.hpp"
-#include "web/core/access/request.hpp"
 #include "web/core/wording/verdict_wording.hpp"
 
 namespace velmora::web {
@@ -54,7 +54,7 @@ TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
          }) {
         settings::install(configured);
         const auto id = session_manager().create(opening)->session_id;
-        const auto paying = payer_after([&] { session_or_404(id); });
+        const auto paying = payer_after([&] { Session::supply(id); });
         EXPECT_EQ(paying.payer, payer);
         EXPECT_EQ(paying.api_key, key);
         session_manager().remove(id);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "http/url.hpp"
 #include "kit/web/service.hpp"
 #include "web/dialogue/script.hpp"
 
@@ -40,6 +41,29 @@ TEST(DialogueRoute, AnAcceptedCommitmentOutlastsTheService) {
                   .query_one<std::string>("MATCH (b:PersonalEnd)-[:FURTHERS]->(:BasalEnd {id: "
                                           "'BOUGH_CHARACTER'}) RETURN b.name"),
               "Keep my word");
+}
+
+TEST(DialogueRoute, AModelCallThatFailedIsNamedBesideWhateverTheTurnSays) {
+    kit::Service service;
+    script_dialogues(service.model);
+    const auto session = service.open_session();
+    const auto turn = [&](std::string_view line) {
+        return service.post("/dialogue/turn", {{"session_id", session}, {"input", line}});
+    };
+    EXPECT_EQ(turn(DILEMMA).headers.get("X-Model-Failure"), std::nullopt);
+
+    service.model.fail_on("");
+    const auto failed = turn("I gave my word.");
+    EXPECT_EQ(failed.status, 200);
+    EXPECT_THAT(http::percent_decode(failed.headers.get("X-Model-Failure").value_or("")),
+                HasSubstr("the scripted provider is down"));
+    service.stop();
+
+    kit::Service unpaid("OPERATOR_MODE = false");
+    const auto refused =
+        unpaid.post("/dialogue/turn", {{"session_id", unpaid.open_session()}, {"input", DILEMMA}});
+    EXPECT_THAT(http::percent_decode(refused.headers.get("X-Model-Failure").value_or("")),
+                HasSubstr("No API key on file for this session."));
 }
 
 TEST(DialogueRoute, AContributorIsRefusedOnAnEmptyGraph) {

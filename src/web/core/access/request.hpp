@@ -1,17 +1,15 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "http/router.hpp"
 #include "sessions/identity.hpp"
 #include "support/record.hpp"
-#include "web/core/graphs/drivers.hpp"
 
-/// How a handler begins. Finding a session is no activity: a handler that should keep it alive
-/// calls `touch`.
+/// The small records that many requests and answers share. What a handler holds of a session is in
+/// "web/core/access/sessions.hpp".
 namespace velmora::web {
 
 using http::HttpError;
@@ -33,21 +31,11 @@ struct Ok {
 };
 VELMORA_RECORD(Ok, ok)
 
-/// Finds the session and makes its payer the request's. It does not wait for a turn under way, and
-/// so gives no access to the dialogue: for that there is `locked_session_or_404`.
-std::shared_ptr<SessionIdentity> session_or_404(std::string_view session_id);
+/// Throws 400 when the name that a client gave in `field` holds a line break or another control
+/// character, which would let it forge a line of the console.
+void require_printable(std::string_view field, std::string_view name);
 
-struct SessionGraph {
-    std::shared_ptr<SessionIdentity> session;
-    KuzuDriver driver;
-};
-
-/// The same, with the session's graph.
-///
-///     const auto [session, driver] = session_graph_or_404(req.session_id);
-SessionGraph session_graph_or_404(std::string_view session_id);
-
-/// Trimmed. Throws 400 when nothing is left.
+/// Trimmed. Throws 400 when nothing is left, and as `require_printable`.
 std::string required_name(std::string_view name);
 
 }  // namespace velmora::web

@@ -3,6 +3,7 @@
 #include "engine/collective/gate.hpp"
 #include "graph_store/group_admin.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web {
 namespace {
@@ -38,12 +39,6 @@ void assert_org_writable(const SessionIdentity& session, const KuzuDriver& drive
                          std::string_view node_id, NodeKind node_type) {
     if (!node_id.empty()) assert_org_ownership(session, driver, node_id, node_type);
     assert_unlocked(driver);
-}
-
-Editor editor_of(std::string_view session_id, std::string_view node_id, NodeKind node_type) {
-    const auto [session, driver] = session_graph_or_404(session_id);
-    assert_org_writable(*session, driver, node_id, node_type);
-    return {driver, session->track(), session->contributor_tag};
 }
 
 }  // namespace velmora::web

@@ -41,8 +41,4 @@ struct Editor {
     std::string author() const { return is_organization() ? contributor_tag : ""; }
 };
 
-/// How a handler that writes begins: the session (404), its graph and the guard.
-Editor editor_of(std::string_view session_id, std::string_view node_id = "",
-                 NodeKind node_type = NodeKind::Leaf);
-
 }  // namespace velmora::web

@@ -10,6 +10,7 @@
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
+#include "web/core/access/request.hpp"
 
 namespace velmora::web {
 namespace {
@@ -100,6 +101,7 @@ void remove_graph(const fs::path& db_path) {
 }
 
 void require_short_name(std::string_view field, std::string_view name) {
+    require_printable(field, name);
     // File systems allow 255 bytes, whatever the characters.
     constexpr std::size_t LONGEST_NAME_BYTES = 200;
     if (name.size() > LONGEST_NAME_BYTES) {

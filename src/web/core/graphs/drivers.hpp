@@ -32,7 +32,7 @@ void forget_graph(const std::filesystem::path& db_path);
 void remove_graph(const std::filesystem::path& db_path);
 
 /// For a name from a client, after which files are named. Throws 400 when it would leave no room
-/// for their suffixes.
+/// for their suffixes, and as `require_printable`.
 void require_short_name(std::string_view field, std::string_view name);
 
 /// The graph of a new session: the one that the client names, as it was given, or else the

@@ -7,8 +7,8 @@
 #include "support/console.hpp"
 #include "support/crypto.hpp"
 #include "support/text.hpp"
-#include "web/core/graphs/graph_edges.hpp"
 #include "web/core/access/write_guard.hpp"
+#include "web/core/graphs/graph_edges.hpp"
 
 namespace velmora::web {
 namespace {

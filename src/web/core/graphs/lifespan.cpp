@@ -8,8 +8,8 @@
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
-#include "web/core/graphs/drivers.hpp"
 #include "web/core/files/side_file.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "http/url.hpp"
 #include "inference/context.hpp"
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
@@ -12,17 +13,24 @@ namespace velmora::web {
 void pay_with(const ProviderKey& key) {
     using inference::Payer;
     const auto otherwise = settings::current().operator_mode ? Payer::Operator : Payer::Denied;
-    inference::request_context() = {.payer = key.api_key.empty() ? otherwise : Payer::Byok,
-                                    .api_key = key.api_key,
-                                    .claude_model = key.claude_model,
-                                    .openai_model = key.openai_model,
-                                    .deepseek_model = key.deepseek_model};
+    auto& context = inference::request_context();
+    context = {.payer = key.api_key.empty() ? otherwise : Payer::Byok,
+               .api_key = key.api_key,
+               .claude_model = key.claude_model,
+               .openai_model = key.openai_model,
+               .deepseek_model = key.deepseek_model,
+               .failures = std::move(context.failures)};
 }
 
 http::Handler denied_by_default(http::Handler handler) {
     return [handler = std::move(handler)](const http::Request& request) {
-        const inference::RequestScope scope;
-        return handler(request);
+        const auto failures = std::make_shared<inference::ModelFailures>();
+        const inference::RequestScope scope({.failures = failures});
+        auto response = handler(request);
+        if (const auto line = failures->first()) {
+            response.headers.set(std::string(MODEL_FAILURE_HEADER), http::percent_encode(*line));
+        }
+        return response;
     };
 }
 

@@ -9,8 +9,13 @@
 /// never from what a client sent.
 namespace velmora::web {
 
+/// Carries the first model call of a request that failed, percent-encoded, whatever the answer's
+/// status and body, so that the pages can say so in one way.
+inline constexpr std::string_view MODEL_FAILURE_HEADER = "X-Model-Failure";
+
 /// Starts every request with no payer and no key, so that a handler which names none spends
-/// nothing, and leaves nothing of one request for the next on its thread.
+/// nothing, and leaves nothing of one request for the next on its thread. The answer carries
+/// `MODEL_FAILURE_HEADER` when a model call failed while it was made.
 http::Handler denied_by_default(http::Handler handler);
 
 /// The key pays, with its choice of model; if it is empty, the deployment if it offers to. The one

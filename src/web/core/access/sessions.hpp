@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "sessions/session.hpp"
+#include "web/core/access/request.hpp"
+#include "web/core/access/write_guard.hpp"
+#include "web/core/graphs/drivers.hpp"
+
+/// What a handler holds of a session. Each is a parameter type that the router supplies from the
+/// `session_id` (or, for `ContributorPayer`, `contributor_tag`) of the handler's body, query or
+/// path, once the request has been found to fit; the handler's signature so says whether the
+/// dialogue lock is held, who pays, and whether the session is touched.
+///
+///     NodeListing nodes_list(const SessionGraph& graph, const SessionQuery& req);
+///
+/// The session's payer is the request's from then on. Touching marks the session active, so that
+/// the stale sweep leaves it alone. A handler that holds none of these has no payer: its model
+/// calls are refused.
+namespace velmora::web {
+
+using sessions::VelmoraSession;
+
+/// The session, without its dialogue lock: it never waits for a turn under way. Attaches its payer
+/// and does not touch it. An unknown id answers 404 "Session not found: " and the id.
+class Session {
+public:
+    static constexpr std::string_view KEY = "session_id";
+    static Session supply(std::string_view session_id);
+
+    SessionIdentity& operator*() const { return *session_; }
+    SessionIdentity* operator->() const { return session_.get(); }
+    const std::shared_ptr<SessionIdentity>& shared() const { return session_; }
+
+protected:
+    explicit Session(std::shared_ptr<SessionIdentity> session) : session_(std::move(session)) {}
+
+private:
+    std::shared_ptr<SessionIdentity> session_;
+};
+
+/// As `Session`, and touches it.
+class ActiveSession : public Session {
+public:
+    static ActiveSession supply(std::string_view session_id);
+
+private:
+    using Session::Session;
+};
+
+/// As `Session`, with the session's graph, opened through the service's drivers.
+struct SessionGraph {
+    static constexpr std::string_view KEY = "session_id";
+    static SessionGraph supply(std::string_view session_id);
+
+    std::shared_ptr<SessionIdentity> session;
+    KuzuDriver driver;
+};
+
+/// The session with its dialogue lock, held until the handler returns: it waits for a turn under
+/// way. Attaches its payer and does not touch it; an unknown id answers as `Session` does. Code
+/// that holds it and needs what another route does calls the plain function below that route,
+/// which takes `VelmoraSession&`: never the route itself.
+class Dialogue {
+public:
+    static constexpr std::string_view KEY = "session_id";
+    static Dialogue supply(std::string_view session_id);
+
+    VelmoraSession& session() const { return **lock_; }
+    VelmoraSession* operator->() const { return &session(); }
+
+protected:
+    explicit Dialogue(std::shared_ptr<VelmoraSession> session);
+
+private:
+    std::unique_ptr<sessions::LockedSession> lock_;
+};
+
+/// As `Dialogue`, and touches the session once the lock is held.
+class ActiveDialogue : public Dialogue {
+public:
+    static ActiveDialogue supply(std::string_view session_id);
+
+private:
+    using Dialogue::Dialogue;
+};
+
+/// The session and its graph, for a handler that writes. Attaches its payer and does not touch it;
+/// an unknown id answers as `Session` does. The graph is given only through the write guard.
+class GraphEditor {
+public:
+    static constexpr std::string_view KEY = "session_id";
+    static GraphEditor supply(std::string_view session_id);
+
+    /// Throws 403 when a contributor on the organisational track names a node that is not
+    /// attributed to them, and otherwise 423 while the graph is locked.
+    Editor node(std::string_view node_id, NodeKind node_type = NodeKind::Leaf) const;
+    /// The same for a write that names no node: only the lock.
+    Editor graph() const { return node(""); }
+
+    const SessionIdentity& session() const { return *found_.session; }
+
+private:
+    explicit GraphEditor(SessionGraph found) : found_(std::move(found)) {}
+
+    SessionGraph found_;
+};
+
+/// Only the payer of the session that the id names. An empty or unknown id answers nothing and
+/// leaves the request without a payer, so that its model calls are refused. It does not touch the
+/// session.
+struct SessionPayer {
+    static constexpr std::string_view KEY = "session_id";
+    static SessionPayer supply(std::string_view session_id);
+};
+
+/// The payer by contributor tag: the key saved for the tag, else the deployment when it offers to,
+/// else none.
+struct ContributorPayer {
+    static constexpr std::string_view KEY = "contributor_tag";
+    static ContributorPayer supply(std::string_view contributor_tag);
+};
+
+}  // namespace velmora::web
