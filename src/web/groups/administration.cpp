@@ -9,9 +9,11 @@
 #include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/side_file.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/groups/group_record.hpp"
 #include "web/groups/routes.hpp"
 
@@ -94,6 +96,7 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
     require_short_name("group_name", group.name);
     if (text::is_blank(req.creator_tag)) throw HttpError(400, "A creator tag is required");
     if (text::is_blank(req.invite_code)) throw HttpError(400, "An invite code is required");
+    require_printable("creator_tag", req.creator_tag);
 }
 
 /// The record, once nobody has the name: of two creations at once, the second answers 409.
@@ -149,10 +152,17 @@ VELMORA_RECORD(MemberRemoved, ok, removed)
 
 /// The member's nodes stay; the rights test stops counting them, and they are told at their next
 /// session.
-MemberRemoved remove_group_member(const std::string& group_name, const std::string& tag,
+struct MemberPath {
+    std::string group_name;
+    std::string tag;
+};
+VELMORA_RECORD(MemberPath, group_name, tag)
+
+MemberRemoved remove_group_member(const http::Path<MemberPath>& path,
                                   const GroupRemoveMemberRequest& req) {
-    const GroupName group(group_name);
-    const auto member = text::trim(tag);
+    const GroupName group(path.group_name);
+    const auto member = text::trim(path.tag);
+    require_printable("tag", member);
     const auto reason = text::trim(req.reason);
     std::string admin_tag;
     {
@@ -203,22 +213,26 @@ struct InviteRotated {
 VELMORA_RECORD(InviteRotated, ok, invite_code)
 
 /// For a mistyped or doubled tag. The group's record and other nodes keep the old one.
-TagReassigned reassign_group_tag(const std::string& group_name,
+TagReassigned reassign_group_tag(const http::Path<GroupPath>& path,
                                  const GroupReassignTagRequest& req) {
-    const GroupName group(group_name);
+    const GroupName group(path.group_name);
     std::ignore = administered_group(group, req.admin_key);
     TagReassigned done{.old_tag = text::trim(req.old_tag), .new_tag = text::trim(req.new_tag)};
     if (done.old_tag.empty() || done.new_tag.empty()) {
         throw HttpError(400, "old_tag and new_tag are required");
     }
-    graph_store::reassign_contributor_tag(get_driver(group.database), done.old_tag, done.new_tag);
+    require_printable("new_tag", done.new_tag);
+    answering_failure([&] {
+        graph_store::reassign_contributor_tag(get_driver(group.database), done.old_tag,
+                                              done.new_tag);
+    });
     return done;
 }
 
 /// The old code stops working at once; members stay members.
-InviteRotated rotate_group_invite(const std::string& group_name,
+InviteRotated rotate_group_invite(const http::Path<GroupPath>& path,
                                   const GroupAdminActionRequest& req) {
-    const GroupName group(group_name);
+    const GroupName group(path.group_name);
     const auto held = graph_store::lock_group_admin();
     auto record = administered_group(group, req.admin_key);
     InviteRotated done{.invite_code = graph_store::rotate_invite_code(record)};
@@ -253,8 +267,8 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
 
 /// The tombstone comes first, so that nothing can recreate the graph between its move and the
 /// record's change; it gives way to the live record again if the graph cannot be moved.
-GroupDeleted delete_group(const std::string& group_name, const GroupAdminActionRequest& req) {
-    const GroupName group(group_name);
+GroupDeleted delete_group(const http::Path<GroupPath>& path, const GroupAdminActionRequest& req) {
+    const GroupName group(path.group_name);
     const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
     LiveGroup record;
     const auto deleted_at = now_seconds();
@@ -275,8 +289,10 @@ GroupDeleted delete_group(const std::string& group_name, const GroupAdminActionR
     std::size_t archived = 0;
     if (entries.has_database) {
         try {
-            database::move_database(entries.database,
-                                    archived_name(archive, deleted_at, entries.database));
+            answering_failure([&] {
+                database::move_database(entries.database,
+                                        archived_name(archive, deleted_at, entries.database));
+            });
         } catch (const std::exception&) {
             const auto held = graph_store::lock_group_admin();
             save(group, record);

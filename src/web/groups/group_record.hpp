@@ -13,6 +13,12 @@ namespace velmora::web::groups {
 
 inline constexpr std::string_view NO_ADMIN_RECORD = "No admin record for this group";
 
+/// A route's path that names a group.
+struct GroupPath {
+    std::string group_name;
+};
+VELMORA_RECORD(GroupPath, group_name)
+
 /// The body of an action that only the administrator may take.
 struct GroupAdminActionRequest {
     std::string admin_key;

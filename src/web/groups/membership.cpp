@@ -6,7 +6,10 @@
 #include "graph_store/group_members.hpp"
 #include "support/clock.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/groups/group_record.hpp"
 #include "web/groups/routes.hpp"
 
@@ -44,6 +47,7 @@ VELMORA_RECORD(GroupJoined, ok, group_name)
 std::string required_tag(std::string_view tag) {
     auto trimmed = text::trim(tag);
     if (trimmed.empty()) throw HttpError(400, "contributor_tag is required");
+    require_printable("contributor_tag", trimmed);
     return trimmed;
 }
 
@@ -52,13 +56,11 @@ std::string required_tag(std::string_view tag) {
 /// Reading a roster never creates a group's graph, even one that has just been deleted.
 std::vector<std::string> contributors_of(const GroupName& group) {
     if (!fs::exists(group.database)) return {};
-    try {
+    // No members is an answer, and an unread graph is not one.
+    return answering_failure([&] {
         const auto driver = get_existing_driver(group.database);
         return driver ? graph_store::project_contributors(*driver) : std::vector<std::string>{};
-    } catch (const database::Error& failure) {
-        // No members is an answer, and an unread graph is not one.
-        throw HttpError(500, failure.what());
-    }
+    });
 }
 
 Json live_roster(const GroupName& group, const LiveGroup& record) {
@@ -76,8 +78,8 @@ Json deleted_roster(const GroupName& group, const DeletedGroup& tombstone) {
 }
 
 /// Who is in the group and who has left it. It asks for no key: every action does.
-Json get_group_roster(const std::string& group_name) {
-    const GroupName group(group_name);
+Json get_group_roster(const http::Path<GroupPath>& path) {
+    const GroupName group(path.group_name);
     const auto admin = group.load();
     if (const auto* live = std::get_if<LiveGroup>(&admin)) return live_roster(group, *live);
     if (const auto* deleted = std::get_if<DeletedGroup>(&admin)) {
@@ -87,16 +89,16 @@ Json get_group_roster(const std::string& group_name) {
 }
 
 /// So that a page can refuse a wrong key before the first action.
-Ok verify_group_admin(const std::string& group_name, const GroupAdminActionRequest& req) {
-    std::ignore = administered_group(GroupName(group_name), req.admin_key);
+Ok verify_group_admin(const http::Path<GroupPath>& path, const GroupAdminActionRequest& req) {
+    std::ignore = administered_group(GroupName(path.group_name), req.admin_key);
     return {};
 }
 
 // ---- Joining and leaving ----
 
 /// A removed member who joins again is active again; an active one changes nothing.
-GroupJoined join_group(const std::string& group_name, const GroupJoinRequest& req) {
-    const GroupName group(group_name);
+GroupJoined join_group(const http::Path<GroupPath>& path, const GroupJoinRequest& req) {
+    const GroupName group(path.group_name);
     const auto held = graph_store::lock_group_admin();
     auto admin = group.load();
     if (std::holds_alternative<NoGroupRecord>(admin)) {
@@ -116,15 +118,16 @@ bool is_own_session_on(const SessionIdentity& session, const std::string& tag,
            database::canonical_path(session.active_db) == database::canonical_path(group.database);
 }
 
-/// Recorded as a removal by the member themselves; it leaves them no notice.
-Ok leave_group(const std::string& group_name, const GroupLeaveRequest& req) {
-    const GroupName group(group_name);
+/// Recorded as a removal by the member themselves; it leaves them no notice. The session is looked
+/// up only after the group and the tag, so it holds no session type.
+Ok leave_group(const http::Path<GroupPath>& path, const GroupLeaveRequest& req) {
+    const GroupName group(path.group_name);
     const auto held = graph_store::lock_group_admin();
     auto admin = group.load();
     auto* live = std::get_if<LiveGroup>(&admin);
     if (!live) throw HttpError(404, "No such group");
     const auto tag = required_tag(req.contributor_tag);
-    if (!is_own_session_on(*session_or_404(req.session_id), tag, group)) {
+    if (!is_own_session_on(*Session::supply(req.session_id), tag, group)) {
         throw HttpError(403, "Only the member's own session on this group can leave it.");
     }
     live->removed_members.set(

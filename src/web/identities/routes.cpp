@@ -9,12 +9,14 @@
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/access/write_guard.hpp"
 #include "web/core/files/archives.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/personal_files.hpp"
 #include "web/core/files/usage.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::identities {
 namespace {
@@ -111,16 +113,22 @@ void check_new_name(const std::string& source, const std::string& copy) {
         throw HttpError(400, "A graph's name cannot hold a path separator.");
     }
     require_short_name("new_name", copy);
+    require_printable("new_name", copy);
     // Demonstration copies are deleted at start, and the samples are copied to any visitor.
     if (copy.starts_with("demo_")) {
         throw HttpError(400, "Names that begin with \"demo_\" are kept for the demonstrations.");
     }
 }
 
+/// With its permission bits and its time. A failure answers 500 with its text, and what was copied
+/// before stays, so that a retry answers 409.
 void copy_side_file(const fs::path& from, const fs::path& to) {
-    fs::copy_file(from, to);
-    fs::permissions(to, fs::status(from).permissions());
-    fs::last_write_time(to, fs::last_write_time(from));
+    std::error_code failed;
+    fs::copy_file(from, to, failed);
+    if (!failed) fs::permissions(to, fs::status(from).permissions(), failed);
+    if (!failed) fs::last_write_time(to, fs::last_write_time(from), failed);
+    if (failed)
+        throw HttpError(500, fmt::format("{}: {}", to.filename().string(), failed.message()));
 }
 
 GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
@@ -143,17 +151,13 @@ GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     }
 
     GraphDuplicated done{.new_name = copy};
-    try {
-        database::copy_database(source_db, copy_db);
-        done.copied.push_back(copy_db.filename().string());
-        for (const auto suffix : SIDECAR_SUFFIXES) {
-            const auto side_file = data_file(source, suffix);
-            if (!fs::exists(side_file)) continue;
-            copy_side_file(side_file, data_file(copy, suffix));
-            done.copied.push_back(copy + std::string(suffix));
-        }
-    } catch (const std::exception& failure) {
-        throw HttpError(500, failure.what());
+    answering_failure([&] { database::copy_database(source_db, copy_db); });
+    done.copied.push_back(copy_db.filename().string());
+    for (const auto suffix : SIDECAR_SUFFIXES) {
+        const auto side_file = data_file(source, suffix);
+        if (!fs::exists(side_file)) continue;
+        copy_side_file(side_file, data_file(copy, suffix));
+        done.copied.push_back(copy + std::string(suffix));
     }
     return done;
 }
@@ -187,13 +191,18 @@ std::size_t remove_side_entries(const std::vector<fs::path>& entries) {
     return removed;
 }
 
-IdentityDeleted delete_identity(const std::string& name) {
+struct IdentityPath {
+    std::string name;
+};
+VELMORA_RECORD(IdentityPath, name)
+
+IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     const std::lock_guard held(identity_files());
-    const auto identity = identity_named(name);
+    const auto identity = identity_named(path.name);
     assert_not_a_group_graph(identity);
 
     const auto entries = entries_of_graph(identity);
-    remove_graph(entries.database);
+    answering_failure([&] { remove_graph(entries.database); });
     const auto removed = 1 + (entries.has_log ? 1 : 0) + remove_side_entries(entries.side_entries);
     return {.deleted = identity, .files_removed = removed};
 }

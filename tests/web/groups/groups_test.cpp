@@ -192,7 +192,8 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
         EXPECT_FALSE(fs::exists(settings::data_directory() / "Night_Shift.db"));
     };
     refusals();
-    EXPECT_EQ(service->get("/nodes/list?session_id=" + bo).status, 500);
+    EXPECT_THAT(service->get("/nodes/list?session_id=" + bo).detail().get<std::string>(),
+                HasSubstr("was deleted — refusing to silently recreate its database."));
     EXPECT_EQ(service
                   ->post("/graph/duplicate",
                          {{"source_name", "Night_Shift_b"}, {"new_name", "Night_Shift"}})
