@@ -93,7 +93,6 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
     if (group.name.empty() || group.name.starts_with("demo_")) {
         throw HttpError(400, "Invalid group name");
     }
-    require_short_name("group_name", group.name);
     if (text::is_blank(req.creator_tag)) throw HttpError(400, "A creator tag is required");
     if (text::is_blank(req.invite_code)) throw HttpError(400, "An invite code is required");
     require_printable("creator_tag", req.creator_tag);

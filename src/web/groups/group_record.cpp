@@ -2,12 +2,15 @@
 
 #include "http/message.hpp"
 #include "settings/settings.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::groups {
 
 GroupName::GroupName(std::string_view from_path)
     : name(graph_store::normalize_group_name(from_path)),
-      database(settings::data_directory() / (name + ".db")) {}
+      database(settings::data_directory() / (name + ".db")) {
+    require_short_name("group_name", name);
+}
 
 graph_store::GroupAdmin GroupName::load() const {
     return graph_store::load_group_admin(name).value();

@@ -32,6 +32,7 @@ struct GroupName {
     std::string name;
     std::filesystem::path database;
 
+    /// Throws 400 for a name too long to be a file's.
     explicit GroupName(std::string_view from_path);
 
     /// Missing, live or deleted. A record that cannot be read throws.

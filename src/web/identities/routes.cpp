@@ -112,6 +112,7 @@ void check_new_name(const std::string& source, const std::string& copy) {
     if (source.find('/') != std::string::npos || copy.find('/') != std::string::npos) {
         throw HttpError(400, "A graph's name cannot hold a path separator.");
     }
+    require_short_name("source_name", source);
     require_short_name("new_name", copy);
     require_printable("new_name", copy);
     // Demonstration copies are deleted at start, and the samples are copied to any visitor.
@@ -175,6 +176,7 @@ std::string identity_named(std::string_view path_name) {
     const auto trimmed = text::trim(path_name);
     const auto name = graph_store::sanitize_group_name(trimmed);
     if (name.empty()) throw HttpError(400, "Invalid name");
+    require_short_name("name", trimmed);
     const bool names_another =
         name != trimmed && trimmed.find('/') == std::string::npos && is_identity(trimmed);
     if (names_another || !is_identity(name)) throw HttpError(404, NO_SUCH_IDENTITY);
