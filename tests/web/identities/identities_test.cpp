@@ -78,8 +78,12 @@ TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {
         .or_throw();
 
     kit::Service service;
-    service.open_session();
-    service.post("/user/setup", {{"name", "Ada"}}).ok();
+    const auto session = service.open_session();
+    service
+        .post("/nodes/create", {{"session_id", session},
+                                {"name", "Night rota"},
+                                {"description", "Covering the night shift at the shelter weekly"}})
+        .ok();
     EXPECT_EQ(
         service.post("/graph/duplicate", {{"source_name", " User "}, {"new_name", " Ada Lee "}})
             .ok(),
@@ -105,7 +109,7 @@ TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {
             << copy;
     }
     service.stop();
-    EXPECT_EQ(count_of("Ada_Lee.db", "Person"), 1);
+    EXPECT_EQ(count_of("Ada_Lee.db", "Project"), 1);
     EXPECT_FALSE(fs::exists(data("Ada_Lee_ledger.md")));
     EXPECT_FALSE(fs::exists(data("Gone.db")));
 }
