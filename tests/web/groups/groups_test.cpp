@@ -207,6 +207,22 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
     }
 }
 
+TEST(Groups, AGraphThatAnotherProgramHoldsIsNotDeletedAndNeitherIsItsGroup) {
+    auto [record, admin_key] = graph_store::found_group("team", "ann", "go");
+    graph_store::save_group_admin("team", record).or_throw();
+    const auto held = kit::seeded_graph("team.db");
+
+    kit::Service service;
+    EXPECT_THAT(
+        service.remove("/org/group/team", {{"admin_key", admin_key}}).detail().get<std::string>(),
+        HasSubstr("is in use by another program"));
+    EXPECT_TRUE(std::holds_alternative<graph_store::LiveGroup>(
+        graph_store::load_group_admin("team").value()));
+    service.post("/org/group/team/verify-admin", {{"admin_key", admin_key}}).ok();
+    EXPECT_TRUE(fs::exists(settings::data_directory() / "team.db"));
+    EXPECT_TRUE(fs::is_empty(settings::data_directory() / "_deleted_groups"));
+}
+
 TEST(Groups, ChangesSentAtOnceAllSurvive) {
     kit::Service service;
     const auto create = [&] {
