@@ -135,6 +135,8 @@ public:
 
     /// Serves the OpenAPI description of all routes, later ones included, at /openapi.json.
     void publish(ApiInfo info);
+    /// What /openapi.json serves.
+    Json describe() const;
 
     /// Whatever goes wrong is an answer too.
     Response operator()(const Request& request) const;
@@ -161,7 +163,6 @@ private:
 
     void add(std::string method, std::string_view path, Endpoint endpoint);
     Response dispatch(const Request& request) const;
-    Json describe() const;
 
     std::vector<Route> routes_;
     OrderedMap<std::string, std::filesystem::path> mounts_;

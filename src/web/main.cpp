@@ -24,11 +24,18 @@ int main(int argc, char** argv) {
     using namespace velmora;
 
     int port = 8000;
+    bool print_description = false;
     CLI::App flags("Velmora's web service, for this machine only.");
     flags.add_option("--port", port, "Where to listen")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
+    flags.add_flag("--openapi", print_description,
+                   "Print what /openapi.json serves, and exit without serving");
     CLI11_PARSE(flags, argc, argv);
+    if (print_description) {
+        console::line(web::api_description().dump(2));
+        return 0;
+    }
 
     console::line("[API BOOT]: Loading embedding engine...");
     if (!engine::initialize()) return 1;

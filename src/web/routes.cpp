@@ -26,16 +26,20 @@ http::Router route_table() {
     account::add_routes(router);
     identities::add_routes(router);
     groups::add_routes(router);
+    router.publish({.title = "Velmora Engine API",
+                    .version = "4.1",
+                    .description = "ZEQ-KG Kantian ethics engine — REST interface"});
     return router;
 }
 
 }  // namespace
 
+Json api_description() {
+    return route_table().describe();
+}
+
 http::Handler make_application() {
     auto router = route_table();
-    router.publish({.title = "Velmora Engine API",
-                    .version = "4.1",
-                    .description = "ZEQ-KG Kantian ethics engine — REST interface"});
     return denied_by_default(
         http::own_origin_only(std::move(router), settings::current().service_origin));
 }

@@ -144,6 +144,43 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
     await inspect("report");
   }));
 
+test("a failed model call is named beside the reply, and only an expiry renews a session", () =>
+  withVelmora({ rules: PROMISE, refusals: [404, 500] }, async (world) => {
+    const { page, model, inspect } = world;
+    await setUp(world);
+    const refusal = "Incorrect API key provided: sk-proj-a-key-for-tests";
+    await model("POST", "/rules", [{ on: OPENING, ending: "failure", say: refusal }]);
+    await say(page, DILEMMA);
+    const notice = page
+      .getByRole("alert")
+      .filter({ hasText: "The language model did not answer." });
+    await sees(notice, "Incorrect API key provided");
+    assert.equal(await page.getByText(KEY).count(), 0, "the key is masked");
+    await inspect("model-failure");
+
+    await model("POST", "/rules", [{ on: OPENING, say: "What makes keeping it hard just now?" }]);
+    await say(page, "I would rather have the weekend to myself.");
+    await notice.waitFor({ state: "detached" });
+
+    // Whatever the status: the answer's own text stays, and the notice stands beside it.
+    await page.route(
+      "**/dialogue/turn",
+      (route) =>
+        route.fulfill({ status: 500, headers: { "X-Model-Failure": "Gemini%20timed%20out" } }),
+      { times: 1 },
+    );
+    await messageBox(page).fill("yes");
+    await press(page, "Send");
+    await sees(page.getByRole("alert"), "Try again.");
+    await sees(notice, "Gemini timed out");
+
+    const unknown = { status: 404, json: { detail: "Session not found." } };
+    await page.route("**/dialogue/turn", (route) => route.fulfill(unknown), { times: 1 });
+    await press(page, "Send");
+    await sees(page.getByRole("alert"), "Session not found.");
+    assert.equal(await page.getByText("A new session has begun.").count(), 0);
+  }));
+
 test("a new key pays at once, and deleting the graph spares the key and the context", () =>
   withVelmora({ rules: PROMISE }, async (world) => {
     const { page, model } = world;

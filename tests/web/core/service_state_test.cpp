@@ -61,6 +61,39 @@ TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
     }
 }
 
+TEST(SessionTypes, OnlyTheActiveOnesKeepASessionAlive) {
+    kit::FakeClock clock;
+    // Finding a session names its payer, which must not outlast the test.
+    const inference::RequestScope request;
+    const auto session = session_manager().create({.active_db = "~/.zeq-kg/Clock.db"});
+    const auto id = session->session_id;
+    const auto last_active = [&] { return session->last_active(); };
+    const auto before = last_active();
+
+    clock.advance(clock::Seconds(60));
+    Session::supply(id), SessionGraph::supply(id), Dialogue::supply(id), GraphEditor::supply(id);
+    EXPECT_EQ(last_active(), before);
+    ActiveSession::supply(id);
+    EXPECT_EQ(last_active(), before + 60);
+    clock.advance(clock::Seconds(60));
+    ActiveDialogue::supply(id);
+    EXPECT_EQ(last_active(), before + 120);
+
+    for (const auto& look_up : {+[](std::string_view id) { Session::supply(id); },
+                                +[](std::string_view id) { Dialogue::supply(id); },
+                                +[](std::string_view id) { GraphEditor::supply(id); }}) {
+        try {
+            look_up("gone");
+            ADD_FAILURE() << "an unknown session was found";
+        } catch (const http::HttpError& error) {
+            EXPECT_EQ(error.status(), 404);
+            EXPECT_EQ(error.detail(), "Session not found: gone");
+        }
+    }
+    EXPECT_EQ(payer_after([] { SessionPayer::supply("gone"); }).payer, Payer::Denied);
+    session_manager().remove(id);
+}
+
 TEST(Payer, NothingIsLeftForTheNextRequestOrTheNextSpeaker) {
     save_owner_key("ann", {.api_key = "hers", .claude_model = "chosen"});
     const auto hers = payer_after([] { authorize_by_contributor("ann"); });

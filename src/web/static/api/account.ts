@@ -1,14 +1,9 @@
 /** The person's name, key, calibration and files. */
-import { request } from "./client";
+import { type Answer, request } from "./client";
 import type { Session } from "./session";
 
-export interface SetupStatus {
-  needs_setup: boolean;
-  /** Before setup, the name under which to file the key. */
-  name: string;
-}
-
-export const setupStatus = () => request<SetupStatus>("GET", "/user/setup-status");
+/** Before setup, `name` is the name under which to file the key. */
+export const setupStatus = () => request("GET", "/user/setup-status");
 export const completeSetup = (name: string) => request("POST", "/user/setup", { body: { name } });
 export const rename = (name: string) => request("POST", "/user/name", { body: { name } });
 
@@ -49,14 +44,14 @@ export interface KeyStatus {
 }
 
 export async function keyStatus(owner: string): Promise<KeyStatus> {
-  type Answer = { has_key: boolean; provider: string; [model: `${string}_model`]: string };
-  const answer = await request<Answer>("GET", "/user/apikey/status", { query: { owner } });
-  return {
-    hasKey: answer.has_key,
-    provider: PROVIDERS.find(({ id }) => id === answer.provider),
-    model: answer[`${answer.provider}_model`] ?? "",
-  };
+  const answer = await request("GET", "/user/apikey/status", { query: { owner } });
+  const provider = PROVIDERS.find(({ id }) => id === answer.provider);
+  return { hasKey: answer.has_key, provider, model: provider ? modelNamed(answer, provider) : "" };
 }
+
+/** The model that a record names for the provider, in its field for that provider. */
+const modelNamed = (record: Partial<Record<`${string}_model`, string>>, { id }: Provider) =>
+  record[`${id}_model`] ?? "";
 
 export interface KeyChoice {
   key: string;
@@ -72,7 +67,7 @@ export function modelOf({ key, model }: KeyChoice) {
 /** Only sessions opened afterwards use the key. One that the provider refuses is thrown. */
 export async function saveKey(owner: string, choice: KeyChoice) {
   const provider = providerOfKey(choice.key);
-  const answer = await request<{ ok: boolean; error?: string }>("POST", "/user/apikey/save", {
+  const answer = await request("POST", "/user/apikey/save", {
     body: { owner, api_key: choice.key, [`${provider?.id}_model`]: modelOf(choice) },
   });
   if (answer.ok) return;
@@ -82,37 +77,22 @@ export async function saveKey(owner: string, choice: KeyChoice) {
   );
 }
 
-export interface CalibrationStatus {
-  reason: "first_run" | "corrupt_state" | "llm_mismatch" | "current";
-  last_date: string | null;
-  last_result: boolean | null;
-}
+export type CalibrationStatus = Answer<"GET", "/calibration/status">;
+export type CalibrationRun = Answer<"POST", "/calibration/run">;
 
-export interface CalibrationRun {
-  all_pass: boolean;
-  results: {
-    category_id: string;
-    verdict: string;
-    expected: string;
-    pass: boolean;
-    error?: string;
-  }[];
-}
-
-export const calibrationStatus = (session: Session) =>
-  session.get<CalibrationStatus>("/calibration/status");
+export const calibrationStatus = (session: Session) => session.get("/calibration/status");
 export const runCalibration = (session: Session) =>
-  session.post<CalibrationRun>("/calibration/run", { cases: [] });
+  session.post("/calibration/run", { body: { cases: [] } });
 
-const contentOf = async (session: Session, path: string) =>
-  (await session.get<{ content: string }>(path)).content;
+const contentOf = async (session: Session, route: "/reflect/context" | "/ledger") =>
+  (await session.get(route)).content;
 
 export const readContext = (session: Session) => contentOf(session, "/reflect/context");
 export const saveContext = (session: Session, content: string) =>
-  session.post("/reflect/context", { content });
+  session.post("/reflect/context", { body: { content } });
 export const readLedger = (session: Session) => contentOf(session, "/ledger");
 export const addToLedger = (session: Session, entry_text: string) =>
-  session.post("/ledger/save", { entry_text });
+  session.post("/ledger/save", { body: { entry_text } });
 
 export async function fetchBackup(session: Session) {
   const response = await session.download("/graph/backup");

@@ -1,23 +1,24 @@
-import { ApiError, type Method, type Query, request, send } from "./client";
+import {
+  type Answer,
+  ApiError,
+  type Method,
+  type Payload,
+  type PayloadArgument,
+  type Route,
+  type Sent,
+  request,
+  send,
+} from "./client";
 
 export type Track = "individual" | "organization";
 
-/** Who is speaking, and on which track. */
-export interface Identity {
-  velmora_mode: Track;
-  contributor_tag: string;
-  is_public_authority?: boolean;
-  /** The graph to work in, when it is not the track's own: a group's, for instance. */
-  active_db?: string;
-}
+/** Who is speaking, on which track, and in which graph when it is not the track's own. */
+export type Identity = Pick<Sent<"POST", "/session/create">, "is_public_authority" | "active_db"> &
+  Required<Pick<Sent<"POST", "/session/create">, "contributor_tag">> & { velmora_mode: Track };
 
 export const INDIVIDUAL: Identity = { velmora_mode: "individual", contributor_tag: "" };
 
-interface Opening extends Identity {
-  session_id: string;
-  active_db: string;
-  brief: string;
-}
+type Opening = Answer<"POST", "/session/create">;
 
 const LAST_IDENTITY = "velmora.identity";
 const storageKey = (identity: Identity) =>
@@ -38,15 +39,28 @@ export const tabMemory = {
 };
 
 async function create(identity: Identity) {
-  const opening = await request<Opening>("POST", "/session/create", { body: identity });
+  const opening = await request("POST", "/session/create", { body: identity });
   tabMemory.write(storageKey(identity), opening);
   return opening;
 }
 
-const isExpiry = (error: unknown) =>
+/** How the service answers a request whose session it no longer has. */
+const hasExpired = (error: unknown, session_id: string) =>
   error instanceof ApiError &&
   error.status === 404 &&
-  error.message.startsWith("Session not found");
+  error.detail === `Session not found: ${session_id}`;
+
+type Rest<Fields> = Omit<Fields, "session_id">;
+/** The payload of a route that takes the id in its query string, without the id. */
+type InQuery<M extends Method, P extends Route<M>> = Omit<Payload<M, P>, "query"> & {
+  query?: Rest<NonNullable<Payload<M, P>["query"]>>;
+};
+/** The payload of a route that takes the id in its body, without the id. */
+type InBody<M extends Method, P extends Route<M>> = Omit<Payload<M, P>, "body"> & {
+  body?: Rest<NonNullable<Payload<M, P>["body"]>>;
+};
+/** Needed only for a route with {segments}. */
+type Argument<Given> = object extends Given ? [payload?: Given] : [payload: Given];
 
 /**
  * A session of the service, shared by the pages of one browser tab. Its requests carry
@@ -104,30 +118,50 @@ export class Session {
     try {
       return await call(id);
     } catch (error) {
-      if (!isExpiry(error)) throw error;
+      if (!hasExpired(error, id)) throw error;
       if (id === this.id) await this.renew();
       return call(this.id);
     }
   }
 
-  get<Answer>(path: string, query?: Query) {
-    return this.inQuery<Answer>("GET", path, query);
+  get<P extends Route<"GET">>(route: P, ...payload: Argument<InQuery<"GET", P>>) {
+    return this.inQuery("GET", route, ...payload);
   }
-  post<Answer>(path: string, body?: object) {
-    return this.inBody<Answer>("POST", path, body);
+  post<P extends Route<"POST">>(route: P, ...payload: Argument<InBody<"POST", P>>) {
+    return this.inBody("POST", route, ...payload);
   }
-  download(path: string) {
-    return this.withId((session_id) => send("GET", path, { query: { session_id } }));
+  download<P extends Route<"GET">>(route: P) {
+    return this.withId((session_id) => send("GET", route, ...carrying({ query: { session_id } })));
   }
 
-  inQuery<Answer>(method: Method, path: string, query?: Query) {
-    return this.withId((session_id) =>
-      request<Answer>(method, path, { query: { session_id, ...query } }),
-    );
+  inQuery<M extends Method, P extends Route<M>>(
+    method: M,
+    route: P,
+    ...[payload]: Argument<InQuery<M, P>>
+  ) {
+    return this.sendWithId("query", method, route, payload);
   }
-  inBody<Answer>(method: Method, path: string, body?: object) {
-    return this.withId((session_id) =>
-      request<Answer>(method, path, { body: { session_id, ...body } }),
-    );
+  inBody<M extends Method, P extends Route<M>>(
+    method: M,
+    route: P,
+    ...[payload]: Argument<InBody<M, P>>
+  ) {
+    return this.sendWithId("body", method, route, payload);
+  }
+
+  private sendWithId<M extends Method, P extends Route<M>>(
+    place: "query" | "body",
+    method: M,
+    route: P,
+    payload: { query?: object; body?: object } = {},
+  ) {
+    return this.withId((session_id) => {
+      const whole = { ...payload, [place]: { session_id, ...payload[place] } };
+      return request(method, route, ...carrying<M, P>(whole));
+    });
   }
 }
+
+/** With the id in its place, the payload is whole; no type says so for every route at once. */
+const carrying = <M extends Method, P extends Route<M>>(payload: object) =>
+  [payload] as PayloadArgument<M, P>;

@@ -2,6 +2,7 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { onModelFailure } from "../api/client";
 import { Button } from "./controls";
 import { Notice } from "./surfaces";
 
@@ -11,25 +12,31 @@ export interface Task {
   error?: string;
   /** What the last action said of its success. */
   done?: string;
+  /** Why a call to the language model failed during the last action, whatever its outcome. */
+  modelFailure?: string;
   busy: boolean;
   /** Runs one action at a time, and says whether it succeeded. A text that it returns is `done`. */
   run(doing: string, action: () => Promise<string | void>): Promise<boolean>;
 }
 
 export function useTask(): Task {
-  const [state, setState] = useState<Pick<Task, "doing" | "error" | "done">>({});
+  const [state, setState] = useState<Pick<Task, "doing" | "error" | "done" | "modelFailure">>({});
   const running = useRef(false);
   async function run(doing: string, action: () => Promise<string | void>) {
     if (running.current) return false;
     running.current = true;
     setState({ doing });
+    let modelFailure: string | undefined;
+    const stopListening = onModelFailure((line) => (modelFailure = line));
     try {
-      setState({ done: (await action()) || undefined });
+      const done = (await action()) || undefined;
+      setState({ done, modelFailure });
       return true;
     } catch (error) {
-      setState({ error: error instanceof Error ? error.message : String(error) });
+      setState({ error: error instanceof Error ? error.message : String(error), modelFailure });
       return false;
     } finally {
+      stopListening();
       running.current = false;
     }
   }
@@ -51,11 +58,37 @@ export function Waiting({ doing }: { doing: string }) {
   );
 }
 
-/** The task's wait, failure or success; nothing while it is idle. */
-export function Progress({ task }: { task: Task }) {
-  if (task.doing) return <Waiting key={task.doing} doing={task.doing} />;
+/** Shown beside whatever the service answered while the language model failed. */
+export function ModelFailure({ line }: { line: string }) {
+  return (
+    <Notice tone="bad">
+      <div class="stack tight">
+        <p>
+          <strong>The language model did not answer.</strong> {line}
+        </p>
+        <p>
+          Check that the provider key is complete, that its account has credit, and that this
+          computer is online. Then send again.
+        </p>
+      </div>
+    </Notice>
+  );
+}
+
+function Outcome({ task }: { task: Task }) {
   if (task.error) return <Notice tone="bad">{task.error}</Notice>;
   return task.done ? <Notice tone="good">{task.done}</Notice> : null;
+}
+
+/** The task's wait, or its failure or success; nothing while it is idle. */
+export function Progress({ task }: { task: Task }) {
+  if (task.doing) return <Waiting key={task.doing} doing={task.doing} />;
+  return (
+    <>
+      {task.modelFailure && <ModelFailure line={task.modelFailure} />}
+      <Outcome task={task} />
+    </>
+  );
 }
 
 interface LoadProps<Value> {
@@ -73,7 +106,7 @@ export function Load<Value>({ doing, load, children }: LoadProps<Value>) {
   useEffect(() => void reload(), []);
   return (
     <>
-      {(!loaded || task.error) && (
+      {(!loaded || task.error || task.modelFailure) && (
         <div class="stack">
           <Progress task={task} />
           {task.error && (

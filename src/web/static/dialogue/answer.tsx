@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 
 import { addToLedger } from "../api/account";
-import type { Turn } from "../api/dialogue";
+import { type Turn, isRated } from "../api/dialogue";
 import type { Session } from "../api/session";
 import { Button, Form, TextArea } from "../components/controls";
 import { RichText, withBold } from "../components/rich_text";
@@ -73,17 +73,17 @@ export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
     setInLedger(true);
     onAmend({ ...turn, ledger_draft: null });
   }
-  if (!turn.response.trim() && turn.verdict === null) {
+  if (!turn.response.trim() && !isRated(turn)) {
     return <Notice tone="caution">The model said nothing. Please say that again.</Notice>;
   }
   return (
     <>
-      {turn.verdict !== null && <VerdictCard verdict={turn} track={session.track} />}
+      {isRated(turn) && <VerdictCard verdict={turn} track={session.track} />}
       <RichText text={body} />
       <Remarks turn={turn} />
       {footnote && <p class="muted small">{footnote}</p>}
       <div class="follow-ups">
-        {turn.verdict !== null && turn.impact_list && isOfVirtue(turn) && (
+        {isRated(turn) && turn.impact_list && isOfVirtue(turn) && (
           <details>
             <summary>Path B: check how your maxim was read</summary>
             <PathB session={session} verdict={turn} quoted={quoted} />

@@ -99,14 +99,14 @@ export function VerdictCard({ verdict, track, caption = "Verdict" }: VerdictCard
           <p class="eyebrow">{caption}</p>
           <h2>{tone ? verdict_label : "No verdict was reached"}</h2>
         </div>
-        {ie_score !== null && (
+        {ie_score != null && (
           <p class="score stack tight">
             <span class="eyebrow">{isIncoherence ? "Incoherence" : "Score"}</span>
             {ie_score.toFixed(3)}
           </p>
         )}
       </header>
-      {ie_score !== null && isIncoherence && <Gauge score={ie_score} />}
+      {ie_score != null && isIncoherence && <Gauge score={ie_score} />}
       {tone && impact_list && (
         <Ends ends={isOfVirtue(verdict) ? ROOTS : BOUGHS} impacts={impact_list} />
       )}

@@ -22,7 +22,7 @@ const KINDS: { id: WritableList; name: string }[] = [
   { id: "project_hinders", name: "Hinders another Leaf" },
 ];
 
-type Named = { id: string; name: string | null };
+type Named = { id: string; name?: string | null };
 
 /** What each kind of connection may lead to. */
 function useTargets(leaf: Leaf): Record<WritableList, Named[]> {

@@ -4,7 +4,7 @@ import "../styles/viewer.css";
 
 import { useState } from "preact/hooks";
 
-import { request } from "../api/client";
+import { readUndescribed } from "../api/client";
 import { Button, Select } from "../components/controls";
 import { Load } from "../components/task";
 import { GraphMap } from "../viewer/map";
@@ -109,7 +109,7 @@ async function load() {
   // The canvas draws its labels once, in whatever face has arrived by then.
   const face = getComputedStyle(document.body).fontFamily;
   await document.fonts.load(`1em ${face}`);
-  return request<Snapshot>("GET", "/snapshot");
+  return readUndescribed<Snapshot>("/snapshot");
 }
 
 mount(
