@@ -8,15 +8,14 @@ import { Load, Progress, useTask } from "../components/task";
 
 type Done = (said: string) => Promise<unknown>;
 
-function CopyDialog({
-  name,
-  onClose,
-  onDone,
-}: {
+/** A dialog about one graph, which says what it did through `onDone`. */
+interface AboutOne {
   name: string;
   onClose: () => void;
   onDone: Done;
-}) {
+}
+
+function CopyDialog({ name, onClose, onDone }: AboutOne) {
   const task = useTask();
   const [copy, setCopy] = useState(`${name} copy`);
   const duplicate = () =>
@@ -44,15 +43,7 @@ function CopyDialog({
   );
 }
 
-function DeleteDialog({
-  name,
-  onClose,
-  onDone,
-}: {
-  name: string;
-  onClose: () => void;
-  onDone: Done;
-}) {
+function DeleteDialog({ name, onClose, onDone }: AboutOne) {
   const remove = async () => {
     const { files_removed } = await deleteIdentity(name);
     await onDone(`${name} was deleted, with ${files_removed} files.`);
