@@ -66,7 +66,8 @@ std::string normalize_group_name(std::string_view group_name) {
 }
 
 std::filesystem::path group_admin_sidecar_path(std::string_view group_name) {
-    return settings::data_directory() / (sanitize_group_name(group_name) + "_admin.json");
+    return settings::data_directory() /
+           (sanitize_group_name(group_name) + std::string(GROUP_ADMIN_SUFFIX));
 }
 
 Result<GroupAdmin> load_group_admin(std::string_view group_name) {

@@ -64,6 +64,8 @@ using GroupAdmin = std::variant<NoGroupRecord, LiveGroup, DeletedGroup>;
 std::string sanitize_group_name(std::string_view group_name);
 /// The group's name as a client's text gives it: trimmed, then sanitised.
 std::string normalize_group_name(std::string_view group_name);
+/// What the record's file adds to the group's name.
+inline constexpr std::string_view GROUP_ADMIN_SUFFIX = "_admin.json";
 std::filesystem::path group_admin_sidecar_path(std::string_view group_name);
 
 /// A missing file, invalid JSON and an empty value are no record. A file that cannot be read, is

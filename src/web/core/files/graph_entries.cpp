@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/payer/key_files.hpp"
@@ -16,12 +17,10 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view DATABASE = ".db";
 constexpr std::string_view LOG = ".db.wal";
-constexpr std::string_view GROUP_RECORD = "_admin.json";
-constexpr std::string_view KEY_FILE = "_apikey.json";
 
 /// The names, beginning with `prefix`, that have a file of their own to show that they are one.
 std::set<std::string> owners_among(const std::vector<std::string>& names, std::string_view prefix) {
-    const std::array proofs{DATABASE, ONBOARDED_FILE.suffix(), GROUP_RECORD};
+    const std::array proofs{DATABASE, ONBOARDED_FILE.suffix(), graph_store::GROUP_ADMIN_SUFFIX};
     std::set<std::string> owners;
     for (const auto& name : names) {
         for (const auto proof : proofs) {
@@ -56,8 +55,8 @@ GraphEntries entries_of_graph(std::string_view name) {
     const auto own_key_file = apikey_sidecar_path(name).filename().string();
     const auto belongs = [&](const std::string& entry) {
         if (!entry.starts_with(prefix) || entry == DELETED_GROUPS_FOLDER) return false;
-        if (entry == graph + std::string(GROUP_RECORD)) return false;
-        if (entry.ends_with(KEY_FILE) && entry != own_key_file) return false;
+        if (entry == graph + std::string(graph_store::GROUP_ADMIN_SUFFIX)) return false;
+        if (entry.ends_with(KEY_FILE_SUFFIX) && entry != own_key_file) return false;
         return std::ranges::none_of(owners,
                                     [&](const auto& owner) { return is_owned_by(entry, owner); });
     };

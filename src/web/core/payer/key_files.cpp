@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char KEY_FILE_SUFFIX[] = "_apikey.json";
 constexpr std::size_t OWNER_HASH_DIGITS = 8;
 
 ProviderKey read_key_file(const fs::path& file) {
@@ -50,7 +49,7 @@ fs::path apikey_sidecar_path(std::string_view owner) {
     if (file_name != name) {
         file_name += "_" + crypto::sha256_hex(text::trim(name)).substr(0, OWNER_HASH_DIGITS);
     }
-    return settings::data_directory() / (file_name + KEY_FILE_SUFFIX);
+    return settings::data_directory() / (file_name + std::string(KEY_FILE_SUFFIX));
 }
 
 ProviderKey load_owner_key(std::string_view owner) {
