@@ -76,7 +76,10 @@ PersonalGraphs list_personal_graphs() {
         }
     }
     std::ranges::sort(names, [&](const auto& a, const auto& b) { return a + marker < b + marker; });
-    std::erase_if(names, [](const auto& name) { return !fs::exists(data_file(name, ".db")); });
+    std::erase_if(names, [](const auto& name) {
+        std::error_code unknown;
+        return !fs::exists(data_file(name, ".db"), unknown);
+    });
     return {names};
 }
 
