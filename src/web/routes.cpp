@@ -7,6 +7,7 @@
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/payer/payer.hpp"
+#include "web/decide/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/groups/routes.hpp"
@@ -26,6 +27,7 @@ http::Router route_table() {
     account::add_routes(router);
     identities::add_routes(router);
     groups::add_routes(router);
+    decide::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
@@ -38,10 +40,10 @@ Json api_description() {
     return route_table().describe();
 }
 
-http::Handler make_application() {
-    auto router = route_table();
-    return denied_by_default(
-        http::own_origin_only(std::move(router), settings::current().service_origin));
+http::Application make_application() {
+    auto application = http::application_of(route_table());
+    application.handler = denied_by_default(std::move(application.handler));
+    return http::own_origin_only(std::move(application), settings::current().service_origin);
 }
 
 }  // namespace velmora::web

@@ -81,6 +81,9 @@ protected:
     HostileInput() {
         kit::write_file(environment::home() / "outside", SECRET);
         dialogue::script_dialogues(service.model);
+        // Routes that answer an illegible reply with a 500 need legible ones here.
+        service.model.on(kit::RATE_ORG_OPTION, kit::ratings({{"BOUGH_CARE", "STRAIN"}}))
+            .on("GRAPH COHERENCE AUDIT", Json::array());
     }
 
     void TearDown() override {

@@ -32,6 +32,10 @@ ActiveSession ActiveSession::supply(std::string_view session_id) {
     return touched(ActiveSession(find_paying(session_id)));
 }
 
+SharedSession SharedSession::supply(std::string_view session_id) {
+    return SharedSession(find_paying(session_id));
+}
+
 SessionGraph SessionGraph::supply(std::string_view session_id) {
     auto session = find_paying(session_id);
     // A graph that the store refuses to open, such as a deleted group's, says why.

@@ -12,8 +12,14 @@ export function mount(page: ComponentChildren) {
 }
 
 const PLACES: Record<Track, Record<string, string>> = {
-  individual: { Test: "/app#test", "My Graph": "/nodes", Settings: "/app#settings" },
-  organization: { Test: "/moral", "My Commitments": "/nodes" },
+  individual: {
+    Test: "/app#test",
+    Decide: "/app#decide",
+    "My Graph": "/nodes",
+    Audit: "/audit",
+    Settings: "/app#settings",
+  },
+  organization: { Test: "/moral", Decide: "/moral#decide", "My Commitments": "/nodes" },
 };
 
 interface ShellProps {
