@@ -21,8 +21,8 @@ export const INDIVIDUAL: Identity = { velmora_mode: "individual", contributor_ta
 type Opening = Answer<"POST", "/session/create">;
 
 const LAST_IDENTITY = "velmora.identity";
-const storageKey = (identity: Identity) =>
-  `velmora.session.${identity.velmora_mode}.${identity.contributor_tag}.${identity.active_db ?? ""}`;
+const storageKey = ({ velmora_mode, contributor_tag, active_db }: Identity) =>
+  `velmora.session.${velmora_mode}.${contributor_tag}${active_db ? `.${active_db}` : ""}`;
 
 /** What this browser tab remembers. It is gone when the tab closes. */
 export const tabMemory = {
