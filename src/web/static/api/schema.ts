@@ -4550,7 +4550,7 @@ export interface components {
       impact_list: components["schemas"]["ImpactEntry"][];
       /** @default {} */
       coverage_flags: {
-        [key: string]: components["schemas"]["CoverageFlag"];
+        [key: string]: components["schemas"]["CoverageFlag_"];
       };
       /** @default false */
       revealed: boolean;
@@ -4559,7 +4559,7 @@ export interface components {
         [key: string]: components["schemas"]["RecentEdit"][];
       };
     };
-    CoverageFlag: {
+    CoverageFlag_: {
       /** @default 0 */
       value: number;
       /** @default 0 */
