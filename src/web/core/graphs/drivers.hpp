@@ -17,8 +17,7 @@ using graph_store::KuzuDriver;
 /// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
-/// The same for a graph that exists, which is kept open; nothing when there is no such file. For
-/// what only reads, so that a graph that has just gone is not made anew.
+/// The same for a graph that exists; nothing, and no file, when it does not.
 std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);
 
 /// The graph's ends with their vectors, worked out once.

@@ -1,74 +1,67 @@
 import { Shell, mount } from "../components/page";
 
-import { useState } from "preact/hooks";
+import "../styles/views.css";
 
-import type { Administration } from "../api/groups";
-import { Button } from "../components/controls";
-import { Card } from "../components/surfaces";
+import { useId } from "preact/hooks";
+
+import { demonstrationsCanRun } from "../api/demos";
+import { Card, Notice } from "../components/surfaces";
 import { Load } from "../components/task";
-import { AdminPanel, UnlockForm } from "../groups/administration";
-import {
-  CreateForm,
-  GroupList,
-  JoinForm,
-  type Member,
-  MemberPanel,
-  openMembership,
-} from "../groups/membership";
+import { CollectiveDemoPanel } from "../demos/collective_demo";
+import { RightsDemoPanel } from "../demos/rights_demo";
+import { NEEDS_KEY } from "../demos/session_offer";
+import { GroupDesk } from "../groups/group_desk";
+import { openMembership } from "../groups/membership";
 
-function Groups({ resumed }: { resumed?: Member }) {
-  const [member, setMember] = useState(resumed);
-  const [admin, setAdmin] = useState<Administration>();
+function Demonstrations({ canRun }: { canRun: boolean }) {
+  if (!canRun) return <Notice>{NEEDS_KEY}</Notice>;
   return (
-    <Shell title="Groups">
-      <div class="stack loose">
-        <header class="stack">
-          <h1>Work in a group</h1>
-          <p class="lead">
-            A group shares one graph. Its members join with the invite code, and whoever holds the
-            admin key looks after it.
-          </p>
-        </header>
-        {member ? (
-          <Card title="Your group">
-            <MemberPanel member={member} onLeft={() => setMember(undefined)} />
-          </Card>
-        ) : (
-          <Card title="Join a group">
-            <JoinForm onJoined={setMember} />
-          </Card>
-        )}
-        <Card
-          title="Groups on this device"
-          about="Graphs in which two people or more have written."
-        >
-          <GroupList />
-        </Card>
-        <Card title="Create a group">
-          <CreateForm />
-        </Card>
-        {admin ? (
-          <div class="stack loose">
-            <p class="row">
-              Administering <strong>{admin.group_name}</strong>
-              <Button look="quiet" onClick={() => setAdmin(undefined)}>
-                Lock
-              </Button>
-            </p>
-            <AdminPanel admin={admin} />
-          </div>
-        ) : (
-          <Card title="Administer a group">
-            <UnlockForm onUnlocked={setAdmin} />
-          </Card>
-        )}
-      </div>
-    </Shell>
+    <>
+      <Card
+        title="One decision, three graphs"
+        about="Robin Hood, Little John and Maid Marian weigh the same options, each against their own commitments."
+      >
+        <CollectiveDemoPanel />
+      </Card>
+      <Card
+        title="A rule for the band"
+        about="Robin proposes how the band’s stores are shared. The rights test asks what the rule leaves Little John, Maid Marian, the Sheriff and the villages."
+      >
+        <RightsDemoPanel />
+      </Card>
+    </>
+  );
+}
+
+function WatchItWork() {
+  const id = useId();
+  return (
+    <section class="stack loose" aria-labelledby={id}>
+      <header class="stack tight">
+        <h2 id={id}>Watch it work</h2>
+        <p>See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band.</p>
+      </header>
+      <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
+        {(canRun) => <Demonstrations canRun={canRun} />}
+      </Load>
+    </section>
   );
 }
 
 mount(
-  <Load doing="Loading" load={() => openMembership()}>
-    {(resumed) => <Groups resumed={resumed} />}
-  </Load>,
+  <Shell title="Together">
+    <div class="stack loose">
+      <header class="stack tight">
+        <h1>Deciding together</h1>
+        <p class="lead">
+          A group shares one graph. Its members join with the invite code, and whoever holds the
+          admin key looks after it.
+        </p>
+      </header>
+      <Load doing="Loading" load={() => openMembership()}>
+        {(resumed) => <GroupDesk resumed={resumed} />}
+      </Load>
+      <WatchItWork />
+    </div>
+  </Shell>,
 );
