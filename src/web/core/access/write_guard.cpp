@@ -18,6 +18,13 @@ void assert_org_ownership(const SessionIdentity& session, const KuzuDriver& driv
 
 }  // namespace
 
+void assert_not_a_group_graph(std::string_view name) {
+    const auto admin = graph_store::load_group_admin(name).value();
+    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
+        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
+    }
+}
+
 Status check_unlocked(const KuzuDriver& driver) {
     if (!engine::collective::get_active_locked_context(driver)) return {};
     return Failure{"Graph is locked pending assessment reveal."};
@@ -34,10 +41,7 @@ void assert_org_writable(const SessionIdentity& session, const KuzuDriver& drive
 }
 
 void assert_may_wipe(const KuzuDriver& driver) {
-    const auto admin = graph_store::load_group_admin(driver.name()).value();
-    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
-        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
-    }
+    assert_not_a_group_graph(driver.name());
     assert_unlocked(driver);
 }
 
