@@ -18,6 +18,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     "My Graph": "/nodes",
     Tree: "/tree",
     Audit: "/audit",
+    Health: "/app#health",
     Settings: "/app#settings",
   },
   organization: {
