@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 
 import { type Turn, resetDialogue, takeTurn } from "../api/dialogue";
-import { type Session, tabMemory } from "../api/session";
+import { type Session, browserMemory } from "../api/session";
 import { useTask } from "../components/task";
 
 export type Entry =
@@ -49,7 +49,7 @@ export function useConversation(session: Session) {
   const task = useTask();
   const [pending, setPending] = useState<string>();
   const [saved, setSaved] = useState(
-    () => tabMemory.read<Saved>(key) ?? { sessionId: "", entries: [], draft: "" },
+    () => browserMemory.read<Saved>(key) ?? { sessionId: "", entries: [], draft: "" },
   );
   const { entries, draft } = inSession(saved, session);
 
@@ -57,7 +57,7 @@ export function useConversation(session: Session) {
     setSaved((stored) => {
       const before = inSession(stored, session);
       const after = { ...before, ...changes(before) };
-      tabMemory.write(key, after);
+      browserMemory.write(key, after);
       return after;
     });
   }
