@@ -6,6 +6,7 @@
 #include "http/router.hpp"
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
+#include "web/collective/routes.hpp"
 #include "web/core/payer/payer.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
@@ -22,6 +23,7 @@ http::Router route_table() {
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);
+    collective::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
