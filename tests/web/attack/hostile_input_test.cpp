@@ -61,6 +61,8 @@ Json known_values() {
         "velmora_mode": "organization", "contributor_tag": "ann", "active_db": "",
         "owner": "ann", "api_key": "sk-proj-attack", "openai_model": "",
         "input": "Should I lie?",
+        "name": "Attack", "participants": ["ann"], "option_name": "A", "artifact": "x",
+        "options": [{"name": "A", "desc": "a"}, {"name": "B"}],
         "seeding": {"stakeholders": [{"id": "ann", "name": "Ann", "contributor_tag": "ann", "projects": [
             {"id": "S1", "name": "Sow", "description": "Sowing the field", "weight": 0.5,
              "basal_ends": [{"end_id": "BOUGH_CARE", "rel": "FURTHERS", "weight": 0.5}]}]}]}
