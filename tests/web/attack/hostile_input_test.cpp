@@ -83,6 +83,10 @@ protected:
     HostileInput() {
         kit::write_file(environment::home() / "outside", SECRET);
         dialogue::script_dialogues(service.model);
+        // Rates any two options by their place, whatever they are called.
+        service.model.on("AGENTIC OPTION ASSESSMENT", R"({"options": [
+            {"name": "Option 1", "impacts": [{"id": "BOUGH_CARE", "severity": "STRENGTHEN"}]},
+            {"name": "Option 2", "impacts": [{"id": "BOUGH_CARE", "severity": "WEAKEN"}]}]})");
     }
 
     void TearDown() override {
