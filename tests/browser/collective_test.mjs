@@ -28,6 +28,7 @@ const WORLD = {
         ],
       },
     },
+    { on: "practically executable", say: { flag: "clean" } },
   ],
 };
 

@@ -18,7 +18,7 @@ import {
 import type { Session } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { Badge, Card, Dialog, Notice, type Tone } from "../components/surfaces";
-import { Load, Progress, useTask } from "../components/task";
+import { Load, Progress, Waiting, useTask } from "../components/task";
 import { Exchange } from "./exchange";
 
 const boughName = (id: string) => id.replace(/^BOUGH_/, "").toLowerCase();
@@ -126,6 +126,9 @@ function Matrix({ run }: { run: AssessmentRun }) {
 
 function Assessment({ project, state, session, onChange }: Props & { session: Session }) {
   const task = useTask();
+  // The gate's own model call is refused by design, so that it spends nothing; only its outcome is
+  // shown.
+  const gate = useTask();
   const [situation, setSituation] = useState("");
   const [readiness, setReadiness] = useState<Readiness>();
   const [asking, setAsking] = useState(false);
@@ -135,6 +138,7 @@ function Assessment({ project, state, session, onChange }: Props & { session: Se
     desc: description,
   }));
 
+  const busy = task.busy || gate.busy;
   const assess = () => {
     setAsking(false);
     return task.run(
@@ -145,13 +149,16 @@ function Assessment({ project, state, session, onChange }: Props & { session: Se
       },
     );
   };
-  const check = () =>
-    task.run("Checking the participants' graphs", async () => {
-      const found = await checkReadiness(project, options, situation);
-      setReadiness(found);
-      if (found.overall === "ready") return void (await assess());
-      setAsking(true);
+  async function check() {
+    let found: Readiness | undefined;
+    const checked = await gate.run("Checking the participants' graphs", async () => {
+      found = await checkReadiness(project, options, situation);
     });
+    if (!checked || !found) return;
+    setReadiness(found);
+    if (found.overall === "ready") return void (await assess());
+    setAsking(true);
+  }
 
   return (
     <Card
@@ -165,11 +172,13 @@ function Assessment({ project, state, session, onChange }: Props & { session: Se
         onChange={setSituation}
       />
       <div>
-        <Button look="primary" onClick={check} disabled={task.busy || options.length < 2}>
+        <Button look="primary" onClick={check} disabled={busy || options.length < 2}>
           Check and assess
         </Button>
       </div>
       {options.length < 2 && <p class="muted small">Register at least two options first.</p>}
+      {gate.doing && <Waiting doing={gate.doing} />}
+      {gate.error && <Notice tone="bad">{gate.error}</Notice>}
       <Progress task={task} />
       {readiness && <ReadinessTable readiness={readiness} />}
       {asking && readiness && (
