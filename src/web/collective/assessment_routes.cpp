@@ -37,11 +37,7 @@ AssessmentRun run_collective_assessment_endpoint(const SessionPayer&, const Proj
                                                  const RunCollectiveAssessmentRequest& req) {
     const auto project = open_project(path.name);
     const auto options = read_options(req.options, 2);
-    project.store.transaction([&] {
-        for (const auto& option : options) {
-            project_store::upsert_option(project.store, project.id, option.name, option.desc);
-        }
-    });
+    register_options(project, options);
     const auto situation = situation_of(project, req.situation);
     const auto participants = load_collective_participants(project);
     const engine::assessment::RecordingProject recording{project.store, project.id};
@@ -57,12 +53,13 @@ AssessmentRun run_collective_assessment_endpoint(const SessionPayer&, const Proj
         if (number++ < participants.size()) clock::sleep_for(PAUSE_BETWEEN_PARTICIPANTS);
     }
     project.store.checkpoint();
-    return {.project = project.key,
-            .participants_run = lists::map(participants, &Participant::name),
-            .matrix = lists::map(engine::assessment::comportment_matrix(results, options), entry_of),
-            .results_url = project.results_url(),
-            .setup_url = project.setup_url(),
-            .suggestion = NEXT_STEP};
+    return {
+        .project = project.key,
+        .participants_run = lists::map(participants, &Participant::name),
+        .matrix = lists::map(engine::assessment::comportment_matrix(results, options), entry_of),
+        .results_url = project.results_url(),
+        .setup_url = project.setup_url(),
+        .suggestion = NEXT_STEP};
 }
 
 }  // namespace velmora::web::collective

@@ -112,8 +112,8 @@ ParticipantAssessment collective_participant_assess_endpoint(
     const auto [options, situation] = chosen_for(req);
     const auto participant = std::filesystem::path(graph.session->active_db).stem().string();
     const auto artifact = needing_tools([&] {
-        return engine::collective::run_local_collective_assessment(options, graph.driver,
-                                                                   situation, participant);
+        return engine::collective::run_local_collective_assessment(options, graph.driver, situation,
+                                                                   participant);
     });
     return {engine::collective::encode_collective_artifact(artifact), participant,
             artifact.options.size()};
@@ -123,9 +123,8 @@ ProjectInvite generate_project_invite_endpoint(const ProjectName& path) {
     const auto project = open_project(path.name);
     const auto options = project_store::get_project_state(project.store, project.id).options;
     if (options.size() < 2) {
-        throw HttpError(400,
-                        "At least two options must be registered first — use POST "
-                        "/project/{name}/options.");
+        throw HttpError(400, "At least two options must be registered first — use POST "
+                             "/project/{name}/options.");
     }
     const auto situation = project_store::get_project_description(project.store, project.id);
     return {project.key,

@@ -100,6 +100,14 @@ std::string match_project_option(const Project& project, std::string_view option
     throw HttpError(404, fmt::format("'{}' not found in this project's option set.", option_name));
 }
 
+void register_options(const Project& project, const std::vector<Option>& options) {
+    project.store.transaction([&] {
+        for (const auto& option : options) {
+            project_store::upsert_option(project.store, project.id, option.name, option.desc);
+        }
+    });
+}
+
 Result<std::vector<Option>> option_entries(const Json& elements) {
     if (!elements.is_array()) return Failure{"the options must be a list"};
     std::vector<Option> entries;

@@ -33,6 +33,10 @@ struct Project {
     std::string setup_url() const { return "/project/" + key + "/setup"; }
 };
 
+/// Registers each option that the project does not have yet, all or none.
+void register_options(const Project& project,
+                      const std::vector<engine::assessment::Option>& options);
+
 /// The letters, numerals, "-" and "_" of the name. Throws 400 "Invalid project name" when none is
 /// left, and 400 when the key is too long for a file.
 std::string safe_project_name(std::string_view name);

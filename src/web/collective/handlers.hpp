@@ -138,8 +138,7 @@ struct AssessmentRun {
     std::string setup_url;
     std::string suggestion;
 };
-VELMORA_RECORD(AssessmentRun, project, participants_run, matrix, results_url, setup_url,
-               suggestion)
+VELMORA_RECORD(AssessmentRun, project, participants_run, matrix, results_url, setup_url, suggestion)
 
 struct ParticipantAssessment {
     std::string artifact;
@@ -166,8 +165,8 @@ AssessmentRun run_collective_assessment_endpoint(const SessionPayer&, const Proj
 ParticipantAssessment collective_participant_assess_endpoint(
     const SessionGraph& graph, const CollectiveParticipantAssessRequest& req);
 ProjectInvite generate_project_invite_endpoint(const ProjectName& path);
-SubmittedArtifact collective_participant_submit_endpoint(const ProjectName& path,
-                                                         const CollectiveArtifactSubmitRequest& req);
+SubmittedArtifact collective_participant_submit_endpoint(
+    const ProjectName& path, const CollectiveArtifactSubmitRequest& req);
 
 // Deciding: the readiness gate, then the decision.
 struct RatifiedDecision {
@@ -191,8 +190,8 @@ engine::assessment::CollectiveReadiness collective_readiness_check_endpoint(
     const ProjectName& path, const CollectiveReadinessCheckRequest& req);
 RatifiedDecision ratify_collective_decision_endpoint(const ProjectName& path,
                                                      const RatifyCollectiveDecisionRequest& req);
-ContestedDecision contest_collective_decision_endpoint(
-    const ProjectName& path, const ContestCollectiveDecisionRequest& req);
+ContestedDecision contest_collective_decision_endpoint(const ProjectName& path,
+                                                       const ContestCollectiveDecisionRequest& req);
 
 // Sharing: the two views that everyone can compare by their hash.
 struct SetupParticipant {

@@ -31,12 +31,8 @@ std::vector<fs::path> project_files() {
 ProjectEntry entry_of(const ProjectDriver& store, const std::string& key,
                       const project_store::ProjectRecord& record) {
     if (!record.id || !record.name) throw std::runtime_error("a project record has no id or name");
-    return {key,
-            *record.id,
-            *record.name,
-            record.status,
-            record.created_at,
-            project_store::participant_names(store, *record.id)};
+    return {key,           *record.id,        *record.name,
+            record.status, record.created_at, project_store::participant_names(store, *record.id)};
 }
 
 /// Those of one file; a file that fails keeps the entries listed before it failed.
@@ -65,7 +61,8 @@ std::string participant_graph(const std::string& name) {
     require_short_name("Participant name", name);
     const auto file = (settings::data_directory() / (name + ".db")).string();
     if (!names_a_graph(file)) {
-        throw HttpError(400, fmt::format("Participant '{}' does not name a graph of its own.", name));
+        throw HttpError(400,
+                        fmt::format("Participant '{}' does not name a graph of its own.", name));
     }
     return file;
 }
@@ -101,9 +98,10 @@ ProjectStateAnswer get_project_state_endpoint(const ProjectName& path) {
     // The name is taken as it came, so it must stay one file name in the projects' folder.
     const bool one_segment = name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
     if (one_segment) require_short_name("Project name", name);
-    const auto store = one_segment ? ProjectDriver::open_existing(
-                                         project_store::projects_directory() / (name + ".db"))
-                                   : std::nullopt;
+    const auto store =
+        one_segment
+            ? ProjectDriver::open_existing(project_store::projects_directory() / (name + ".db"))
+            : std::nullopt;
     if (!store) throw HttpError(404, fmt::format("Project not found: {}", name));
     auto id = project_store::find_project_id(*store, name);
     if (!id) id = project_store::first_project_id(*store);
@@ -144,11 +142,7 @@ RegisteredOptions register_project_options_endpoint(const ProjectName& path,
                                                     const RegisterProjectOptionsRequest& req) {
     const auto project = open_project(path.name);
     const auto options = read_options(req.options, 2);
-    project.store.transaction([&] {
-        for (const auto& option : options) {
-            project_store::upsert_option(project.store, project.id, option.name, option.desc);
-        }
-    });
+    register_options(project, options);
     project.store.checkpoint();
     return {project.key, lists::map(options, &engine::assessment::Option::name)};
 }

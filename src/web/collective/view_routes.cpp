@@ -31,7 +31,8 @@ Shared shared(View view) {
 SharedSetup get_project_setup(const ProjectName& path) {
     const auto project = open_project(path.name);
     auto state = project_store::get_project_state(project.store, project.id);
-    std::ranges::stable_sort(state.participants, {}, &project_store::ProjectState::Participant::name);
+    std::ranges::stable_sort(state.participants, {},
+                             &project_store::ProjectState::Participant::name);
     std::ranges::stable_sort(state.options, {}, &project_store::ProjectState::Option::name);
     return shared<SharedSetup>(ProjectSetup{
         .project = project.key,
@@ -40,10 +41,10 @@ SharedSetup get_project_setup(const ProjectName& path) {
                                        return SetupParticipant{participant.name, participant.role};
                                    }),
         .options = std::move(state.options),
-        .ratified_ends = project_store::get_project_ends(project.store, project.id,
-                                                         EndStatus::Ratified),
-        .proposed_ends = project_store::get_project_ends(project.store, project.id,
-                                                         EndStatus::Proposed),
+        .ratified_ends =
+            project_store::get_project_ends(project.store, project.id, EndStatus::Ratified),
+        .proposed_ends =
+            project_store::get_project_ends(project.store, project.id, EndStatus::Proposed),
     });
 }
 

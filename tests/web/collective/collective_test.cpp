@@ -54,11 +54,10 @@ struct Collective : testing::Test {
     /// A Leaf of the person's that furthers the Bough.
     void give_leaf(const std::string& session, std::string_view bough) const {
         service
-            ->post("/nodes/create",
-                   {{"session_id", session},
-                    {"name", fmt::format("Tending {}", bough)},
-                    {"description", "Running the food bank every Tuesday morning"},
-                    {"basal_connections", {bough}}})
+            ->post("/nodes/create", {{"session_id", session},
+                                     {"name", fmt::format("Tending {}", bough)},
+                                     {"description", "Running the food bank every Tuesday morning"},
+                                     {"basal_connections", {bough}}})
             .ok();
     }
 
@@ -67,9 +66,8 @@ struct Collective : testing::Test {
     }
 
     std::string readiness() const {
-        return json::plain(post("/project/Home/readiness-check", {{"options", OPTIONS}})
-                               .ok()
-                               .at("overall"));
+        return json::plain(
+            post("/project/Home/readiness-check", {{"options", OPTIONS}}).ok().at("overall"));
     }
 
     std::optional<kit::Service> service{std::in_place};
@@ -77,9 +75,9 @@ struct Collective : testing::Test {
 
 TEST_F(Collective, ACoordinatorSetsUpChecksAssessesAndDecides) {
     const auto ann = session_of("Ann"), bob = session_of("Bob");
-    const auto created = post("/project/create", {{"name", " Home "}, {"participants",
-                                                                        {" Bob ", "", "Ann", "Bob"}}})
-                             .ok();
+    const auto created =
+        post("/project/create", {{"name", " Home "}, {"participants", {" Bob ", "", "Ann", "Bob"}}})
+            .ok();
     EXPECT_EQ(created.at("file_key"), "Home");
     EXPECT_EQ(created.at("participants"), Json({"Bob", "Ann", "Bob"}));
     EXPECT_EQ(post("/project/Home/options", {{"options", OPTIONS}}).ok().at("options_registered"),
@@ -94,8 +92,9 @@ TEST_F(Collective, ACoordinatorSetsUpChecksAssessesAndDecides) {
     EXPECT_THAT(service->model.calls(), IsEmpty()) << "the gate spends nothing";
 
     service->model.on(RATING, json::dump(RATINGS));
-    const auto run =
-        post("/project/" + http::percent_encode(" Home!") + "/assess-all",{{"options", OPTIONS}, {"session_id", ann}}).ok();
+    const auto run = post("/project/" + http::percent_encode(" Home!") + "/assess-all",
+                          {{"options", OPTIONS}, {"session_id", ann}})
+                         .ok();
     EXPECT_EQ(run.at("participants_run"), Json({"Ann", "Bob"}));
     EXPECT_EQ(column(run.at("matrix"), "option"), (std::vector<std::string>{"Stay", "Move"}));
     EXPECT_EQ(run.at("results_url"), "/project/Home/results");
@@ -189,8 +188,8 @@ TEST_F(Collective, WithoutAPayerNothingIsSpentAndTheOptionsStay) {
     const auto run = post("/project/Home/assess-all", {{"options", OPTIONS}, {"session_id", ann}});
     EXPECT_EQ(run.status, 400);
     EXPECT_THAT(json::plain(run.detail()), testing::Not(IsEmpty()));
-    const auto local = post("/collective/participant-assess",
-                            {{"session_id", ann}, {"options", OPTIONS}});
+    const auto local =
+        post("/collective/participant-assess", {{"session_id", ann}, {"options", OPTIONS}});
     EXPECT_EQ(local.status, 400);
     EXPECT_EQ(local.detail(), run.detail());
     EXPECT_THAT(service->model.calls(), IsEmpty());
@@ -242,9 +241,10 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
     theirs->model.on(RATING, json::dump(RATINGS));
     const auto cleo = kit::seeded_graph_file(elsewhere / ".zeq-kg" / "Cleo.db");
     const auto session = theirs->open_session({{"active_db", cleo.string()}});
-    EXPECT_EQ(theirs->post("/collective/participant-assess", {{"session_id", "nobody"}, {"invite", "x"}})
-                  .status,
-              404);
+    EXPECT_EQ(
+        theirs->post("/collective/participant-assess", {{"session_id", "nobody"}, {"invite", "x"}})
+            .status,
+        404);
     EXPECT_THAT(json::plain(theirs
                                 ->post("/collective/participant-assess",
                                        {{"session_id", session}, {"invite", "x"}})
@@ -252,8 +252,9 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
                 StartsWith("Invalid invite: malformed invite: "));
     const auto assessed =
         theirs
-            ->post("/collective/participant-assess",
-                   {{"session_id", session}, {"invite", invite}, {"options", {{{"name", "Other"}}}}})
+            ->post(
+                "/collective/participant-assess",
+                {{"session_id", session}, {"invite", invite}, {"options", {{{"name", "Other"}}}}})
             .ok();
     EXPECT_EQ(assessed.at("participant_name"), "Cleo");
     EXPECT_EQ(assessed.at("options_assessed"), 2);
@@ -264,7 +265,8 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
     const auto results_before = service->get("/project/Trip/results").ok();
     const auto edited = *crypto::base64url_decode(artifact);
     const std::vector<std::pair<std::string, std::string>> refused{
-        {crypto::base64url_encode(text::replace(edited, "\"Cleo\"", "\"Clea\"")), "checksum mismatch"},
+        {crypto::base64url_encode(text::replace(edited, "\"Cleo\"", "\"Clea\"")),
+         "checksum mismatch"},
         {artifact.substr(0, artifact.size() / 2), "malformed artifact: "},
         {sealed(artifact_of({{{"name", "Stay"}, {"ie", "high"}}})), "Invalid artifact: "},
         {sealed(artifact_of({{{"name", "Stay"}, {"verdict", "FINE"}}})), "Invalid artifact: "},
@@ -282,8 +284,7 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
     }
     EXPECT_EQ(service->get("/project/Trip/results").ok(), results_before);
 
-    const auto submitted =
-        post("/project/Trip/participant/submit", {{"artifact", artifact}}).ok();
+    const auto submitted = post("/project/Trip/participant/submit", {{"artifact", artifact}}).ok();
     EXPECT_EQ(submitted.at("participant"), "Cleo");
     EXPECT_EQ(submitted.at("options_recorded"), 2);
     const auto results = service->get("/project/Trip/results").ok();
