@@ -2,48 +2,11 @@
 
 #include "graph_store/group_admin.hpp"
 #include "graph_store/schema.hpp"
-#include "support/clock.hpp"
-#include "support/console.hpp"
 #include "support/lists.hpp"
-#include "support/regex.hpp"
-#include "support/text.hpp"
 
 namespace velmora::graph_store {
 
 namespace fs = std::filesystem;
-
-std::vector<database::Cells> KuzuSession::run(std::string_view query,
-                                              const database::Parameters& parameters) const {
-    static const Regex SKIPPED(R"((?i)\b(MERGE|CREATE\s+(CONSTRAINT|INDEX))\b)");
-    static const Regex TIMESTAMP(R"((?i)timestamp\(\))");
-    if (SKIPPED.found_in(query)) return {};
-
-    // Bound, not written out: a text that varies would be prepared anew at every call.
-    auto bound = parameters;
-    if (TIMESTAMP.found_in(query)) bound.set("session_now_ms", clock::now_ms());
-    try {
-        return graph_.cells(TIMESTAMP.replace(query, "$session_now_ms"), bound);
-    } catch (const database::Error& error) {
-        const auto mentions_optional = [](std::string_view words) {
-            return text::contains(text::lower(words), "optional");
-        };
-        if (mentions_optional(query) && mentions_optional(error.what())) return {};
-        throw;
-    }
-}
-
-std::vector<database::Cells> KuzuSession::run_assert(std::string_view query, std::size_t min_rows,
-                                                     std::string_view context,
-                                                     const database::Parameters& parameters) const {
-    auto rows = run(query, parameters);
-    if (rows.size() < min_rows) {
-        console::line(
-            "\n[KUZU WARNING]: {} — expected ≥{} rows, got {}. Physics engine may be running on "
-            "incomplete data.\n",
-            context, min_rows, rows.size());
-    }
-    return rows;
-}
 
 void KuzuDriver::verify_connectivity() const {
     try {

@@ -12,30 +12,6 @@
 
 namespace velmora::graph_store {
 
-/// The lenient road to a graph. A text that holds the word MERGE, CREATE CONSTRAINT or CREATE INDEX
-/// is skipped, `timestamp()` stands for the time in milliseconds, and an OPTIONAL query whose error
-/// mentions "optional" gives no rows. Prefer the driver's own `query` and `execute`.
-class KuzuSession {
-public:
-    explicit KuzuSession(database::Database graph) : graph_(std::move(graph)) {}
-
-    template <class Row>
-    std::vector<Row> run(std::string_view query,
-                         const database::Parameters& parameters = {}) const {
-        return database::read_rows<Row>(run(query, parameters));
-    }
-    std::vector<database::Cells> run(std::string_view query,
-                                     const database::Parameters& parameters = {}) const;
-
-    /// Also warns on the console when there are fewer than `min_rows` rows.
-    std::vector<database::Cells> run_assert(std::string_view query, std::size_t min_rows,
-                                            std::string_view context,
-                                            const database::Parameters& parameters = {}) const;
-
-private:
-    database::Database graph_;
-};
-
 class DriverCache;
 
 /// An open graph that has its schema. Cheap to copy and safe to share between threads; `query`,
@@ -46,7 +22,6 @@ public:
     /// The file's name without ".db": the identity or group that the graph belongs to.
     std::string name() const { return path().stem().string(); }
 
-    KuzuSession session() const { return KuzuSession(*this); }
     /// Only checkpoints, so that other holders are not disturbed.
     void close() const { checkpoint(); }
     void verify_connectivity() const;

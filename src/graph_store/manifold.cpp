@@ -100,10 +100,6 @@ void seed_rings(const KuzuDriver& driver, std::int64_t now) {
     }
 }
 
-std::size_t count_ends(const KuzuDriver& driver) {
-    return static_cast<std::size_t>(driver.count("MATCH (b:BasalEnd) RETURN count(b) AS n"));
-}
-
 void report_seeding(const KuzuDriver& driver) {
     const auto ends = count_ends(driver);
     const auto furthers = driver.count("MATCH ()-[r:FURTHERS]->() RETURN count(r) AS n");
@@ -119,6 +115,15 @@ void report_seeding(const KuzuDriver& driver) {
 }
 
 }  // namespace
+
+std::size_t count_ends(const KuzuDriver& driver) {
+    return static_cast<std::size_t>(driver.count("MATCH (b:BasalEnd) RETURN count(b) AS n"));
+}
+
+std::optional<double> end_weight(const KuzuDriver& driver, std::string_view end_id) {
+    return driver.query_one<double>("MATCH (b:BasalEnd {id: $id}) RETURN b.weight",
+                                    {{"id", end_id}});
+}
 
 void initialize_manifold_schema_kuzu(const KuzuDriver& driver) {
     const auto now = clock::now_ms();

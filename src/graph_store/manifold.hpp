@@ -21,6 +21,11 @@ void initialize_manifold_schema_kuzu(const KuzuDriver& driver);
 /// Whether the graph has at least sixteen ends; warns on the console when it has not.
 bool assert_manifold_intact(const KuzuDriver& driver);
 
+std::size_t count_ends(const KuzuDriver& driver);
+
+/// None when there is no such end; 0 for one without a weight.
+std::optional<double> end_weight(const KuzuDriver& driver, std::string_view end_id);
+
 struct ManifoldEntry {
     std::string id;
     /// The id when the end has no name.

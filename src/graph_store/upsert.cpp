@@ -1,19 +1,12 @@
 #include "graph_store/upsert.hpp"
 
-#include "support/regex.hpp"
+#include "graph_store/identifier.hpp"
 #include "support/text.hpp"
 
 namespace velmora::graph_store {
 namespace {
 
 using database::Database;
-
-/// Names cannot be bound, so this is all that keeps them from changing a statement.
-std::string_view identifier(std::string_view name) {
-    static const Regex PLAIN("[A-Za-z_][A-Za-z0-9_]*");
-    if (PLAIN.match_whole(name)) return name;
-    throw database::Error(fmt::format("'{}' is not a valid name in a graph.", name));
-}
 
 void check_names(const Properties& properties) {
     for (const auto& [name, value] : properties) {

@@ -8,6 +8,7 @@
 #include "web/account/routes.hpp"
 #include "web/collective/routes.hpp"
 #include "web/core/payer/payer.hpp"
+#include "web/decide/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
@@ -24,6 +25,7 @@ http::Router route_table() {
     dialogue::add_routes(router);
     account::add_routes(router);
     collective::add_routes(router);
+    decide::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
@@ -36,10 +38,10 @@ Json api_description() {
     return route_table().describe();
 }
 
-http::Handler make_application() {
-    auto router = route_table();
-    return denied_by_default(
-        http::own_origin_only(std::move(router), settings::current().service_origin));
+http::Application make_application() {
+    auto application = http::application_of(route_table());
+    application.handler = denied_by_default(std::move(application.handler));
+    return http::own_origin_only(std::move(application), settings::current().service_origin);
 }
 
 }  // namespace velmora::web

@@ -88,19 +88,6 @@ TEST(Driver, AGraphThatAnotherProgramHoldsIsLeftAlone) {
     EXPECT_TRUE(node_exists(get_driver(file), {"Project", "L"}));
 }
 
-TEST(Session, SkipsSomeStatementsAndTellsTheTime) {
-    const kit::FakeClock clock;
-    const kit::ConsoleCapture console;
-    const auto session = kit::seeded_graph().session();
-    EXPECT_THAT(session.run("RETURN 'merge plan'"), IsEmpty());
-    EXPECT_THAT(session.run("create\n index on nothing"), IsEmpty());
-    EXPECT_THAT(session.run("OPTIONAL MATCH (n:Optional) RETURN n.id"), IsEmpty());
-    EXPECT_THROW(session.run("MATCH (n:Missing) RETURN n.id"), Error);
-    EXPECT_THAT(session.run_assert("RETURN timestamp() AS merged_at, TIMESTAMP() + 1", 2, "Ends"),
-                ElementsAre(ElementsAre(clock.START_MS, clock.START_MS + 1)));
-    EXPECT_THAT(console.text(), StartsWith("\n[KUZU WARNING]: Ends — expected ≥2 rows, got 1."));
-}
-
 TEST(StoredValues, JsonIsPrefixedAndReadEitherWay) {
     const auto list = Json::array({"é, b", 1.0});
     EXPECT_EQ(kuzu_safe_json_dumps(list), R"(JSON:["\u00e9, b", 1.0])");

@@ -10,6 +10,7 @@
 #include "engine/manifold/proximity.hpp"
 #include "engine/orchestrator/diagnostics.hpp"
 #include "engine/reports/startup_displays.hpp"
+#include "graph_store/manifold.hpp"
 #include "physics/ends.hpp"
 #include "support/interrupt.hpp"
 #include "vantage/terminal_mediation.hpp"
@@ -39,8 +40,7 @@ void identify_contributor(Session& session, std::string_view org_db_name) {
 
 bool restore_manifold(Terminal& terminal, const KuzuDriver& driver) {
     initialize_manifold_schema(driver);
-    if (const auto ends = driver.count("MATCH (n:BasalEnd) RETURN count(n)");
-        ends < std::ssize(physics::ENDS)) {
+    if (const auto ends = graph_store::count_ends(driver); ends < physics::ENDS.size()) {
         terminal.print("[!] Holarchy incomplete ({}/16). Re-seeding 16 Vital Organs...", ends);
     }
     terminal.print("[1/5] Running Metabolic Pulse (Synchronization)...");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/cli/speech.hpp"
+#include "graph_store/leaves.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
 #include "support/lists.hpp"
@@ -91,15 +92,9 @@ Launch choose_organisation(Terminal& terminal) {
 }
 
 Names seeded_personas(std::string_view sandbox) {
-    struct Leaf {
-        std::string id;
-        std::string name;
-        std::string contributor;
-    };
-    const auto leaves = graph_store::get_driver(sandbox).query<Leaf>(
-        "MATCH (p:Project) RETURN p.id, p.name, p.contributor ORDER BY p.contributor");
-    auto tags = lists::unique(lists::map(leaves, [](const Leaf& leaf) {
-        return text::or_else(leaf.contributor, text::or_else(leaf.name, leaf.id));
+    const auto leaves = graph_store::leaves_by_contributor(graph_store::get_driver(sandbox));
+    auto tags = lists::unique(lists::map(leaves, [](const graph_store::Leaf& leaf) {
+        return text::or_else(leaf.contributor, text::or_else(leaf.name.value_or(""), leaf.id));
     }));
     std::erase(tags, "");
     return tags;
@@ -135,11 +130,7 @@ Launch choose_launch(Terminal& terminal) {
 }
 
 std::string choose_contributor(Terminal& terminal, const graph_store::KuzuDriver& driver) {
-    const auto read = [&] {
-        return driver.query<std::string>(
-            "MATCH (n:Project) RETURN DISTINCT n.contributor AS c ORDER BY c");
-    };
-    auto tags = attempt(read).value_or({});
+    auto tags = attempt([&] { return graph_store::leaf_contributors(driver); }).value_or({});
     std::erase(tags, "");
     return tags.empty() ? ask_name(terminal, "\n>>> Your contributor name: ")
                         : choose_name(terminal, CONTRIBUTORS, tags);

@@ -5,6 +5,8 @@
 #include "engine/manifold/standing.hpp"
 #include "engine/orchestrator/integrity.hpp"
 #include "engine/upkeep/suppression.hpp"
+#include "graph_store/leaves.hpp"
+#include "graph_store/relationships.hpp"
 #include "support/fill.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
@@ -15,27 +17,21 @@ namespace {
 using graph_store::KuzuDriver;
 
 std::string heaviest_projects(const KuzuDriver& driver) {
-    auto names = driver.query<std::string>(
-        "MATCH (p:Project) WHERE p.weight > 0.05 RETURN p.name ORDER BY p.weight DESC LIMIT 5");
+    auto names = graph_store::heaviest_leaf_names(driver);
     if (names.empty()) return "none";
     std::erase(names, "");
     return text::join(names, ", ");
 }
 
 std::string strongest_tensions(const KuzuDriver& driver) {
-    struct Tension {
-        std::string from;
-        std::string to;
-        double weight = 0.0;
-    };
-    auto tensions = driver.query<Tension>("MATCH (p1)-[t:TENSION]->(p2) WHERE t.weight > 0.3 "
-                                          "RETURN p1.name, p2.name, t.weight "
-                                          "ORDER BY t.weight DESC LIMIT 3");
+    using graph_store::Tension;
+    auto tensions = graph_store::strongest_tensions(driver);
     if (tensions.empty()) return "none detected";
-    std::erase_if(tensions, [](const Tension& t) { return t.from.empty() && t.to.empty(); });
+    std::erase_if(tensions,
+                  [](const Tension& t) { return t.from_name.empty() && t.to_name.empty(); });
     return text::join(tensions, ", ", [](const Tension& t) {
-        return fmt::format("{} <-> {} ({:.2f})", text::or_else(t.from, "unknown"),
-                           text::or_else(t.to, "unknown"), t.weight);
+        return fmt::format("{} <-> {} ({:.2f})", text::or_else(t.from_name, "unknown"),
+                           text::or_else(t.to_name, "unknown"), t.weight);
     });
 }
 

@@ -129,6 +129,12 @@ Result<std::vector<AttributedEnd>> get_attributed_ends_for_contributor(
     });
 }
 
+std::vector<std::string> attributed_leaf_ids(const KuzuDriver& driver) {
+    return driver.query<std::string>(
+        "MATCH (p:Project) WHERE p.attestation_status = $status RETURN p.id",
+        {{"status", Attestation::Attributed}});
+}
+
 Status accept_attributed_end(const KuzuDriver& driver, std::string_view end_id,
                              NodeType node_type) {
     return attempt_aloud(fmt::format("[ATTRIBUTION]: accept failed for {}: ", end_id), [&] {

@@ -35,6 +35,10 @@ VELMORA_RECORD(AttributedEnd, node_type, id, name, desc_text, attributed_by)
 Result<std::vector<AttributedEnd>> get_attributed_ends_for_contributor(
     const graph_store::KuzuDriver& driver, std::string_view contributor_id);
 
+/// The ids of the Leaves that await review. Unlike the rest, it prints nothing: a graph that
+/// cannot be read throws `database::Error`.
+std::vector<std::string> attributed_leaf_ids(const graph_store::KuzuDriver& driver);
+
 /// Fails also when there is no such end.
 Status accept_attributed_end(const graph_store::KuzuDriver& driver, std::string_view end_id,
                              NodeType node_type = NodeType::Project);

@@ -5,6 +5,7 @@
 #include "engine/foundation/end_labels.hpp"
 #include "engine/foundation/prompt_blocks.hpp"
 #include "engine/groups/wired_leaves.hpp"
+#include "graph_store/leaves.hpp"
 #include "support/result.hpp"
 #include "support/text.hpp"
 
@@ -29,8 +30,7 @@ void check_proposer(const KuzuDriver& driver, std::string_view proposer_id, OrgG
 }
 
 void check_others(const KuzuDriver& driver, std::string_view proposer_id, OrgGraphAudit& audit) {
-    audit.other_agents = driver.query<std::string>(
-        "MATCH (n:Project) RETURN DISTINCT n.contributor AS contrib ORDER BY contrib");
+    audit.other_agents = graph_store::leaf_contributors(driver);
     std::erase_if(audit.other_agents,
                   [&](const std::string& agent) { return agent.empty() || agent == proposer_id; });
     if (!audit.other_agents.empty()) return;

@@ -59,4 +59,24 @@ void log_metabolic_pulse(const graph_store::KuzuDriver& driver, const Pulse& pul
          {"audit", pulse.argument_audit}});
 }
 
+std::int64_t count_pulses(const graph_store::KuzuDriver& driver) {
+    return driver.count("MATCH (m:MetabolicPulse) RETURN count(m) AS n");
+}
+
+std::optional<Verdict> latest_standing_verdict(const graph_store::KuzuDriver& driver) {
+    return driver
+        .query_one<std::optional<Verdict>>(
+            "MATCH (m:MetabolicPulse) WHERE coalesce(m.verdict, '') <> 'MAINTENANCE' "
+            "AND coalesce(m.invalidated, false) = false "
+            "RETURN m.verdict ORDER BY m.timestamp_ms DESC LIMIT 1")
+        .value_or(std::nullopt);
+}
+
+std::vector<TestedMaxim> recent_tested_maxims(const graph_store::KuzuDriver& driver) {
+    return driver.query<TestedMaxim>(
+        "MATCH (m:MetabolicPulse) WHERE coalesce(m.verdict,'') <> '' AND "
+        "coalesce(m.verdict,'') <> 'MAINTENANCE' RETURN m.impact_vector AS iv, "
+        "m.maxim_text AS mx ORDER BY m.timestamp_ms DESC LIMIT 20");
+}
+
 }  // namespace velmora::engine::manifold

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,5 +38,23 @@ struct Pulse {
 
 /// Appends a MetabolicPulse, stamped now. Throws `database::Error`, with nothing written.
 void log_metabolic_pulse(const graph_store::KuzuDriver& driver, const Pulse& pulse);
+
+// Reading the history. Each throws `database::Error` when the graph cannot be read.
+
+std::int64_t count_pulses(const graph_store::KuzuDriver& driver);
+
+/// That of the newest pulse that is neither maintenance nor invalidated. None when there is no
+/// such pulse, or its verdict is empty or a word that is not known.
+std::optional<Verdict> latest_standing_verdict(const graph_store::KuzuDriver& driver);
+
+/// A maxim as its pulse recorded it.
+struct TestedMaxim {
+    /// As `impact_list_to_vector` gave it, in JSON.
+    std::string impact_vector;
+    std::string maxim_text;
+};
+
+/// The twenty newest pulses that hold a verdict other than maintenance, newest first.
+std::vector<TestedMaxim> recent_tested_maxims(const graph_store::KuzuDriver& driver);
 
 }  // namespace velmora::engine::manifold

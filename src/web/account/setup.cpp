@@ -1,4 +1,5 @@
 #include "graph_store/manifold.hpp"
+#include "graph_store/people.hpp"
 #include "graph_store/upsert.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
@@ -43,9 +44,7 @@ KuzuDriver individual_graph() {
 
 /// The owner of the verdict traces is a Person too, without a name or with an earlier one.
 std::optional<std::string> stored_name(const KuzuDriver& driver) {
-    return driver.query_one<std::string>(
-        "MATCH (p:Person) WHERE p.name <> '' RETURN p.name ORDER BY p.id <> $id LIMIT 1",
-        {{"id", PERSON_ID}});
+    return graph_store::person_name(driver, PERSON_ID);
 }
 
 void set_up(const KuzuDriver& driver, std::string_view name) {
@@ -54,8 +53,8 @@ void set_up(const KuzuDriver& driver, std::string_view name) {
 }
 
 void rename_everyone(const KuzuDriver& driver, std::string_view name) {
-    if (!driver.exists("MATCH (p:Person) RETURN p.id LIMIT 1")) return set_up(driver, name);
-    driver.execute("MATCH (p:Person) SET p.name = $name", {{"name", name}});
+    if (!graph_store::has_person(driver)) return set_up(driver, name);
+    graph_store::rename_people(driver, name);
 }
 
 Named store_name(const UpdateNameRequest& req, void (*write)(const KuzuDriver&, std::string_view)) {

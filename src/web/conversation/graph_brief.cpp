@@ -1,7 +1,10 @@
 #include "web/conversation/graph_brief.hpp"
 
 #include "engine/foundation/end_labels.hpp"
+#include "engine/manifold/pulse.hpp"
+#include "graph_store/branches.hpp"
 #include "graph_store/coverage.hpp"
+#include "graph_store/leaves.hpp"
 #include "physics/ends.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -13,21 +16,17 @@ using engine::end_label;
 using engine::LabelStyle;
 using graph_store::KuzuDriver;
 
-std::vector<BriefedBranch> named_branches(const KuzuDriver& driver) {
-    auto branches = driver.query<BriefedBranch>(
-        "MATCH (b:PersonalEnd)-[:FURTHERS]->(bough:BasalEnd) WHERE bough.id STARTS WITH 'BOUGH_' "
-        "RETURN b.id AS id, b.name AS name, bough.id AS bough_id, b.desc_text AS desc_text "
-        "ORDER BY bough_id, b.name LIMIT 20");
-    std::erase_if(branches, [](const BriefedBranch& branch) { return branch.name.empty(); });
-    for (auto& branch : branches) branch.desc = text::trim(branch.desc);
-    return branches;
-}
+constexpr std::size_t BRANCHES_SHOWN = 20;
+constexpr std::size_t LEAVES_SHOWN = 8;
 
-/// The name and the description of each.
-std::vector<std::pair<std::string, std::string>> active_leaves(const KuzuDriver& driver) {
-    return driver.query<std::pair<std::string, std::string>>(
-        "MATCH (p:Project) WHERE coalesce(p.status,'ACTIVE')='ACTIVE' "
-        "RETURN p.name AS name, p.desc_text AS desc_text ORDER BY p.name LIMIT 8");
+std::vector<BriefedBranch> named_branches(const KuzuDriver& driver) {
+    std::vector<BriefedBranch> branches;
+    for (const auto& row : lists::first(graph_store::branches_on_boughs(driver), BRANCHES_SHOWN)) {
+        if (!row.name.empty()) {
+            branches.push_back({row.id, row.name, row.bough_id, text::trim(row.description)});
+        }
+    }
+    return branches;
 }
 
 GraphState state_of(const GraphBrief& brief) {
@@ -45,12 +44,12 @@ std::string described_line(std::string_view item, std::string_view desc) {
 GraphCoverage load_graph_coverage(const KuzuDriver& driver) {
     GraphCoverage coverage{
         .branches = named_branches(driver),
-        .maxim_count = driver.count("MATCH (m:MetabolicPulse) RETURN count(m) AS n"),
+        .maxim_count = engine::manifold::count_pulses(driver),
     };
-    for (const auto& [name, desc] : active_leaves(driver)) {
-        if (name.empty()) continue;
-        coverage.active_leaves.push_back(name);
-        coverage.leaf_descs.set(name, text::trim(desc));
+    for (const auto& leaf : lists::first(graph_store::active_leaves(driver), LEAVES_SHOWN)) {
+        if (leaf.name.empty()) continue;
+        coverage.active_leaves.push_back(leaf.name);
+        coverage.leaf_descs.set(leaf.name, text::trim(leaf.description));
     }
     return coverage;
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/foundation/end_labels.hpp"
+#include "engine/manifold/pulse.hpp"
 #include "physics/ends.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/lists.hpp"
@@ -17,17 +18,11 @@ constexpr std::size_t MIN_EVENTS = 3;
 /// For a benefit as for a harm.
 constexpr double MIN_IMPACT = 0.2;
 
-struct TestedMaxim {
-    std::string impact_vector;
-    std::string maxim_text;
-};
+using engine::manifold::TestedMaxim;
 
 std::vector<TestedMaxim> recent_tests(const graph_store::KuzuDriver& driver) {
     const auto tests = attempt_aloud("[TENSION LOCUS]: Tests not read — ", [&] {
-        return driver.query<TestedMaxim>(
-            "MATCH (m:MetabolicPulse) WHERE coalesce(m.verdict,'') <> '' AND "
-            "coalesce(m.verdict,'') <> 'MAINTENANCE' RETURN m.impact_vector AS iv, "
-            "m.maxim_text AS mx ORDER BY m.timestamp_ms DESC LIMIT 20");
+        return engine::manifold::recent_tested_maxims(driver);
     });
     return tests.value_or({});
 }

@@ -5,6 +5,7 @@
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/precedents.hpp"
 #include "engine/phases/argument_audit.hpp"
+#include "graph_store/people.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/prompts.hpp"
@@ -54,11 +55,7 @@ std::string extract_org_type(std::string_view context) {
 bool get_contributor_public_authority(const graph_store::KuzuDriver& driver,
                                       std::string_view contributor_tag) {
     if (contributor_tag.empty()) return false;
-    return attempt([&] {
-               return driver.exists(
-                   "MATCH (c:Contributor {id: $cid}) WHERE c.is_public_authority RETURN c.id",
-                   {{"cid", contributor_tag}});
-           })
+    return attempt([&] { return graph_store::is_public_authority(driver, contributor_tag); })
         .value_or(false);
 }
 

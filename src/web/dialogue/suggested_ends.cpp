@@ -5,6 +5,7 @@
 
 #include "engine/groups/attributed_ends.hpp"
 #include "engine/groups/group_brief.hpp"
+#include "graph_store/people.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
@@ -19,11 +20,7 @@ using groups::CompletenessProposal;
 
 /// None when the graph cannot be read, so that parties are written as they were named.
 std::vector<std::string> contributor_ids(const graph_store::KuzuDriver& driver) {
-    return attempt([&] {
-               return driver.query<std::string>(
-                   "MATCH (c:Contributor) WHERE c.id <> '' RETURN c.id");
-           })
-        .value_or({});
+    return attempt([&] { return graph_store::contributor_ids(driver); }).value_or({});
 }
 
 /// Names each end that was written, with its party.

@@ -79,12 +79,7 @@ sessions::LastTransduction transduction_of(const MaximTest& test) {
 }
 
 std::vector<std::string> attributed_leaf_ids(const KuzuDriver& driver) {
-    return attempt([&] {
-               return driver.query<std::string>(
-                   "MATCH (p:Project) WHERE p.attestation_status = $status RETURN p.id",
-                   {{"status", groups::Attestation::Attributed}});
-           })
-        .value_or({});
+    return attempt([&] { return groups::attributed_leaf_ids(driver); }).value_or({});
 }
 
 manifold::Pulse pulse_of(const Ruling& ruling) {

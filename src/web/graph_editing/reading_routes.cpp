@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/seeding/placement.hpp"
+#include "graph_store/leaves.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/graph_editing/handlers.hpp"
@@ -36,12 +37,18 @@ struct TopLevelLeaves {
 };
 VELMORA_RECORD(TopLevelLeaves, projects)
 
+StoredLeaf stored(const graph_store::Leaf& leaf) {
+    return {leaf.id, leaf.name, leaf.description};
+}
+
 std::vector<StoredLeaf> top_level_leaves(const KuzuDriver& driver) {
     const auto subtasks =
-        driver.query<std::string>("MATCH (:Project)-[:CONTAINS]->(s:Project) RETURN s.id");
-    return lists::filter(
-        driver.query<StoredLeaf>("MATCH (p:Project) RETURN p.id, p.name, p.desc_text"),
-        [&](const StoredLeaf& leaf) { return !lists::contains(subtasks, leaf.id); });
+        lists::map(graph_store::containments(driver), &graph_store::Containment::child_id);
+    return lists::map(lists::filter(graph_store::leaves(driver),
+                                    [&](const graph_store::Leaf& leaf) {
+                                        return !lists::contains(subtasks, leaf.id);
+                                    }),
+                      stored);
 }
 
 TopLevelLeaves explore_projects(const SessionGraph& graph, const SessionQuery&) {
@@ -49,12 +56,9 @@ TopLevelLeaves explore_projects(const SessionGraph& graph, const SessionQuery&) 
 }
 
 StoredLeaf leaf_or_404(const KuzuDriver& driver, std::string_view id) {
-    const auto leaf = answering_failure([&] {
-        return driver.query_one<StoredLeaf>(
-            "MATCH (p:Project {id: $id}) RETURN p.id, p.name, p.desc_text", {{"id", id}});
-    });
+    const auto leaf = answering_failure([&] { return graph_store::find_leaf(driver, id); });
     if (!leaf) throw no_such_leaf(id);
-    return *leaf;
+    return stored(*leaf);
 }
 
 struct WireSuggestion {
@@ -97,9 +101,7 @@ SubtaskSuggestion explore_subtask_wire(const SessionGraph& graph, const SubtaskW
     return {engine::seeding::run_subtask_wiring({
         .parent_name = parent.name.value_or(""),
         .parent_description = parent.description.value_or(""),
-        .parent_basal_ids = driver.query<std::string>(
-            "MATCH (:Project {id: $id})-[:FURTHERS]->(b:BasalEnd) RETURN b.id",
-            {{"id", parent.id}}),
+        .parent_basal_ids = graph_store::ends_furthered_by(driver, parent.id),
         .subtask_name = req.name,
         .subtask_description = req.description,
     })};

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/end_labels.hpp"
 #include "engine/manifold/cohesion.hpp"
+#include "graph_store/leaves.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
 
@@ -35,10 +36,10 @@ std::string note_on(const std::string& name, const manifold::BoughCohesion& cohe
 std::string release_structural_note(const graph_store::KuzuDriver& driver,
                                     std::string_view leaf_id) {
     try {
-        const auto name = driver.query_one<std::string>("MATCH (p:Project {id: $id}) RETURN p.name",
-                                                        {{"id", leaf_id}});
+        const auto leaf = graph_store::find_leaf(driver, leaf_id);
+        const auto name = leaf ? leaf->name.value_or("") : "";
         const auto cohesion = manifold::compute_bough_cohesion(driver);
-        return cohesion ? note_on(text::or_else(name.value_or(""), leaf_id), *cohesion) : "";
+        return cohesion ? note_on(text::or_else(name, leaf_id), *cohesion) : "";
     } catch (const database::Error& error) {
         console::line("[RELEASE STRUCTURAL NOTE ERROR]: {}", error.what());
         return "";

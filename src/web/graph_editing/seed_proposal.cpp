@@ -6,6 +6,7 @@
 
 #include "embedding/embedding.hpp"
 #include "engine/foundation/bootstrap.hpp"
+#include "graph_store/leaves.hpp"
 #include "graph_store/stored_values.hpp"
 #include "graph_store/upsert.hpp"
 #include "http/message.hpp"
@@ -110,12 +111,9 @@ void write_contributor(const Share& share) {
 
 /// What a Leaf that exists already is given. Throws when it is someone else's.
 graph_store::Properties changes_on_repeat(const Share& share, std::string_view leaf_id) {
-    const auto [owner, tasks] =
-        share.editor.driver
-            .query_one<std::pair<std::string, std::string>>(
-                "MATCH (p:Project {id: $id}) RETURN p.attributed_by, p.tasks_json",
-                {{"id", leaf_id}})
-            .value_or(std::pair<std::string, std::string>{});
+    const auto stored = graph_store::find_leaf(share.editor.driver, leaf_id);
+    const auto [owner, tasks] = stored ? std::pair(stored->attributed_by, stored->tasks_json)
+                                       : std::pair<std::string, std::string>{};
     if (share.editor.is_organization() && !owner.empty() && owner != share.author) {
         throw std::invalid_argument(std::string(NOT_YOUR_COMMITMENT));
     }

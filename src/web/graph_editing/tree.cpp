@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "graph_store/branches.hpp"
+#include "graph_store/leaves.hpp"
+#include "graph_store/relationships.hpp"
 #include "graph_store/reported.hpp"
 #include "support/lists.hpp"
 #include "support/ordered_map.hpp"
@@ -50,64 +53,50 @@ constexpr auto BRANCH_LINKS = std::to_array<LinkList<BranchEntry>>({
      Direction::Incoming},
 });
 
-template <class Row>
-std::vector<Row> rows(const KuzuDriver& driver, std::string_view label, std::string_view query) {
-    return graph_store::reported(fmt::format("[nodes/list] {} failed: ", label),
-                                 [&] { return driver.query<Row>(query); });
+template <class Read>
+auto rows(std::string_view label, Read&& read) {
+    return graph_store::reported(fmt::format("[nodes/list] {} failed: ", label), read);
 }
-
-struct LinkRow {
-    std::string owner_id;
-    std::string other_id;
-    std::optional<std::string> other_name;
-    double weight = 0.0;
-};
 
 template <class Entry>
 void add_links(const KuzuDriver& driver, const LinkList<Entry>& links, ById<Entry>& entries) {
     const bool outgoing = links.direction == Direction::Outgoing;
-    const auto query = fmt::format(
-        "MATCH (a:{0})-[r:{1}]->(b:{2}) RETURN {3}.id, {4}.id, {4}.name, r.weight", links.kind.from,
-        links.kind.type, links.kind.to, outgoing ? 'a' : 'b', outgoing ? 'b' : 'a');
-    auto found = attempt([&] { return rows<LinkRow>(driver, links.label, query); });
+    auto found = attempt([&] {
+        return rows(links.label, [&] {
+            return graph_store::relationships(driver, to_word(links.kind.from), links.kind.type,
+                                              to_word(links.kind.to));
+        });
+    });
     if (!found) return;
     for (auto& row : *found) {
-        auto* owner = entries.find(row.owner_id);
+        auto* owner = entries.find(outgoing ? row.from_id : row.to_id);
         if (!owner) continue;
-        Link link{.id = std::move(row.other_id),
+        auto& other_name = outgoing ? row.to_name : row.from_name;
+        Link link{.id = std::move(outgoing ? row.to_id : row.from_id),
                   .weight = row.weight == 0.0 ? links.kind.default_weight : row.weight};
-        if (links.naming == Naming::AsStored) link.name.emplace(row.other_name);
-        if (links.naming == Naming::NullAsEmpty) link.name.emplace(row.other_name.value_or(""));
+        if (links.naming == Naming::AsStored) link.name.emplace(other_name);
+        if (links.naming == Naming::NullAsEmpty) link.name.emplace(other_name.value_or(""));
         (owner->*links.list).push_back(std::move(link));
     }
 }
 
 ById<LeafEntry> read_leaves(const KuzuDriver& driver) {
-    struct Row {
-        std::string id, name, desc, status, contributor, attributed_by;
-    };
     ById<LeafEntry> leaves;
-    for (const auto& row :
-         rows<Row>(driver, "projects",
-                   "MATCH (p:Project) RETURN p.id, p.name, p.desc_text, p.status, "
-                   "p.contributor, p.attributed_by")) {
+    for (const auto& row : rows("projects", [&] { return graph_store::leaves(driver); })) {
         if (row.id.empty()) continue;
-        leaves.set(row.id, {row.id, row.name, row.desc, text::or_else(row.status, ACTIVE),
-                            row.contributor, row.attributed_by});
+        leaves.set(row.id, {row.id, row.name.value_or(""), row.description.value_or(""),
+                            text::or_else(row.status, ACTIVE), row.contributor, row.attributed_by});
     }
     for (const auto& links : LEAF_LINKS) add_links(driver, links, leaves);
     return leaves;
 }
 
 ById<BranchEntry> read_branches(const KuzuDriver& driver) {
-    struct Row {
-        std::string id, name, desc, attributed_by;
-    };
     ById<BranchEntry> branches;
-    for (const auto& row :
-         rows<Row>(driver, "branch-nodes",
-                   "MATCH (b:PersonalEnd) RETURN b.id, b.name, b.desc_text, b.attributed_by")) {
-        if (!row.id.empty()) branches.set(row.id, {row.id, row.name, row.desc, row.attributed_by});
+    for (const auto& row : rows("branch-nodes", [&] { return graph_store::branches(driver); })) {
+        if (!row.id.empty()) {
+            branches.set(row.id, {row.id, row.name, row.description, row.attributed_by});
+        }
     }
     for (const auto& links : BRANCH_LINKS) add_links(driver, links, branches);
     return branches;
@@ -116,9 +105,8 @@ ById<BranchEntry> read_branches(const KuzuDriver& driver) {
 /// Also marks each child as a sub-task.
 Children read_children(const KuzuDriver& driver, ById<LeafEntry>& leaves) {
     Children children;
-    for (const auto& [parent_id, child_id] : rows<std::pair<std::string, std::string>>(
-             driver, "contains",
-             "MATCH (par:Project)-[:CONTAINS]->(chi:Project) RETURN par.id, chi.id")) {
+    for (const auto& [parent_id, child_id] :
+         rows("contains", [&] { return graph_store::containments(driver); })) {
         if (auto* child = leaves.find(child_id)) {
             child->is_subtask = true;
             children[parent_id].push_back(child_id);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/foundation/two_call_turn.hpp"
+#include "graph_store/leaves.hpp"
 #include "physics/ends.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
@@ -24,21 +25,13 @@ constexpr std::array<std::string_view, physics::PILLAR_COUNT> BOUGHS_AS_PROMPTED
     "BOUGH_VITALITY", "BOUGH_DIALECTIC", "BOUGH_UNDERSTANDING", "BOUGH_CHARACTER",
     "BOUGH_POLITEIA", "BOUGH_MASTERY",   "BOUGH_AESTHETICS",    "BOUGH_CARE"};
 
-struct Load {
-    std::string id;
-    double total = 0.0;
-};
-
 /// Empty when the graph cannot be read: the advice can do without.
 std::string loading_block(const graph_store::KuzuDriver& driver) {
-    const auto loads = attempt([&] {
-        return driver.query<Load>(
-            "MATCH (:Project)-[r:FURTHERS]->(b:BasalEnd) RETURN b.id, SUM(r.weight)");
-    });
+    const auto loads = attempt([&] { return graph_store::direct_end_loads(driver); });
     if (!loads) return "";
 
     const auto line = [&](std::string_view id) {
-        const auto* found = lists::find(*loads, id, &Load::id);
+        const auto* found = lists::find(*loads, id, &graph_store::EndLoad::end_id);
         const double load = found ? numbers::round_to(found->total, 2) : 0.0;
         const double blocks = load > 0 ? std::min(load * BLOCKS_PER_UNIT, LONGEST_BAR) : 0;
         return fmt::format("  {:<28} {:.2f}  {}", id, load,

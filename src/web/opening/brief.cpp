@@ -9,7 +9,9 @@
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/notifications.hpp"
 #include "engine/groups/org_graph.hpp"
+#include "engine/manifold/pulse.hpp"
 #include "engine/verdict/briefs.hpp"
+#include "graph_store/leaves.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
@@ -89,17 +91,11 @@ std::string attribution_notice(VelmoraSession& session, const KuzuDriver& driver
 }
 
 bool has_active_leaf(const KuzuDriver& driver) {
-    return driver.count(
-               "MATCH (p:Project) WHERE coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN count(p)") >
-           0;
+    return !graph_store::active_leaves(driver).empty();
 }
 
 bool ended_on_a_veto(const KuzuDriver& driver) {
-    const auto last = driver.query_one<std::string>(
-        "MATCH (m:MetabolicPulse) WHERE coalesce(m.verdict, '') <> 'MAINTENANCE' "
-        "AND coalesce(m.invalidated, false) = false "
-        "RETURN m.verdict ORDER BY m.timestamp_ms DESC LIMIT 1");
-    return last == to_word(engine::Verdict::HardVeto);
+    return engine::manifold::latest_standing_verdict(driver) == engine::Verdict::HardVeto;
 }
 
 std::string personal_suggestion(const KuzuDriver& driver) {

@@ -87,6 +87,9 @@ protected:
         service.model.on("AGENTIC OPTION ASSESSMENT", R"({"options": [
             {"name": "Option 1", "impacts": [{"id": "BOUGH_CARE", "severity": "STRENGTHEN"}]},
             {"name": "Option 2", "impacts": [{"id": "BOUGH_CARE", "severity": "WEAKEN"}]}]})");
+        // Routes that answer an illegible reply with a 500 need legible ones here.
+        service.model.on(kit::RATE_ORG_OPTION, kit::ratings({{"BOUGH_CARE", "STRAIN"}}))
+            .on("GRAPH COHERENCE AUDIT", Json::array());
     }
 
     void TearDown() override {

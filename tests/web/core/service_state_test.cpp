@@ -65,7 +65,7 @@ TEST(SessionTypes, OnlyTheActiveOnesKeepASessionAlive) {
     kit::FakeClock clock;
     // Finding a session names its payer, which must not outlast the test.
     const inference::RequestScope request;
-    const auto session = session_manager().create({.active_db = "Clock.db"});
+    const auto session = session_manager().create({.active_db = "~/.zeq-kg/Clock.db"});
     const auto id = session->session_id;
     const auto last_active = [&] { return session->last_active(); };
     const auto before = last_active();

@@ -8,6 +8,7 @@
 #include "engine/orchestrator/diagnostics.hpp"
 #include "engine/orchestrator/holarchy.hpp"
 #include "graph_store/completion.hpp"
+#include "graph_store/leaves.hpp"
 #include "support/lists.hpp"
 #include "support/numbered.hpp"
 #include "support/text.hpp"
@@ -23,23 +24,7 @@ bool is_number(std::string_view word) {
 
 // ---- Closing a Leaf ----
 
-struct Leaf {
-    std::string id;
-    std::string name;
-};
-
-std::vector<Leaf> active_leaves(const KuzuDriver& driver) {
-    return driver.query<Leaf>("MATCH (n:Project) WHERE coalesce(n.status, 'ACTIVE') = 'ACTIVE' "
-                              "RETURN n.id AS nid, n.name AS name ORDER BY n.name");
-}
-
-/// A Leaf furthers another only as its sub-task.
-std::vector<std::string> names_of_dependants(const KuzuDriver& driver, const Leaf& leaf) {
-    return driver.query<std::string>("MATCH (n:Project {id: $nid})-[:CONTAINS]->(orphan:Project) "
-                                     "WHERE coalesce(orphan.status, 'ACTIVE') = 'ACTIVE' RETURN "
-                                     "orphan.name ORDER BY orphan.name",
-                                     {{"nid", leaf.id}});
-}
+using Leaf = graph_store::NamedLeaf;
 
 const Leaf* choose_leaf(Terminal& terminal, const std::vector<Leaf>& leaves) {
     terminal.print("\n  Active ends:");
@@ -60,7 +45,8 @@ void complete(Session& session, const Leaf& leaf) {
 
 bool accepts_orphans(Session& session, const Leaf& leaf) {
     auto& terminal = session.terminal;
-    const auto orphans = names_of_dependants(session.driver, leaf);
+    // A Leaf furthers another only as its sub-task.
+    const auto orphans = graph_store::active_subtask_names(session.driver, leaf.id);
     if (orphans.empty()) return true;
     terminal.print("\n  [WARNING]: Abandoning '{}' orphans:", leaf.name);
     for (const auto& orphan : orphans) terminal.print("    • {}", orphan);
@@ -69,8 +55,7 @@ bool accepts_orphans(Session& session, const Leaf& leaf) {
 }
 
 void abandon(Session& session, const Leaf& leaf) {
-    session.driver.execute("MATCH (n:Project {id: $nid}) SET n.status = 'ABANDONED'",
-                           {{"nid", leaf.id}});
+    graph_store::set_leaf_status(session.driver, leaf.id, graph_store::ProjectStatus::Abandoned);
     session.terminal.print("\n  [✗] '{}' marked abandoned.", leaf.name);
     recalculate_holarchic_geometry(session.driver);
     session.terminal.print();
@@ -129,7 +114,7 @@ void commit(Session& session, const HarvestCandidate& candidate) {
 }  // namespace
 
 Flow close_leaf(Session& session, Turn&) {
-    const auto leaves = active_leaves(session.driver);
+    const auto leaves = graph_store::active_leaves(session.driver);
     if (leaves.empty()) {
         session.terminal.print("[COMPLETE]: No active ends in graph.");
     } else if (const auto* leaf = choose_leaf(session.terminal, leaves)) {

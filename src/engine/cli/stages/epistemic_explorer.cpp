@@ -8,6 +8,7 @@
 #include "engine/phases/phase_two.hpp"
 #include "engine/phases/research.hpp"
 #include "engine/upkeep/promotion.hpp"
+#include "graph_store/leaves.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -19,6 +20,10 @@ using graph_store::KuzuDriver;
 using phases::Move;
 
 constexpr int MAX_DEPTH = EpistemicExploration::MAX_DEPTH;
+
+/// The ends whose Leaves show what the person holds about knowledge.
+const std::vector<std::string> EPISTEMIC_ENDS{
+    "BOUGH_UNDERSTANDING", "BOUGH_MASTERY", "ROOT_FLOURISHING", "BOUGH_DIALECTIC", "ROOT_JUSTICE"};
 
 struct MoveTexts {
     Move move;
@@ -55,34 +60,22 @@ struct Plan {
 };
 
 std::string commitments_block(const KuzuDriver& driver) {
-    const auto rows = driver.query<std::pair<std::string, std::string>>(
-        "MATCH (p:Project) WHERE p.category CONTAINS 'Epistemic' OR p.category CONTAINS 'Theory' "
-        "OR p.category CONTAINS 'Science' OR p.desc_text =~ '(?i).*(theory|hypothesis|belief).*' "
-        "RETURN p.name, p.desc_text ORDER BY p.weight DESC LIMIT 3");
+    const auto rows = graph_store::knowledge_leaves(driver);
     if (rows.empty()) return "";
     return "\nRelated epistemic commitments:\n" + text::join(rows, "", [](const auto& row) {
-               return fmt::format("  • {}: {}\n", row.first, row.second);
+               return fmt::format("  • {}: {}\n", row.name, row.description);
            });
 }
 
 std::string foundations_block(const KuzuDriver& driver) {
-    struct Foundation {
-        std::string name;
-        int project_count = 0;
-        std::vector<std::string> projects;
-    };
-    const auto rows = driver.query<Foundation>(
-        "MATCH (p:Project)-[:FURTHERS]->(b:BasalEnd) WHERE b.id IN ['BOUGH_UNDERSTANDING', "
-        "'BOUGH_MASTERY', 'ROOT_FLOURISHING', 'BOUGH_DIALECTIC', 'ROOT_JUSTICE'] "
-        "RETURN b.name AS name, count(p) AS project_count, collect(p.name) "
-        "ORDER BY project_count DESC, name LIMIT 2");
+    const auto rows = lists::first(graph_store::end_support(driver, EPISTEMIC_ENDS), 2);
     if (rows.empty()) return "";
     return "\nYour epistemic foundations currently emphasize:\n" +
-           text::join(rows, "", [](const Foundation& row) {
+           text::join(rows, "", [](const graph_store::EndSupport& row) {
                const auto name =
                    text::replace(text::replace(row.name, "Foundation: ", ""), "Pillar: ", "");
-               const auto samples = text::join(lists::first(row.projects, 2), ", ");
-               return fmt::format("  • {} ({} projects{})\n", name, row.project_count,
+               const auto samples = text::join(lists::first(row.leaf_names, 2), ", ");
+               return fmt::format("  • {} ({} projects{})\n", name, row.leaf_count,
                                   samples.empty() ? "" : ": " + samples);
            });
 }

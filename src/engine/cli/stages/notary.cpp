@@ -7,6 +7,7 @@
 #include "engine/phases/distiller.hpp"
 #include "engine/phases/research.hpp"
 #include "engine/upkeep/promotion.hpp"
+#include "graph_store/manifold.hpp"
 #include "settings/settings.hpp"
 #include "support/text.hpp"
 
@@ -49,9 +50,7 @@ void create_project(Session& session, const std::string& entity, const std::stri
 }
 
 std::string resonance_label(const graph_store::KuzuDriver& driver, std::string_view pillar) {
-    const double weight =
-        driver.query_one<double>("MATCH (p:BasalEnd {id: $id}) RETURN p.weight", {{"id", pillar}})
-            .value_or(DEFAULT_PILLAR_WEIGHT);
+    const double weight = graph_store::end_weight(driver, pillar).value_or(DEFAULT_PILLAR_WEIGHT);
     return fmt::format("[Structural Resonance: {} {}]", pillar,
                        text::repeat("!", static_cast<text::Width>(weight * 5)));
 }

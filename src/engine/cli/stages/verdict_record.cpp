@@ -2,6 +2,7 @@
 
 #include "engine/manifold/pulse.hpp"
 #include "engine/orchestrator/trace.hpp"
+#include "graph_store/nodes.hpp"
 #include "physics/incoherence.hpp"
 #include "support/crypto.hpp"
 #include "support/lists.hpp"
@@ -84,7 +85,7 @@ std::string dialogue_excerpt(const std::vector<std::string>& transcript) {
 
 /// Tells roughly whether two verdicts saw the same graph: its size, and the hour.
 std::string graph_fingerprint(const graph_store::KuzuDriver& driver) {
-    const auto nodes = attempt([&] { return driver.count("MATCH (n) RETURN count(n)"); });
+    const auto nodes = attempt([&] { return graph_store::count_nodes(driver); });
     if (!nodes) return "";
     return crypto::sha1_hex(fmt::format("{}:{}", *nodes, clock::now_ms() / clock::HOUR_MS))
         .substr(0, 16);

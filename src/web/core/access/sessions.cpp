@@ -31,6 +31,10 @@ ActiveSession ActiveSession::supply(std::string_view session_id) {
     return touched(ActiveSession(find_paying(session_id)));
 }
 
+SharedSession SharedSession::supply(std::string_view session_id) {
+    return SharedSession(find_paying(session_id));
+}
+
 SessionGraph SessionGraph::supply(std::string_view session_id) {
     auto session = find_paying(session_id);
     auto driver = get_driver(session->active_db);

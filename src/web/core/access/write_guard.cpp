@@ -1,6 +1,7 @@
 #include "web/core/access/write_guard.hpp"
 
 #include "engine/collective/gate.hpp"
+#include "graph_store/nodes.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -10,9 +11,7 @@ namespace {
 void assert_org_ownership(const SessionIdentity& session, const KuzuDriver& driver,
                           std::string_view node_id, NodeKind node_type) {
     if (!session.is_organization() || session.contributor_tag.empty()) return;
-    const auto owner = driver.query_one<std::string>(
-        fmt::format("MATCH (n:{} {{id: $id}}) RETURN n.attributed_by", node_type),
-        {{"id", node_id}});
+    const auto owner = graph_store::attribution_of(driver, {to_word(node_type), node_id});
     if (owner != session.contributor_tag) throw HttpError(403, NOT_YOUR_COMMITMENT);
 }
 

@@ -1,5 +1,6 @@
 #include "web/core/graphs/graph_edges.hpp"
 
+#include "graph_store/relationships.hpp"
 #include "graph_store/upsert.hpp"
 #include "http/message.hpp"
 #include "support/console.hpp"
@@ -71,17 +72,17 @@ int write_edges(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
 int write_branch_bough_wiring(const graph_store::KuzuDriver& driver, std::string_view branch_id,
                               const Connection& bough) {
     return driver.transaction([&] {
-        driver.execute("MATCH (:PersonalEnd {id: $id})-[r:FURTHERS]->(:BasalEnd) DELETE r",
-                       {{"id", branch_id}});
-        return write_edges(driver, BRANCH_FURTHERS_END, branch_id, {bough});
+        const auto& kind = BRANCH_FURTHERS_END;
+        graph_store::remove_relationships(driver, {to_word(kind.from), branch_id}, kind.type,
+                                          to_word(kind.to));
+        return write_edges(driver, kind, branch_id, {bough});
     });
 }
 
 void remove_edge(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
                  std::string_view from_id, std::string_view to_id) {
-    driver.execute(fmt::format("MATCH (:{} {{id: $fid}})-[r:{}]->(:{} {{id: $tid}}) DELETE r",
-                               kind.from, kind.type, kind.to),
-                   {{"fid", from_id}, {"tid", to_id}});
+    graph_store::remove_relationships(driver, {to_word(kind.from), from_id}, kind.type,
+                                      {to_word(kind.to), to_id});
 }
 
 }  // namespace velmora::web

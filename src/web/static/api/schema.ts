@@ -2937,6 +2937,996 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/org/decide/assess": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_name: string;
+            /** @default  */
+            option_desc?: string;
+            proposer_id: string;
+            /** @default  */
+            context_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedOrgOption"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/decide/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            user_input: string;
+            /** @default  */
+            search_context?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ComparisonReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/decide/cache/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TeamCache"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/restructure": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_names: unknown[];
+            raw_arguments: string;
+            /** @default  */
+            correction?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Restructured"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/analyse": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            tension_statement: string;
+            /** @default [] */
+            search_queries?: string[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TensionAnalysis"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/synthesize": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Opening"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/run": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AuditRun"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/status": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AuditStatus"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/resolve": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query: {
+          session_id: string;
+          finding_id: string;
+          action: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Resolved"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/chat/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            user_input: string;
+            /** @default [] */
+            chat_history?: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AuditChatReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/decide-gate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["DecideGate"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/assess": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_name: string;
+            /** @default  */
+            option_desc?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": unknown;
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/readiness-check": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            options: {
+              name?: string | null;
+              desc?: string | null;
+            }[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ReadinessReport"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/feasibility-check": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            options: {
+              name?: string | null;
+              desc?: string | null;
+            }[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["FeasibilityResults"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/assess-all": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            options: {
+              name?: string | null;
+              desc?: string | null;
+            }[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedOptions"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/choose": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            chosen: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/narrative": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Narrative"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            user_input: string;
+            /** @default  */
+            search_context?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ComparisonReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/cache/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedCache"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -3755,6 +4745,290 @@ export interface components {
       project_ends: components["schemas"]["End"][];
       /** @default  */
       content_hash: string;
+    };
+    AssessOrgOptionRequest: {
+      session_id: string;
+      option_name: string;
+      /** @default  */
+      option_desc: string;
+      proposer_id: string;
+      /** @default  */
+      context_id: string;
+    };
+    AssessedOrgOption: {
+      /** @default  */
+      name: string;
+      /**
+       * @default UNKNOWN
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      /** @default false */
+      iis_found: boolean;
+      /** @default [] */
+      affected_agents: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default [] */
+      impact_list: components["schemas"]["ImpactEntry"][];
+      /** @default {} */
+      coverage_flags: {
+        [key: string]: components["schemas"]["CoverageFlag"];
+      };
+      /** @default false */
+      revealed: boolean;
+      /** @default {} */
+      recent_edits: {
+        [key: string]: components["schemas"]["RecentEdit"][];
+      };
+    };
+    CoverageFlag: {
+      /** @default 0 */
+      value: number;
+      /** @default 0 */
+      median: number;
+      /** @default 1 */
+      ratio: number;
+      /** @default false */
+      flagged: boolean;
+    };
+    RecentEdit: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      bough_id: string;
+      /** @default 0 */
+      created_at: number;
+    };
+    TeamComparisonTurnRequest: {
+      session_id: string;
+      user_input: string;
+      /** @default  */
+      search_context: string;
+    };
+    ComparisonReply: {
+      response?: string | null;
+      search_query?: string | null;
+    };
+    TeamCache: {
+      /** @default  */
+      session_id: string;
+      /** @default [] */
+      options: components["schemas"]["AssessedOrgOption"][];
+      /** @default 0 */
+      count: number;
+      /** @default  */
+      context_id: string;
+      /** @default  */
+      problem_statement: string;
+    };
+    RestructureArgumentsRequest: {
+      session_id: string;
+      option_names: unknown[];
+      raw_arguments: string;
+      /** @default  */
+      correction: string;
+    };
+    Restructured: {
+      structured?: unknown;
+      /** @default  */
+      display_text: string;
+      /** @default  */
+      error: string;
+    };
+    AnalyseTensionsRequest: {
+      session_id: string;
+      tension_statement: string;
+      /** @default [] */
+      search_queries: string[];
+    };
+    TensionAnalysis: {
+      /** @default  */
+      response: string;
+      /** @default [] */
+      searches_run: string[];
+    };
+    SynthesisOpeningRequest: {
+      session_id: string;
+    };
+    Opening: {
+      /** @default  */
+      response: string;
+    };
+    AuditRun: {
+      /** @default 0 */
+      found: number;
+      /** @default 0 */
+      pending: number;
+      /** @default 0 */
+      resolved: number;
+      /** @default [] */
+      findings: unknown[];
+    };
+    AuditStatus: {
+      last_run?: number | null;
+      /** @default 0 */
+      found: number;
+      /** @default 0 */
+      pending: number;
+      /** @default 0 */
+      resolved: number;
+      /** @default [] */
+      findings: unknown[];
+    };
+    Resolved: {
+      /** @default 0 */
+      pending: number;
+      /** @default 0 */
+      resolved: number;
+      /** @default [] */
+      findings: unknown[];
+    };
+    AuditChatRequest: {
+      session_id: string;
+      user_input: string;
+      /** @default [] */
+      chat_history: unknown[];
+    };
+    AuditChatReply: {
+      /** @default  */
+      response: string;
+      /** @default false */
+      ready_to_act: boolean;
+      /** @default [] */
+      fix_actions: unknown[];
+      /** @default [] */
+      findings_to_resolve: string[];
+    };
+    DecideGate: {
+      /** @default false */
+      audit_run: boolean;
+      /** @default 0 */
+      pending_count: number;
+      last_run?: number | null;
+    };
+    AssessIndOptionRequest: {
+      session_id: string;
+      option_name: string;
+      /** @default  */
+      option_desc: string;
+    };
+    ReadinessCheckRequest: {
+      session_id: string;
+      options: components["schemas"]["OptionInput"][];
+      /** @default  */
+      situation: string;
+    };
+    OptionInput: {
+      name?: string | null;
+      desc?: string | null;
+    };
+    ReadinessReport: {
+      /**
+       * @default vacuum
+       * @enum {string}
+       */
+      status: "vacuum" | "gaps" | "ready";
+      /** @default [] */
+      implicated_boughs: string[];
+      /** @default [] */
+      empty_boughs: string[];
+      /** @default [] */
+      wired_boughs: string[];
+      /** @default {} */
+      explanations: {
+        [key: string]: string;
+      };
+      /** @default [] */
+      active_gaps: components["schemas"]["GraphGap"][];
+    };
+    GraphGap: {
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      bough_label: string;
+      /** @default 1 */
+      tier: number;
+      /**
+       * @default moderate
+       * @enum {string}
+       */
+      strain: "elevated" | "moderate";
+      /** @default 0 */
+      branch_count: number;
+      /** @default 0 */
+      leaf_count: number;
+    };
+    FeasibilityCheckRequest: {
+      session_id: string;
+      options: components["schemas"]["OptionInput"][];
+      /** @default  */
+      situation: string;
+    };
+    FeasibilityResults: {
+      /** @default [] */
+      results: components["schemas"]["FeasibilityResult"][];
+    };
+    FeasibilityResult: {
+      /** @default  */
+      name: string;
+      /**
+       * @default clean
+       * @enum {string}
+       */
+      flag: "clean" | "flagged";
+      issue?: string | null;
+    };
+    AssessAllOptionsRequest: {
+      session_id: string;
+      options: components["schemas"]["OptionInput"][];
+      /** @default  */
+      situation: string;
+    };
+    AssessedOptions: {
+      /** @default [] */
+      results: unknown[];
+    };
+    DecideChooseRequest: {
+      session_id: string;
+      chosen: string;
+    };
+    DecideNarrativeRequest: {
+      session_id: string;
+    };
+    Narrative: {
+      /** @default  */
+      narrative: string;
+    };
+    WisdomTurnRequest: {
+      session_id: string;
+      user_input: string;
+      /** @default  */
+      search_context: string;
+    };
+    AssessedCache: {
+      /** @default  */
+      session_id: string;
+      /** @default [] */
+      options: unknown[];
+      /** @default 0 */
+      count: number;
     };
   };
   responses: never;

@@ -14,11 +14,13 @@ export function mount(page: ComponentChildren) {
 const PLACES: Record<Track, Record<string, string>> = {
   individual: {
     Test: "/app#test",
+    Decide: "/app#decide",
     "My Graph": "/nodes",
     Collective: "/collective-login",
+    Audit: "/audit",
     Settings: "/app#settings",
   },
-  organization: { Test: "/moral", "My Commitments": "/nodes" },
+  organization: { Test: "/moral", Decide: "/moral#decide", "My Commitments": "/nodes" },
 };
 
 interface ShellProps {

@@ -7,14 +7,16 @@ import { keyStatus, setupStatus } from "../api/account";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
+import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 
-type Tab = "Test" | "Settings";
+type Tab = "Test" | "Decide" | "Settings";
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
+  if (hash === "#decide") return "Decide";
   return hash === "#settings" ? "Settings" : "Test";
 }
 
@@ -48,6 +50,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {tab === "Decide" && <Decide session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}
