@@ -232,7 +232,7 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
     post("/project/Trip/options", {{"options", OPTIONS}}).ok();
     const auto invite = service->get("/project/Trip/invite").ok().at("invite");
 
-    const auto elsewhere = environment::home().parent_path() / "elsewhere";
+    const auto elsewhere = environment::home() / "elsewhere";
     std::optional<kit::Service> theirs;
     {
         const kit::ScopedVariable home("HOME", elsewhere.string());
