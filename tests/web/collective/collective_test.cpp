@@ -140,6 +140,12 @@ TEST_F(Collective, NamesReachOneProjectAndOnlyFilesOfTheirOwn) {
     };
     EXPECT_EQ(created("Bob's trip").ok().at("file_key"), "Bobs_trip");
     EXPECT_EQ(post("/project/Bobs_trip/options", {{"options", OPTIONS}}).status, 200);
+    for (const auto* ill_typed :
+         {R"([1, {"name": "A"}])", R"([{"name": "A", "desc": 5}, {"name": "B"}])"}) {
+        EXPECT_EQ(post("/project/Bobs_trip/options", {{"options", Json::parse(ill_typed)}}).status,
+                  422)
+            << ill_typed;
+    }
     EXPECT_EQ(created("a/b c").ok().at("file_key"), "a_b_c");
     EXPECT_EQ(created("Plan (A)").ok().at("file_key"), "Plan_A");
     EXPECT_EQ(created(" Plan (A) ").status, 200) << "the same project again";
