@@ -9,10 +9,12 @@
 #include "web/collective/routes.hpp"
 #include "web/core/payer/payer.hpp"
 #include "web/decide/routes.hpp"
+#include "web/demos/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
+#include "web/views/routes.hpp"
 
 namespace velmora::web {
 namespace {
@@ -20,6 +22,8 @@ namespace {
 http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
+    views::add_routes(router);
+    demos::add_routes(router);
     graph_editing::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);

@@ -17,8 +17,7 @@ using graph_store::KuzuDriver;
 /// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
-/// The same for a graph that must exist already: nothing when there is no such file, which is not
-/// created. Throws `database::Error`.
+/// The same for a graph that exists; nothing, and no file, when it does not.
 std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);
 
 /// The graph's ends with their vectors, worked out once.

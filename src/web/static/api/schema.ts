@@ -36,6 +36,502 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/tree/data": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+          participant?: string | null;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TreeRecord"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/participants": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Participants"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/commitments": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Commitments"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/coverage": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["OrgCoverage"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/tree/data/by-name": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          name: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TreeRecord"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/availability": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Availability"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/session": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["DemoSession"];
+          };
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/collective": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CollectiveDemo"];
+          };
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/collective/convoy": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CollectiveDemo"];
+          };
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/org/rules": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RuleList"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/org/rights/suggest": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: {
+        content: {
+          "application/json": {
+            /** @default  */
+            previous_verdict?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Suggestion"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/org/rights": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: {
+        content: {
+          "application/json": {
+            /** @default A */
+            rule_id?: string;
+            /** @default  */
+            custom_rule?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RightsDemo"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/nodes/list": {
     parameters: {
       query?: never;
@@ -3937,6 +4433,228 @@ export interface components {
       /** @default 0 */
       timestamp: number;
     };
+    TreeRecord: {
+      /** @default [] */
+      branches: components["schemas"]["TreeBranch"][];
+      /** @default [] */
+      leaves: components["schemas"]["TreeLeaf"][];
+      /** @default {} */
+      bough_counts: {
+        [key: string]: number;
+      };
+      /** @default {} */
+      bough_leaf_counts: {
+        [key: string]: number;
+      };
+    };
+    TreeBranch: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      bough_id: string;
+    };
+    TreeLeaf: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      parent_id: string;
+      /** @default  */
+      parent_type: string;
+    };
+    Participants: {
+      /** @default [] */
+      participants: string[];
+    };
+    Commitments: {
+      /** @default [] */
+      commitments: components["schemas"]["Commitment"][];
+      /** @default  */
+      contributor_tag: string;
+    };
+    Commitment: {
+      /** @default  */
+      stakeholder: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      type: string;
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      bough_label: string;
+    };
+    OrgCoverage: {
+      /** @default [] */
+      participants: string[];
+      /** @default [] */
+      matrix: components["schemas"]["CoverageRow"][];
+      /** @default {} */
+      coverage_flags: {
+        [key: string]: components["schemas"]["CoverageFlag"];
+      };
+    };
+    CoverageRow: {
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      label: string;
+      /** @default {} */
+      cells: {
+        [key: string]: components["schemas"]["CoverageCell"];
+      };
+    };
+    CoverageCell: {
+      /** @default 0 */
+      count: number;
+      /** @default [] */
+      names: string[];
+    };
+    CoverageFlag: {
+      /** @default 0 */
+      value: number;
+      median?: unknown;
+      /** @default 1 */
+      ratio: number;
+      /** @default false */
+      flagged: boolean;
+    };
+    Availability: {
+      /** @default false */
+      paid: boolean;
+    };
+    DemoSession: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      velmora_mode: string;
+      /** @default  */
+      contributor_tag: string;
+      /** @default  */
+      active_db: string;
+      /** @default true */
+      is_demo: boolean;
+      /** @default Robin Hood */
+      demo_character: string;
+      /** @default  */
+      demo_situation: string;
+      /** @default [] */
+      demo_options: components["schemas"]["Option"][];
+    };
+    Option: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      desc: string;
+    };
+    CollectiveDemo: {
+      /** @default  */
+      situation: string;
+      /** @default [] */
+      participants: string[];
+      /** @default [] */
+      options: components["schemas"]["Option"][];
+      matrix?: unknown;
+      /** @default {} */
+      full_results: {
+        [key: string]: unknown[];
+      };
+      /** @default  */
+      narrative: string;
+    };
+    RuleList: {
+      /** @default [] */
+      rules: components["schemas"]["RuleView"][];
+    };
+    RuleView: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      text: string;
+      /** @default  */
+      note: string;
+    };
+    OrgRightsSuggestRequest: {
+      /** @default  */
+      previous_verdict: string;
+    };
+    Suggestion: {
+      /** @default  */
+      suggested_rule: string;
+    };
+    OrgRightsDemoRequest: {
+      /** @default A */
+      rule_id: string;
+      /** @default  */
+      custom_rule: string;
+    };
+    RightsDemo: {
+      /** @default  */
+      rule: string;
+      /** @default  */
+      rule_label: string;
+      /** @default  */
+      rule_note: string;
+      /** @default Robin Hood */
+      proposer: string;
+      /** @default Robin Hood's own maxim coherence was tested on the individual track. He is excluded from the rights check by design — it measures impact on other parties only. */
+      proposer_note: string;
+      /** @default [] */
+      stakeholders: components["schemas"]["Stakeholder"][];
+      /** @default [] */
+      impact_list: components["schemas"]["ImpactEntry"][];
+      /** @enum {string|null} */
+      verdict?:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT"
+        | null;
+      /** @default false */
+      iis_found: boolean;
+      /** @default [] */
+      affected_agents: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default  */
+      narrative: string;
+    };
+    Stakeholder: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      role: string;
+    };
+    ImpactEntry: {
+      id: string;
+      /** @default 0 */
+      impact: number;
+      /**
+       * @default NEUTRAL
+       * @enum {string}
+       */
+      severity: "DESTROY" | "DEGRADE" | "STRAIN" | "NEUTRAL" | "STRENGTHEN" | "WEAKEN";
+      reason?: string;
+    };
     NodeListing: {
       /** @default [] */
       projects: components["schemas"]["LeafEntry"][];
@@ -4215,17 +4933,6 @@ export interface components {
       ledger_draft?: string | null;
       argument_audit?: string | null;
     };
-    ImpactEntry: {
-      id: string;
-      /** @default 0 */
-      impact: number;
-      /**
-       * @default NEUTRAL
-       * @enum {string}
-       */
-      severity: "DESTROY" | "DEGRADE" | "STRAIN" | "NEUTRAL" | "STRENGTHEN" | "WEAKEN";
-      reason?: string;
-    };
     Config: {
       /** @default true */
       single_user_mode: boolean;
@@ -4446,7 +5153,7 @@ export interface components {
       /** @default [] */
       participants: components["schemas"]["Participant"][];
       /** @default [] */
-      options: components["schemas"]["Option"][];
+      options: components["schemas"]["Option_"][];
       /** @default [] */
       ratified: components["schemas"]["Decision"][];
       /** @default [] */
@@ -4468,7 +5175,7 @@ export interface components {
       /** @default  */
       db_path: string;
     };
-    Option: {
+    Option_: {
       /** @default  */
       name: string;
       /** @default  */
@@ -4680,7 +5387,7 @@ export interface components {
       /** @default [] */
       participants: components["schemas"]["SetupParticipant"][];
       /** @default [] */
-      options: components["schemas"]["Option"][];
+      options: components["schemas"]["Option_"][];
       /** @default [] */
       ratified_ends: components["schemas"]["ProjectEnd"][];
       /** @default [] */
@@ -4734,7 +5441,7 @@ export interface components {
       /** @default [] */
       participants: components["schemas"]["Participant"][];
       /** @default [] */
-      options: components["schemas"]["Option"][];
+      options: components["schemas"]["Option_"][];
       /** @default [] */
       assessments: components["schemas"]["Assessment"][];
       /** @default [] */
@@ -4789,7 +5496,7 @@ export interface components {
       impact_list: components["schemas"]["ImpactEntry"][];
       /** @default {} */
       coverage_flags: {
-        [key: string]: components["schemas"]["CoverageFlag"];
+        [key: string]: components["schemas"]["CoverageFlag_"];
       };
       /** @default false */
       revealed: boolean;
@@ -4798,7 +5505,7 @@ export interface components {
         [key: string]: components["schemas"]["RecentEdit"][];
       };
     };
-    CoverageFlag: {
+    CoverageFlag_: {
       /** @default 0 */
       value: number;
       /** @default 0 */

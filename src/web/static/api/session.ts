@@ -91,6 +91,23 @@ export class Session {
     return session;
   }
 
+  /** Makes a session that the service opened in some other way, as for a demonstration, this tab's. */
+  static adopt(
+    identity: Identity,
+    opening: Pick<Opening, "session_id" | "velmora_mode" | "contributor_tag" | "active_db">,
+  ) {
+    const known: Opening = {
+      is_public_authority: false,
+      brief: "",
+      suggestion: "",
+      first_login: false,
+      ...opening,
+    };
+    tabMemory.write(storageKey(identity), known);
+    tabMemory.write(LAST_IDENTITY, identity);
+    return new Session(identity, known);
+  }
+
   get id() {
     return this.opening.session_id;
   }

@@ -17,10 +17,18 @@ const PLACES: Record<Track, Record<string, string>> = {
     Decide: "/app#decide",
     "My Graph": "/nodes",
     Collective: "/collective-login",
+    Tree: "/tree",
     Audit: "/audit",
     Settings: "/app#settings",
   },
-  organization: { Test: "/moral", Decide: "/moral#decide", "My Commitments": "/nodes" },
+  organization: {
+    Test: "/moral",
+    Decide: "/moral#decide",
+    "My Commitments": "/nodes",
+    Tree: "/tree",
+    Coverage: "/org-matrix",
+    Everyone: "/org-commitments",
+  },
 };
 
 interface ShellProps {

@@ -1,15 +1,21 @@
 import { Shell, mount } from "../components/page";
 
+import "../styles/views.css";
 import "../styles/collective.css";
 
 import { useState } from "preact/hooks";
 
 import { projectState } from "../api/collective";
+import { demonstrationsCanRun } from "../api/demos";
 import { INDIVIDUAL, Session } from "../api/session";
 import { AnswerInvite } from "../collective/exchange";
 import { Project } from "../collective/project";
 import { Projects } from "../collective/projects";
+import { Card, Notice } from "../components/surfaces";
 import { Load } from "../components/task";
+import { CollectiveDemoPanel } from "../demos/collective_demo";
+import { RightsDemoPanel } from "../demos/rights_demo";
+import { NEEDS_KEY } from "../demos/session_offer";
 
 const CHOSEN = "velmora.collective.project";
 
@@ -30,24 +36,57 @@ function Collective({ session }: { session: Session }) {
     setProject(key);
   }
   return (
-    <div class="stack">
-      <h1>Decide together</h1>
-      <p class="lead">
-        Set up a project with the people it concerns and the options between which they choose. Each
-        option is assessed on each person's own graph, and the group ratifies or contests the
-        outcome.
-      </p>
+    <>
       <Projects chosen={project} onPick={pick} />
       {project && <Chosen project={project} session={session} />}
       <AnswerInvite session={session} />
-    </div>
+    </>
+  );
+}
+
+function Demonstrations({ canRun }: { canRun: boolean }) {
+  if (!canRun) return <Notice>{NEEDS_KEY}</Notice>;
+  return (
+    <>
+      <Card
+        title="One decision, three graphs"
+        about="Robin Hood, Little John and Maid Marian weigh the same options, each against their own commitments."
+      >
+        <CollectiveDemoPanel />
+      </Card>
+      <Card
+        title="A rule for the band"
+        about="Robin proposes how the band’s stores are shared. The rights test asks what the rule leaves Little John, Maid Marian, the Sheriff and the villages."
+      >
+        <RightsDemoPanel />
+      </Card>
+    </>
   );
 }
 
 mount(
   <Shell title="Collective" track="individual">
-    <Load doing="Opening your session" load={() => Session.open(INDIVIDUAL)}>
-      {(session) => <Collective session={session} />}
-    </Load>
+    <div class="stack loose">
+      <header class="stack tight">
+        <h1>Decide together</h1>
+        <p class="lead">
+          Set up a project with the people it concerns and the options between which they choose.
+          Each option is assessed on each person's own graph, and the group ratifies or contests the
+          outcome.
+        </p>
+      </header>
+      <Load doing="Opening your session" load={() => Session.open(INDIVIDUAL)}>
+        {(session) => <Collective session={session} />}
+      </Load>
+      <header class="stack tight">
+        <h2>Deciding together</h2>
+        <p class="lead">
+          See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band.
+        </p>
+      </header>
+      <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
+        {(canRun) => <Demonstrations canRun={canRun} />}
+      </Load>
+    </div>
   </Shell>,
 );
