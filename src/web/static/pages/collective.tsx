@@ -3,7 +3,7 @@ import { Shell, mount } from "../components/page";
 import "../styles/views.css";
 import "../styles/collective.css";
 
-import { useState } from "preact/hooks";
+import { useId, useState } from "preact/hooks";
 
 import { projectState } from "../api/collective";
 import { demonstrationsCanRun } from "../api/demos";
@@ -16,6 +16,8 @@ import { Load } from "../components/task";
 import { CollectiveDemoPanel } from "../demos/collective_demo";
 import { RightsDemoPanel } from "../demos/rights_demo";
 import { NEEDS_KEY } from "../demos/session_offer";
+import { GroupDesk } from "../groups/group_desk";
+import { openMembership } from "../groups/membership";
 
 const CHOSEN = "velmora.collective.project";
 
@@ -64,6 +66,21 @@ function Demonstrations({ canRun }: { canRun: boolean }) {
   );
 }
 
+function WatchItWork() {
+  const id = useId();
+  return (
+    <section class="stack loose" aria-labelledby={id}>
+      <header class="stack tight">
+        <h2 id={id}>Watch it work</h2>
+        <p>See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band.</p>
+      </header>
+      <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
+        {(canRun) => <Demonstrations canRun={canRun} />}
+      </Load>
+    </section>
+  );
+}
+
 mount(
   <Shell title="Collective" track="individual">
     <div class="stack loose">
@@ -81,12 +98,14 @@ mount(
       <header class="stack tight">
         <h2>Deciding together</h2>
         <p class="lead">
-          See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band.
+          A group shares one graph. Its members join with the invite code, and whoever holds the
+          admin key looks after it.
         </p>
       </header>
-      <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
-        {(canRun) => <Demonstrations canRun={canRun} />}
+      <Load doing="Loading" load={() => openMembership()}>
+        {(resumed) => <GroupDesk resumed={resumed} />}
       </Load>
+      <WatchItWork />
     </div>
   </Shell>,
 );
