@@ -115,9 +115,9 @@ std::string burdens(const physics::AgentValues& fractions) {
 
 }  // namespace
 
-std::optional<RightsResult> compute_project_rights_verdict(const project_store::ProjectDriver& store,
-                                                           std::string_view project_id,
-                                                           std::string_view option_name) {
+std::optional<RightsResult> compute_project_rights_verdict(
+    const project_store::ProjectDriver& store, std::string_view project_id,
+    std::string_view option_name) {
     const auto participants = project_store::load_participants(store, project_id);
     if (participants.empty()) {
         return nothing_to_test("[COLLECTIVE RIGHTS]: No participants — COEXISTS by default.");

@@ -23,9 +23,9 @@ using OptionRatings = OrderedMap<std::string, physics::ImpactList>;
 /// must not pass for a test that was passed.
 ///
 /// Throws when the store cannot be read, and when a graph cannot be and nobody is left to test.
-std::optional<physics::RightsResult> compute_project_rights_verdict(const project_store::ProjectDriver& store,
-                                                     std::string_view project_id,
-                                                     std::string_view option_name);
+std::optional<physics::RightsResult> compute_project_rights_verdict(
+    const project_store::ProjectDriver& store, std::string_view project_id,
+    std::string_view option_name);
 
 /// The result as clients get it, which is without `coverage_flags`.
 Json collective_rights_json(const physics::RightsResult& result);

@@ -20,8 +20,8 @@ constexpr char NO_COMPORTMENT[] =
     "Project comportment assessment is pending rebuild against the project spec.";
 
 /// The registered participants by name, only those named when any are.
-std::vector<project_store::Participant> chosen_participants(
-    const Project& project, const std::vector<std::string>& names) {
+std::vector<project_store::Participant> chosen_participants(const Project& project,
+                                                            const std::vector<std::string>& names) {
     auto rows = project_store::load_participants(project.store, project.id);
     std::ranges::stable_sort(rows, {}, &project_store::Participant::name);
     if (!names.empty()) {
@@ -52,8 +52,8 @@ PlannedFor open_graphs(const std::vector<project_store::Participant>& rows) {
 }
 
 ProjectRightsVerdict answer_of(const physics::RightsResult& result) {
-    return {result.verdict, result.iis_found,        result.iis_sets,  result.affected_agents,
-            result.ks_delta, result.ks_fractions,    result.conflicts, result.rights_score};
+    return {result.verdict,  result.iis_found,    result.iis_sets,  result.affected_agents,
+            result.ks_delta, result.ks_fractions, result.conflicts, result.rights_score};
 }
 
 /// Only a test that ran may stand on the option's contestations.
@@ -91,7 +91,8 @@ engine::assessment::CoverageReport coverage_gaps_endpoint(const ProjectName& pat
                                                           const CoverageGapsRequest& req) {
     const auto key = safe_project_name(path.name);
     const auto options = read_options(req.options, 0);
-    return answering_failure([&] { return engine::assessment::identify_coverage_gaps(options, key); });
+    return answering_failure(
+        [&] { return engine::assessment::identify_coverage_gaps(options, key); });
 }
 
 ProjectAssignmentPlan assignment_plan_endpoint(const SessionPayer&, const ProjectName& path,

@@ -74,8 +74,7 @@ struct ProposeProjectEndRequest {
     std::string proposed_by;
     /// Pays for placing the end under a Bough.
     std::string session_id;
-    static constexpr std::array REQUIRED{"project_name", "leaf_name", "branch_name",
-                                         "proposed_by"};
+    static constexpr std::array REQUIRED{"project_name", "leaf_name", "branch_name", "proposed_by"};
 };
 VELMORA_RECORD(ProposeProjectEndRequest, project_name, leaf_name, leaf_desc, branch_name,
                proposed_by, session_id)
@@ -202,8 +201,7 @@ struct ProjectAssignmentPlan : engine::assessment::AssignmentPlan {
     /// Those selected whose graph is not on this machine; absent when there is nobody.
     Omittable<std::vector<std::string>> missing_graphs;
 };
-BOOST_DESCRIBE_STRUCT(ProjectAssignmentPlan, (engine::assessment::AssignmentPlan),
-                      (missing_graphs))
+BOOST_DESCRIBE_STRUCT(ProjectAssignmentPlan, (engine::assessment::AssignmentPlan), (missing_graphs))
 
 struct RightsVerdictRequest {
     std::string option_name;

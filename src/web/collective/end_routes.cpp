@@ -66,32 +66,35 @@ RatifiedProjectEnd ratify_project_end_endpoint(const ProjectName& path,
         }
     }
     project.store.checkpoint();
-    return {.end_id = req.end_id, .results_url = project.results_url(),
+    return {.end_id = req.end_id,
+            .results_url = project.results_url(),
             .suggestion = AFTER_RATIFICATION};
 }
 
 ContestedProjectEnd contest_project_end_endpoint(const ProjectName& path,
                                                  const ContestProjectEndRequest& req) {
     const auto project = open_project(path.name);
-    auto id = project_store::contest_project_end(project.store, project.id, req.end_id,
-                                                 text::trim(req.contested_by),
-                                                 text::trim(req.reason));
+    auto id =
+        project_store::contest_project_end(project.store, project.id, req.end_id,
+                                           text::trim(req.contested_by), text::trim(req.reason));
     if (!id) throw no_such_end(req.end_id);
     project.store.checkpoint();
-    return {.contestation_id = std::move(*id), .end_id = req.end_id,
-            .setup_url = project.setup_url()};
+    return {
+        .contestation_id = std::move(*id), .end_id = req.end_id, .setup_url = project.setup_url()};
 }
 
 AbstainedProjectEnd abstain_project_end_endpoint(const ProjectName& path,
                                                  const AbstainProjectEndRequest& req) {
     const auto project = open_project(path.name);
     auto participant = text::trim(req.participant_name);
-    auto id = project_store::abstain_project_end(project.store, project.id, req.end_id,
-                                                 participant);
+    auto id =
+        project_store::abstain_project_end(project.store, project.id, req.end_id, participant);
     if (!id) throw no_such_end(req.end_id);
     project.store.checkpoint();
-    return {.review_id = std::move(*id), .end_id = req.end_id,
-            .participant_name = std::move(participant), .setup_url = project.setup_url()};
+    return {.review_id = std::move(*id),
+            .end_id = req.end_id,
+            .participant_name = std::move(participant),
+            .setup_url = project.setup_url()};
 }
 
 ProjectEndList list_project_ends(const ProjectName& path,

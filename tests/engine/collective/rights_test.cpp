@@ -102,7 +102,9 @@ protected:
                       {{"name", name}, {"summary", summary}});
         project_store::save_assessment(store, id, {name, "Move", std::move(ratings)});
     }
-    physics::RightsResult test() { return compute_project_rights_verdict(store, id, "Move").value(); }
+    physics::RightsResult test() {
+        return compute_project_rights_verdict(store, id, "Move").value();
+    }
 
     static constexpr auto CARES = R"({"Family": {"BOUGH_CARE": 1}})";
     const project_store::ProjectDriver store{project_store::projects_directory() / "house.db"};

@@ -60,9 +60,9 @@ struct Deliberation : testing::Test {
     std::string propose(std::string_view leaf, std::string_view bough) {
         service.model.on(fmt::format("“{}”", leaf), placed(bough));
         return json::plain(post("/project/Home/end/propose", {{"leaf_name", leaf},
-                                                               {"branch_name", leaf},
-                                                               {"proposed_by", "Ann"},
-                                                               {"session_id", session}})
+                                                              {"branch_name", leaf},
+                                                              {"proposed_by", "Ann"},
+                                                              {"session_id", session}})
                                .ok()
                                .at("end_id"));
     }
@@ -81,21 +81,23 @@ TEST_F(Deliberation, TheBriefingContinuesFromTheStoredBriefAndFinalizeReplacesIt
     EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "We talked."}}).status, 500)
         << "without a payer";
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), "");
-    const auto brief =
-        post("/project/Home/briefing/finalize", {{"dialogue", "We talked."}, {"session_id", session}})
-            .ok();
+    const auto brief = post("/project/Home/briefing/finalize",
+                            {{"dialogue", "We talked."}, {"session_id", session}})
+                           .ok();
     EXPECT_EQ(brief.at("brief"), "THE DECISION: whether to stay.");
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), brief.at("brief"));
     EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "More."}}).status, 500);
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), brief.at("brief"));
     post("/project/Home/options", {{"options", {{{"name", "Stay"}}, {{"name", "Move"}}}}}).ok();
     const auto invite = service.get("/project/Home/invite").ok().at("invite");
-    EXPECT_THAT(json::dump(engine::collective::decode_collective_invite(json::plain(invite)).value()),
-                HasSubstr("whether to stay"));
+    EXPECT_THAT(
+        json::dump(engine::collective::decode_collective_invite(json::plain(invite)).value()),
+        HasSubstr("whether to stay"));
 
     service.model.on(TURN, " Who cooks? ");
     const auto turn = [&](const Json& count) {
-        return post("/project/Home/briefing/turn", {{"session_id", session}, {"turn_count", count}});
+        return post("/project/Home/briefing/turn",
+                    {{"session_id", session}, {"turn_count", count}});
     };
     EXPECT_EQ(turn(0).ok().at("response"), "Who cooks?");
     const auto opening = service.model.last_prompt(TURN);
@@ -150,7 +152,8 @@ TEST_F(Deliberation, AnEndIsRatifiedUntilItIsContestedAndAbstentionsChangeNothin
     EXPECT_EQ(column(ends("?status="), "id"), (std::vector<std::string>{quiet, meals}));
 
     const auto before = ends();
-    const auto contest = post("/project/Home/end/contest", {{"end_id", "x"}, {"contested_by", "A"}});
+    const auto contest =
+        post("/project/Home/end/contest", {{"end_id", "x"}, {"contested_by", "A"}});
     EXPECT_EQ(contest.status, 404);
     EXPECT_EQ(json::plain(contest.detail()), "End not found: x");
     EXPECT_EQ(abstain("x").status, 404);
@@ -168,9 +171,10 @@ TEST_F(Deliberation, CoverageAndTheRightsVerdictReadTheSubmittedArtifacts) {
     const auto submit = [&](const std::string& sealed) {
         post("/project/Home/participant/submit", {{"artifact", sealed}}).ok();
     };
-    submit(artifact("Ann", "BOUGH_CARE",
-                    {{{"name", "Stay"}, {"impact_list", {rating("BOUGH_CARE", "STRENGTHEN", 0.5)}}},
-                     {{"name", "Move"}, {"impact_list", {rating("BOUGH_CARE", "DESTROY", -1.0)}}}}));
+    submit(
+        artifact("Ann", "BOUGH_CARE",
+                 {{{"name", "Stay"}, {"impact_list", {rating("BOUGH_CARE", "STRENGTHEN", 0.5)}}},
+                  {{"name", "Move"}, {"impact_list", {rating("BOUGH_CARE", "DESTROY", -1.0)}}}}));
     const auto coverage = [&](std::string_view project) {
         return post(fmt::format("/project/{}/coverage-gaps", project),
                     {{"options", {{{"name", "Stay"}}, {{"name", " "}}}}})
@@ -183,9 +187,9 @@ TEST_F(Deliberation, CoverageAndTheRightsVerdictReadTheSubmittedArtifacts) {
     EXPECT_EQ(covered.at("coverage_fraction"), 0.5);
     EXPECT_EQ(coverage("Nowhere").at("graph_ready"), false);
 
-    submit(artifact("Bob", "BOUGH_MASTERY",
-                    {{{"name", "Move"},
-                      {"impact_list", {rating("BOUGH_MASTERY", "STRENGTHEN", 0.5)}}}}));
+    submit(artifact(
+        "Bob", "BOUGH_MASTERY",
+        {{{"name", "Move"}, {"impact_list", {rating("BOUGH_MASTERY", "STRENGTHEN", 0.5)}}}}));
     for (const auto* option : {"Move", "Wait"}) {
         post("/project/Home/decision/contest", {{"option_name", option}, {"contested_by", "Bob"}})
             .ok();
@@ -216,8 +220,8 @@ TEST_F(Deliberation, CoverageAndTheRightsVerdictReadTheSubmittedArtifacts) {
     EXPECT_EQ(column(results.at("contestations"), "rights_verdict"),
               (std::vector<std::string>{"STRUCTURAL_EXCLUSION", ""}))
         << "a test that never ran is not written down";
-    EXPECT_EQ(json::plain(service.post("/project/Nowhere/rights-verdict", {{"option_name", " "}})
-                              .detail()),
+    EXPECT_EQ(json::plain(
+                  service.post("/project/Nowhere/rights-verdict", {{"option_name", " "}}).detail()),
               "option_name is required.");
 }
 
@@ -226,9 +230,7 @@ TEST_F(Deliberation, ThePlanNeedsAPayerAndNamesWhoseGraphIsMissing) {
          {{"artifact", artifact("Cleo", "BOUGH_CARE", Json::array())}})
         .ok();
     const Json options = {{{"name", "Cook"}}, {{"name", ""}}};
-    const auto plan = [&](const Json& body) {
-        return post("/project/Home/assignment-plan", body);
-    };
+    const auto plan = [&](const Json& body) { return post("/project/Home/assignment-plan", body); };
     const auto unpaid = plan({{"options", options}});
     EXPECT_EQ(unpaid.status, 400);
     EXPECT_THAT(json::plain(unpaid.detail()), Not(IsEmpty()));
@@ -242,9 +244,10 @@ TEST_F(Deliberation, ThePlanNeedsAPayerAndNamesWhoseGraphIsMissing) {
     EXPECT_THAT(column(paid.at("matrix"), "option_name"), ElementsAre("Cook"));
     EXPECT_EQ(paid.at("matrix").at(0).at("per_participant").size(), 1u);
     EXPECT_EQ(paid.at("missing_graphs"), Json({"Bob", "Cleo"}));
-    EXPECT_FALSE(plan({{"options", options}, {"session_id", session}, {"participant_names", {"Ann"}}})
-                     .ok()
-                     .contains("missing_graphs"));
+    EXPECT_FALSE(
+        plan({{"options", options}, {"session_id", session}, {"participant_names", {"Ann"}}})
+            .ok()
+            .contains("missing_graphs"));
 
     service.model.fail_on(FITNESS);
     EXPECT_EQ(plan({{"options", options}, {"session_id", session}}).status, 500);
