@@ -53,7 +53,8 @@ test("a coordinator sets up a project, assesses it despite gaps and ratifies an 
     const card = (name) => page.getByRole("region", { name, exact: true });
 
     await page.goto("/collective-login");
-    await page.getByRole("heading", { name: "Decide together" }).waitFor();
+    await page.getByRole("heading", { name: "Collective projects" }).waitFor();
+    await card("Projects").getByText("No project yet.").waitFor();
     await inspect("collective-empty");
     await person(api, home, "Ann", BOUGHS.slice(0, 4));
     await person(api, home, "Bob", BOUGHS);

@@ -68,7 +68,7 @@ mount(
   <Shell title="Collective" track="individual">
     <div class="stack loose">
       <header class="stack tight">
-        <h1>Decide together</h1>
+        <h1>Collective projects</h1>
         <p class="lead">
           Set up a project with the people it concerns and the options between which they choose.
           Each option is assessed on each person's own graph, and the group ratifies or contests the
