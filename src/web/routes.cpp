@@ -12,6 +12,8 @@
 #include "web/demos/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/groups/routes.hpp"
+#include "web/identities/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 #include "web/views/routes.hpp"
@@ -28,6 +30,8 @@ http::Router route_table() {
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);
+    identities::add_routes(router);
+    groups::add_routes(router);
     collective::add_routes(router);
     decide::add_routes(router);
     router.publish({.title = "Velmora Engine API",
