@@ -20,14 +20,15 @@ const WORLD = {
   ],
 };
 
-test("a coordinator sets up a project, assesses it despite gaps and ratifies an option", () =>
+test("a coordinator sets up a project, assesses it despite gaps, decides and takes in an artifact", () =>
   withVelmora(WORLD, async ({ page, api, home, inspect }) => {
     const button = (name) => page.getByRole("button", { name, exact: true });
     const field = (name) => page.getByLabel(name, { exact: true });
     const card = (name) => page.getByRole("region", { name, exact: true });
 
     await page.goto("/collective-login");
-    await page.getByRole("heading", { name: "Decide together" }).waitFor();
+    await page.getByRole("heading", { name: "Collective projects" }).waitFor();
+    await card("Projects").getByText("No project yet.").waitFor();
     await inspect("collective-empty");
     await person(api, home, "Ann", BOUGHS.slice(0, 4));
     await person(api, home, "Bob", BOUGHS);
@@ -74,4 +75,16 @@ test("a coordinator sets up a project, assesses it despite gaps and ratifies an 
     await invite.waitFor();
     assert.ok((await invite.inputValue()).length > 100);
     await inspect("collective-decided");
+
+    // The coordinator's own graph answers the invite, as another installation would.
+    const answering = card("Answer an invite");
+    await answering.getByLabel("Invite", { exact: true }).fill(await invite.inputValue());
+    await answering.getByRole("button", { name: "Assess on my graph" }).click();
+    const sealed = answering.getByLabel("Sealed artifact, for the coordinator");
+    await sealed.waitFor();
+    await field("Sealed artifact").fill(await sealed.inputValue());
+    await button("Submit artifact").click();
+    await page.getByText(/assessment of 2 options is recorded/).waitFor();
+    const participants = (await api("GET", "/project/Summer_house/results")).participants;
+    assert.equal(participants.length, 3);
   }));

@@ -3,6 +3,7 @@ import { Shell, mount } from "../components/page";
 import "../styles/views.css";
 import "../styles/collective.css";
 
+import type { ComponentChildren } from "preact";
 import { useId, useState } from "preact/hooks";
 
 import { projectState } from "../api/collective";
@@ -31,7 +32,7 @@ function Chosen({ project, session }: { project: string; session: Session }) {
   );
 }
 
-function Collective({ session }: { session: Session }) {
+function ProjectDesk({ session }: { session: Session }) {
   const [project, setProject] = useState(sessionStorage.getItem(CHOSEN) ?? "");
   function pick(key: string) {
     sessionStorage.setItem(CHOSEN, key);
@@ -43,6 +44,20 @@ function Collective({ session }: { session: Session }) {
       {project && <Chosen project={project} session={session} />}
       <AnswerInvite session={session} />
     </>
+  );
+}
+
+/** A section of the page, under its own heading. */
+function Part(props: { title: string; about: string; children: ComponentChildren }) {
+  const id = useId();
+  return (
+    <section class="stack loose" aria-labelledby={id}>
+      <header class="stack tight">
+        <h2 id={id}>{props.title}</h2>
+        <p>{props.about}</p>
+      </header>
+      {props.children}
+    </section>
   );
 }
 
@@ -66,46 +81,40 @@ function Demonstrations({ canRun }: { canRun: boolean }) {
   );
 }
 
-function WatchItWork() {
-  const id = useId();
-  return (
-    <section class="stack loose" aria-labelledby={id}>
-      <header class="stack tight">
-        <h2 id={id}>Watch it work</h2>
-        <p>See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band.</p>
-      </header>
-      <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
-        {(canRun) => <Demonstrations canRun={canRun} />}
-      </Load>
-    </section>
-  );
-}
-
 mount(
   <Shell title="Collective" track="individual">
     <div class="stack loose">
       <header class="stack tight">
-        <h1>Decide together</h1>
+        <h1>Deciding together</h1>
         <p class="lead">
-          Set up a project with the people it concerns and the options between which they choose.
-          Each option is assessed on each person's own graph, and the group ratifies or contests the
-          outcome.
+          Several people weigh one decision: each from a graph of their own in a collective project,
+          or all in one graph that a group shares.
         </p>
       </header>
-      <Load doing="Opening your session" load={() => Session.open(INDIVIDUAL)}>
-        {(session) => <Collective session={session} />}
-      </Load>
-      <header class="stack tight">
-        <h2>Deciding together</h2>
-        <p class="lead">
-          A group shares one graph. Its members join with the invite code, and whoever holds the
-          admin key looks after it.
-        </p>
-      </header>
-      <Load doing="Loading" load={() => openMembership()}>
-        {(resumed) => <GroupDesk resumed={resumed} />}
-      </Load>
-      <WatchItWork />
+      <Part
+        title="Collective projects"
+        about="Set up a project with the people it concerns and the options between which they choose. Each option is assessed on each person's own graph, and the group ratifies or contests the outcome."
+      >
+        <Load doing="Opening your session" load={() => Session.open(INDIVIDUAL)}>
+          {(session) => <ProjectDesk session={session} />}
+        </Load>
+      </Part>
+      <Part
+        title="Groups"
+        about="A group shares one graph. Its members join with the invite code, and whoever holds the admin key looks after it."
+      >
+        <Load doing="Loading" load={() => openMembership()}>
+          {(resumed) => <GroupDesk resumed={resumed} />}
+        </Load>
+      </Part>
+      <Part
+        title="Watch it work"
+        about="See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band."
+      >
+        <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
+          {(canRun) => <Demonstrations canRun={canRun} />}
+        </Load>
+      </Part>
     </div>
   </Shell>,
 );
