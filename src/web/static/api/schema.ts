@@ -5530,13 +5530,24 @@ export interface components {
       participants: string[];
       /** @default [] */
       options: components["schemas"]["Option"][];
-      matrix?: unknown;
+      /** @default [] */
+      matrix: components["schemas"]["DemoMatrixRow"][];
       /** @default {} */
       full_results: {
         [key: string]: unknown[];
       };
       /** @default  */
       narrative: string;
+    };
+    DemoMatrixRow: {
+      /** @default  */
+      option: string;
+      /** @default {} */
+      personal_scores: {
+        [key: string]: number | null;
+      };
+      /** @default 0 */
+      mean_ie: number;
     };
     RuleList: {
       /** @default [] */
@@ -6467,9 +6478,9 @@ export interface components {
     };
     ProjectListing: {
       /** @default [] */
-      projects: components["schemas"]["ProjectEntry"][];
+      projects: components["schemas"]["ProjectEntry_"][];
     };
-    ProjectEntry: {
+    ProjectEntry_: {
       /** @default  */
       file_key: string;
       /** @default  */
