@@ -12,6 +12,7 @@
 #include "web/demos/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/graph_health/routes.hpp"
 #include "web/groups/routes.hpp"
 #include "web/identities/routes.hpp"
 #include "web/opening/routes.hpp"
@@ -27,6 +28,7 @@ http::Router route_table() {
     views::add_routes(router);
     demos::add_routes(router);
     graph_editing::add_routes(router);
+    graph_health::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);

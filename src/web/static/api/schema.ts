@@ -1845,6 +1845,365 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/graph/ends": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GraphSnapshot"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/brief": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["BriefResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/health": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+          limit?: number;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["HealthPanel"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/ie-history": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+          limit?: number;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Chart"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/claim-maxim": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default  */
+            maxim_text?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Claim"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/wipe": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Wiped"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/admin/sessions": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["SessionList"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/report/generate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default snapshot */
+            mode?: string;
+            /** @default  */
+            concern?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Report"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/session/create": {
     parameters: {
       query?: never;
@@ -5751,13 +6110,24 @@ export interface components {
       participants: string[];
       /** @default [] */
       options: components["schemas"]["Option"][];
-      matrix?: unknown;
+      /** @default [] */
+      matrix: components["schemas"]["DemoMatrixRow"][];
       /** @default {} */
       full_results: {
         [key: string]: unknown[];
       };
       /** @default  */
       narrative: string;
+    };
+    DemoMatrixRow: {
+      /** @default  */
+      option: string;
+      /** @default {} */
+      personal_scores: {
+        [key: string]: number | null;
+      };
+      /** @default 0 */
+      mean_ie: number;
     };
     RuleList: {
       /** @default [] */
@@ -6054,6 +6424,267 @@ export interface components {
       ok: boolean;
       /** @default 0 */
       written: number;
+    };
+    GraphSnapshot: {
+      /** @default [] */
+      nodes: components["schemas"]["SnapshotNode"][];
+      /** @default [] */
+      edges: components["schemas"]["SnapshotEdge"][];
+      /** @default 0 */
+      total_projects: number;
+      /** @default 0 */
+      total_pillars: number;
+    };
+    SnapshotNode: {
+      /** @default  */
+      id: string;
+      /**
+       * @default leaf
+       * @enum {string}
+       */
+      kind: "root" | "bough" | "branch" | "leaf" | "threat" | "entity";
+      /** @default  */
+      name: string;
+      /** @default  */
+      description: string;
+      status?: string;
+      /** @default  */
+      contributor: string;
+    };
+    SnapshotEdge: {
+      /** @default  */
+      source: string;
+      /** @default  */
+      target: string;
+      /**
+       * @default FURTHERS
+       * @enum {string}
+       */
+      type: "FURTHERS" | "HINDERS" | "CONTAINS";
+      weight?: number | null;
+    };
+    BriefResponse: {
+      brief?: string | null;
+    };
+    HealthPanel: {
+      /** @default 0 */
+      current_ie: number;
+      /** @default {} */
+      pillar_strain: unknown;
+      /** @default [] */
+      all_contributors: string[];
+      /** @default [] */
+      history: components["schemas"]["PulseEntry"][];
+      /** @default {} */
+      bandwidth: unknown;
+      /** @default [] */
+      pillar_loading: components["schemas"]["PillarLoad"][];
+      /**
+       * @default {
+       *       "total": 0,
+       *       "pairs": []
+       *     }
+       */
+      hinders: components["schemas"]["HindersSummary"];
+      fiedler?: components["schemas"]["FiedlerResult"] | null;
+      last_verdict?: unknown;
+      last_ks_delta?: unknown;
+      last_transduction?: unknown;
+      /** @default {} */
+      graph_health_score: unknown;
+    };
+    PulseEntry: {
+      timestamp_ms?: number | null;
+      /** @default 0 */
+      ie_score: number;
+      /** @default  */
+      verdict: string;
+      /** @default  */
+      maxim_text: string;
+      pillar_strain?: unknown;
+    };
+    PillarLoad: {
+      /** @default  */
+      id: string;
+      /** @default 0 */
+      load: number;
+    };
+    HindersSummary: {
+      /** @default 0 */
+      total: number;
+      /** @default [] */
+      pairs: components["schemas"]["HindersPair"][];
+    };
+    HindersPair: {
+      /** @default  */
+      a: string;
+      /** @default  */
+      b: string;
+      /** @default 0 */
+      cnt: number;
+    };
+    FiedlerResult: {
+      /** @default 0 */
+      lambda2: number;
+      /** @default [] */
+      side_a: string[];
+      /** @default [] */
+      side_b: string[];
+      /** @default [] */
+      fault_line: string[];
+      /** @default [] */
+      proj_side_a: string[];
+      /** @default [] */
+      proj_side_b: string[];
+    };
+    Chart: {
+      /** @default [] */
+      points: components["schemas"]["ChartPoint"][];
+    };
+    ChartPoint: {
+      /** @default 0 */
+      ts: number;
+      /** @default 0 */
+      ie: number;
+      /** @default  */
+      verdict: string;
+      /** @default  */
+      maxim: string;
+      /** @default false */
+      owned: boolean;
+    };
+    ClaimMaximRequest: {
+      session_id: string;
+      /** @default  */
+      maxim_text: string;
+    };
+    Claim: {
+      /** @default false */
+      claimed: boolean;
+      /** @default  */
+      maxim_text: string;
+    };
+    Wiped: {
+      /** @default true */
+      wiped: boolean;
+      /** @default 0 */
+      deleted_projects: number;
+      /** @default 0 */
+      deleted_personalends: number;
+      /** @default  */
+      db: string;
+    };
+    SessionList: {
+      /** @default [] */
+      sessions: components["schemas"]["SessionSummary"][];
+    };
+    SessionSummary: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      velmora_mode: string;
+      /** @default  */
+      contributor_tag: string;
+      /** @default 1 */
+      phase: number;
+      /** @default 0 */
+      depth: number;
+      /** @default 0 */
+      created_at: number;
+      /** @default 0 */
+      last_active: number;
+    };
+    ReportRequest: {
+      session_id: string;
+      /** @default snapshot */
+      mode: string;
+      /** @default  */
+      concern: string;
+    };
+    Report: {
+      /** @default  */
+      report: string;
+      /**
+       * @default {
+       *       "mode": "",
+       *       "velmora_mode": "",
+       *       "contributor": "",
+       *       "group": "",
+       *       "date": "",
+       *       "concern": "",
+       *       "ie_score": 0,
+       *       "pillar_strain": {},
+       *       "pillar_loading": [],
+       *       "hinders_total": 0,
+       *       "hinders_pairs": [],
+       *       "fiedler": null,
+       *       "bandwidth": {},
+       *       "history": [],
+       *       "last_verdict": {},
+       *       "verdict_source": "",
+       *       "contested_claims": []
+       *     }
+       */
+      data: components["schemas"]["ReportRecord"];
+    };
+    ReportRecord: {
+      /** @default  */
+      mode: string;
+      /** @default  */
+      velmora_mode: string;
+      /** @default  */
+      contributor: string;
+      /** @default  */
+      group: string;
+      /** @default  */
+      date: string;
+      /** @default  */
+      concern: string;
+      /** @default 0 */
+      ie_score: number;
+      /** @default {} */
+      pillar_strain: unknown;
+      /** @default [] */
+      pillar_loading: components["schemas"]["PillarLoad"][];
+      /** @default 0 */
+      hinders_total: number;
+      /** @default [] */
+      hinders_pairs: components["schemas"]["HindersPair"][];
+      fiedler?: components["schemas"]["FiedlerResult"] | null;
+      /** @default {} */
+      bandwidth: unknown;
+      /** @default [] */
+      history: components["schemas"]["ReportedPulse"][];
+      /** @default {} */
+      last_verdict: unknown;
+      /** @default  */
+      verdict_source: string;
+      /** @default [] */
+      contested_claims: string[];
+      projects?: components["schemas"]["ProjectEntry"][];
+      zero_pillars?: string[];
+      fiedler_proj_a?: string[];
+      fiedler_proj_b?: string[];
+      health_score?: unknown;
+      coverage_summary?: {
+        [key: string]: string[];
+      };
+      participants?: string[];
+    };
+    ReportedPulse: {
+      timestamp_ms?: number | null;
+      /** @default 0 */
+      ie_score: number;
+      /** @default  */
+      verdict: string;
+    };
+    ProjectEntry: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      desc: string;
     };
     SessionCreateRequest: {
       /** @default individual */
@@ -6427,9 +7058,9 @@ export interface components {
     };
     ProjectListing: {
       /** @default [] */
-      projects: components["schemas"]["ProjectEntry"][];
+      projects: components["schemas"]["ProjectEntry_"][];
     };
-    ProjectEntry: {
+    ProjectEntry_: {
       /** @default  */
       file_key: string;
       /** @default  */

@@ -19,6 +19,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     Collective: "/collective-login",
     Tree: "/tree",
     Audit: "/audit",
+    Health: "/app#health",
     Settings: "/app#settings",
   },
   organization: {
