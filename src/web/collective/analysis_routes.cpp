@@ -31,13 +31,13 @@ std::vector<project_store::Participant> chosen_participants(const Project& proje
     return rows;
 }
 
-struct PlannedFor {
+struct ParticipantGraphs {
     std::vector<Participant> found;
     std::vector<std::string> missing;
 };
 
-PlannedFor open_graphs(const std::vector<project_store::Participant>& rows) {
-    PlannedFor planned;
+ParticipantGraphs open_graphs(const std::vector<project_store::Participant>& rows) {
+    ParticipantGraphs planned;
     for (const auto& row : rows) {
         auto driver = open_participant_graph(row);
         if (!driver) {
