@@ -1,20 +1,8 @@
 // A coordinator's collective project, from an empty home to a ratified decision.
 import assert from "node:assert/strict";
-import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, withVelmora } from "./harness.mjs";
-
-const BOUGHS = [
-  "VITALITY",
-  "POLITEIA",
-  "CHARACTER",
-  "DIALECTIC",
-  "CARE",
-  "MASTERY",
-  "AESTHETICS",
-  "UNDERSTANDING",
-];
+import { BOUGHS, HOSTILE, person, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -31,20 +19,6 @@ const WORLD = {
     { on: "practically executable", say: { flag: "clean" } },
   ],
 };
-
-/** A graph of the person's own in the data directory, with a Leaf for each of those Boughs. */
-async function person(api, home, name, boughs) {
-  const active_db = join(home, ".zeq-kg", `${name}.db`);
-  const { session_id } = await api("POST", "/session/create", { active_db });
-  for (const bough of boughs) {
-    await api("POST", "/nodes/create", {
-      session_id,
-      name: `${name} tends ${bough.toLowerCase()}`,
-      description: `Walking along the river with my father on Saturdays for ${bough.toLowerCase()}`,
-      basal_connections: [`BOUGH_${bough}`],
-    });
-  }
-}
 
 test("a coordinator sets up a project, assesses it despite gaps, decides and takes in an artifact", () =>
   withVelmora(WORLD, async ({ page, api, home, inspect }) => {

@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 using engine::assessment::Option;
 using engine::assessment::Participant;
 
-std::optional<KuzuDriver> open_participant_graph(const project_store::Participant& participant) {
-    const auto file = project_store::participant_graph_file(participant.db_path);
-    if (participant.db_path.empty() || !file || !fs::exists(*file)) return std::nullopt;
-    return get_existing_driver(*file);
-}
-
 /// A description or a name: text, or nothing.
 Result<std::string> text_field(const Json& element, std::string_view key) {
     const auto field = json::field(element, key);
@@ -52,6 +46,12 @@ std::string too_few_options(std::size_t minimum) {
 }
 
 }  // namespace
+
+std::optional<KuzuDriver> open_participant_graph(const project_store::Participant& participant) {
+    const auto file = project_store::participant_graph_file(participant.db_path);
+    if (participant.db_path.empty() || !file || !fs::exists(*file)) return std::nullopt;
+    return get_existing_driver(*file);
+}
 
 std::string safe_project_name(std::string_view name) {
     auto key = project_store::project_file_key(text::trim(name));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/assessment/option.hpp"
 #include "project_store/project_driver.hpp"
+#include "project_store/projects.hpp"
 #include "support/json.hpp"
 #include "support/record.hpp"
 #include "support/result.hpp"
@@ -47,6 +49,10 @@ Project load_project(std::string_view key);
 
 /// Both of the above, for a name from a request's path.
 Project open_project(std::string_view path_name);
+
+/// The graph of the participant's stored path, when it lies in the data directory and exists.
+std::optional<graph_store::KuzuDriver> open_participant_graph(
+    const project_store::Participant& participant);
 
 /// The graphs of the registered participants that exist on this machine, by name, each with its
 /// sixteen ends. A missing graph is a console warning. Throws 400 when nobody is registered or no

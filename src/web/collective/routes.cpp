@@ -1,5 +1,6 @@
 #include "web/collective/routes.hpp"
 
+#include "web/collective/deliberation.hpp"
 #include "web/collective/handlers.hpp"
 
 namespace velmora::web::collective {
@@ -18,6 +19,17 @@ void add_routes(http::Router& router) {
     router.post("/project/{name}/decision/contest", contest_collective_decision_endpoint);
     router.get("/project/{name}/setup", get_project_setup);
     router.get("/project/{name}/results", get_project_results);
+    router.post("/project/{name}/briefing/turn", project_briefing_turn_endpoint);
+    router.post("/project/{name}/briefing/finalize", project_briefing_finalize_endpoint);
+    router.post("/project/{name}/end/propose", propose_project_end_endpoint);
+    router.post("/project/{name}/end/ratify", ratify_project_end_endpoint);
+    router.post("/project/{name}/end/contest", contest_project_end_endpoint);
+    router.post("/project/{name}/end/abstain", abstain_project_end_endpoint);
+    router.get("/project/{name}/ends", list_project_ends);
+    router.post("/project/{name}/comportment", project_comportment_endpoint);
+    router.post("/project/{name}/coverage-gaps", coverage_gaps_endpoint);
+    router.post("/project/{name}/assignment-plan", assignment_plan_endpoint);
+    router.post("/project/{name}/rights-verdict", project_rights_verdict_endpoint);
 }
 
 }  // namespace velmora::web::collective

@@ -4406,6 +4406,586 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/project/{name}/briefing/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            /** @default  */
+            session_id?: string;
+            /** @default  */
+            user_input?: string;
+            /** @default  */
+            context?: string;
+            /** @default 0 */
+            turn_count?: number;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["BriefingReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/briefing/finalize": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            dialogue: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["StoredBrief"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/propose": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            leaf_name: string;
+            /** @default  */
+            leaf_desc?: string;
+            branch_name: string;
+            proposed_by: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProposedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/ratify": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            end_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RatifiedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/contest": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            end_id: string;
+            contested_by: string;
+            /** @default  */
+            reason?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ContestedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/abstain": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            end_id: string;
+            participant_name: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AbstainedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/ends": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: {
+          status?: string;
+        };
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectEndList"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/comportment": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            option_name: string;
+            /** @default  */
+            option_desc?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectComportment"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/coverage-gaps": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CoverageReport"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/assignment-plan": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+            /** @default [] */
+            participant_names?: string[];
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectAssignmentPlan"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/rights-verdict": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            option_name: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectRightsVerdict"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/org/decide/assess": {
     parameters: {
       query?: never;
@@ -6795,6 +7375,367 @@ export interface components {
       project_ends: components["schemas"]["End"][];
       /** @default  */
       content_hash: string;
+    };
+    ProjectBriefingTurnRequest: {
+      project_name: string;
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      user_input: string;
+      /** @default  */
+      context: string;
+      /** @default 0 */
+      turn_count: number;
+    };
+    BriefingReply: {
+      /** @default  */
+      response: string;
+    };
+    ProjectBriefingFinalizeRequest: {
+      project_name: string;
+      dialogue: string;
+      /** @default  */
+      session_id: string;
+    };
+    StoredBrief: {
+      /** @default  */
+      brief: string;
+    };
+    ProposeProjectEndRequest: {
+      project_name: string;
+      leaf_name: string;
+      /** @default  */
+      leaf_desc: string;
+      branch_name: string;
+      proposed_by: string;
+      /** @default  */
+      session_id: string;
+    };
+    ProposedProjectEnd: {
+      /** @default  */
+      end_id: string;
+      /**
+       * @default proposed
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      coherence_note: string;
+      /** @default  */
+      setup_url: string;
+    };
+    RatifyProjectEndRequest: {
+      project_name: string;
+      end_id: string;
+    };
+    RatifiedProjectEnd: {
+      /** @default  */
+      end_id: string;
+      /**
+       * @default ratified
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      results_url: string;
+      /** @default  */
+      suggestion: string;
+    };
+    ContestProjectEndRequest: {
+      project_name: string;
+      end_id: string;
+      contested_by: string;
+      /** @default  */
+      reason: string;
+    };
+    ContestedProjectEnd: {
+      /** @default  */
+      contestation_id: string;
+      /** @default  */
+      end_id: string;
+      /**
+       * @default contested
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      setup_url: string;
+    };
+    AbstainProjectEndRequest: {
+      project_name: string;
+      end_id: string;
+      participant_name: string;
+    };
+    AbstainedProjectEnd: {
+      /** @default  */
+      review_id: string;
+      /** @default  */
+      end_id: string;
+      /**
+       * @default abstained
+       * @enum {string}
+       */
+      response: "ratified" | "contested" | "abstained";
+      /** @default  */
+      participant_name: string;
+      /** @default  */
+      setup_url: string;
+    };
+    ProjectEndList: {
+      /** @default  */
+      project: string;
+      /** @default [] */
+      ends: components["schemas"]["ProjectEnd"][];
+    };
+    ProjectComportmentRequest: {
+      project_name: string;
+      option_name: string;
+      /** @default  */
+      option_desc: string;
+    };
+    ProjectComportment: {
+      comportment?: string | null;
+      /** @default false */
+      graph_ready: boolean;
+      /** @default  */
+      message: string;
+    };
+    CoverageGapsRequest: {
+      options: unknown[];
+    };
+    CoverageReport: {
+      /** @default [] */
+      gaps: components["schemas"]["CoverageGap"][];
+      /** @default [] */
+      covered_boughs: string[];
+      /** @default [] */
+      targeted_boughs: string[];
+      /** @default 0 */
+      gap_count: number;
+      /** @default 1 */
+      coverage_fraction: number;
+      /** @default false */
+      graph_ready: boolean;
+      /** @default [] */
+      option_results: components["schemas"]["OptionResult"][];
+    };
+    CoverageGap: {
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      bough_label: string;
+      /** @default 0 */
+      options_assessed: number;
+    };
+    OptionResult: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      description: string;
+      /** @default 0 */
+      ie: number;
+      /**
+       * @default UNKNOWN
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      /** @default [] */
+      impact_list: unknown[];
+      /**
+       * @default {
+       *       "score": 0,
+       *       "furthered_ends": [],
+       *       "hindered_ends": []
+       *     }
+       */
+      pc_personal: components["schemas"]["PersonalExposure"];
+      /** @default [] */
+      coverage_gaps: string[];
+      feasible?: boolean;
+      feasibility_note?: string;
+    };
+    PersonalExposure: {
+      /** @default 0 */
+      score: number;
+      /** @default [] */
+      furthered_ends: components["schemas"]["ExposedEnd"][];
+      /** @default [] */
+      hindered_ends: components["schemas"]["ExposedEnd"][];
+    };
+    ExposedEnd: {
+      /** @default  */
+      node_id: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      desc: string;
+      /**
+       * @default Project
+       * @enum {string}
+       */
+      type: "Project" | "PersonalEnd";
+      /** @default  */
+      bough: string;
+      /**
+       * @default NEUTRAL
+       * @enum {string}
+       */
+      severity: "DESTROY" | "DEGRADE" | "STRAIN" | "NEUTRAL" | "STRENGTHEN" | "WEAKEN";
+      /** @default 0 */
+      weight: number;
+      /** @default 0 */
+      contribution: number;
+    };
+    AssignmentPlanRequest: {
+      options: unknown[];
+      /** @default [] */
+      participant_names: string[];
+      /** @default  */
+      session_id: string;
+    };
+    ProjectAssignmentPlan: {
+      /**
+       * @default READY
+       * @enum {string}
+       */
+      verdict: "READY" | "STRUCTURAL_EXCLUSION" | "UNASSIGNABLE";
+      /** @default [] */
+      matrix: components["schemas"]["AssignmentRow"][];
+      /** @default [] */
+      excluded: string[];
+      /** @default [] */
+      unassignable: string[];
+      /** @default [] */
+      burden_flags: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /**
+       * @default COEXISTS
+       * @enum {string}
+       */
+      ks_verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      missing_graphs?: string[];
+    };
+    AssignmentRow: {
+      /** @default  */
+      option_name: string;
+      /** @default {} */
+      per_participant: {
+        [key: string]: components["schemas"]["FitnessCell"];
+      };
+    };
+    FitnessCell: {
+      /** @default 0 */
+      fitness: number;
+      /**
+       * @default UNKNOWN
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+    };
+    RightsVerdictRequest: {
+      option_name: string;
+      /** @default  */
+      session_id: string;
+    };
+    ProjectRightsVerdict: {
+      /**
+       * @default COEXISTS
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      /** @default false */
+      iis_found: boolean;
+      /** @default [] */
+      iis_sets: components["schemas"]["IisSet"][];
+      /** @default [] */
+      affected_agents: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default [] */
+      conflicts: components["schemas"]["Conflict"][];
+      /** @default 0 */
+      rights_score: number;
+      /** @default  */
+      narrative: string;
+    };
+    IisSet: {
+      /** @default  */
+      agent: string;
+      /** @default [] */
+      blocking_edges: components["schemas"]["BlockingEdge"][];
+      /** @default 0 */
+      total_paths: number;
+    };
+    BlockingEdge: {
+      /** @default  */
+      project: string;
+      /** @default  */
+      bough: string;
+      /** @default 0 */
+      weight: number;
+    };
+    Conflict: {
+      /** @default  */
+      node: string;
+      /** @default  */
+      contributor: string;
+      /** @default -1 */
+      score: number;
     };
     AssessOrgOptionRequest: {
       session_id: string;

@@ -19,6 +19,9 @@ import type { Session } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { Badge, Card, Dialog, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, Waiting, useTask } from "../components/task";
+import { Analyses, RightsTest } from "./analyses";
+import { Briefing } from "./briefing";
+import { Ends } from "./ends";
 import { Exchange } from "./exchange";
 
 const boughName = (id: string) => id.replace(/^BOUGH_/, "").toLowerCase();
@@ -276,7 +279,7 @@ function Results({ project, version }: { project: string; version: number }) {
   );
 }
 
-function Decision({ project, state, onChange }: Props) {
+function Decision({ project, state, session, onChange }: Props & { session: Session }) {
   const task = useTask();
   const names = state.options.map((option) => ({ id: option.name, name: option.name }));
   const [option, setOption] = useState(names[0]?.id ?? "");
@@ -315,12 +318,9 @@ function Decision({ project, state, onChange }: Props) {
         <Button onClick={contestIt} disabled={task.busy}>
           Contest
         </Button>
-        <Button disabled>Run Rights Test</Button>
       </div>
-      <p class="muted small">
-        A contested option goes on to the rights test, which this installation does not run yet.
-      </p>
       <Progress task={task} />
+      <RightsTest project={project} option={option} session={session} onTested={onChange} />
     </Card>
   );
 }
@@ -345,11 +345,24 @@ export function Project({ project, state, session, onChange }: Props & { session
         Participants:{" "}
         {state.participants.map((participant) => participant.name).join(", ") || "none yet"}
       </p>
+      <Briefing project={project} brief={state.description} session={session} onStored={changed} />
+      <Ends project={project} session={session} version={version} onChange={changed} />
       <Options project={project} state={state} onChange={changed} />
       <Assessment project={project} state={state} session={session} onChange={changed} />
       <Exchange project={project} onSubmitted={changed} />
       <Results project={project} version={version} />
-      <Decision key={state.options.length} project={project} state={state} onChange={changed} />
+      <Analyses
+        project={project}
+        options={state.options.map(({ name, description }) => ({ name, desc: description }))}
+        session={session}
+      />
+      <Decision
+        key={state.options.length}
+        project={project}
+        state={state}
+        session={session}
+        onChange={changed}
+      />
     </>
   );
 }
