@@ -6,6 +6,7 @@
 #include "http/router.hpp"
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
+#include "web/collective/routes.hpp"
 #include "web/core/payer/payer.hpp"
 #include "web/decide/routes.hpp"
 #include "web/demos/routes.hpp"
@@ -33,6 +34,7 @@ http::Router route_table() {
     account::add_routes(router);
     identities::add_routes(router);
     groups::add_routes(router);
+    collective::add_routes(router);
     decide::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",

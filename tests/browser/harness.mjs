@@ -150,3 +150,29 @@ export async function withVelmora({ rules = [], settings = "", refusals = [] }, 
     for (const step of steps) await step();
   }
 }
+
+/** The names of the eight Boughs, as their ids end. */
+export const BOUGHS = [
+  "VITALITY",
+  "POLITEIA",
+  "CHARACTER",
+  "DIALECTIC",
+  "CARE",
+  "MASTERY",
+  "AESTHETICS",
+  "UNDERSTANDING",
+];
+
+/** A graph of the person's own in the data directory, with a Leaf for each of those Boughs. */
+export async function person(api, home, name, boughs) {
+  const active_db = join(home, ".zeq-kg", `${name}.db`);
+  const { session_id } = await api("POST", "/session/create", { active_db });
+  for (const bough of boughs) {
+    await api("POST", "/nodes/create", {
+      session_id,
+      name: `${name} tends ${bough.toLowerCase()}`,
+      description: `Walking along the river with my father on Saturdays for ${bough.toLowerCase()}`,
+      basal_connections: [`BOUGH_${bough}`],
+    });
+  }
+}

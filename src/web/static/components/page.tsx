@@ -16,6 +16,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     Test: "/app#test",
     Decide: "/app#decide",
     "My Graph": "/nodes",
+    Collective: "/collective-login",
     Tree: "/tree",
     Audit: "/audit",
     Health: "/app#health",
