@@ -140,7 +140,8 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await again.close();
 
       // A browser without the session is given the brief, without the line meant for the model.
-      const elsewhere = await (await page.context().browser().newContext()).newPage();
+      const browser = page.context().browser();
+      const elsewhere = await (await browser.newContext({ reducedMotion: "reduce" })).newPage();
       await elsewhere.route("**/session/create", async (route) => {
         const opening = await (await route.fetch()).json();
         await route.fulfill({ json: { ...opening, brief: `${BRIEF_HEADING}\n${BRIEF}` } });
