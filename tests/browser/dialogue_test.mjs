@@ -175,6 +175,7 @@ test("a newcomer gets from an empty home to a verdict", () =>
         }),
         "the error stands by the button that caused it",
       );
+      await inspect("path-b-error");
       await press(page, "Revise the wording");
       assert.equal(await page.getByLabel("The maxim that was tested").inputValue(), MAXIM);
       await model("POST", "/rules", [{ on: RATE_MAXIM, say: rated(["ROOT_REASON", "NEUTRAL"]) }]);
@@ -192,6 +193,9 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await page.getByRole("link", { name: "Settings" }).click();
       await sees(page.getByRole("region", { name: "Ledger" }), "Ask to be released.");
       await sees(page, "OpenAI’s gpt-5.6-terra");
+      await press(page, "Run calibration");
+      await sees(page, "or enter the key again above with another model.");
+      assert.equal(await page.getByText("choose another model in Settings").count(), 0);
       await inspect("settings");
 
       await page.getByRole("link", { name: "My Graph" }).click();
