@@ -48,12 +48,20 @@ function groupSteps(blocks: string[]) {
   return groups;
 }
 
+/** A step's own heading, as in "WHAT IT DEPENDS ON:". */
+const STEP_HEADING = /^(\p{Lu}[\p{Lu}\s,'’-]+:)\s*/u;
+
 function Steps({ steps }: { steps: string[] }) {
   return (
     <ol class="steps">
-      {steps.map((step) => (
-        <li>{withBold(step)}</li>
-      ))}
+      {steps.map((step) => {
+        const heading = step.match(STEP_HEADING)?.[1];
+        return (
+          <li>
+            {heading && <strong>{heading}</strong>} {withBold(step.replace(STEP_HEADING, ""))}
+          </li>
+        );
+      })}
     </ol>
   );
 }
