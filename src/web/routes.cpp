@@ -10,6 +10,7 @@
 #include "web/decide/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/mediation/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 
@@ -24,6 +25,7 @@ http::Router route_table() {
     dialogue::add_routes(router);
     account::add_routes(router);
     decide::add_routes(router);
+    mediation::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
