@@ -45,14 +45,14 @@ IntakeTexts run_intake(const KuzuDriver& driver, std::string_view session_id,
     const auto b = state.stakeholder_b.value_or("");
     IntakeTexts texts{.party_brief_a = brief_for(driver, a, org_brief),
                       .party_brief_b = brief_for(driver, b, org_brief)};
-    texts.intake_report = written(vantage::generate_intake_report(
-        driver, engine::call_llm,
-        {.stakeholder_a = a,
-         .stakeholder_b = b,
-         .brief_a = texts.party_brief_a,
-         .brief_b = texts.party_brief_b,
-         .case_summary = state.case_summary.value_or(""),
-         .token_limit = token_limit}));
+    texts.intake_report =
+        written(vantage::generate_intake_report(driver, engine::call_llm,
+                                                {.stakeholder_a = a,
+                                                 .stakeholder_b = b,
+                                                 .brief_a = texts.party_brief_a,
+                                                 .brief_b = texts.party_brief_b,
+                                                 .case_summary = state.case_summary.value_or(""),
+                                                 .token_limit = token_limit}));
     const auto saved = http::unwrap(vantage::med_save(driver, session_id, [&](auto& session) {
         session.party_brief_a = texts.party_brief_a;
         session.party_brief_b = texts.party_brief_b;

@@ -38,7 +38,8 @@ std::optional<physics::ProjectPaths> party_paths(const KuzuDriver& driver, std::
     const auto party = open_party_graph(driver, tag);
     physics::AgentFurthers furthers;
     if (party.sealed_summary) {
-        const auto parsed = json::parse(party.sealed_summary->empty() ? "{}" : *party.sealed_summary);
+        const auto parsed =
+            json::parse(party.sealed_summary->empty() ? "{}" : *party.sealed_summary);
         if (!parsed) return std::nullopt;
         auto paths = json::decode<physics::ProjectPaths>(*parsed);
         if (!paths) return std::nullopt;
@@ -123,9 +124,9 @@ RatifyAnswer run_ratify(const KuzuDriver& driver, std::string_view session_id,
 
     const auto state = session_state(driver, session_id, vantage::SESSION_NOT_FOUND);
     const auto audit = engine::phases::audit_rule_argument(answer.agreed_maxim).value_or("");
-    const auto check = check_rights(driver, answer.agreed_maxim,
-                                    {state.stakeholder_a.value_or(""),
-                                     state.stakeholder_b.value_or("")});
+    const auto check =
+        check_rights(driver, answer.agreed_maxim,
+                     {state.stakeholder_a.value_or(""), state.stakeholder_b.value_or("")});
     store(driver, session_id, check, audit);
     const auto& found = check.finding;
     answer.ci_verdict = found.verdict;

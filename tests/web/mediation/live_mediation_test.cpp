@@ -57,9 +57,9 @@ struct LiveMediation : testing::Test {
 
     std::string create() {
         id = service
-                 ->post("/mediate/session/create",
-                        {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"},
-                         {"case_summary", "The night rota"}})
+                 ->post("/mediate/session/create", {{"stakeholder_a", "ann"},
+                                                    {"stakeholder_b", "bob"},
+                                                    {"case_summary", "The night rota"}})
                  .ok()
                  .at("session_id")
                  .get<std::string>();
@@ -178,7 +178,12 @@ TEST_F(LiveMediation, EveryActOfTwoPartiesAtOnceIsKept) {
 
 TEST_F(LiveMediation, APartyWhoseEndsCannotBeFoundLeavesTheResultUnverified) {
     service->post("/mediate/session/create", {{"stakeholder_a", "ann"}, {"stakeholder_b", "cy"}});
-    id = service->get("/mediate/pending/cy").ok().at("invitations").at(0).at("id").get<std::string>();
+    id = service->get("/mediate/pending/cy")
+             .ok()
+             .at("invitations")
+             .at(0)
+             .at("id")
+             .get<std::string>();
     as("cy", "join").ok();
     act("set-maxim", {{"maxim", "Share the nights"}}).ok();
     for (int step = 0; step < 5; ++step) {
@@ -255,9 +260,10 @@ TEST_F(LiveMediation, RefusalsSayWhatWasWrong) {
 
 TEST_F(LiveMediation, APartyIsBriefedFromTheSessionsOwnGraph) {
     const auto tagged = service->open_org_session("ann");
-    const auto brief = service->post("/mediate/party-brief",
-                                     {{"session_id", tagged}, {"contributor_tag", "bob"}});
-    EXPECT_EQ(brief.ok(), Json::parse(R"({"contributor_tag": "ann", "brief": "A careful party."})"));
+    const auto brief =
+        service->post("/mediate/party-brief", {{"session_id", tagged}, {"contributor_tag", "bob"}});
+    EXPECT_EQ(brief.ok(),
+              Json::parse(R"({"contributor_tag": "ann", "brief": "A careful party."})"));
     const auto untagged = service->open_session();
     EXPECT_EQ(service->post("/mediate/party-brief", {{"session_id", untagged}}).detail(),
               "No contributor tag on this session.");
