@@ -6,12 +6,33 @@
 #include "http/message.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
+#include "vantage/mediation_store.hpp"
+#include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::mediation {
 
 KuzuDriver org_driver() {
     return get_driver(files::expand_home(settings::current().kuzu_db_org));
+}
+
+Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
+                       std::string_view stakeholder_b, std::string_view case_summary,
+                       Transport transport) {
+    require_short_name("stakeholder_a", stakeholder_a);
+    require_short_name("stakeholder_b", stakeholder_b);
+    auto id =
+        vantage::create_web_mediation_session(driver, stakeholder_a, stakeholder_b, case_summary);
+    if (transport == Transport::Live) return {std::move(id), "PENDING"};
+
+    const auto opened = http::unwrap(vantage::med_save(driver, id, [&](auto& session) {
+        session.phase.set(vantage::MediationPhase::Intake);
+        session.status.set(vantage::MediationStatus::Open);
+        session.participants.set({std::string(stakeholder_a), std::string(stakeholder_b)});
+        session.transport_mode = "ASYNC";
+    }));
+    if (!opened) throw http::HttpError(500, "The new session could not be opened.");
+    return {std::move(id), "INTAKE"};
 }
 
 vantage::WebSessionState session_state(const KuzuDriver& driver, std::string_view session_id,

@@ -22,6 +22,24 @@ using graph_store::KuzuDriver;
 /// The organisation's graph, on which every live session lies.
 KuzuDriver org_driver();
 
+struct Created {
+    std::string session_id;
+    std::string phase;
+};
+VELMORA_RECORD(Created, session_id, phase)
+
+enum class Transport {
+    /// Both parties act on the one copy; the invited party joins.
+    Live,
+    /// Each party acts on a copy of its own, and the first copy starts at the intake.
+    Async,
+};
+
+/// Throws 500 when the session cannot be stored whole.
+Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
+                       std::string_view stakeholder_b, std::string_view case_summary,
+                       Transport transport);
+
 /// The session as the page sees it. Throws 404 with `not_found` when the graph has none.
 vantage::WebSessionState session_state(const KuzuDriver& driver, std::string_view session_id,
                                        std::string_view not_found);

@@ -11,24 +11,17 @@
 #include "web/core/access/sessions.hpp"
 #include "web/core/page.hpp"
 #include "web/mediation/acts.hpp"
-#include "web/mediation/routes.hpp"
+#include "web/mediation/route_groups.hpp"
 
 namespace velmora::web::mediation {
 namespace {
 
 constexpr std::string_view NO_MODEL_BRIEF = "No model answered, so there is no brief.";
 
-struct MediationPath {
-    std::string session_id;
-};
-VELMORA_RECORD(MediationPath, session_id)
-
 struct ContributorPath {
     std::string contributor_tag;
 };
 VELMORA_RECORD(ContributorPath, contributor_tag)
-
-using SessionPath = http::Path<MediationPath>;
 
 KuzuDriver seeded_org_driver() {
     auto driver = org_driver();
@@ -89,18 +82,9 @@ struct MediateCreateRequest {
 };
 VELMORA_RECORD(MediateCreateRequest, stakeholder_a, stakeholder_b, case_summary, token_limit)
 
-struct Created {
-    std::string session_id;
-    std::string phase;
-};
-VELMORA_RECORD(Created, session_id, phase)
-
 Created mediate_create(const MediateCreateRequest& req) {
-    require_short_name("stakeholder_a", req.stakeholder_a);
-    require_short_name("stakeholder_b", req.stakeholder_b);
-    const auto id = vantage::create_web_mediation_session(seeded_org_driver(), req.stakeholder_a,
-                                                          req.stakeholder_b, req.case_summary);
-    return {id, "PENDING"};
+    return create_session(seeded_org_driver(), req.stakeholder_a, req.stakeholder_b,
+                          req.case_summary, Transport::Live);
 }
 
 vantage::WebSessionState mediate_get_session(const SessionPath& path) {
@@ -224,7 +208,7 @@ RatifyAnswer mediate_ratify(const SessionPath& path, const MediateRatifyRequest&
 
 }  // namespace
 
-void add_routes(http::Router& router) {
+void add_live_routes(http::Router& router) {
     add_page(router, "/mediate", "mediate.html", Caching::NoStore);
     router.post("/mediate/party-brief", mediate_party_brief);
     router.get("/mediate/contributors", mediate_contributors);

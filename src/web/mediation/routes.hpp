@@ -2,7 +2,8 @@
 
 #include "http/router.hpp"
 
-/// Mediation between two contributors, live on the organisation's graph.
+/// Mediation between two contributors: live on the organisation's graph, or each on a copy of
+/// their own.
 namespace velmora::web::mediation {
 
 void add_routes(http::Router& router);
