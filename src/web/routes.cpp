@@ -12,6 +12,7 @@
 #include "web/graph_editing/routes.hpp"
 #include "web/mediation/routes.hpp"
 #include "web/opening/routes.hpp"
+#include "web/org_law/routes.hpp"
 #include "web/pages/routes.hpp"
 
 namespace velmora::web {
@@ -26,6 +27,7 @@ http::Router route_table() {
     account::add_routes(router);
     decide::add_routes(router);
     mediation::add_routes(router);
+    org_law::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
