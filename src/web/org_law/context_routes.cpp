@@ -115,14 +115,31 @@ ContextClosed org_context_close(const SharedSession& session, const CloseContext
     return {.decision_id = decision_id};
 }
 
-/// The summary, or {"error": ...} for a context that the graph does not hold.
-Json org_context_state(const SharedSession& session, const SessionQuery&,
-                       const http::Path<ContextPath>& path) {
+/// The summary, or only `error` for a context that the graph does not hold.
+struct ContextState {
+    Omittable<std::string> context_id;
+    Omittable<collective::ContextState> state;
+    Omittable<std::string> problem_statement;
+    Omittable<std::int64_t> permitted_count;
+    Omittable<std::int64_t> vetoed_count;
+    Omittable<std::optional<std::string>> decision_id;
+    Omittable<std::string> error;
+};
+VELMORA_RECORD(ContextState, context_id, state, problem_statement, permitted_count, vetoed_count,
+               decision_id, error)
+
+ContextState org_context_state(const SharedSession& session, const SessionQuery&,
+                               const http::Path<ContextPath>& path) {
     const auto driver = seeded_graph(*session);
     const auto summary = answering_failure(
         [&] { return collective::get_deliberation_context_state(driver, path.context_id); });
-    if (!summary) return {{"error", summary.error().message}};
-    return json::encode(*summary);
+    if (!summary) return {.error = summary.error().message};
+    return {.context_id = summary->context_id,
+            .state = summary->state,
+            .problem_statement = summary->problem_statement,
+            .permitted_count = summary->permitted_count,
+            .vetoed_count = summary->vetoed_count,
+            .decision_id = summary->decision_id};
 }
 
 struct SetCutoffRequest {
