@@ -236,7 +236,7 @@ function Deliberation({
   const task = useTask();
   const [point, setPoint] = useState("");
   const [verdict, setVerdict] = useState("PERMITTED");
-  const [hours, setHours] = useState("72");
+  const [hours, setHours] = useState("96");
   const [chosen, setChosen] = useState("");
   const [rationale, setRationale] = useState("");
   return (

@@ -129,7 +129,7 @@ const SPEAKERS: Record<string, string> = { gemini: "Mediator", system: "Velmora"
 function History({ state }: { state: MediationState }) {
   if (!state.dialogue_history.length) return null;
   return (
-    <div class="history stack tight" role="log" aria-label="What has been said">
+    <div class="history stack tight" role="log" aria-label="What has been said" tabIndex={0}>
       {state.dialogue_history.map((entry) => (
         <article
           class={`entry ${entry.role === "gemini" ? "mediator" : entry.role}`}
