@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ using graph_store::KuzuDriver;
 /// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
+/// The same for a graph that exists; nothing, and no file, when it does not.
+std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);
+
 /// The graph's ends with their vectors, worked out once.
 std::shared_ptr<const graph_store::ManifoldMap> get_fen_embeddings(
     const std::filesystem::path& db_path);
@@ -29,6 +33,10 @@ void remove_graph(const std::filesystem::path& db_path);
 /// For a name from a client, after which files are named. Throws 400 when it would leave no room
 /// for their suffixes, and as `require_printable`.
 void require_short_name(std::string_view field, std::string_view name);
+
+/// Whether the name is of a ".db" file directly in the data directory, once "~" and ".." steps are
+/// resolved; the file need not exist.
+bool names_a_graph(std::string_view db_path);
 
 /// The graph of a new session: the one that the client names, as it was given, or else the
 /// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.

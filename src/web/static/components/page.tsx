@@ -16,10 +16,20 @@ const PLACES: Record<Track, Record<string, string>> = {
     Test: "/app#test",
     Decide: "/app#decide",
     "My Graph": "/nodes",
+    Collective: "/collective-login",
+    Tree: "/tree",
     Audit: "/audit",
+    Health: "/app#health",
     Settings: "/app#settings",
   },
-  organization: { Test: "/moral", Decide: "/moral#decide", "My Commitments": "/nodes" },
+  organization: {
+    Test: "/moral",
+    Decide: "/moral#decide",
+    "My Commitments": "/nodes",
+    Tree: "/tree",
+    Coverage: "/org-matrix",
+    Everyone: "/org-commitments",
+  },
 };
 
 interface ShellProps {
