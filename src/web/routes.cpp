@@ -9,6 +9,7 @@
 #include "web/core/payer/payer.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/help_chat/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 
@@ -22,6 +23,7 @@ http::Router route_table() {
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);
+    help_chat::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
