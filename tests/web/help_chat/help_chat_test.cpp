@@ -260,6 +260,32 @@ TEST_F(HelpChat, LeavesAndBranchesAreAddedOnlyWhereTheyBelong) {
     EXPECT_EQ(json::dump(tree).find("BRANCH_learn_piano_") != std::string::npos, true);
 }
 
+TEST_F(HelpChat, ComparingNeedsTwoNamedOptionsAndEndsInTheNarrative) {
+    start();
+    const Json::array_t care{{{"id", "BOUGH_CARE"}, {"severity", "STRENGTHEN"}}};
+    service->model
+        .on("AGENTIC OPTION ASSESSMENT",
+            Json{{"options",
+                  {{{"name", "Stay"}, {"impacts", care}}, {{"name", "Move"}, {"impacts", care}}}}})
+        .on("DECIDE NARRATIVE", "Staying keeps your runs; moving keeps your family near.\n");
+    const auto compare = [&](const Json& options) {
+        return say("yes",
+                   "Here it is." + action({{"type", "decide_compare"}, {"options", options}}));
+    };
+    const auto compared = compare({{{"name", " Stay "}}, {{"name", "Move"}, {"desc", "Abroad"}}});
+    EXPECT_EQ(compared.at("response"),
+              "Here it is.\n\nStaying keeps your runs; moving keeps your family near.");
+    EXPECT_EQ(compared.at("action_taken"), "decide_compare");
+    EXPECT_THAT(service->model.last_prompt("AGENTIC OPTION ASSESSMENT"),
+                AllOf(HasSubstr("Stay"), HasSubstr("Abroad")));
+
+    const auto calls = service->model.calls().size();
+    const auto alone = compare({{{"name", "Stay"}}, {{"name", "  "}}});
+    EXPECT_EQ(alone.at("response"), "Here it is.");
+    EXPECT_TRUE(alone.at("action_taken").is_null());
+    EXPECT_EQ(service->model.calls().size(), calls + 1);
+}
+
 TEST_F(HelpChat, RetiringAndDeletingChangeTheLeafAsTheEditingRoutesDo) {
     start();
     const auto retire = [&](std::string_view id, std::string_view how) {
