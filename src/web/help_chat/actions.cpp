@@ -2,6 +2,7 @@
 
 #include "engine/assessment/agentic.hpp"
 #include "engine/decision/narratives.hpp"
+#include "engine/reports/graph_offer.hpp"
 #include "engine/seeding/commit.hpp"
 #include "engine/seeding/duplicates.hpp"
 #include "graph_store/upsert.hpp"
@@ -55,22 +56,29 @@ std::string description_of(const Json& action) {
 // ---- Tests of a maxim ----
 
 void copy_verdict(ChatTurnResponse& answer, const TurnResponse& result) {
-    if (result.verdict) answer.verdict = std::string(to_word(*result.verdict));
+    answer.verdict = result.verdict;
     answer.verdict_label = result.verdict_label;
     answer.ie_score = result.ie_score;
     answer.impact_list = result.impact_list;
     answer.reconciliation_note = result.reconciliation_note;
 }
 
-/// Runs as the typed command would, but leaves the dialogue no offer that the person never saw.
+/// Runs as the typed command would, but makes no offer to add the maxim to the graph: the person
+/// could not answer it here, and a "yes" in the dialogue would commit what was never offered there.
 Outcome run_test(ChatTurn& turn, const Json& action, std::string_view track) {
     const auto dialogue = Dialogue::supply(turn.req.session_id);
     auto& session = dialogue.session();
-    const auto offer_before = session.dialogue_state.graph_offer;
-    const auto result = dialogue::process_command(
+    auto& offer = session.dialogue_state.graph_offer;
+    const auto offer_before = offer;
+    auto result = dialogue::process_command(
         session, fmt::format("/test {} {}", track, text_of(action, "maxim")),
         {.skip_lsd_confirm = true});
-    session.dialogue_state.graph_offer = offer_before;
+    if (offer && result.verdict) {
+        const auto question = engine::reports::build_graph_offer_text(*result.verdict);
+        if (result.response.ends_with(question))
+            result.response.resize(result.response.size() - question.size());
+    }
+    offer = offer_before;
     copy_verdict(turn.answer, result);
     return {result.response};
 }

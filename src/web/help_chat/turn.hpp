@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "physics/impact.hpp"
+#include "physics/verdict.hpp"
 #include "support/record.hpp"
 #include "web/core/access/sessions.hpp"
 
@@ -30,7 +31,7 @@ struct ChatTurnResponse {
     /// The action that was carried out.
     std::optional<std::string> action_taken;
     /// Of a test that the turn ran, as the test command gave them.
-    std::optional<std::string> verdict;
+    std::optional<physics::Verdict> verdict;
     std::optional<std::string> verdict_label;
     std::optional<double> ie_score;
     std::optional<physics::ImpactList> impact_list;

@@ -206,8 +206,9 @@ TEST_F(HelpChat, ATestFromTheChatGivesTheVerdictOfTheTestCommand) {
             " and more");
     EXPECT_EQ(chat.at("action_taken"), "ci_test_virtue");
     EXPECT_EQ(chat.at("verdict_label"), "Permissible");
-    EXPECT_THAT(json::plain(chat.at("response")),
-                AllOf(StartsWith("Sure.\n\n"), Not(HasSubstr("more"))));
+    EXPECT_THAT(
+        json::plain(chat.at("response")),
+        AllOf(StartsWith("Sure.\n\n"), Not(HasSubstr("more")), Not(HasSubstr("(yes / no)"))));
 
     // The offer of the chat's test is not left for a "yes" on the Test tab.
     const auto before = service->get("/nodes/list?session_id=" + session).ok();

@@ -2311,6 +2311,57 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/chat/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            input: string;
+            /** @default [] */
+            history?: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ChatTurnResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -2809,6 +2860,37 @@ export interface components {
     LedgerSaveRequest: {
       session_id: string;
       entry_text: string;
+    };
+    ChatTurnRequest: {
+      session_id: string;
+      input: string;
+      /** @default [] */
+      history: unknown[];
+    };
+    ChatTurnResponse: {
+      /** @default  */
+      response: string;
+      action_taken?: string | null;
+      /** @enum {string|null} */
+      verdict?:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT"
+        | null;
+      verdict_label?: string | null;
+      ie_score?: number | null;
+      impact_list?: components["schemas"]["ImpactEntry"][] | null;
+      reconciliation_note?: string | null;
+      ledger_draft?: string | null;
     };
   };
   responses: never;

@@ -8,13 +8,15 @@ import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Dialogue } from "../dialogue/dialogue";
+import { Help } from "../help/help";
 
-type Tab = "Test" | "Settings";
+type Tab = "Test" | "Merovan" | "Settings";
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
+  if (hash === "#help") return "Merovan";
   return hash === "#settings" ? "Settings" : "Test";
 }
 
@@ -47,6 +49,9 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
                 </Notice>
               )}
             </Dialogue>
+          </div>
+          <div hidden={tab !== "Merovan"}>
+            <Help session={session} shown={tab === "Merovan"} />
           </div>
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>

@@ -1,0 +1,146 @@
+import "../dialogue/dialogue.css";
+
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+
+import { type ChatMessage, type ChatReply, chatTurn } from "../api/help";
+import { type Session, tabMemory } from "../api/session";
+import { Button } from "../components/controls";
+import { RichText } from "../components/rich_text";
+import { Notice } from "../components/surfaces";
+import { Progress, useTask } from "../components/task";
+import { splitAtFootnote } from "../dialogue/answer";
+import { VerdictCard } from "../dialogue/verdict";
+
+/** A message, and for the assistant's the whole reply that it came with. */
+type Said = ChatMessage & { reply?: ChatReply };
+
+/** What an action added to the end of a reply: its result, or why it was not done. */
+const ACTION_LINE =
+  /\n\n((?:Leaf added|Branch added|\[[A-Z ]+\]): [^\n]*|"[^\n]*" looks like it [^\n]*)$/;
+
+function splitActionLine(response: string) {
+  const found = ACTION_LINE.exec(response);
+  if (!found) return { text: response, line: "" };
+  return { text: response.slice(0, found.index), line: found[1] };
+}
+
+function Reply({ session, reply }: { session: Session; reply: ChatReply }) {
+  const { text, line } = splitActionLine(reply.response);
+  const { body, footnote, closing } = splitAtFootnote(text);
+  const tested = reply.verdict != null && { ...reply, verdict: reply.verdict };
+  return (
+    <>
+      {tested && <VerdictCard verdict={tested} track={session.track} />}
+      <RichText text={body} />
+      {footnote && <p class="muted small">{footnote}</p>}
+      {closing && <RichText text={closing} />}
+      {line && <Notice tone={reply.action_taken ? "good" : "caution"}>{line}</Notice>}
+    </>
+  );
+}
+
+function Message({ session, said }: { session: Session; said: Said }) {
+  if (said.role === "user") {
+    return (
+      <article class="message stack own" aria-label="You">
+        {said.content}
+      </article>
+    );
+  }
+  return (
+    <article class="message stack" aria-label="Merovan">
+      {said.reply ? (
+        <Reply session={session} reply={said.reply} />
+      ) : (
+        <RichText text={said.content} />
+      )}
+    </article>
+  );
+}
+
+/** The thread of this tab's session, which outlasts a reload. */
+function useThread(session: Session) {
+  const key = `velmora.help.${session.track}.${session.identity.contributor_tag}`;
+  const [thread, setThread] = useState<Said[]>(() => tabMemory.read<Said[]>(key) ?? []);
+  const task = useTask();
+
+  async function say(input: string) {
+    const history = thread.map(({ role, content }) => ({ role, content }));
+    const shown = input.trim() ? [...thread, { role: "user" as const, content: input }] : thread;
+    setThread(shown);
+    const done = await task.run("Merovan is thinking", async () => {
+      const reply = await chatTurn(session, input, history);
+      const after = [...shown, { role: "assistant" as const, content: reply.response, reply }];
+      tabMemory.write(key, after);
+      setThread(after);
+    });
+    if (!done) setThread(thread);
+    return done;
+  }
+  return { thread, task, say };
+}
+
+/** The conversation with the help assistant. It opens once the tab is first shown. */
+export function Help({ session, shown }: { session: Session; shown: boolean }) {
+  const { thread, task, say } = useThread(session);
+  const [draft, setDraft] = useState("");
+  const box = useRef<HTMLTextAreaElement>(null);
+  const log = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (shown && thread.length === 0 && !task.busy && !task.error) void say("");
+  }, [shown]);
+  useEffect(() => log.current?.lastElementChild?.scrollIntoView(), [thread.length]);
+  useLayoutEffect(() => {
+    const { style } = box.current!;
+    style.height = "auto";
+    style.height = `${box.current!.scrollHeight}px`;
+  }, [draft]);
+
+  async function send(event: Event) {
+    event.preventDefault();
+    const input = draft;
+    if (!input.trim() || task.busy) return;
+    setDraft("");
+    if (!(await say(input))) setDraft(input);
+  }
+
+  return (
+    <div class="dialogue">
+      <div class="stack loose">
+        <header class="stack">
+          <h1>Merovan</h1>
+          <p class="lead">
+            Ask how Velmora works, or talk over what is on your mind. Merovan can also test a maxim,
+            add to your graph or compare options, but only when you ask it to.
+          </p>
+          <p class="muted small">Begin a message with “search:” to look something up on the web.</p>
+        </header>
+        <div ref={log} class="stack loose" role="log" aria-label="Conversation with Merovan">
+          {thread.map((said) => (
+            <Message session={session} said={said} />
+          ))}
+        </div>
+      </div>
+      <div class="composer">
+        <Progress task={task} />
+        <form onSubmit={send}>
+          <textarea
+            ref={box}
+            rows={1}
+            aria-label="Your message to Merovan"
+            placeholder="Ask Merovan…"
+            value={draft}
+            onInput={(event) => setDraft(event.currentTarget.value)}
+            onKeyDown={(key) =>
+              key.key === "Enter" && !key.shiftKey && !key.isComposing && send(key)
+            }
+          />
+          <Button look="primary" disabled={task.busy}>
+            Send
+          </Button>
+        </form>
+      </div>
+    </div>
+  );
+}
