@@ -1,10 +1,11 @@
 import "../dialogue/dialogue.css";
 
-import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 import { type ChatMessage, type ChatReply, chatTurn } from "../api/help";
 import { type Session, tabMemory } from "../api/session";
 import { Button } from "../components/controls";
+import { MessageBox } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
@@ -91,11 +92,6 @@ export function Help({ session, shown }: { session: Session; shown: boolean }) {
     if (shown && thread.length === 0 && !task.busy && !task.error) void say("");
   }, [shown]);
   useEffect(() => log.current?.lastElementChild?.scrollIntoView(), [thread.length]);
-  useLayoutEffect(() => {
-    const { style } = box.current!;
-    style.height = "auto";
-    style.height = `${box.current!.scrollHeight}px`;
-  }, [draft]);
 
   async function send(event: Event) {
     event.preventDefault();
@@ -125,16 +121,13 @@ export function Help({ session, shown }: { session: Session; shown: boolean }) {
       <div class="composer">
         <Progress task={task} />
         <form onSubmit={send}>
-          <textarea
-            ref={box}
-            rows={1}
-            aria-label="Your message to Merovan"
+          <MessageBox
+            box={box}
+            label="Your message to Merovan"
             placeholder="Ask Merovan…"
             value={draft}
-            onInput={(event) => setDraft(event.currentTarget.value)}
-            onKeyDown={(key) =>
-              key.key === "Enter" && !key.shiftKey && !key.isComposing && send(key)
-            }
+            onChange={setDraft}
+            onSend={send}
           />
           <Button look="primary" disabled={task.busy}>
             Send
