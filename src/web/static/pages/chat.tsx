@@ -7,15 +7,17 @@ import { keyStatus, setupStatus } from "../api/account";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
+import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 import { Help } from "../help/help";
 
-type Tab = "Test" | "Merovan" | "Settings";
+type Tab = "Test" | "Decide" | "Merovan" | "Settings";
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
+  if (hash === "#decide") return "Decide";
   if (hash === "#help") return "Merovan";
   return hash === "#settings" ? "Settings" : "Test";
 }
@@ -50,6 +52,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {tab === "Decide" && <Decide session={session} />}
           <div hidden={tab !== "Merovan"}>
             <Help session={session} shown={tab === "Merovan"} />
           </div>
