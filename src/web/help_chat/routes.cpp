@@ -47,6 +47,7 @@ ChatTurnResponse chat_turn(const ActiveSession& session, const ChatTurnRequest& 
 
 void add_routes(http::Router& router) {
     router.post("/chat/turn", chat_turn);
+    add_history_routes(router);
 }
 
 }  // namespace velmora::web::help_chat

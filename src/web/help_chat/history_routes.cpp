@@ -1,0 +1,78 @@
+#include "web/core/access/sessions.hpp"
+#include "web/core/files/archives.hpp"
+#include "web/core/files/usage.hpp"
+#include "web/help_chat/routes.hpp"
+
+namespace velmora::web::help_chat {
+namespace {
+
+/// Names the session whose graph's live thread is meant.
+struct ChatHistoryCloseRequest {
+    std::string session_id;
+
+    static constexpr std::array REQUIRED{"session_id"};
+};
+VELMORA_RECORD(ChatHistoryCloseRequest, session_id)
+
+struct ChatHistoryOptOutRequest {
+    std::string session_id;
+    /// True also deletes, at once, the live thread and every archived one.
+    bool opt_out = true;
+
+    static constexpr std::array REQUIRED{"session_id"};
+};
+VELMORA_RECORD(ChatHistoryOptOutRequest, session_id, opt_out)
+
+struct LiveThread {
+    engine::Transcript history;
+};
+VELMORA_RECORD(LiveThread, history)
+
+struct RecordingChoice {
+    bool opt_out = false;
+};
+VELMORA_RECORD(RecordingChoice, opt_out)
+
+/// Nothing while recording is off, whatever a file may hold.
+LiveThread chat_resume(const Session& session, const SessionQuery&) {
+    if (web::chat_history_opt_out(session->active_db)) return {};
+    return {CHAT_STORE.live.load(session->active_db)};
+}
+
+/// "New conversation": the live thread goes into the archive, and a new one begins.
+Ok chat_history_close(const Dialogue& dialogue, const ChatHistoryCloseRequest&) {
+    CHAT_STORE.clear(dialogue->active_db);
+    return {};
+}
+
+Ok delete_live_chat(const Session& session, const ChatHistoryCloseRequest&) {
+    CHAT_STORE.live.remove(session->active_db);
+    return {};
+}
+
+RecordingChoice chat_history_preferences(const Session& session, const SessionQuery&) {
+    return {web::chat_history_opt_out(session->active_db)};
+}
+
+/// Under the lock of the turn's recording, so that no exchange is written after the purge. The
+/// switch stays saved when a file cannot be deleted, which is answered as the failure it is.
+Ok chat_history_opt_out(const Session& session, const ChatHistoryOptOutRequest& req) {
+    const auto& active_db = session->active_db;
+    const auto held = CHAT_STORE.live.lock(active_db);
+    USAGE_FILE.update(active_db,
+                      [&](UsageState& usage) { usage.chat_history_opt_out = req.opt_out; });
+    if (req.opt_out) CHAT_STORE.purge(active_db);
+    return {};
+}
+
+}  // namespace
+
+void add_history_routes(http::Router& router) {
+    router.get("/chat/resume", chat_resume);
+    router.post("/chat/history/close", chat_history_close);
+    router.post("/chat/history/delete-live", delete_live_chat);
+    router.get("/chat/history/preferences", chat_history_preferences);
+    router.post("/chat/history/opt-out", chat_history_opt_out);
+}
+
+}  // namespace velmora::web::help_chat

@@ -1,0 +1,100 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kit/provider/dialogue.hpp"
+#include "kit/web/service.hpp"
+#include "settings/settings.hpp"
+#include "support/lists.hpp"
+
+namespace velmora::web {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+const fs::path ARCHIVE = "User_chat_archive";
+
+struct ChatHistory : testing::Test {
+    ChatHistory() { service.model.on("", kit::PROSE).on("AVAILABLE BOUGH IDs", "Ask away."); }
+
+    void say(const std::string& session, std::string_view input) const {
+        service.post("/chat/turn", {{"session_id", session}, {"input", input}}).ok();
+    }
+    Json post(std::string_view path, const Json& body) const {
+        return service.post(path, body).ok();
+    }
+    Json get(std::string_view path, const std::string& session) const {
+        return service.get(fmt::format("{}?session_id={}", path, session)).ok();
+    }
+    /// The contents of each message of the live thread, as a session resumes it.
+    std::vector<std::string> resumed(const std::string& session) const {
+        return lists::map(get("/chat/resume", session).at("history"),
+                          [](const Json& message) { return json::plain(message.at("content")); });
+    }
+    std::vector<fs::path> archives() const {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(settings::data_directory() / ARCHIVE)) {
+            names.push_back(entry.path().filename());
+        }
+        return names;
+    }
+
+    kit::Service service;
+    std::string session = service.open_session();
+};
+
+TEST_F(ChatHistory, EverySessionOnTheGraphSharesTheThreadUntilItIsClosedOrDeleted) {
+    say(session, "Hello");
+    const auto other = service.open_session();
+    EXPECT_THAT(resumed(other), ElementsAre("Hello", "Ask away."));
+
+    EXPECT_EQ(post("/chat/history/close", {{"session_id", other}}), Json({{"ok", true}}));
+    EXPECT_THAT(resumed(session), IsEmpty());
+    ASSERT_EQ(archives().size(), 1U);
+    const auto archived =
+        Json::parse(kit::read_file(settings::data_directory() / ARCHIVE / archives()[0]));
+    EXPECT_EQ(archived.at("turn_count"), 2);
+    EXPECT_EQ(archived.at("opening_line"), "Hello");
+
+    say(session, "Again");
+    post("/chat/history/delete-live", {{"session_id", session}});
+    post("/chat/history/delete-live", {{"session_id", session}});
+    EXPECT_THAT(resumed(session), IsEmpty());
+    EXPECT_EQ(archives().size(), 1U);
+}
+
+TEST_F(ChatHistory, SwitchingRecordingOffDeletesWhatWasKeptAndKeepsNothingNew) {
+    say(session, "Hello");
+    post("/chat/history/close", {{"session_id", session}});
+    say(session, "Still here?");
+    EXPECT_EQ(get("/chat/history/preferences", session), Json({{"opt_out", false}}));
+
+    EXPECT_EQ(post("/chat/history/opt-out", {{"session_id", session}}), Json({{"ok", true}}));
+    EXPECT_EQ(get("/chat/history/preferences", session), Json({{"opt_out", true}}));
+    EXPECT_THAT(archives(), IsEmpty());
+    EXPECT_FALSE(fs::exists(settings::data_directory() / "User_chat.json"));
+    say(session, "Not kept");
+    EXPECT_THAT(resumed(session), IsEmpty());
+    EXPECT_FALSE(fs::exists(settings::data_directory() / "User_chat.json"));
+    EXPECT_EQ(Json::parse(kit::read_file(settings::data_directory() / "User_usage.json"))
+                  .at("login_count"),
+              1);
+
+    post("/chat/history/opt-out", {{"session_id", session}, {"opt_out", false}});
+    EXPECT_THAT(resumed(session), IsEmpty());
+    say(session, "Kept");
+    EXPECT_THAT(resumed(session), ElementsAre("Kept", "Ask away."));
+}
+
+TEST_F(ChatHistory, RequestsNeedTheirSessionAndItMustExist) {
+    EXPECT_EQ(service.get("/chat/resume").status, 422);
+    EXPECT_EQ(service.post("/chat/history/opt-out", Json::object()).status, 422);
+    const auto unknown = service.post("/chat/history/close", {{"session_id", "nobody"}});
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_THAT(unknown.body, testing::HasSubstr("Session not found: nobody"));
+}
+
+}  // namespace
+}  // namespace velmora::web
