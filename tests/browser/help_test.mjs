@@ -1,4 +1,6 @@
 import assert from "node:assert/strict";
+import { readdir } from "node:fs/promises";
+import { join } from "node:path";
 import { test } from "node:test";
 
 import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
@@ -39,7 +41,7 @@ async function say(page, message) {
 }
 
 test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
-  withVelmora({ rules: GUIDE }, async ({ page, api, inspect }) => {
+  withVelmora({ rules: GUIDE }, async ({ page, api, home, inspect }) => {
     await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
     await api("POST", "/user/setup", { name: "Ada" });
     await page.goto("/app");
@@ -68,6 +70,18 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
 
     await page.reload();
     await sees(page.getByRole("article", { name: "You" }).first(), "Please test this maxim");
+    await page.getByRole("button", { name: "New conversation" }).click();
+    await page.getByRole("article", { name: "You" }).first().waitFor({ state: "detached" });
+    await sees(page.getByRole("article", { name: "Merovan" }), "Would you like to discuss");
+    const [archived] = await readdir(join(home, ".zeq-kg", "User_chat_archive"));
+    assert.match(archived, /\.json$/);
+
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByLabel("Keep my conversations with Merovan").uncheck();
+    await sees(page, "Nothing is kept any longer.");
+    await inspect("help-recording-off");
+    assert.deepEqual(await readdir(join(home, ".zeq-kg", "User_chat_archive")), []);
+
     await page.getByRole("link", { name: "My Graph" }).click();
     await sees(page, "Stay well");
   }));

@@ -23,6 +23,24 @@ struct ChatHistoryOptOutRequest {
 };
 VELMORA_RECORD(ChatHistoryOptOutRequest, session_id, opt_out)
 
+/// One archived conversation, by the name under which the list gives it.
+struct ArchiveName {
+    std::string session_id;
+    std::string filename;
+
+    static constexpr std::array REQUIRED{"session_id", "filename"};
+};
+VELMORA_RECORD(ArchiveName, session_id, filename)
+
+struct ChatHistoryDeleteRequest {
+    std::string session_id;
+    /// Only its last component counts, inside the graph's archive folder.
+    std::string filename;
+
+    static constexpr std::array REQUIRED{"session_id", "filename"};
+};
+VELMORA_RECORD(ChatHistoryDeleteRequest, session_id, filename)
+
 struct LiveThread {
     engine::Transcript history;
 };
@@ -42,6 +60,18 @@ LiveThread chat_resume(const Session& session, const SessionQuery&) {
 /// "New conversation": the live thread goes into the archive, and a new one begins.
 Ok chat_history_close(const Dialogue& dialogue, const ChatHistoryCloseRequest&) {
     CHAT_STORE.clear(dialogue->active_db);
+    return {};
+}
+
+/// The envelope as it is stored.
+Json view_chat_session(const Session& session, const http::Query<ArchiveName>& req) {
+    return http::unwrap(CHAT_STORE.read_archive(session->active_db, req.filename), 404);
+}
+
+Ok delete_chat_archive(const Session& session, const ChatHistoryDeleteRequest& req) {
+    if (!CHAT_STORE.delete_archive(session->active_db, req.filename)) {
+        throw HttpError(404, "Archive not found.");
+    }
     return {};
 }
 
@@ -70,6 +100,8 @@ Ok chat_history_opt_out(const Session& session, const ChatHistoryOptOutRequest& 
 void add_history_routes(http::Router& router) {
     router.get("/chat/resume", chat_resume);
     router.post("/chat/history/close", chat_history_close);
+    router.get("/chat/history/view", view_chat_session);
+    router.post("/chat/history/delete", delete_chat_archive);
     router.post("/chat/history/delete-live", delete_live_chat);
     router.get("/chat/history/preferences", chat_history_preferences);
     router.post("/chat/history/opt-out", chat_history_opt_out);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "http/url.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
@@ -63,6 +64,38 @@ TEST_F(ChatHistory, EverySessionOnTheGraphSharesTheThreadUntilItIsClosedOrDelete
     post("/chat/history/delete-live", {{"session_id", session}});
     EXPECT_THAT(resumed(session), IsEmpty());
     EXPECT_EQ(archives().size(), 1U);
+}
+
+TEST_F(ChatHistory, AnArchiveIsViewedAndDeletedOnlyInsideItsFolder) {
+    say(session, "Hello");
+    post("/chat/history/close", {{"session_id", session}});
+    const auto name = archives().at(0).string();
+    const auto stored = kit::read_file(settings::data_directory() / ARCHIVE / name);
+    const auto view = [&](std::string_view filename) {
+        return service.get(fmt::format("/chat/history/view?session_id={}&filename={}", session,
+                                       http::percent_encode(filename)));
+    };
+    EXPECT_EQ(view("../elsewhere/" + name).ok(), Json::parse(stored));
+
+    const auto outside = settings::data_directory() / "x.json";
+    kit::write_file(outside, "{}");
+    for (const auto* hostile : {"../../x.json", "/tmp/x.json", "../x.json", "", ".", ".."}) {
+        EXPECT_EQ(view(hostile).status, 404) << hostile;
+        EXPECT_EQ(
+            service.post("/chat/history/delete", {{"session_id", session}, {"filename", hostile}})
+                .status,
+            404)
+            << hostile;
+    }
+    EXPECT_TRUE(fs::exists(outside));
+
+    kit::write_file(settings::data_directory() / ARCHIVE / "broken.json", "{");
+    EXPECT_EQ(view("broken.json").status, 404);
+    post("/chat/history/delete", {{"session_id", session}, {"filename", name}});
+    EXPECT_EQ(
+        service.post("/chat/history/delete", {{"session_id", session}, {"filename", name}}).body,
+        R"({"detail":"Archive not found."})");
+    EXPECT_THAT(archives(), ElementsAre("broken.json"));
 }
 
 TEST_F(ChatHistory, SwitchingRecordingOffDeletesWhatWasKeptAndKeepsNothingNew) {

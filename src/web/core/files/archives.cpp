@@ -87,6 +87,25 @@ std::optional<fs::path> ConversationStore::archive_path(std::string_view active_
     return files::confine(folder.path(active_db), fs::path(filename).filename().string());
 }
 
+Result<Json> ConversationStore::read_archive(std::string_view active_db,
+                                             std::string_view filename) const {
+    const auto file = archive_path(active_db, filename);
+    if (!file || !fs::is_regular_file(fs::symlink_status(*file))) {
+        return Failure{"Archive not found."};
+    }
+    auto stored = read_json_file(*file);
+    if (!stored) return Failure{"The archive is not valid JSON."};
+    return *std::move(stored);
+}
+
+bool ConversationStore::delete_archive(std::string_view active_db,
+                                       std::string_view filename) const {
+    const auto file = archive_path(active_db, filename);
+    if (!file || !fs::is_regular_file(fs::symlink_status(*file))) return false;
+    files::remove(*file).or_throw();
+    return true;
+}
+
 std::string ConversationStore::generate_conversation_title(const Transcript& history) const {
     const auto own =
         lists::filter(history, [&](const Message& message) { return message.role == person.role; });

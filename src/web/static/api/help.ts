@@ -13,3 +13,17 @@ export interface ChatMessage {
 /** An empty message with an empty history asks for the opening line. */
 export const chatTurn = (session: Session, input: string, history: ChatMessage[]) =>
   session.post("/chat/turn", { body: { input, history } });
+
+/** The graph's live thread; empty while recording is off. */
+export const resumeChat = async (session: Session) =>
+  (await session.get("/chat/resume")).history as ChatMessage[];
+
+/** Archives the live thread, and begins a new one. */
+export const closeChat = (session: Session) => session.post("/chat/history/close");
+
+export const keepsNoChats = async (session: Session) =>
+  (await session.get("/chat/history/preferences")).opt_out;
+
+/** Switching recording off also deletes every conversation kept. */
+export const setKeepsNoChats = (session: Session, opt_out: boolean) =>
+  session.post("/chat/history/opt-out", { body: { opt_out } });

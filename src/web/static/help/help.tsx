@@ -2,7 +2,7 @@ import "../dialogue/dialogue.css";
 
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { type ChatMessage, type ChatReply, chatTurn } from "../api/help";
+import { type ChatMessage, type ChatReply, chatTurn, closeChat, resumeChat } from "../api/help";
 import { type Session, tabMemory } from "../api/session";
 import { Button } from "../components/controls";
 import { MessageBox } from "../components/message_box";
@@ -59,37 +59,62 @@ function Message({ session, said }: { session: Session; said: Said }) {
   );
 }
 
-/** The thread of this tab's session, which outlasts a reload. */
+/** The graph's live thread. This tab keeps what came with each reply, and outlasts a reload. */
 function useThread(session: Session) {
   const key = `velmora.help.${session.track}.${session.identity.contributor_tag}`;
-  const [thread, setThread] = useState<Said[]>(() => tabMemory.read<Said[]>(key) ?? []);
+  const [thread, setThread] = useState<Said[] | null>(() => tabMemory.read<Said[]>(key));
   const task = useTask();
 
-  async function say(input: string) {
-    const history = thread.map(({ role, content }) => ({ role, content }));
-    const shown = input.trim() ? [...thread, { role: "user" as const, content: input }] : thread;
+  function keep(said: Said[]) {
+    tabMemory.write(key, said);
+    setThread(said);
+  }
+
+  /** Sends the whole thread with the message; an empty one asks for the opening line. */
+  async function say(input: string, before: Said[] = thread ?? []) {
+    const history = before.map(({ role, content }) => ({ role, content }));
+    const shown = input.trim() ? [...before, { role: "user" as const, content: input }] : before;
     setThread(shown);
     const done = await task.run("Merovan is thinking", async () => {
       const reply = await chatTurn(session, input, history);
-      const after = [...shown, { role: "assistant" as const, content: reply.response, reply }];
-      tabMemory.write(key, after);
-      setThread(after);
+      keep([...shown, { role: "assistant", content: reply.response, reply }]);
     });
-    if (!done) setThread(thread);
+    if (!done) setThread(before);
     return done;
   }
-  return { thread, task, say };
+
+  /** The thread as the graph keeps it, or else the opening line of a new one. */
+  async function open() {
+    let stored: Said[] = [];
+    if (
+      !(await task.run(
+        "Opening the conversation",
+        async () => void (stored = await resumeChat(session)),
+      ))
+    )
+      return;
+    if (stored.length) keep(stored);
+    else await say("", []);
+  }
+
+  async function startAnew() {
+    if (await task.run("Keeping this conversation", () => closeChat(session).then(() => {}))) {
+      await say("", []);
+    }
+  }
+
+  return { thread: thread ?? [], opened: thread !== null, task, say, open, startAnew };
 }
 
 /** The conversation with the help assistant. It opens once the tab is first shown. */
 export function Help({ session, shown }: { session: Session; shown: boolean }) {
-  const { thread, task, say } = useThread(session);
+  const { thread, opened, task, say, open, startAnew } = useThread(session);
   const [draft, setDraft] = useState("");
   const box = useRef<HTMLTextAreaElement>(null);
   const log = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
-    if (shown && thread.length === 0 && !task.busy && !task.error) void say("");
+    if (shown && !opened && !task.busy) void open();
   }, [shown]);
   useEffect(() => log.current?.lastElementChild?.scrollIntoView(), [thread.length]);
 
@@ -133,6 +158,12 @@ export function Help({ session, shown }: { session: Session; shown: boolean }) {
             Send
           </Button>
         </form>
+        <div class="row spread">
+          <span />
+          <Button look="quiet" onClick={startAnew} disabled={task.busy}>
+            New conversation
+          </Button>
+        </div>
       </div>
     </div>
   );
