@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <filesystem>
+#include <ranges>
+
 #include "web/core/access/sessions.hpp"
 #include "web/core/files/archives.hpp"
 #include "web/core/files/usage.hpp"
@@ -41,6 +45,21 @@ struct ChatHistoryDeleteRequest {
 };
 VELMORA_RECORD(ChatHistoryDeleteRequest, session_id, filename)
 
+struct ChatHistoryContinueRequest {
+    std::string session_id;
+    /// Only its last component counts, inside the graph's archive folder.
+    std::string filename;
+
+    static constexpr std::array REQUIRED{"session_id", "filename"};
+};
+VELMORA_RECORD(ChatHistoryContinueRequest, session_id, filename)
+
+struct ContinuedThread {
+    std::string response = "Picking this back up.";
+    engine::Transcript history;
+};
+VELMORA_RECORD(ContinuedThread, response, history)
+
 struct LiveThread {
     engine::Transcript history;
 };
@@ -57,10 +76,48 @@ LiveThread chat_resume(const Session& session, const SessionQuery&) {
     return {CHAT_STORE.live.load(session->active_db)};
 }
 
+engine::Transcript history_of(const Json& stored) {
+    return read_what_fits<Archive>(stored).history;
+}
+
+/// The archive that the live thread was reopened from, while the thread still goes on from it: a
+/// close never writes a thread into an archive that it did not come from.
+std::string archive_continued(const VelmoraSession& session) {
+    const auto& name = session.dialogue_state.chat_continued_from;
+    if (name.empty()) return "";
+    const auto stored = CHAT_STORE.read_archive(session.active_db, name);
+    if (!stored) return "";
+    const auto before = history_of(*stored);
+    const auto live = CHAT_STORE.live.load(session.active_db);
+    const bool goes_on = before.size() <= live.size() &&
+                         std::ranges::equal(before, live | std::views::take(before.size()));
+    return goes_on ? name : "";
+}
+
+void close_live_thread(VelmoraSession& session) {
+    CHAT_STORE.clear(session.active_db, {.filename_override = archive_continued(session)});
+    session.dialogue_state.chat_continued_from.clear();
+}
+
 /// "New conversation": the live thread goes into the archive, and a new one begins.
 Ok chat_history_close(const Dialogue& dialogue, const ChatHistoryCloseRequest&) {
-    CHAT_STORE.clear(dialogue->active_db);
+    close_live_thread(dialogue.session());
     return {};
+}
+
+/// The thread in progress is closed first, so that reopening another loses nothing.
+ContinuedThread continue_chat_history(const Dialogue& dialogue,
+                                      const ChatHistoryContinueRequest& req) {
+    auto& session = dialogue.session();
+    http::unwrap(CHAT_STORE.read_archive(session.active_db, req.filename), 404);
+    close_live_thread(session);
+    // The close may just have written into this very archive.
+    auto history =
+        history_of(http::unwrap(CHAT_STORE.read_archive(session.active_db, req.filename), 404));
+    CHAT_STORE.live.save(session.active_db, history);
+    session.dialogue_state.chat_continued_from =
+        std::filesystem::path(req.filename).filename().string();
+    return {.history = std::move(history)};
 }
 
 /// The envelope as it is stored.
@@ -101,6 +158,7 @@ void add_history_routes(http::Router& router) {
     router.get("/chat/resume", chat_resume);
     router.post("/chat/history/close", chat_history_close);
     router.get("/chat/history/view", view_chat_session);
+    router.post("/chat/history/continue", continue_chat_history);
     router.post("/chat/history/delete", delete_chat_archive);
     router.post("/chat/history/delete-live", delete_live_chat);
     router.get("/chat/history/preferences", chat_history_preferences);

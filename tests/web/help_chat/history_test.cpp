@@ -66,6 +66,44 @@ TEST_F(ChatHistory, EverySessionOnTheGraphSharesTheThreadUntilItIsClosedOrDelete
     EXPECT_EQ(archives().size(), 1U);
 }
 
+TEST_F(ChatHistory, AReopenedConversationGoesBackIntoItsOwnArchiveAndLosesNothing) {
+    say(session, "Hello");
+    post("/chat/history/close", {{"session_id", session}});
+    const auto first = archives().at(0);
+    const auto reopen = [&] {
+        return post("/chat/history/continue", {{"session_id", session}, {"filename", first}});
+    };
+    const auto turns = [&](const fs::path& name) {
+        return Json::parse(kit::read_file(settings::data_directory() / ARCHIVE / name))
+            .at("turn_count");
+    };
+    EXPECT_EQ(reopen(), Json({{"response", "Picking this back up."},
+                              {"history",
+                               {{{"role", "user"}, {"content", "Hello"}},
+                                {{"role", "assistant"}, {"content", "Ask away."}}}}}));
+    say(session, "More");
+    post("/chat/history/close", {{"session_id", session}});
+    EXPECT_THAT(archives(), ElementsAre(first));
+    EXPECT_EQ(turns(first), 4);
+
+    reopen();
+    post("/chat/history/delete-live", {{"session_id", session}});
+    say(session, "Something else");
+    post("/chat/history/close", {{"session_id", session}});
+    ASSERT_EQ(archives().size(), 2U);
+    EXPECT_EQ(turns(first), 4);
+
+    say(session, "Never closed");
+    reopen();
+    EXPECT_EQ(archives().size(), 3U);
+    EXPECT_THAT(resumed(session), ElementsAre("Hello", "Ask away.", "More", "Ask away."));
+    EXPECT_EQ(
+        service.post("/chat/history/continue", {{"session_id", session}, {"filename", "gone.json"}})
+            .status,
+        404);
+    EXPECT_THAT(resumed(session), testing::SizeIs(4));
+}
+
 TEST_F(ChatHistory, AnArchiveIsViewedAndDeletedOnlyInsideItsFolder) {
     say(session, "Hello");
     post("/chat/history/close", {{"session_id", session}});

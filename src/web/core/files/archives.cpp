@@ -68,7 +68,9 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                    const Transcript& history, const std::string& title,
                    const ArchiveOptions& options) {
     const auto held = store.live.lock(active_db);
-    const auto reopened = store.archive_path(active_db, options.filename_override);
+    auto reopened = store.archive_path(active_db, options.filename_override);
+    // A reopened conversation whose archive has gone since is archived anew.
+    if (reopened && !fs::is_regular_file(*reopened)) reopened.reset();
     Archive archive{.archived_at = local_timestamp(),
                     .favourite = reopened && is_favourite(*reopened).value_or(false),
                     .turn_count = static_cast<int>(history.size()),
