@@ -60,6 +60,16 @@ struct ContinuedThread {
 };
 VELMORA_RECORD(ContinuedThread, response, history)
 
+struct ArchiveListing {
+    std::vector<Json> sessions;
+};
+VELMORA_RECORD(ArchiveListing, sessions)
+
+struct FavouriteMark {
+    bool favourite = false;
+};
+VELMORA_RECORD(FavouriteMark, favourite)
+
 struct LiveThread {
     engine::Transcript history;
 };
@@ -120,6 +130,16 @@ ContinuedThread continue_chat_history(const Dialogue& dialogue,
     return {.history = std::move(history)};
 }
 
+/// Listing is when the archives that are old and no favourites go.
+ArchiveListing get_chat_history(const Session& session, const SessionQuery&) {
+    CHAT_STORE.cleanup_old_archives(session->active_db);
+    return {CHAT_STORE.list_archives(session->active_db)};
+}
+
+FavouriteMark toggle_chat_favourite(const Session& session, const http::Query<ArchiveName>& req) {
+    return {http::unwrap(CHAT_STORE.toggle_favourite(session->active_db, req.filename), 404)};
+}
+
 /// The envelope as it is stored.
 Json view_chat_session(const Session& session, const http::Query<ArchiveName>& req) {
     return http::unwrap(CHAT_STORE.read_archive(session->active_db, req.filename), 404);
@@ -157,6 +177,8 @@ Ok chat_history_opt_out(const Session& session, const ChatHistoryOptOutRequest& 
 void add_history_routes(http::Router& router) {
     router.get("/chat/resume", chat_resume);
     router.post("/chat/history/close", chat_history_close);
+    router.get("/chat/history", get_chat_history);
+    router.post("/chat/history/favourite", toggle_chat_favourite);
     router.get("/chat/history/view", view_chat_session);
     router.post("/chat/history/continue", continue_chat_history);
     router.post("/chat/history/delete", delete_chat_archive);

@@ -104,6 +104,42 @@ TEST_F(ChatHistory, AReopenedConversationGoesBackIntoItsOwnArchiveAndLosesNothin
     EXPECT_THAT(resumed(session), testing::SizeIs(4));
 }
 
+TEST_F(ChatHistory, TheListIsNewestFirstAndForgetsOldArchivesButFavourites) {
+    EXPECT_EQ(get("/chat/history", session), Json({{"sessions", Json::array()}}));
+    say(session, "Hello");
+    post("/chat/history/close", {{"session_id", session}});
+    const auto name = archives().at(0).string();
+    const auto folder = settings::data_directory() / ARCHIVE;
+    kit::write_file(folder / "old.json", R"({"archived_at": "2020-01-01T00:00:00"})");
+    kit::write_file(folder / "kept.json", R"({"favourite": "yes", "title": 7})");
+    kit::write_file(folder / "broken.json", "{");
+    fs::create_directory(folder / "folder.json");
+    for (const auto* aged : {"old.json", "kept.json", "broken.json"}) {
+        fs::last_write_time(folder / aged,
+                            fs::file_time_type::clock::now() - std::chrono::days(91));
+    }
+    const auto favourite = [&](std::string_view filename) {
+        return service.post(
+            fmt::format("/chat/history/favourite?session_id={}&filename={}", session, filename));
+    };
+    EXPECT_EQ(favourite("x/" + name).ok(), Json({{"favourite", true}}));
+    EXPECT_EQ(favourite(name).ok(), Json({{"favourite", false}}));
+    EXPECT_EQ(favourite("broken.json").status, 404);
+
+    const auto listed = get("/chat/history", session).at("sessions");
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].at("filename"), name);
+    EXPECT_EQ(listed[0].at("turn_count"), 2);
+    EXPECT_EQ(listed[1], Json({{"filename", "kept.json"},
+                               {"archived_at", ""},
+                               {"title", 7},
+                               {"opening_line", ""},
+                               {"turn_count", 0},
+                               {"favourite", "yes"}}));
+    EXPECT_FALSE(fs::exists(folder / "old.json"));
+    EXPECT_TRUE(fs::exists(folder / "broken.json"));
+}
+
 TEST_F(ChatHistory, AnArchiveIsViewedAndDeletedOnlyInsideItsFolder) {
     say(session, "Hello");
     post("/chat/history/close", {{"session_id", session}});

@@ -100,6 +100,42 @@ Result<Json> ConversationStore::read_archive(std::string_view active_db,
     return *std::move(stored);
 }
 
+std::vector<Json> ConversationStore::list_archives(std::string_view active_db) const {
+    static const std::pair<const char*, Json> LISTED[] = {{"archived_at", ""},
+                                                          {"title", ""},
+                                                          {"opening_line", ""},
+                                                          {"turn_count", 0},
+                                                          {"favourite", false}};
+    std::vector<Json> listed;
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".json") || !entry.is_regular_file()) continue;
+        const auto stored = attempt([&] { return read_json_file(entry.path()); });
+        if (!stored || !*stored || !(*stored)->is_object()) continue;
+        Json item = Json::object({{"filename", name}});
+        for (const auto& [key, fallback] : LISTED) {
+            const auto given = json::field(**stored, key);
+            item[key] = given.absent() ? fallback : given.value();
+        }
+        listed.push_back(std::move(item));
+    }
+    std::ranges::stable_sort(listed, std::greater<>(),
+                             [](const Json& item) { return json::plain(item.at("archived_at")); });
+    return listed;
+}
+
+Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
+                                                 std::string_view filename) const {
+    const auto held = live.lock(active_db);
+    auto stored = read_archive(active_db, filename);
+    if (!stored) return stored.error();
+    if (!stored->is_object()) return Failure{"The archive is not valid JSON."};
+    const bool favourite = !json::field(*stored, "favourite").truthy();
+    (*stored)["favourite"] = favourite;
+    write_json_file(*archive_path(active_db, filename), *stored);
+    return favourite;
+}
+
 bool ConversationStore::delete_archive(std::string_view active_db,
                                        std::string_view filename) const {
     const auto file = archive_path(active_db, filename);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/foundation/transcript.hpp"
 #include "support/record.hpp"
@@ -49,6 +50,14 @@ struct ConversationStore {
     /// The stored envelope of one archive, every value as it is. Fails when the name is of no
     /// file of the folder, or the file is not JSON.
     Result<Json> read_archive(std::string_view active_db, std::string_view filename) const;
+
+    /// Each archive that can be read, newest first, as {"filename", "archived_at", "title",
+    /// "opening_line", "turn_count", "favourite"}: the values as they are stored, or their
+    /// defaults.
+    std::vector<Json> list_archives(std::string_view active_db) const;
+
+    /// Flips the mark, and gives the new one. Fails as `read_archive` does.
+    Result<bool> toggle_favourite(std::string_view active_db, std::string_view filename) const;
 
     /// Says whether there was such an archive.
     bool delete_archive(std::string_view active_db, std::string_view filename) const;
