@@ -76,6 +76,20 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
     const [archived] = await readdir(join(home, ".zeq-kg", "User_chat_archive"));
     assert.match(archived, /\.json$/);
 
+    await page.getByRole("button", { name: "Past conversations" }).click();
+    const past = page.getByRole("dialog", { name: "Past conversations" });
+    const kept = past.getByRole("listitem");
+    await sees(kept, "11 messages");
+    await past.getByRole("button", { name: /^Star / }).click();
+    await past.getByRole("button", { name: /^Unstar / }).waitFor();
+    await inspect("help-past-conversations");
+    await past.getByRole("button", { name: "Read" }).click();
+    await sees(past, "Add a branch: Stay well under Vitality");
+    await past.getByRole("button", { name: "Back to the list" }).click();
+    await past.getByRole("button", { name: "Continue" }).click();
+    await past.waitFor({ state: "detached" });
+    await sees(page.getByRole("article", { name: "You" }).first(), "Please test this maxim");
+
     await page.getByRole("link", { name: "Settings" }).click();
     await page.getByLabel("Keep my conversations with Merovan").uncheck();
     await sees(page, "Nothing is kept any longer.");

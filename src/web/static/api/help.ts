@@ -27,3 +27,32 @@ export const keepsNoChats = async (session: Session) =>
 /** Switching recording off also deletes every conversation kept. */
 export const setKeepsNoChats = (session: Session, opt_out: boolean) =>
   session.post("/chat/history/opt-out", { body: { opt_out } });
+
+/** An archived conversation, as the list gives it: its values as they were stored. */
+export interface ArchivedChat {
+  filename: string;
+  archived_at: string;
+  title: string;
+  opening_line: string;
+  turn_count: number;
+  favourite: unknown;
+}
+
+/** Newest first. Listing is also when old archives that are no favourites go. */
+export const listChats = async (session: Session) =>
+  (await session.get("/chat/history")).sessions as ArchivedChat[];
+
+export const toggleFavourite = async (session: Session, filename: string) =>
+  (await session.inQuery("POST", "/chat/history/favourite", { query: { filename } })).favourite;
+
+export const viewChat = async (session: Session, filename: string) =>
+  (await session.get("/chat/history/view", { query: { filename } })) as { history?: ChatMessage[] };
+
+/** The archive becomes the live thread again; the one in progress is archived first. */
+export const continueChat = async (session: Session, filename: string) =>
+  (await session.post("/chat/history/continue", { body: { filename } })).history as ChatMessage[];
+
+export const deleteChat = (session: Session, filename: string) =>
+  session.post("/chat/history/delete", { body: { filename } });
+
+export const deleteLiveChat = (session: Session) => session.post("/chat/history/delete-live");

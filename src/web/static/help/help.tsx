@@ -2,7 +2,14 @@ import "../dialogue/dialogue.css";
 
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { type ChatMessage, type ChatReply, chatTurn, closeChat, resumeChat } from "../api/help";
+import {
+  type ChatMessage,
+  type ChatReply,
+  chatTurn,
+  closeChat,
+  deleteLiveChat,
+  resumeChat,
+} from "../api/help";
 import { type Session, tabMemory } from "../api/session";
 import { Button } from "../components/controls";
 import { MessageBox } from "../components/message_box";
@@ -11,6 +18,7 @@ import { Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { splitAtFootnote } from "../dialogue/answer";
 import { VerdictCard } from "../dialogue/verdict";
+import { PastConversations } from "./archive";
 
 /** A message, and for the assistant's the whole reply that it came with. */
 type Said = ChatMessage & { reply?: ChatReply };
@@ -103,12 +111,31 @@ function useThread(session: Session) {
     }
   }
 
-  return { thread: thread ?? [], opened: thread !== null, task, say, open, startAnew };
+  async function forget() {
+    if (
+      await task.run("Deleting this conversation", () => deleteLiveChat(session).then(() => {}))
+    ) {
+      await say("", []);
+    }
+  }
+
+  return {
+    thread: thread ?? [],
+    opened: thread !== null,
+    task,
+    say,
+    open,
+    startAnew,
+    forget,
+    /** Puts a reopened conversation in place of this one. */
+    reopened: (history: ChatMessage[]) => keep(history),
+  };
 }
 
 /** The conversation with the help assistant. It opens once the tab is first shown. */
 export function Help({ session, shown }: { session: Session; shown: boolean }) {
-  const { thread, opened, task, say, open, startAnew } = useThread(session);
+  const { thread, opened, task, say, open, startAnew, forget, reopened } = useThread(session);
+  const [browsing, setBrowsing] = useState(false);
   const [draft, setDraft] = useState("");
   const box = useRef<HTMLTextAreaElement>(null);
   const log = useRef<HTMLDivElement>(null);
@@ -159,11 +186,28 @@ export function Help({ session, shown }: { session: Session; shown: boolean }) {
           </Button>
         </form>
         <div class="row spread">
-          <span />
-          <Button look="quiet" onClick={startAnew} disabled={task.busy}>
-            New conversation
+          <Button look="quiet" onClick={() => setBrowsing(true)} disabled={task.busy}>
+            Past conversations
           </Button>
+          <div class="row">
+            <Button look="quiet" onClick={forget} disabled={task.busy}>
+              Delete this conversation
+            </Button>
+            <Button look="quiet" onClick={startAnew} disabled={task.busy}>
+              New conversation
+            </Button>
+          </div>
         </div>
+        {browsing && (
+          <PastConversations
+            session={session}
+            onClose={() => setBrowsing(false)}
+            onContinue={(history) => {
+              setBrowsing(false);
+              reopened(history);
+            }}
+          />
+        )}
       </div>
     </div>
   );

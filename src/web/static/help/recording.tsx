@@ -12,12 +12,18 @@ export const ABOUT_RECORDING =
 function Switch(props: { session: Session; keepsNone: boolean }) {
   const [keepsNone, setKeepsNone] = useState(props.keepsNone);
   const task = useTask();
-  const change = (keep: boolean) =>
-    task.run(keep ? "Switching recording on" : "Deleting your conversations", async () => {
-      await setKeepsNoChats(props.session, !keep);
-      setKeepsNone(!keep);
-      return keep ? "Conversations are kept from now on." : "Nothing is kept any longer.";
-    });
+  /** Shown at once, and put back if the service did not take it. */
+  async function change(keep: boolean) {
+    setKeepsNone(!keep);
+    const done = await task.run(
+      keep ? "Switching recording on" : "Deleting your conversations",
+      async () => {
+        await setKeepsNoChats(props.session, !keep);
+        return keep ? "Conversations are kept from now on." : "Nothing is kept any longer.";
+      },
+    );
+    if (!done) setKeepsNone(keep);
+  }
   return (
     <>
       <Checkbox
