@@ -9,17 +9,23 @@ import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
+import { GraphHealth } from "../health/health";
 import { Help } from "../help/help";
 
-type Tab = "Test" | "Decide" | "Merovan" | "Settings";
+type Tab = "Test" | "Decide" | "Health" | "Merovan" | "Settings";
+
+const TABS: Record<string, Tab> = {
+  "#decide": "Decide",
+  "#health": "Health",
+  "#help": "Merovan",
+  "#settings": "Settings",
+};
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
-  if (hash === "#decide") return "Decide";
-  if (hash === "#help") return "Merovan";
-  return hash === "#settings" ? "Settings" : "Test";
+  return TABS[hash] ?? "Test";
 }
 
 /** Nothing when the person has been sent to set up first. */
@@ -53,6 +59,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
             </Dialogue>
           </div>
           {tab === "Decide" && <Decide session={session} />}
+          {tab === "Health" && <GraphHealth session={session} />}
           <div hidden={tab !== "Merovan"}>
             <Help session={session} shown={tab === "Merovan"} />
           </div>
