@@ -14,6 +14,7 @@
 #include "web/graph_editing/routes.hpp"
 #include "web/graph_health/routes.hpp"
 #include "web/groups/routes.hpp"
+#include "web/help_chat/routes.hpp"
 #include "web/identities/routes.hpp"
 #include "web/mediation/routes.hpp"
 #include "web/opening/routes.hpp"
@@ -40,6 +41,7 @@ http::Router route_table() {
     decide::add_routes(router);
     mediation::add_routes(router);
     org_law::add_routes(router);
+    help_chat::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
