@@ -68,7 +68,9 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                    const Transcript& history, const std::string& title,
                    const ArchiveOptions& options) {
     const auto held = store.live.lock(active_db);
-    const auto reopened = store.archive_path(active_db, options.filename_override);
+    auto reopened = store.archive_path(active_db, options.filename_override);
+    // A reopened conversation whose archive has gone since is archived anew.
+    if (reopened && !fs::is_regular_file(*reopened)) reopened.reset();
     Archive archive{.archived_at = local_timestamp(),
                     .favourite = reopened && is_favourite(*reopened).value_or(false),
                     .turn_count = static_cast<int>(history.size()),
@@ -85,6 +87,61 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
 std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
                                                         std::string_view filename) const {
     return files::confine(folder.path(active_db), fs::path(filename).filename().string());
+}
+
+Result<Json> ConversationStore::read_archive(std::string_view active_db,
+                                             std::string_view filename) const {
+    const auto file = archive_path(active_db, filename);
+    if (!file || !fs::is_regular_file(fs::symlink_status(*file))) {
+        return Failure{"Archive not found."};
+    }
+    auto stored = read_json_file(*file);
+    if (!stored) return Failure{"The archive is not valid JSON."};
+    return *std::move(stored);
+}
+
+std::vector<Json> ConversationStore::list_archives(std::string_view active_db) const {
+    static const std::pair<const char*, Json> LISTED[] = {{"archived_at", ""},
+                                                          {"title", ""},
+                                                          {"opening_line", ""},
+                                                          {"turn_count", 0},
+                                                          {"favourite", false}};
+    std::vector<Json> listed;
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".json") || !entry.is_regular_file()) continue;
+        const auto stored = attempt([&] { return read_json_file(entry.path()); });
+        if (!stored || !*stored || !(*stored)->is_object()) continue;
+        Json item = Json::object({{"filename", name}});
+        for (const auto& [key, fallback] : LISTED) {
+            const auto given = json::field(**stored, key);
+            item[key] = given.absent() ? fallback : given.value();
+        }
+        listed.push_back(std::move(item));
+    }
+    std::ranges::stable_sort(listed, std::greater<>(),
+                             [](const Json& item) { return json::plain(item.at("archived_at")); });
+    return listed;
+}
+
+Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
+                                                 std::string_view filename) const {
+    const auto held = live.lock(active_db);
+    auto stored = read_archive(active_db, filename);
+    if (!stored) return stored.error();
+    if (!stored->is_object()) return Failure{"The archive is not valid JSON."};
+    const bool favourite = !json::field(*stored, "favourite").truthy();
+    (*stored)["favourite"] = favourite;
+    write_json_file(*archive_path(active_db, filename), *stored);
+    return favourite;
+}
+
+bool ConversationStore::delete_archive(std::string_view active_db,
+                                       std::string_view filename) const {
+    const auto file = archive_path(active_db, filename);
+    if (!file || !fs::is_regular_file(fs::symlink_status(*file))) return false;
+    files::remove(*file).or_throw();
+    return true;
 }
 
 std::string ConversationStore::generate_conversation_title(const Transcript& history) const {

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/foundation/transcript.hpp"
 #include "support/record.hpp"
+#include "support/result.hpp"
 #include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
@@ -44,6 +46,21 @@ struct ConversationStore {
     /// The file of the folder that the last component of `filename` names. It need not exist.
     std::optional<std::filesystem::path> archive_path(std::string_view active_db,
                                                       std::string_view filename) const;
+
+    /// The stored envelope of one archive, every value as it is. Fails when the name is of no
+    /// file of the folder, or the file is not JSON.
+    Result<Json> read_archive(std::string_view active_db, std::string_view filename) const;
+
+    /// Each archive that can be read, newest first, as {"filename", "archived_at", "title",
+    /// "opening_line", "turn_count", "favourite"}: the values as they are stored, or their
+    /// defaults.
+    std::vector<Json> list_archives(std::string_view active_db) const;
+
+    /// Flips the mark, and gives the new one. Fails as `read_archive` does.
+    Result<bool> toggle_favourite(std::string_view active_db, std::string_view filename) const;
+
+    /// Says whether there was such an archive.
+    bool delete_archive(std::string_view active_db, std::string_view filename) const;
 
     /// By the model; failing that, the person's first words.
     std::string generate_conversation_title(const engine::Transcript& history) const;

@@ -6,6 +6,7 @@ import { Button, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Card, Dialog } from "../components/surfaces";
 import { Load, Progress, type Task, useTask } from "../components/task";
+import { ABOUT_RECORDING, Recording } from "../help/recording";
 import { ABOUT_CALIBRATION, Calibration } from "./calibration";
 import { KeyFields, NO_KEY } from "./key_fields";
 
@@ -200,6 +201,9 @@ export function Settings({ session, status, onSaved }: KeyFormProps) {
         <Load doing="Loading" load={() => account.readLedger(session)}>
           {(content) => <Ledger content={content} />}
         </Load>
+      </Card>
+      <Card title="Conversations with Merovan" about={ABOUT_RECORDING}>
+        <Recording session={session} />
       </Card>
       <Card
         title="Your graph"

@@ -20,6 +20,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     Tree: "/tree",
     Audit: "/audit",
     Health: "/app#health",
+    Merovan: "/app#help",
     Settings: "/app#settings",
   },
   organization: {

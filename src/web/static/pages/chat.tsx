@@ -10,12 +10,14 @@ import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 import { GraphHealth } from "../health/health";
+import { Help } from "../help/help";
 
-type Tab = "Test" | "Decide" | "Health" | "Settings";
+type Tab = "Test" | "Decide" | "Health" | "Merovan" | "Settings";
 
 const TABS: Record<string, Tab> = {
   "#decide": "Decide",
   "#health": "Health",
+  "#help": "Merovan",
   "#settings": "Settings",
 };
 
@@ -58,6 +60,9 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
           </div>
           {tab === "Decide" && <Decide session={session} />}
           {tab === "Health" && <GraphHealth session={session} />}
+          <div hidden={tab !== "Merovan"}>
+            <Help session={session} shown={tab === "Merovan"} />
+          </div>
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}
