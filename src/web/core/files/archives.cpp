@@ -80,7 +80,71 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                     json::encode(archive));
 }
 
+std::string quoted(std::string_view filename) {
+    return fmt::format("\"{}\"", fs::path(filename).filename().string());
+}
+
+/// Only what the file holds answers; a file that cannot be read at all still throws.
+Result<Json> parse_archive_file(const std::optional<fs::path>& file, std::string_view filename) {
+    const auto missing = Failure{"No archive named " + quoted(filename) + "."};
+    if (!file) return missing;
+    const auto content = files::read(*file, files::FinalLink::Refuse).value();
+    if (!content) return missing;
+    auto parsed = json::parse(*content);
+    if (!parsed) return Failure{quoted(filename) + " is not valid JSON: " + parsed.error().message};
+    return std::move(*parsed);
+}
+
+ArchiveEntry entry_of(const std::string& filename, const Json& envelope) {
+    const auto given_or = [&](std::string_view key, Json fallback) {
+        const auto found = json::field(envelope, key);
+        return found.absent() ? fallback : found.value();
+    };
+    return {.filename = filename,
+            .archived_at = json::field(envelope, "archived_at").text_or(),
+            .title = json::field(envelope, "title").text_or(),
+            .opening_line = json::field(envelope, "opening_line").text_or(),
+            .turn_count = given_or("turn_count", 0),
+            .favourite = given_or("favourite", false)};
+}
+
 }  // namespace
+
+std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view active_db) const {
+    std::vector<ArchiveEntry> listing;
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".json")) continue;
+        const auto stored = attempt([&] { return read_json_file(entry.path()); });
+        if (!stored || !*stored || !(*stored)->is_object()) continue;
+        listing.push_back(entry_of(name, **stored));
+    }
+    std::ranges::stable_sort(listing, std::ranges::greater(), &ArchiveEntry::archived_at);
+    return listing;
+}
+
+Result<Json> ConversationStore::read_archive(std::string_view active_db,
+                                             std::string_view filename) const {
+    return parse_archive_file(archive_path(active_db, filename), filename);
+}
+
+Result<Json> ConversationStore::read_envelope(std::string_view active_db,
+                                              std::string_view filename) const {
+    auto stored = read_archive(active_db, filename);
+    if (stored && !stored->is_object()) return Failure{quoted(filename) + " holds no archive."};
+    return stored;
+}
+
+Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
+                                                 std::string_view filename) const {
+    const auto held = live.lock(active_db);
+    auto envelope = read_envelope(active_db, filename);
+    if (!envelope) return envelope.error();
+    const bool starred = !json::field(*envelope, "favourite").truthy();
+    (*envelope)["favourite"] = starred;
+    write_json_file(*archive_path(active_db, filename), *envelope);
+    return starred;
+}
 
 std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
                                                         std::string_view filename) const {
