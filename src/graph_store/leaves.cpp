@@ -95,9 +95,8 @@ bool release_leaf(const Database& graph, std::string_view leaf_id) {
 }
 
 bool confirm_leaf_dormant(const Database& graph, std::string_view leaf_id, std::int64_t at_ms) {
-    return graph.exists(
-        "MATCH (p:Project {id: $id}) SET p.last_confirmed_at = $ts RETURN p.id",
-        {{"id", leaf_id}, {"ts", at_ms}});
+    return graph.exists("MATCH (p:Project {id: $id}) SET p.last_confirmed_at = $ts RETURN p.id",
+                        {{"id", leaf_id}, {"ts", at_ms}});
 }
 
 bool delete_leaf(const Database& graph, std::string_view leaf_id) {

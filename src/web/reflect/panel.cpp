@@ -96,9 +96,8 @@ Extraction reflect_extract(const Dialogue& dialogue, const ReflectExtractRequest
     const auto transcript = engine::render_transcript(
         state.think.history,
         {.speakers = {{engine::PHILOSOPHER_ROLE, "Philosopher"}}, .window = TRANSCRIPT_WINDOW});
-    const auto summary =
-        engine::ask_text(fill(prompts::reflect_summary, {{"transcript", transcript}}),
-                         light(120, false));
+    const auto summary = engine::ask_text(
+        fill(prompts::reflect_summary, {{"transcript", transcript}}), light(120, false));
     if (summary) state.reflect_context_summary = *summary;
     return extract(req.intent, transcript);
 }
@@ -133,10 +132,10 @@ ThinkTurnResponse continue_reflect_history(const ActiveDialogue& dialogue,
     // Archiving the live conversation may have rewritten this very archive.
     const auto archive = reopened();
     const auto filename = std::filesystem::path(req.filename).filename().string();
-    prime_reflect(session, driver, brief,
-                  {.history = archive.history,
-                   .turns_at_resume =
-                       archive.proposals_found.value_or(0) != 0 ? archive.history.size() : 0});
+    prime_reflect(
+        session, driver, brief,
+        {.history = archive.history,
+         .turns_at_resume = archive.proposals_found.value_or(0) != 0 ? archive.history.size() : 0});
     state.think.continued_from_archive = filename;
     state.build_test_offer = {};
     REFLECT_STORE.live.save(db, archive.history);

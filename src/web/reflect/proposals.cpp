@@ -112,8 +112,7 @@ const ProposalTrack ORG_REFLECT_TRACK{
     },
     .refine_tag = "ORG THINK REFINE",
     .tag_prefix = "orgthink",
-    .summary_end =
-        " to your section of the graph. You can fine-tune anything from My Commitments.",
+    .summary_end = " to your section of the graph. You can fine-tune anything from My Commitments.",
 };
 
 std::optional<std::vector<Json>> parse_llm_json_array(const inference::Reply& raw,

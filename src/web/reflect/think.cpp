@@ -39,7 +39,8 @@ std::string gap_context(const graph_store::KuzuDriver& driver) {
         "Active graph gap: {} domain is under {} strain in this person's decision history but has "
         "{}. The graph cannot currently ground reasoning here.",
         gap.bough_label, to_word(gap.strain),
-        gap.tier == 1 ? "no declared commitments" : "commitments declared but no concrete activities");
+        gap.tier == 1 ? "no declared commitments"
+                      : "commitments declared but no concrete activities");
 }
 
 std::string write_opening(const VelmoraSession& session, const graph_store::KuzuDriver& driver,
@@ -67,8 +68,8 @@ ThinkTurnResponse think_start(const ActiveDialogue& dialogue, const ThinkStartRe
     const auto brief = conversation::think_graph_brief(driver);
     REFLECT_STORE.cleanup_old_archives(db);
     if (req.reset) {
-        REFLECT_STORE.clear(db,
-                            {.filename_override = std::exchange(state.think.continued_from_archive, "")});
+        REFLECT_STORE.clear(
+            db, {.filename_override = std::exchange(state.think.continued_from_archive, "")});
     }
     auto history = req.reset ? engine::Transcript{} : REFLECT_STORE.live.load(db);
     const bool resuming = !history.empty();
@@ -194,7 +195,8 @@ ThinkTurnResponse think_close(const ActiveDialogue& dialogue, const ThinkCloseRe
     }
     auto review =
         engine::think::run_graph_augmentation_react(new_turns, driver, session.contributor_tag);
-    if (review.failure) console::line("[THINK CLOSE] the review broke off: {}", review.failure->message);
+    if (review.failure)
+        console::line("[THINK CLOSE] the review broke off: {}", review.failure->message);
     think.proposals = std::move(review.proposals);
     REFLECT_STORE.clear(db, {.filename_override = continued,
                              .proposals_found = static_cast<int>(think.proposals.size())});
