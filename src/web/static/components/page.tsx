@@ -12,7 +12,12 @@ export function mount(page: ComponentChildren) {
 }
 
 const PLACES: Record<Track, Record<string, string>> = {
-  individual: { Test: "/app#test", "My Graph": "/nodes", Settings: "/app#settings" },
+  individual: {
+    Test: "/app#test",
+    Build: "/app#build",
+    "My Graph": "/nodes",
+    Settings: "/app#settings",
+  },
   organization: { Test: "/moral", "My Commitments": "/nodes" },
 };
 

@@ -8,13 +8,15 @@ import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Dialogue } from "../dialogue/dialogue";
+import { Build } from "../reflect/build";
 
-type Tab = "Test" | "Settings";
+type Tab = "Test" | "Build" | "Settings";
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
+  if (hash === "#build") return "Build";
   return hash === "#settings" ? "Settings" : "Test";
 }
 
@@ -25,6 +27,9 @@ async function openSession() {
 }
 
 function Tabs({ session, tab }: { session: Session; tab: Tab }) {
+  // Once opened, the Build tab stays, so that its check-in is asked once and its talk kept.
+  const [built, setBuilt] = useState(false);
+  useEffect(() => void (tab === "Build" && setBuilt(true)), [tab]);
   return (
     <Load doing="Opening your graph" load={() => keyStatus(session.keyOwner)}>
       {(status, reload) => (
@@ -48,6 +53,11 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {(built || tab === "Build") && (
+            <div hidden={tab !== "Build"}>
+              <Build session={session} />
+            </div>
+          )}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}

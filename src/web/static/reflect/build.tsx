@@ -1,0 +1,84 @@
+import { useState } from "preact/hooks";
+
+import * as reflect from "../api/reflect";
+import type { Session } from "../api/session";
+import { Button } from "../components/controls";
+import { Card, Notice } from "../components/surfaces";
+import { Progress, useTask } from "../components/task";
+import { offerDraft } from "../dialogue/conversation";
+import { Archive } from "./archive";
+import { Checkin } from "./checkin";
+import { CLOSED, type ReflectState, Reflect, opened } from "./conversation";
+
+/** Carries the conversation over into Test, or names the two options for Decide. */
+function NextStep({ session }: { session: Session }) {
+  const task = useTask();
+  const [options, setOptions] = useState<{ optionA: string; optionB: string }>();
+  const toTest = () =>
+    task.run("Finding the maxim", async () => {
+      const { maxim } = await reflect.extractIntent(session, "test");
+      if (!maxim) return "No maxim stands out in this conversation yet.";
+      offerDraft(session, `/test virtue ${maxim}`);
+      location.hash = "#test";
+    });
+  const toDecide = () =>
+    task.run("Finding the options", async () => {
+      const found = await reflect.extractIntent(session, "decide");
+      if (!found.optionA && !found.optionB) return "No two options stand out yet.";
+      setOptions(found);
+    });
+  return (
+    <div class="stack">
+      <div class="row">
+        <Button onClick={toTest} disabled={task.busy}>
+          Test a maxim from this
+        </Button>
+        <Button onClick={toDecide} disabled={task.busy}>
+          Weigh the options
+        </Button>
+      </div>
+      <Progress task={task} />
+      {options && (
+        <Notice>
+          <p>
+            You are choosing between <strong>{options.optionA}</strong> and{" "}
+            <strong>{options.optionB}</strong>.
+          </p>
+        </Notice>
+      )}
+    </div>
+  );
+}
+
+/** Reflect over the person's own graph, its archive, and the monthly check-in. */
+export function Build({ session }: { session: Session }) {
+  const [state, setState] = useState(CLOSED);
+  const [archived, setArchived] = useState(0);
+  const change = (next: ReflectState) => {
+    if (state.open && !next.open) setArchived(archived + 1);
+    setState(next);
+  };
+  return (
+    <div class="stack loose">
+      <header class="stack tight">
+        <h1>Build</h1>
+        <p class="lead">
+          Think aloud with the philosopher. When you close the conversation, it proposes Branches
+          that your graph does not hold yet.
+        </p>
+      </header>
+      <Checkin session={session} />
+      <Card title="Reflect">
+        <Reflect session={session} mode="think" state={state} onChange={change} />
+        {state.messages.length > 1 && <NextStep session={session} />}
+      </Card>
+      <Card title="Past conversations">
+        <Archive
+          session={session}
+          version={archived}
+          onContinue={(turn) => setState(opened(turn))}
+        />
+      </Card>
+    </div>
+  );
+}

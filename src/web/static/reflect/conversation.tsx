@@ -1,0 +1,236 @@
+import "./reflect.css";
+
+import { useState } from "preact/hooks";
+
+import * as reflect from "../api/reflect";
+import type { Session } from "../api/session";
+import { Button, Form, TextArea } from "../components/controls";
+import { RichText } from "../components/rich_text";
+import { Badge, Notice } from "../components/surfaces";
+import { Progress, type Task, useTask } from "../components/task";
+
+/** The organisational conversation ends with this line, which is for the page and not the person. */
+const NARRATIVE_COMPLETE = "[NARRATIVE_COMPLETE]";
+
+export interface ReflectState {
+  messages: reflect.Message[];
+  /** Waiting for review; null when there are none. */
+  proposals: reflect.Proposal[] | null;
+  graphNodes: reflect.ThinkTurn["graph_nodes"];
+  routing: reflect.ThinkTurn["routing_suggestion"];
+  /** What the last close or commit said. */
+  outcome: string;
+  open: boolean;
+}
+
+export const CLOSED: ReflectState = {
+  messages: [],
+  proposals: null,
+  graphNodes: null,
+  routing: null,
+  outcome: "",
+  open: false,
+};
+
+/** A conversation as a start, a reopening or a turn leaves it. */
+export function opened(turn: reflect.ThinkTurn, before: reflect.Message[] = []): ReflectState {
+  const messages = turn.resumed
+    ? turn.history
+    : [...before, { role: "philosopher", content: turn.response }];
+  return { ...CLOSED, messages, graphNodes: turn.graph_nodes, open: true };
+}
+
+function Message({ message }: { message: reflect.Message }) {
+  if (message.role === "person") {
+    return (
+      <article class="message own" aria-label="You">
+        {message.content}
+      </article>
+    );
+  }
+  const text = message.content.replace(NARRATIVE_COMPLETE, "").trim();
+  return (
+    <article class="message stack" aria-label="Velmora">
+      <RichText text={text} />
+    </article>
+  );
+}
+
+function GraphNodes({ nodes }: { nodes: NonNullable<reflect.ThinkTurn["graph_nodes"]> }) {
+  return (
+    <details>
+      <summary class="muted small">What the philosopher sees in your graph</summary>
+      <div class="graph-nodes">
+        {nodes.branches.map(({ name, bough_label }) => (
+          <Badge>
+            {name} · {bough_label}
+          </Badge>
+        ))}
+        {nodes.leaves.map((name) => (
+          <Badge tone="good">{name}</Badge>
+        ))}
+      </div>
+    </details>
+  );
+}
+
+interface ProposalsProps {
+  proposals: reflect.Proposal[];
+  task: Task;
+  onRefine: (request: string) => Promise<unknown>;
+  onCommit: () => void;
+}
+
+function Proposals({ proposals, task, onRefine, onCommit }: ProposalsProps) {
+  const [request, setRequest] = useState("");
+  return (
+    <div class="stack">
+      <h3>Proposed Branches</h3>
+      <table class="proposals">
+        <thead>
+          <tr>
+            <th>Name</th>
+            <th>Description</th>
+            <th>Bough</th>
+          </tr>
+        </thead>
+        <tbody>
+          {proposals.map((proposal) => (
+            <tr>
+              <td>{proposal.name}</td>
+              <td>{proposal.description}</td>
+              <td>
+                {proposal.basal_connections.map((id) => id.replace(/^BOUGH_/, "")).join(", ")}
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <Form onSubmit={() => void onRefine(request).then(() => setRequest(""))}>
+        <TextArea
+          label="Change something"
+          hint="For instance: drop the second one, or call the first one ‘Ring my sister’."
+          value={request}
+          onChange={setRequest}
+        />
+        <div class="row">
+          <Button disabled={task.busy || !request.trim()}>Refine</Button>
+          <Button look="primary" onClick={onCommit} disabled={task.busy}>
+            Add them to my graph
+          </Button>
+        </div>
+      </Form>
+    </div>
+  );
+}
+
+interface ReflectProps {
+  session: Session;
+  mode: reflect.ReflectMode;
+  state: ReflectState;
+  onChange: (state: ReflectState) => void;
+  /** Offered beside a suggestion to go on to Decide. */
+  onRoute?: () => void;
+}
+
+/** The conversation, its close, and the review of what it proposes. */
+export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProps) {
+  const task = useTask();
+  const [draft, setDraft] = useState("");
+  const finished = state.messages.at(-1)?.content.includes(NARRATIVE_COMPLETE);
+
+  const start = (reset: boolean) =>
+    task.run("Opening the conversation", async () =>
+      onChange(opened(await reflect.startReflect(session, mode, reset))),
+    );
+  const send = () =>
+    task.run("The philosopher is thinking", async () => {
+      const input = draft.trim();
+      const turn = await reflect.reflectTurn(session, mode, input);
+      setDraft("");
+      onChange({
+        ...state,
+        messages: [
+          ...state.messages,
+          { role: "person", content: input },
+          { role: "philosopher", content: turn.response },
+        ],
+        routing: turn.routing_suggestion ?? state.routing,
+      });
+    });
+  const reviewed = (turn: reflect.ThinkTurn) =>
+    onChange({
+      ...state,
+      open: false,
+      proposals: turn.phase === "REVIEW" ? (turn.proposals ?? []) : null,
+      outcome: turn.response,
+    });
+  const close = () =>
+    task.run("Reviewing the conversation", async () =>
+      reviewed(await reflect.closeReflect(session, mode)),
+    );
+  const refine = (request: string) =>
+    task.run("Revising the proposals", async () =>
+      reviewed(await reflect.refineProposals(session, mode, request)),
+    );
+  const commit = () =>
+    task.run("Adding them to your graph", async () => {
+      const turn = await reflect.commitProposals(session, mode);
+      onChange({ ...state, proposals: null, outcome: turn.response });
+    });
+
+  return (
+    <div class="reflect stack">
+      {state.graphNodes && <GraphNodes nodes={state.graphNodes} />}
+      <div class="log stack" role="log" aria-label="Reflect conversation">
+        {state.messages.map((message) => (
+          <Message message={message} />
+        ))}
+      </div>
+      {state.routing && (
+        <Notice tone="caution">
+          <div class="stack tight">
+            <p>
+              You seem to be choosing between options
+              {state.routing.summary ? `: ${state.routing.summary}` : ""}. Decide is made for that.
+            </p>
+            {onRoute && (
+              <div>
+                <Button onClick={onRoute}>Take this to Decide</Button>
+              </div>
+            )}
+          </div>
+        </Notice>
+      )}
+      {state.outcome && <Notice>{state.outcome}</Notice>}
+      <Progress task={task} />
+      {state.proposals && state.proposals.length > 0 && (
+        <Proposals proposals={state.proposals} task={task} onRefine={refine} onCommit={commit} />
+      )}
+      {state.open ? (
+        <Form onSubmit={send}>
+          <TextArea label="Your reply" value={draft} onChange={setDraft} />
+          <div class="row">
+            <Button look="primary" disabled={task.busy}>
+              Send
+            </Button>
+            <Button look={finished ? "primary" : undefined} onClick={close} disabled={task.busy}>
+              Close and review
+            </Button>
+            {mode === "think" && (
+              <Button look="quiet" onClick={() => start(true)} disabled={task.busy}>
+                Start afresh
+              </Button>
+            )}
+          </div>
+        </Form>
+      ) : (
+        <div>
+          <Button look="primary" onClick={() => start(false)} disabled={task.busy}>
+            {mode === "think" ? "Reflect on my graph" : "Reflect on my role"}
+          </Button>
+        </div>
+      )}
+    </div>
+  );
+}
