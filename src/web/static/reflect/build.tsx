@@ -70,7 +70,7 @@ export function Build({ session }: { session: Session }) {
       <Checkin session={session} />
       <Card title="Reflect">
         <Reflect session={session} mode="think" state={state} onChange={change} />
-        {state.messages.length > 1 && <NextStep session={session} />}
+        {state.open && state.messages.length > 1 && <NextStep session={session} />}
       </Card>
       <Card title="Past conversations">
         <Archive

@@ -2,6 +2,7 @@ import "./reflect.css";
 
 import { useState } from "preact/hooks";
 
+import { BOUGHS } from "../api/ends";
 import * as reflect from "../api/reflect";
 import type { Session } from "../api/session";
 import { Button, Form, TextArea } from "../components/controls";
@@ -39,6 +40,8 @@ export function opened(turn: reflect.ThinkTurn, before: reflect.Message[] = []):
     : [...before, { role: "philosopher", content: turn.response }];
   return { ...CLOSED, messages, graphNodes: turn.graph_nodes, open: true };
 }
+
+const boughName = (id: string) => BOUGHS.find((bough) => bough.id === id)?.name ?? id;
 
 function Message({ message }: { message: reflect.Message }) {
   if (message.role === "person") {
@@ -99,9 +102,7 @@ function Proposals({ proposals, task, onRefine, onCommit }: ProposalsProps) {
             <tr>
               <td>{proposal.name}</td>
               <td>{proposal.description}</td>
-              <td>
-                {proposal.basal_connections.map((id) => id.replace(/^BOUGH_/, "")).join(", ")}
-              </td>
+              <td>{proposal.basal_connections.map(boughName).join(", ")}</td>
             </tr>
           ))}
         </tbody>
@@ -225,11 +226,13 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
           </div>
         </Form>
       ) : (
-        <div>
-          <Button look="primary" onClick={() => start(false)} disabled={task.busy}>
-            {mode === "think" ? "Reflect on my graph" : "Reflect on my role"}
-          </Button>
-        </div>
+        !state.proposals?.length && (
+          <div>
+            <Button look="primary" onClick={() => start(false)} disabled={task.busy}>
+              {mode === "think" ? "Reflect on my graph" : "Reflect on my role"}
+            </Button>
+          </div>
+        )
       )}
     </div>
   );
