@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assessment/option.hpp"
 #include "engine/collective/laws.hpp"
+#include "engine/collective/org_assessment.hpp"
+#include "engine/decision/restructuring.hpp"
 #include "engine/foundation/transcript.hpp"
 #include "engine/foundation/verdict.hpp"
 #include "engine/groups/attributed_ends.hpp"
@@ -84,6 +87,28 @@ struct OrgThinkState {
     std::vector<engine::seeding::Candidate> proposals;
 };
 
+/// A team's weighing of the options of one decision.
+struct OrgComparison {
+    /// One entry for each name, in the order in which names were first assessed.
+    std::vector<engine::collective::AssessedOrgOption> cache;
+    /// "Team: " and "Counselor: " lines, oldest first.
+    std::vector<std::string> history;
+    /// The deliberation context that the session has open; empty when none.
+    std::string active_decide_context_id;
+    std::string active_decide_problem;
+};
+
+/// A person's weighing of the options of one decision.
+struct IndComparison {
+    engine::assessment::OptionResults cache;
+    /// One line for each utterance, with its speaker's prefix, oldest first.
+    std::vector<std::string> history;
+    /// The last structure that the person's arguments were given; nothing until one succeeds.
+    std::optional<engine::decision::ArgumentStructure> restructured;
+    /// As the person described it with the options that were assessed together.
+    std::string situation;
+};
+
 /// Where each mode of conversation stands between two requests. A mode keeps its state in a struct
 /// of its own, and a question that may be open is an optional.
 struct DialogueState {
@@ -131,6 +156,9 @@ struct DialogueState {
     OrgThinkState org_think;
     /// Branches just committed from a conversation, waiting for their Leaves.
     std::vector<graph_store::BareBranch> pending_leaf_branches;
+
+    OrgComparison org_comparison;
+    IndComparison ind_comparison;
 };
 
 }  // namespace velmora::sessions

@@ -209,6 +209,11 @@ std::optional<Path> confine(const Path& folder, std::string_view name) {
     return target;
 }
 
+bool occupied(const Path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
 Path resource_directory() {
     if (const auto folder = environment::get("VELMORA_RESOURCES")) return *folder;
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "velmora";

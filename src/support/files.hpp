@@ -77,6 +77,10 @@ Path expand_home(std::string_view path);
 /// that is empty, holds a NUL or ends in a broken link.
 std::optional<Path> confine(const Path& folder, std::string_view name);
 
+/// Whether anything is at the path, a folder or a broken link included. A path that cannot be
+/// looked at, such as one with too long a name, holds nothing.
+bool occupied(const Path& path);
+
 /// What is installed beside the programs: ../share/velmora, seen from the executable, or the folder
 /// that `VELMORA_RESOURCES` names.
 Path resource_directory();

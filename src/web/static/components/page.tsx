@@ -14,11 +14,21 @@ export function mount(page: ComponentChildren) {
 const PLACES: Record<Track, Record<string, string>> = {
   individual: {
     Test: "/app#test",
+    Decide: "/app#decide",
     Build: "/app#build",
     "My Graph": "/nodes",
+    Tree: "/tree",
+    Audit: "/audit",
     Settings: "/app#settings",
   },
-  organization: { Test: "/moral", "My Commitments": "/nodes" },
+  organization: {
+    Test: "/moral",
+    Decide: "/moral#decide",
+    "My Commitments": "/nodes",
+    Tree: "/tree",
+    Coverage: "/org-matrix",
+    Everyone: "/org-commitments",
+  },
 };
 
 interface ShellProps {

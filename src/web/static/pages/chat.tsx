@@ -7,16 +7,18 @@ import { keyStatus, setupStatus } from "../api/account";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
+import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 import { Build } from "../reflect/build";
 
-type Tab = "Test" | "Build" | "Settings";
+type Tab = "Test" | "Build" | "Decide" | "Settings";
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
   if (hash === "#build") return "Build";
+  if (hash === "#decide") return "Decide";
   return hash === "#settings" ? "Settings" : "Test";
 }
 
@@ -53,6 +55,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {tab === "Decide" && <Decide session={session} />}
           {(built || tab === "Build") && (
             <div hidden={tab !== "Build"}>
               <Build session={session} />

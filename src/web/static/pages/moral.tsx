@@ -1,6 +1,6 @@
 import { Shell, mount } from "../components/page";
 
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { KeyFields, NO_KEY } from "../account/key_fields";
 import { keyStatus, saveKey } from "../api/account";
@@ -8,6 +8,7 @@ import { Session } from "../api/session";
 import { Button, Checkbox, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { TeamDecide } from "../decide/team";
 import { Dialogue } from "../dialogue/dialogue";
 
 function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
@@ -67,11 +68,34 @@ function Introduction() {
   );
 }
 
+/** Whether the team weighs its options, rather than testing a rule. */
+function useDeciding() {
+  const [hash, setHash] = useState(location.hash);
+  useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
+  return hash === "#decide";
+}
+
 function Deliberation({ resumed }: { resumed?: Session }) {
   const [session, setSession] = useState(resumed);
+  const deciding = useDeciding();
   function leave() {
     Session.forgetIdentity();
     setSession(undefined);
+  }
+  if (session && deciding) {
+    return (
+      <Shell title="Decide" track="organization" wide>
+        <div class="stack loose">
+          <header class="stack tight">
+            <h1>Which option is fair to everyone?</h1>
+            <p class="lead">
+              Each option is tested against the freedom of every party in the shared graph.
+            </p>
+          </header>
+          <TeamDecide session={session} />
+        </div>
+      </Shell>
+    );
   }
   return session ? (
     <Shell title="Test" track="organization">
@@ -94,6 +118,9 @@ function Deliberation({ resumed }: { resumed?: Session }) {
         <Card title="Who is speaking?">
           <Entrance onEnter={setSession} />
         </Card>
+        <p>
+          <a href="/collective-login">Join, create or administer a group</a>
+        </p>
       </div>
     </Shell>
   );
