@@ -11,8 +11,12 @@ const REFINE = "The user was shown these proposed graph additions";
 const propose = (...branches) =>
   branches.map(([name, bough]) => ({ name: "propose_node", arguments: { name, bough } }));
 
+const MAXIM = "I will call my sister on Sundays to stay close";
+
 const RULES = [
   { on: "", say: "What keeps you from calling her?" },
+  { on: "Summarise in 2-3 sentences", say: "They miss their sister." },
+  { on: "extract the principle", say: `Here: {"maxim": "${MAXIM}"}` },
   { on: "LIGHT — Read this conversation transcript", say: "Calling my sister" },
   { on: REVIEW, tools: propose(["Call my sister weekly", "care"], ["Keep a journal", "mastery"]) },
   {
@@ -86,6 +90,12 @@ test("a person reflects, commits Branches, finds the talk again and answers the 
     await sees(talk, "What keeps you from calling her?");
     await page.getByLabel("Your reply").waitFor();
     await inspect("build-archive");
+
+    await press(page, "Test a maxim from this");
+    const message = page.getByRole("textbox", { name: "Your message" });
+    await page.waitForFunction(() => location.hash === "#test");
+    assert.equal(await message.inputValue(), `/test virtue ${MAXIM}`);
+    await page.getByRole("link", { name: "Build" }).click();
 
     const listed = JSON.stringify(await api("GET", `/nodes/list?session_id=${session_id}`));
     assert.match(listed, /Ring my sister on Sundays/);

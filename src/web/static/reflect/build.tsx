@@ -3,17 +3,17 @@ import { useState } from "preact/hooks";
 import * as reflect from "../api/reflect";
 import type { Session } from "../api/session";
 import { Button } from "../components/controls";
-import { Card, Notice } from "../components/surfaces";
+import { Card } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
+import { offerOptions } from "../decide/decide";
 import { offerDraft } from "../dialogue/conversation";
 import { Archive } from "./archive";
 import { Checkin } from "./checkin";
 import { CLOSED, type ReflectState, Reflect, opened } from "./conversation";
 
-/** Carries the conversation over into Test, or names the two options for Decide. */
-function NextStep({ session }: { session: Session }) {
+/** Carries the conversation over into Test as a maxim, or into Decide as two options. */
+function useHandOn(session: Session) {
   const task = useTask();
-  const [options, setOptions] = useState<{ optionA: string; optionB: string }>();
   const toTest = () =>
     task.run("Finding the maxim", async () => {
       const { maxim } = await reflect.extractIntent(session, "test");
@@ -23,37 +23,19 @@ function NextStep({ session }: { session: Session }) {
     });
   const toDecide = () =>
     task.run("Finding the options", async () => {
-      const found = await reflect.extractIntent(session, "decide");
-      if (!found.optionA && !found.optionB) return "No two options stand out yet.";
-      setOptions(found);
+      const { optionA, optionB } = await reflect.extractIntent(session, "decide");
+      if (!optionA && !optionB) return "No two options stand out in this conversation yet.";
+      offerOptions([optionA, optionB]);
+      location.hash = "#decide";
     });
-  return (
-    <div class="stack">
-      <div class="row">
-        <Button onClick={toTest} disabled={task.busy}>
-          Test a maxim from this
-        </Button>
-        <Button onClick={toDecide} disabled={task.busy}>
-          Weigh the options
-        </Button>
-      </div>
-      <Progress task={task} />
-      {options && (
-        <Notice>
-          <p>
-            You are choosing between <strong>{options.optionA}</strong> and{" "}
-            <strong>{options.optionB}</strong>.
-          </p>
-        </Notice>
-      )}
-    </div>
-  );
+  return { task, toTest, toDecide };
 }
 
 /** Reflect over the person's own graph, its archive, and the monthly check-in. */
 export function Build({ session }: { session: Session }) {
   const [state, setState] = useState(CLOSED);
   const [archived, setArchived] = useState(0);
+  const handOn = useHandOn(session);
   const change = (next: ReflectState) => {
     if (state.open && !next.open) setArchived(archived + 1);
     setState(next);
@@ -69,8 +51,24 @@ export function Build({ session }: { session: Session }) {
       </header>
       <Checkin session={session} />
       <Card title="Reflect">
-        <Reflect session={session} mode="think" state={state} onChange={change} />
-        {state.open && state.messages.length > 1 && <NextStep session={session} />}
+        <Reflect
+          session={session}
+          mode="think"
+          state={state}
+          onChange={change}
+          onRoute={() => void handOn.toDecide()}
+        />
+        {state.open && state.messages.length > 1 && (
+          <div class="row">
+            <Button onClick={handOn.toTest} disabled={handOn.task.busy}>
+              Test a maxim from this
+            </Button>
+            <Button onClick={handOn.toDecide} disabled={handOn.task.busy}>
+              Weigh the options in Decide
+            </Button>
+          </div>
+        )}
+        <Progress task={handOn.task} />
       </Card>
       <Card title="Past conversations">
         <Archive
