@@ -90,7 +90,7 @@ Extraction extract(std::string_view intent, const std::string& transcript) {
 }
 
 /// Also leaves a summary of the conversation for the next moral dialogue to begin from.
-Extraction reflect_extract(const Dialogue& dialogue, const ReflectExtractRequest& req) {
+Extraction reflect_extract(const ActiveDialogue& dialogue, const ReflectExtractRequest& req) {
     auto& state = dialogue->dialogue_state;
     if (state.think.history.empty()) return {};
     const auto transcript = engine::render_transcript(
