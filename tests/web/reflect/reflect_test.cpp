@@ -234,6 +234,42 @@ TEST(Reflect, TheTurnRoutesOnceAndRunsAnAcceptedTest) {
     EXPECT_EQ(live_file().back().at("content"), tested);
 }
 
+TEST(Reflect, WhatAConversationLeftPendingEndsWithIt) {
+    {
+        const auto graph = kit::seeded_graph();
+        kit::add_leaf(graph, "L1", "Run daily", "BOUGH_VITALITY");
+        kit::add_leaf(graph, "L2", "Visit mum", "BOUGH_CARE");
+    }
+    kit::Service service;
+    service.model.on("", "A title")
+        .on(THINK, "Say more.")
+        .on(REVIEW, proposing({}))
+        .on(ROUTING, Json{{"intent", "test"}, {"summary", "Quitting"}})
+        .on(OFFER, Json{{"maxim", "I will quit my job to study"}, {"offer_text", "Test it?"}});
+    const auto session = service.open_session();
+    service.post("/explore/think/start", body(session)).ok();
+    for (const auto* line : {"One.", "Two.", "Three."}) say(service, session, line);
+    service.post("/explore/think/close", body(session)).ok();
+    service.post("/explore/think/start", body(session)).ok();
+    EXPECT_EQ(say(service, session, "yes, go on").at("response"), "Say more.");
+    service.post("/explore/think/close", body(session)).ok();
+
+    // Another session closes the conversation that this one reopened; this one then begins anew.
+    const auto listing = [&] {
+        return service.get("/reflect/history?session_id=" + session).ok().at("sessions");
+    };
+    const auto first = listing().at(0).at("filename").get<std::string>();
+    service.post("/reflect/history/continue", body(session, {{"filename", first}})).ok();
+    const auto other = service.open_session();
+    service.post("/explore/think/start", body(other)).ok();
+    say(service, other, "Four.");
+    service.post("/explore/think/close", body(other)).ok();
+    service.post("/explore/think/start", body(session)).ok();
+    say(service, session, "Something else.");
+    service.post("/explore/think/close", body(session)).ok();
+    EXPECT_EQ(listing().size(), 4);
+}
+
 TEST(Reflect, TheExtractionFillsTheNextStepAndHandsOnASummary) {
     kit::Service service;
     service.model.on("", kit::PROSE)
