@@ -62,7 +62,7 @@ test("a person reflects, commits Branches, finds the talk again and answers the 
     await sees(talk, "What has been on your mind lately?");
     await inspect("build-opening");
 
-    await page.getByLabel("Your reply").fill(`My sister. ${HOSTILE}`);
+    await page.getByLabel("Your message (Reflect conversation)").fill(`My sister. ${HOSTILE}`);
     await press(page, "Send");
     await sees(talk, "What keeps you from calling her?");
     await sees(talk, HOSTILE);
@@ -88,7 +88,7 @@ test("a person reflects, commits Branches, finds the talk again and answers the 
     await page.getByRole("dialog").getByRole("button", { name: "Close" }).click();
     await press(page, "Continue");
     await sees(talk, "What keeps you from calling her?");
-    await page.getByLabel("Your reply").waitFor();
+    await page.getByLabel("Your message (Reflect conversation)").waitFor();
     await inspect("build-archive");
 
     await press(page, "Test a maxim from this");
@@ -150,7 +150,7 @@ test("a participant reflects on their role from My Commitments", () =>
     const talk = page.getByRole("log", { name: "Reflect conversation" });
     await sees(talk, "What does your role ask of you?");
     assert.equal(await page.getByText("[NARRATIVE_COMPLETE]").count(), 0);
-    await page.getByLabel("Your reply").fill("I plan the shifts.");
+    await page.getByLabel("Your message (Reflect conversation)").fill("I plan the shifts.");
     await press(page, "Send");
     await press(page, "Close and review");
     await sees(page.locator("table.proposals"), "Keep the rota fair");

@@ -6,8 +6,8 @@ import { BOUGHS } from "../api/ends";
 import * as reflect from "../api/reflect";
 import type { Session } from "../api/session";
 import { Button, Form, TextArea } from "../components/controls";
-import { RichText } from "../components/rich_text";
 import { Badge, Notice } from "../components/surfaces";
+import { Chat, type Said } from "../components/chat";
 import { Progress, type Task, useTask } from "../components/task";
 
 /** The organisational conversation ends with this line, which is for the page and not the person. */
@@ -43,21 +43,13 @@ export function opened(turn: reflect.ThinkTurn, before: reflect.Message[] = []):
 
 const boughName = (id: string) => BOUGHS.find((bough) => bough.id === id)?.name ?? id;
 
-function Message({ message }: { message: reflect.Message }) {
-  if (message.role === "person") {
-    return (
-      <article class="message own" aria-label="You">
-        {message.content}
-      </article>
-    );
-  }
-  const text = message.content.replace(NARRATIVE_COMPLETE, "").trim();
-  return (
-    <article class="message stack" aria-label="Velmora">
-      <RichText text={text} />
-    </article>
+/** The shared chat's lines; the closing marker is the page's business, not the person's. */
+const said = (messages: reflect.Message[]): Said[] =>
+  messages.map(({ role, content }) =>
+    role === "person"
+      ? { from: "You", text: content }
+      : { from: "Velmora", text: content.replace(NARRATIVE_COMPLETE, "").trim() },
   );
-}
 
 function GraphNodes({ nodes }: { nodes: NonNullable<reflect.ThinkTurn["graph_nodes"]> }) {
   return (
@@ -137,18 +129,15 @@ interface ReflectProps {
 /** The conversation, its close, and the review of what it proposes. */
 export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProps) {
   const task = useTask();
-  const [draft, setDraft] = useState("");
   const finished = state.messages.at(-1)?.content.includes(NARRATIVE_COMPLETE);
 
   const start = (reset: boolean) =>
     task.run("Opening the conversation", async () =>
       onChange(opened(await reflect.startReflect(session, mode, reset))),
     );
-  const send = () =>
+  const send = (input: string) =>
     task.run("The philosopher is thinking", async () => {
-      const input = draft.trim();
       const turn = await reflect.reflectTurn(session, mode, input);
-      setDraft("");
       onChange({
         ...state,
         messages: [
@@ -183,38 +172,33 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
   return (
     <div class="reflect stack">
       {state.graphNodes && <GraphNodes nodes={state.graphNodes} />}
-      <div class="log stack" role="log" aria-label="Reflect conversation">
-        {state.messages.map((message) => (
-          <Message message={message} />
-        ))}
-      </div>
-      {state.routing && (
-        <Notice tone="caution">
-          <div class="stack tight">
-            <p>
-              You seem to be choosing between options
-              {state.routing.summary ? `: ${state.routing.summary}` : ""}. Decide is made for that.
-            </p>
-            {onRoute && (
-              <div>
-                <Button onClick={onRoute}>Take this to Decide</Button>
-              </div>
-            )}
-          </div>
-        </Notice>
-      )}
       {state.outcome && <Notice>{state.outcome}</Notice>}
-      <Progress task={task} />
+      {/* The chat shows its own. */}
+      {!state.open && <Progress task={task} />}
       {state.proposals && state.proposals.length > 0 && (
         <Proposals proposals={state.proposals} task={task} onRefine={refine} onCommit={commit} />
       )}
       {state.open ? (
-        <Form onSubmit={send}>
-          <TextArea label="Your reply" value={draft} onChange={setDraft} />
+        <>
+          <Chat label="Reflect conversation" said={said(state.messages)} task={task} onSend={send}>
+            {state.routing && (
+              <Notice tone="caution">
+                <div class="stack tight">
+                  <p>
+                    You seem to be choosing between options
+                    {state.routing.summary ? `: ${state.routing.summary}` : ""}. Decide is made for
+                    that.
+                  </p>
+                  {onRoute && (
+                    <div>
+                      <Button onClick={onRoute}>Take this to Decide</Button>
+                    </div>
+                  )}
+                </div>
+              </Notice>
+            )}
+          </Chat>
           <div class="row">
-            <Button look="primary" disabled={task.busy}>
-              Send
-            </Button>
             <Button look={finished ? "primary" : undefined} onClick={close} disabled={task.busy}>
               Close and review
             </Button>
@@ -224,7 +208,7 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
               </Button>
             )}
           </div>
-        </Form>
+        </>
       ) : (
         !state.proposals?.length && (
           <div>
