@@ -29,6 +29,22 @@ const VIEWS = [
   { name: "wide-light", width: 1200, height: 900, colorScheme: "light" },
 ];
 
+/** What a person does and sees on a page. */
+export const press = (page, name) => page.getByRole("button", { name, exact: true }).click();
+export const sees = (within, text) => within.getByText(text).first().waitFor();
+export const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
+
+/** Sends each message in the dialogue, and waits for each answer. */
+export async function say(page, ...messages) {
+  const answers = page.getByRole("article", { name: "Velmora" });
+  for (const message of messages) {
+    await messageBox(page).fill(message);
+    const before = await answers.count();
+    await messageBox(page).press("Enter");
+    await answers.nth(before).waitFor();
+  }
+}
+
 /** Starts a program, and gives its output up to the first match of `ready`. */
 function start(cleanUp, program, args, env, ready) {
   const child = spawn(join(PROGRAMS, program), args, { env });

@@ -17,8 +17,10 @@ const PLACES: Record<Track, Record<string, string>> = {
     Decide: "/app#decide",
     Build: "/app#build",
     "My Graph": "/nodes",
+    Collective: "/collective-login",
     Tree: "/tree",
     Audit: "/audit",
+    Health: "/app#health",
     Settings: "/app#settings",
   },
   organization: {

@@ -10,16 +10,22 @@ import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 import { Build } from "../reflect/build";
+import { GraphHealth } from "../health/health";
 
-type Tab = "Test" | "Build" | "Decide" | "Settings";
+type Tab = "Test" | "Build" | "Decide" | "Health" | "Settings";
+
+const TABS: Record<string, Tab> = {
+  "#build": "Build",
+  "#decide": "Decide",
+  "#health": "Health",
+  "#settings": "Settings",
+};
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
-  if (hash === "#build") return "Build";
-  if (hash === "#decide") return "Decide";
-  return hash === "#settings" ? "Settings" : "Test";
+  return TABS[hash] ?? "Test";
 }
 
 /** Nothing when the person has been sent to set up first. */
@@ -61,6 +67,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               <Build session={session} />
             </div>
           )}
+          {tab === "Health" && <GraphHealth session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}
