@@ -15,6 +15,7 @@ const PLACES: Record<Track, Record<string, string>> = {
   individual: {
     Test: "/app#test",
     Decide: "/app#decide",
+    Build: "/app#build",
     "My Graph": "/nodes",
     Collective: "/collective-login",
     Tree: "/tree",
