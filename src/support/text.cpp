@@ -261,6 +261,20 @@ std::string lower(std::string_view text) {
     return is_ascii(text) ? shift_ascii(text, 'A', 'a') : map_case(text, icu::CaseMap::utf8ToLower);
 }
 
+std::string ascii_slug(std::string_view text, std::size_t length) {
+    std::string slug;
+    for (const char c : lower(text)) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (kept) {
+            slug += c;
+        } else if (!slug.empty() && slug.back() != '_') {
+            slug += '_';
+        }
+    }
+    if (!slug.empty() && slug.back() == '_') slug.pop_back();
+    return head(slug, length);
+}
+
 std::string upper(std::string_view text) {
     return is_ascii(text) ? shift_ascii(text, 'a', 'A') : map_case(text, icu::CaseMap::utf8ToUpper);
 }

@@ -79,6 +79,9 @@ std::string upper(std::string_view text);
 std::string title(std::string_view text);
 /// The first character upper-case, the rest lower-case.
 std::string capitalize(std::string_view text);
+/// For an id made from a name: lower-cased, each run of characters other than "a" to "z" and "0"
+/// to "9" as one "_", without "_" at either end, then cut to `length`, so that it may end in "_".
+std::string ascii_slug(std::string_view text, std::size_t length);
 
 // ---- Splitting and joining ----
 
