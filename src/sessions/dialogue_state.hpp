@@ -15,7 +15,9 @@
 #include "engine/seeding/explorer.hpp"
 #include "engine/seeding/records.hpp"
 #include "engine/think/think_turn.hpp"
+#include "graph_store/coverage.hpp"
 #include "support/ordered_map.hpp"
+#include "support/words.hpp"
 
 namespace velmora::sessions {
 
@@ -64,6 +66,31 @@ struct ThinkState {
     std::string continued_from_archive;
 };
 
+/// Asks about one Branch after another what the person is doing toward it.
+struct LeafInterview {
+    bool in_leaf_interview = false;
+    std::vector<graph_store::BareBranch> leaf_queue;
+    /// The Branch being asked about.
+    std::size_t leaf_queue_index = 0;
+};
+
+enum class TutorialStep { Intro, Bough, Complete };
+VELMORA_WORDS(TutorialStep, {TutorialStep::Intro, "INTRO"}, {TutorialStep::Bough, "BOUGH"},
+              {TutorialStep::Complete, "COMPLETE"})
+
+/// The guided tutorial, which asks one question about each Bough.
+struct TutorialState {
+    bool in_tutorial = false;
+    /// As the tutorial was started; a turn may ask for it, but not turn it off.
+    bool tutorial_demo_mode = false;
+    bool tutorial_complete = false;
+    /// The Bough asked about, in the order of the manifold.
+    std::size_t tutorial_bough_idx = 0;
+    TutorialStep tutorial_sub_state = TutorialStep::Intro;
+    int tutorial_branch_count = 0;
+    std::optional<std::string> tutorial_current_branch_id;
+};
+
 /// Where each mode of conversation stands between two requests. A mode keeps its state in a struct
 /// of its own, and a question that may be open is an optional.
 struct DialogueState {
@@ -105,6 +132,10 @@ struct DialogueState {
 
     engine::seeding::Explorer explorer;
     ThinkState think;
+    /// The Branches that the last Reflect commit created, for the next leaf interview to ask about.
+    std::vector<graph_store::BareBranch> pending_leaf_branches;
+    LeafInterview leaf_interview;
+    TutorialState tutorial;
 };
 
 }  // namespace velmora::sessions

@@ -11,6 +11,7 @@
 #include "web/graph_editing/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
+#include "web/seeding/routes.hpp"
 
 namespace velmora::web {
 namespace {
@@ -21,6 +22,7 @@ http::Router route_table() {
     graph_editing::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
+    seeding::add_routes(router);
     account::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",

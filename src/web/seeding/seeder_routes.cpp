@@ -1,0 +1,7 @@
+#include "web/seeding/handlers.hpp"
+
+namespace velmora::web::seeding {
+
+void add_seeder_routes(http::Router&) {}
+
+}  // namespace velmora::web::seeding
