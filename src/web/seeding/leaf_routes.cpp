@@ -91,11 +91,11 @@ LeafInterviewResponse leaf_interview_start(const ActiveDialogue& dialogue,
     return asking(session, state.leaf_interview.leaf_queue.front(), "");
 }
 
-std::vector<LeafEntry> entries_of(const engine::think::LeafExtraction& extraction,
+std::vector<NewLeaf> entries_of(const engine::think::LeafExtraction& extraction,
                                   const BareBranch& branch) {
     return lists::map(extraction.leaves, [&](const engine::think::LeafProposal& leaf) {
         const auto name = text::trim(leaf.name);
-        return LeafEntry{name, text::trim(text::or_else(leaf.description, name)),
+        return NewLeaf{name, text::trim(text::or_else(leaf.description, name)),
                          text::trim(text::or_else(leaf.branch_id, branch.id))};
     });
 }

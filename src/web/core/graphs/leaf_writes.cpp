@@ -44,7 +44,7 @@ std::pair<std::string, std::int64_t> free_leaf_id(const LeafWrite& write, std::s
     }
 }
 
-void write_entry(LeafWrite& write, const LeafEntry& entry, const std::string& branch_id) {
+void write_entry(LeafWrite& write, const NewLeaf& entry, const std::string& branch_id) {
     const auto key = text::lower(entry.name);
     const auto shared = write.written.find(key);
     const auto now = write.options.one_time ? write.batch_time : clock::now_ms();
@@ -66,7 +66,7 @@ void write_entry(LeafWrite& write, const LeafEntry& entry, const std::string& br
 
 /// Fails with `database::Error` for a graph that cannot be written, and `std::invalid_argument`
 /// for a Branch that is not there.
-void write_one(LeafWrite& write, const LeafEntry& entry) {
+void write_one(LeafWrite& write, const NewLeaf& entry) {
     auto branch_id = entry.branch_id;
     if (!is_branch(write.driver, branch_id)) branch_id = write.options.fallback_branch_id;
     if (!is_branch(write.driver, branch_id)) {
@@ -84,8 +84,8 @@ std::string text_of(const Json& entry, std::string_view key, std::size_t index) 
 }
 
 /// Reads every entry before anything is written.
-std::vector<LeafEntry> read_entries(const std::vector<Json>& leaves) {
-    std::vector<LeafEntry> entries;
+std::vector<NewLeaf> read_entries(const std::vector<Json>& leaves) {
+    std::vector<NewLeaf> entries;
     for (std::size_t index = 0; index < leaves.size(); ++index) {
         const auto& leaf = leaves[index];
         if (!leaf.is_object()) {
@@ -104,7 +104,7 @@ std::vector<LeafEntry> read_entries(const std::vector<Json>& leaves) {
 
 }  // namespace
 
-LeafTally write_leaves(const graph_store::KuzuDriver& driver, const std::vector<LeafEntry>& entries,
+LeafTally write_leaves(const graph_store::KuzuDriver& driver, const std::vector<NewLeaf>& entries,
                        const LeafWriteOptions& options) {
     LeafWrite write{driver, options, clock::now_ms(), {}, {}};
     for (const auto& entry : entries) {

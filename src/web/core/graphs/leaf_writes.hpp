@@ -15,7 +15,7 @@
 namespace velmora::web {
 
 /// One Leaf to write, its texts already trimmed.
-struct LeafEntry {
+struct NewLeaf {
     std::string name;
     std::string description;
     std::string branch_id;
@@ -42,7 +42,7 @@ struct LeafTally {
 /// equal but for case share one Leaf, wired to each of their Branches; any other entry whose id is
 /// taken takes the next free millisecond, so that no Leaf overwrites another. An entry that fails
 /// is counted and printed, and the rest go on. The caller has applied the write guard.
-LeafTally write_leaves(const graph_store::KuzuDriver& driver, const std::vector<LeafEntry>& entries,
+LeafTally write_leaves(const graph_store::KuzuDriver& driver, const std::vector<NewLeaf>& entries,
                        const LeafWriteOptions& options);
 
 struct AddLeavesRequest {
