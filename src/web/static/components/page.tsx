@@ -12,8 +12,13 @@ export function mount(page: ComponentChildren) {
 }
 
 const PLACES: Record<Track, Record<string, string>> = {
-  individual: { Test: "/app#test", "My Graph": "/nodes", Settings: "/app#settings" },
-  organization: { Test: "/moral", "My Commitments": "/nodes" },
+  individual: {
+    Test: "/app#test",
+    Explore: "/app#explore",
+    "My Graph": "/nodes",
+    Settings: "/app#settings",
+  },
+  organization: { Test: "/moral", Explore: "/moral#explore", "My Commitments": "/nodes" },
 };
 
 interface ShellProps {

@@ -8,14 +8,17 @@ import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Dialogue } from "../dialogue/dialogue";
+import { ExploreTab } from "../seeding/explore_tab";
 
-type Tab = "Test" | "Settings";
+type Tab = "Test" | "Explore" | "Settings";
+
+const TABS: Record<string, Tab> = { "#settings": "Settings", "#explore": "Explore" };
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
-  return hash === "#settings" ? "Settings" : "Test";
+  return TABS[hash] ?? "Test";
 }
 
 /** Nothing when the person has been sent to set up first. */
@@ -48,6 +51,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {tab === "Explore" && <ExploreTab session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}

@@ -1,6 +1,6 @@
 import { Shell, mount } from "../components/page";
 
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { KeyFields, NO_KEY } from "../account/key_fields";
 import { keyStatus, saveKey } from "../api/account";
@@ -9,6 +9,7 @@ import { Button, Checkbox, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { Dialogue } from "../dialogue/dialogue";
+import { ExploreTab } from "../seeding/explore_tab";
 
 function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
   const task = useTask();
@@ -67,23 +68,34 @@ function Introduction() {
   );
 }
 
+function useHash() {
+  const [hash, setHash] = useState(location.hash);
+  useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
+  return hash;
+}
+
 function Deliberation({ resumed }: { resumed?: Session }) {
   const [session, setSession] = useState(resumed);
   function leave() {
     Session.forgetIdentity();
     setSession(undefined);
   }
+  const exploring = useHash() === "#explore";
   return session ? (
-    <Shell title="Test" track="organization">
-      <Dialogue session={session}>
-        <Introduction />
-        <p class="row muted">
-          Speaking as {session.identity.contributor_tag}
-          <Button look="quiet" onClick={leave}>
-            Change contributor
-          </Button>
-        </p>
-      </Dialogue>
+    <Shell title={exploring ? "Explore" : "Test"} track="organization">
+      {exploring ? (
+        <ExploreTab session={session} />
+      ) : (
+        <Dialogue session={session}>
+          <Introduction />
+          <p class="row muted">
+            Speaking as {session.identity.contributor_tag}
+            <Button look="quiet" onClick={leave}>
+              Change contributor
+            </Button>
+          </p>
+        </Dialogue>
+      )}
     </Shell>
   ) : (
     <Shell title="Organisation">
