@@ -1,5 +1,7 @@
 /** A short conversation in a card: what was said, and a box for the next answer. */
-import { useState } from "preact/hooks";
+import "../dialogue/dialogue.css";
+
+import { useEffect, useRef, useState } from "preact/hooks";
 
 import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
@@ -22,13 +24,24 @@ interface ExchangeProps {
 
 export function Exchange({ said, task, label, onSend, children }: ExchangeProps) {
   const [draft, setDraft] = useState("");
+  const log = useRef<HTMLDivElement>(null);
+  useEffect(
+    () => log.current?.lastElementChild?.scrollIntoView({ block: "nearest" }),
+    [said.length],
+  );
   async function send(event: Event) {
     event.preventDefault();
     if (draft.trim() && (await onSend(draft.trim()))) setDraft("");
   }
   return (
     <div class="stack">
-      <div class="stack exchange" role="log" aria-label={label}>
+      <div
+        ref={log}
+        class="stack exchange"
+        role="log"
+        aria-label="Conversation so far"
+        tabIndex={0}
+      >
         {said.map(({ from, text }) => (
           <article class={`message ${from === "You" ? "own" : ""}`} aria-label={from}>
             {from === "You" ? text : <RichText text={text} />}

@@ -15,6 +15,9 @@ import { Tutorial } from "./tutorial";
 
 export function ExploreTab({ session }: { session: Session }) {
   const [asking, setAsking] = useState<string[]>();
+  /** Counts the writes, so that the look at the graph is taken again after each. */
+  const [writes, setWrites] = useState(0);
+  const written = () => setWrites((count) => count + 1);
   return (
     <div class="stack loose">
       <header class="stack">
@@ -24,7 +27,7 @@ export function ExploreTab({ session }: { session: Session }) {
           actually do. Build them from conversation here.
         </p>
       </header>
-      <Load doing="Looking at your graph" load={() => isVacuum(session)}>
+      <Load key={writes} doing="Looking at your graph" load={() => isVacuum(session)}>
         {(vacuum) =>
           vacuum && (
             <Notice tone="caution">
@@ -34,8 +37,8 @@ export function ExploreTab({ session }: { session: Session }) {
           )
         }
       </Load>
-      {session.track === "organization" && <Seeder session={session} />}
-      <Explorer session={session} onLeaves={setAsking} />
+      {session.track === "organization" && <Seeder session={session} onWritten={written} />}
+      <Explorer session={session} onWritten={written} onLeaves={setAsking} />
       {asking ? (
         <LeafInterview session={session} branchIds={asking} onClose={() => setAsking(undefined)} />
       ) : (
@@ -43,7 +46,7 @@ export function ExploreTab({ session }: { session: Session }) {
           <Button onClick={() => setAsking([])}>Add activities to Branches that have none</Button>
         </div>
       )}
-      <Tutorial session={session} />
+      <Tutorial session={session} onWritten={written} />
     </div>
   );
 }

@@ -20,8 +20,15 @@ const DEPTHS = [
   { id: "3", name: "Deep: about ten answers" },
 ];
 
-const boughOf = (candidate: Candidate) =>
-  (candidate.basal_connections ?? [])[0]?.replace(/^BOUGH_/, "").replace(/_/g, " ") ?? "";
+/** "Care", "Root Freedom", as the service labels a written Branch. */
+export const endLabel = (id: string) =>
+  id
+    .replace(/^BOUGH_/, "")
+    .split("_")
+    .map((word) => word.charAt(0) + word.slice(1).toLowerCase())
+    .join(" ");
+
+const boughOf = (candidate: Candidate) => endLabel(candidate.basal_connections?.[0] ?? "");
 
 function Review(props: { turn: ExploreTurn; busy: boolean; onSay: (text: string) => void }) {
   const { turn, busy, onSay } = props;
@@ -33,7 +40,11 @@ function Review(props: { turn: ExploreTurn; busy: boolean; onSay: (text: string)
       </p>
       <h3>{candidate.name}</h3>
       {candidate.description && <p>{candidate.description}</p>}
-      {boughOf(candidate) && <Badge>{boughOf(candidate)}</Badge>}
+      {boughOf(candidate) && (
+        <p>
+          <Badge>{boughOf(candidate)}</Badge>
+        </p>
+      )}
       <div class="row">
         <Button look="primary" onClick={() => onSay("y")} disabled={busy}>
           Approve
@@ -73,7 +84,14 @@ function Written(props: { branches: BranchDetail[]; onLeaves: (ids: string[]) =>
   );
 }
 
-export function Explorer(props: { session: Session; onLeaves: (ids: string[]) => void }) {
+interface ExplorerProps {
+  session: Session;
+  /** After the approved Branches have been written. */
+  onWritten: () => void;
+  onLeaves: (ids: string[]) => void;
+}
+
+export function Explorer(props: ExplorerProps) {
   const { session } = props;
   const task = useTask();
   const [depth, setDepth] = useState("2");
@@ -95,6 +113,7 @@ export function Explorer(props: { session: Session; onLeaves: (ids: string[]) =>
       const next = await exploreTurn(session, text);
       setSaid((before) => [...before, ...answer(text, next)]);
       setTurn(next);
+      if (next.nodes_written > 0) props.onWritten();
     });
 
   const phase = turn?.explore_phase;

@@ -58,7 +58,7 @@ export function LeafInterview({ session, branchIds, onClose }: LeafInterviewProp
         <div class="stack">
           {said.length > 0 && <p role="status">{said.at(-1)!.text}</p>}
           <Progress task={task} />
-          {written > 0 && <p class="muted">{written} Leaf or Leaves added to your graph.</p>}
+          {written > 0 && <p class="muted">Leaves added to your graph: {written}.</p>}
           <div>
             <Button onClick={onClose}>Close</Button>
           </div>

@@ -6,6 +6,7 @@ import type { Session } from "../api/session";
 import { Button, Checkbox, Form, TextArea, TextField } from "../components/controls";
 import { Badge, Card } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
+import { endLabel } from "./explorer";
 
 interface Link {
   end_id: string;
@@ -25,13 +26,6 @@ interface Stakeholder {
 const stakeholdersOf = (proposal: Proposal) =>
   (proposal as { stakeholders?: Stakeholder[] }).stakeholders ?? [];
 
-const labelOf = (id: string) =>
-  id
-    .replace(/^BOUGH_/, "")
-    .replace(/_/g, " ")
-    .toLowerCase()
-    .replace(/\b\w/g, (c) => c.toUpperCase());
-
 function ProjectEditor(props: { project: Project; onChange: (project?: Project) => void }) {
   const { project, onChange } = props;
   return (
@@ -49,7 +43,7 @@ function ProjectEditor(props: { project: Project; onChange: (project?: Project) 
       <p class="row">
         {(project.basal_ends ?? []).map((link) => (
           <Badge tone={link.rel === "HINDERS" ? "caution" : "good"}>
-            {link.rel === "HINDERS" ? "hinders" : "furthers"} {labelOf(link.end_id)}
+            {link.rel === "HINDERS" ? "hinders" : "furthers"} {endLabel(link.end_id)}
           </Badge>
         ))}
       </p>
@@ -62,7 +56,8 @@ function ProjectEditor(props: { project: Project; onChange: (project?: Project) 
   );
 }
 
-export function Seeder({ session }: { session: Session }) {
+export function Seeder(props: { session: Session; onWritten: () => void }) {
+  const { session } = props;
   const task = useTask();
   const [description, setDescription] = useState("");
   const [search, setSearch] = useState(false);
@@ -79,6 +74,7 @@ export function Seeder({ session }: { session: Session }) {
     task.run("Writing the proposal", async () => {
       const written = await commitSeed(session, proposal!);
       setProposal(undefined);
+      props.onWritten();
       return `${written.nodes_written} commitment(s) written to the shared graph.`;
     });
 

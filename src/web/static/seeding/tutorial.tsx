@@ -8,7 +8,8 @@ import { Card } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { Exchange, type Said } from "./exchange";
 
-export function Tutorial({ session }: { session: Session }) {
+export function Tutorial(props: { session: Session; onWritten: () => void }) {
+  const { session } = props;
   const task = useTask();
   const [demo, setDemo] = useState(false);
   const [said, setSaid] = useState<Said[]>([]);
@@ -29,6 +30,7 @@ export function Tutorial({ session }: { session: Session }) {
         { from: "Velmora", text: next.response },
       ]);
       setTurn(next);
+      if (next.nodes_written > 0) props.onWritten();
     });
 
   return (
