@@ -22,7 +22,8 @@ struct Write {
 };
 
 std::string free_branch_id(const Write& write, std::string_view name) {
-    const auto stem = fmt::format("EXPLORE_BRANCH_{}_{}", write.session_tag, text::ascii_slug(name, SLUG_LENGTH));
+    const auto stem =
+        fmt::format("EXPLORE_BRANCH_{}_{}", write.session_tag, text::ascii_slug(name, SLUG_LENGTH));
     auto id = stem;
     for (int suffix = 2; graph_store::node_exists(write.driver, {"PersonalEnd", id}); ++suffix) {
         id = fmt::format("{}_{}", stem, suffix);

@@ -130,9 +130,10 @@ ExploreTurnResponse write_and_exit(const ExplorerTurn& turn) {
 // ---- E1 and E2 ----
 
 std::string transition_message(std::size_t candidates) {
-    return fmt::format("Narrative collected — {} candidate end(s) identified. Reviewing one by one: "
-                       "approve (y), skip, or refine by chatting.",
-                       candidates);
+    return fmt::format(
+        "Narrative collected — {} candidate end(s) identified. Reviewing one by one: "
+        "approve (y), skip, or refine by chatting.",
+        candidates);
 }
 
 ExploreTurnResponse distil(const ExplorerTurn& turn, const std::string& reply) {
@@ -170,8 +171,7 @@ ExploreTurnResponse review(const ExplorerTurn& turn, std::string_view input) {
         case ReviewStep::Move::Approved:
             return turn.reviewing(fmt::format("Approved. Moving to next candidate.{}",
                                               step.unlocked_approve_all ? APPROVE_ALL_TIP : ""));
-        case ReviewStep::Move::Skipped:
-            return turn.reviewing("Skipped. Moving to next candidate.");
+        case ReviewStep::Move::Skipped: return turn.reviewing("Skipped. Moving to next candidate.");
         case ReviewStep::Move::Refined: return turn.reviewing(std::move(step.reply));
         case ReviewStep::Move::Concluded: return write_and_exit(turn);
     }

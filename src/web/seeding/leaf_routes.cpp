@@ -59,20 +59,21 @@ LeafInterviewResponse finished(const VelmoraSession& session, std::string respon
 
 LeafInterviewResponse asking(const VelmoraSession& session, const BareBranch& branch,
                              std::string_view prefix, int leaves_written = 0) {
-    return {.session_id = session.session_id,
-            .response = fmt::format("{}{}", prefix, engine::think::run_leaf_interview_question(branch)),
-            .leaves_written = leaves_written,
-            .current_branch = branch.name};
+    return {
+        .session_id = session.session_id,
+        .response = fmt::format("{}{}", prefix, engine::think::run_leaf_interview_question(branch)),
+        .leaves_written = leaves_written,
+        .current_branch = branch.name};
 }
 
 /// The Branches without Leaves, in the graph's order, of those named when any are.
 std::vector<BareBranch> sparse_branches(const KuzuDriver& driver,
                                         const std::vector<std::string>& branch_ids) {
-    auto sparse = answering_failure([&] { return graph_store::get_branches_without_leaves(driver); });
+    auto sparse =
+        answering_failure([&] { return graph_store::get_branches_without_leaves(driver); });
     if (branch_ids.empty()) return sparse;
-    std::erase_if(sparse, [&](const BareBranch& branch) {
-        return !lists::contains(branch_ids, branch.id);
-    });
+    std::erase_if(
+        sparse, [&](const BareBranch& branch) { return !lists::contains(branch_ids, branch.id); });
     return sparse;
 }
 
@@ -92,11 +93,11 @@ LeafInterviewResponse leaf_interview_start(const ActiveDialogue& dialogue,
 }
 
 std::vector<NewLeaf> entries_of(const engine::think::LeafExtraction& extraction,
-                                  const BareBranch& branch) {
+                                const BareBranch& branch) {
     return lists::map(extraction.leaves, [&](const engine::think::LeafProposal& leaf) {
         const auto name = text::trim(leaf.name);
         return NewLeaf{name, text::trim(text::or_else(leaf.description, name)),
-                         text::trim(text::or_else(leaf.branch_id, branch.id))};
+                       text::trim(text::or_else(leaf.branch_id, branch.id))};
     });
 }
 

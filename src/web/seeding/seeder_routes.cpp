@@ -95,7 +95,8 @@ std::string seed_prompt(std::string_view contributor_tag, std::string_view descr
 // ---- The proposal: each step throws `std::invalid_argument` for a shape it cannot take ----
 
 Json& list_under(Json& owner, std::string_view key) {
-    if (!owner.is_object()) throw std::invalid_argument(fmt::format("an entry above '{}' is no map", key));
+    if (!owner.is_object())
+        throw std::invalid_argument(fmt::format("an entry above '{}' is no map", key));
     auto& list = owner[std::string(key)];
     if (list.is_null()) list = Json::array();
     if (!list.is_array()) throw std::invalid_argument(fmt::format("'{}' is not a list", key));
@@ -125,7 +126,8 @@ Json shaped(const inference::Reply& reply, std::string_view contributor_tag) {
     const auto* answer = reply.json();
     if (!answer || !answer->is_object() || !answer->contains("stakeholders")) {
         const auto form = answer ? answer->dump() : reply.text_or_empty();
-        throw std::invalid_argument("Unexpected response shape: " + text::head(form, EXCERPT_LENGTH));
+        throw std::invalid_argument("Unexpected response shape: " +
+                                    text::head(form, EXCERPT_LENGTH));
     }
     auto proposed = *answer;
     auto& stakeholders = list_under(proposed, "stakeholders");
@@ -149,7 +151,8 @@ SeedGenerateResponse seed_generate(const Session& session,
     if (text::is_blank(form.description)) throw HttpError(400, "Description is required.");
     const auto documents = document_text(form.files);
     const auto summary = asks_for_search(form.search) ? search_summary(form.description) : "";
-    const auto tag = text::or_else(session->contributor_tag, text::head(form.session_id, TAG_LENGTH));
+    const auto tag =
+        text::or_else(session->contributor_tag, text::head(form.session_id, TAG_LENGTH));
     const auto prompt = seed_prompt(tag, form.description, summary, documents);
     const auto proposed = attempt([&] {
         return shaped(engine::call_llm(prompt, {.use_json = true,

@@ -43,7 +43,8 @@ bool is_word(std::string_view input, std::string_view word) {
 /// Asks about the next Bough, or completes the tutorial after the last.
 std::string move_on(TutorialState& state) {
     state.tutorial_sub_state = TutorialStep::Bough;
-    if (++state.tutorial_bough_idx < physics::PILLAR_COUNT) return question(state.tutorial_bough_idx);
+    if (++state.tutorial_bough_idx < physics::PILLAR_COUNT)
+        return question(state.tutorial_bough_idx);
     state.tutorial_sub_state = TutorialStep::Complete;
     state.tutorial_complete = true;
     return fmt::format("That was the last Bough: the tutorial is complete, with {} Branch(es) in "
@@ -53,7 +54,7 @@ std::string move_on(TutorialState& state) {
 
 engine::seeding::Candidate branch_of(std::string_view answer, std::string_view bough) {
     engine::seeding::Candidate candidate;
-    candidate.name = text::head(text::trim(text::lines(answer).front()), NAME_LENGTH);
+    candidate.name = text::trim(text::head(text::trim(text::lines(answer).front()), NAME_LENGTH));
     candidate.description = std::string(answer);
     candidate.basal_connections = {std::string(bough)};
     return candidate;
@@ -75,8 +76,14 @@ TutorialReply answer_bough(TutorialState& state, const graph_store::KuzuDriver& 
     const auto summary = engine::seeding::run_e2_graph_write(
         {branch}, engine::seeding::make_session_tag(), driver, contributor);
     const int written = summary.nodes_created + summary.nodes_updated;
+    if (written == 0 && summary.errors > 0) {
+        throw http::HttpError(500,
+                              fmt::format("The Branch \"{}\" could not be written.", *branch.name));
+    }
     if (written == 0) {
-        throw http::HttpError(500, fmt::format("The Branch \"{}\" could not be written.", *branch.name));
+        const auto known =
+            fmt::format("A Branch like \"{}\" is already in your graph.", *branch.name);
+        return {known + "\n\n" + move_on(state)};
     }
     state.tutorial_branch_count += written;
     if (!summary.created_nodes.empty()) {
@@ -92,7 +99,8 @@ std::string tutorial_opening() {
     return fmt::format(
         "Welcome to the tutorial. Your graph grows from eight Boughs, the domains in which your "
         "ends take shape. We will walk them in the manifold's order, {}, with one question each; "
-        "each answer becomes a Branch under its Bough. Say \"skip\" to pass a Bough and \"done\" to "
+        "each answer becomes a Branch under its Bough. Say \"skip\" to pass a Bough and \"done\" "
+        "to "
         "end the tutorial. Send anything to begin.",
         engine::end_labels(physics::BOUGH_IDS, engine::LabelStyle::Title));
 }
@@ -100,8 +108,9 @@ std::string tutorial_opening() {
 TutorialReply run_tutorial_turn(TutorialState& state, const graph_store::KuzuDriver& driver,
                                 const TutorialTurn& turn) {
     if (state.tutorial_complete) {
-        return {.response = "The tutorial is complete. Start it again to walk the Boughs once more.",
-                .tutorial_complete = true};
+        return {
+            .response = "The tutorial is complete. Start it again to walk the Boughs once more.",
+            .tutorial_complete = true};
     }
     if (state.tutorial_sub_state == TutorialStep::Intro) {
         state.tutorial_sub_state = TutorialStep::Bough;
@@ -115,8 +124,8 @@ TutorialReply run_tutorial_turn(TutorialState& state, const graph_store::KuzuDri
                                         state.tutorial_branch_count),
                 .tutorial_complete = true};
     }
-    if (is_word(turn.input, "skip")) return {.response = move_on(state),
-                                             .tutorial_complete = state.tutorial_complete};
+    if (is_word(turn.input, "skip"))
+        return {.response = move_on(state), .tutorial_complete = state.tutorial_complete};
     if (turn.input.empty()) return {question(state.tutorial_bough_idx)};
     auto reply = answer_bough(state, driver, turn);
     reply.tutorial_complete = state.tutorial_complete;

@@ -30,9 +30,9 @@ struct TutorialTurn {
 };
 
 /// Moves the tutorial on by one answer: "skip" passes the Bough, "done" ends the tutorial. A write
-/// passes the write guard first (403, 423). Throws `database::Error` when the graph cannot be read, and
-/// 500 when the Branch cannot be written; then nothing has moved on.
-TutorialReply run_tutorial_turn(sessions::TutorialState& state, const graph_store::KuzuDriver& driver,
-                                const TutorialTurn& turn);
+/// passes the write guard first (403, 423). Throws `database::Error` when the graph cannot be read,
+/// and 500 when the Branch cannot be written; then nothing has moved on.
+TutorialReply run_tutorial_turn(sessions::TutorialState& state,
+                                const graph_store::KuzuDriver& driver, const TutorialTurn& turn);
 
 }  // namespace velmora::web::seeding

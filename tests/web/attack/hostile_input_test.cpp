@@ -81,6 +81,8 @@ protected:
     HostileInput() {
         kit::write_file(environment::home() / "outside", SECRET);
         dialogue::script_dialogues(service.model);
+        // A model that answers the seeder in prose fails its request, as it should.
+        service.model.on("INSTITUTIONAL SEEDER", Json{{"stakeholders", Json::array()}});
     }
 
     void TearDown() override {

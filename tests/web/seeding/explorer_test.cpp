@@ -5,8 +5,8 @@
 
 #include "engine/collective/deliberation.hpp"
 #include "engine/collective/gate.hpp"
-#include "kit/sandbox.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/sandbox.hpp"
 #include "kit/web/service.hpp"
 #include "support/lists.hpp"
 
@@ -37,7 +37,8 @@ struct Explorer : testing::Test {
     }
 
     Json start(int depth_level = 2) const {
-        return service.post("/explore/start", {{"session_id", session}, {"depth_level", depth_level}})
+        return service
+            .post("/explore/start", {{"session_id", session}, {"depth_level", depth_level}})
             .ok();
     }
 
@@ -52,7 +53,8 @@ struct Explorer : testing::Test {
 };
 
 std::vector<std::string> column(const Json& entries, std::string_view key) {
-    return lists::map(entries, [&](const Json& entry) { return json::field(entry, key).text_or(); });
+    return lists::map(entries,
+                      [&](const Json& entry) { return json::field(entry, key).text_or(); });
 }
 
 TEST_F(Explorer, TheInterviewEndsAtItsDepthOrWhenThePersonOrTheModelSaysSo) {
@@ -73,7 +75,8 @@ TEST_F(Explorer, TheInterviewEndsAtItsDepthOrWhenThePersonOrTheModelSaysSo) {
 
     start();
     service.model.on("NARRATIVE ELICITATION", "Thank you.[NARRATIVE_COMPLETE]");
-    EXPECT_THAT(json::plain(say("I care for my mother.").at("response")), StartsWith("Thank you.\n\n"));
+    EXPECT_THAT(json::plain(say("I care for my mother.").at("response")),
+                StartsWith("Thank you.\n\n"));
     start();
     const auto ready = say(" READY ");
     EXPECT_THAT(json::plain(ready.at("response")), StartsWith("Narrative collected"));
@@ -101,8 +104,9 @@ TEST_F(Explorer, ApprovedBranchesReachTheGraphWithTheirBoughs) {
     EXPECT_EQ(done.at("response"), "4 motivation(s) added to your graph.");
     EXPECT_THAT(column(done.at("branch_details"), "bough"),
                 ElementsAre("Care", "Vitality", "Aesthetics", "Root Freedom"));
-    EXPECT_THAT(column(done.at("branch_details"), "name"),
-                ElementsAre("Tending my mother", "Keeping strong", "Playing in quartets", "Standing free"));
+    EXPECT_THAT(
+        column(done.at("branch_details"), "name"),
+        ElementsAre("Tending my mother", "Keeping strong", "Playing in quartets", "Standing free"));
 
     const auto tree = service.get("/nodes/list?session_id=" + session).ok();
     EXPECT_EQ(tree.at("branches").size(), 4U);
@@ -118,7 +122,8 @@ TEST_F(Explorer, AFailedDistillationKeepsTheNarrativeForAnotherTry) {
 
     service.model.on("E2 SEED DISTILLATION", FOUR_CANDIDATES);
     EXPECT_EQ(say("ready").at("explore_phase"), "E2");
-    EXPECT_THAT(service.model.last_prompt("E2 SEED DISTILLATION"), HasSubstr("My mother needs me."));
+    EXPECT_THAT(service.model.last_prompt("E2 SEED DISTILLATION"),
+                HasSubstr("My mother needs me."));
 }
 
 TEST(ExplorerOnALockedGraph, KeepsTheReviewForWhenTheLockIsGone) {
@@ -135,8 +140,9 @@ TEST(ExplorerOnALockedGraph, KeepsTheReviewForWhenTheLockIsGone) {
     kit::Service service;
     service.model.on("STAKEHOLDER NARRATIVE", "Tell me more.")
         .on("E2 SEED DISTILLATION", FOUR_CANDIDATES);
-    const auto session = service.open_session(
-        {{"velmora_mode", "organization"}, {"contributor_tag", "Ann"}, {"active_db", file.string()}});
+    const auto session = service.open_session({{"velmora_mode", "organization"},
+                                               {"contributor_tag", "Ann"},
+                                               {"active_db", file.string()}});
     const auto turn = [&](std::string_view input) {
         return service.post("/explore/turn", {{"session_id", session}, {"input", input}});
     };

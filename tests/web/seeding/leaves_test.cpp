@@ -43,8 +43,10 @@ struct LeafWriting : testing::Test {
 TEST_F(LeafWriting, TheInterviewAsksAboutBareBranchesAndKeepsEveryLeafItHears) {
     service->model.on("short, conversational interview", "What do you do?")
         .in_turn("extracting concrete activities",
-                 {Json{{"leaves", {{{"name", "Ύπνος νωρίς"}}, {{"name", "Бег"}, {"branch_id", "B9"}},
-                                   {{"name", "  "}}}},
+                 {Json{{"leaves",
+                        {{{"name", "Ύπνος νωρίς"}},
+                         {{"name", "Бег"}, {"branch_id", "B9"}},
+                         {{"name", "  "}}}},
                        {"signal", "continue"},
                        {"response", "Good."}},
                   Json{{"leaves", {{{"name", "Read Homer"}, {"branch_id", "B1"}}}},
@@ -61,7 +63,8 @@ TEST_F(LeafWriting, TheInterviewAsksAboutBareBranchesAndKeepsEveryLeafItHears) {
     EXPECT_EQ(exit.at("response"), "Okay — we can always add more from the My Graph page.");
     EXPECT_EQ(post("/explore/leaves/turn", {{"input", "More"}}).ok().at("response"),
               "No leaf interview in progress.");
-    EXPECT_THAT(wiring(), UnorderedElementsAre("Ύπνος νωρίς -> B1", "Бег -> B1", "Read Homer -> B1"));
+    EXPECT_THAT(wiring(),
+                UnorderedElementsAre("Ύπνος νωρίς -> B1", "Бег -> B1", "Read Homer -> B1"));
 }
 
 TEST_F(LeafWriting, TheInterviewEndsWithItsQueueOrWhenAskedTo) {
@@ -90,7 +93,8 @@ TEST_F(LeafWriting, ABatchWritesAllOrNothingButCountsEachMissingBranch) {
         {"name": "Write the grant report!!", "branch_id": " B2 ", "description": ""},
         {"name": "write the grant report!!", "branch_id": "B3"},
         {"name": "Swim", "branch_id": "B9"},
-        {"name": " ", "branch_id": "B1"}])")).ok();
+        {"name": " ", "branch_id": "B1"}])"))
+                           .ok();
     EXPECT_EQ(added, Json::parse(R"({"ok": true, "leaves_created": 2, "errors": 1})"));
     EXPECT_THAT(wiring(), UnorderedElementsAre("write the grant report!! -> B2",
                                                "write the grant report!! -> B3"));
@@ -107,8 +111,8 @@ TEST(Vacuum, EndsWithTheFirstBranchOrLeaf) {
     };
     const Graph graphs[] = {
         {"Empty.db", [](const graph_store::KuzuDriver&) {}, true},
-        {"Branch.db", [](const graph_store::KuzuDriver& graph) { kit::add_branch(graph, "B", "Be"); },
-         false},
+        {"Branch.db",
+         [](const graph_store::KuzuDriver& graph) { kit::add_branch(graph, "B", "Be"); }, false},
         {"Leaf.db", [](const graph_store::KuzuDriver& graph) { kit::add_leaf(graph, "L", "Do"); },
          false},
     };

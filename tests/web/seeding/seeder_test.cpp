@@ -52,9 +52,7 @@ constexpr auto PROPOSAL = R"({"stakeholders": [
     {"id": "other", "projects": [{"name": "Dredging"}]}]})";
 
 struct Seeder : testing::Test {
-    Seeder() {
-        service.model.on("INSTITUTIONAL SEEDER", PROPOSAL);
-    }
+    Seeder() { service.model.on("INSTITUTIONAL SEEDER", PROPOSAL); }
 
     kit::HttpReply generate(const std::string& session, std::vector<Part> parts) const {
         parts.insert(parts.begin(), {"session_id", session, ""});
@@ -72,20 +70,20 @@ struct Seeder : testing::Test {
     std::atomic<int> searches = 0;
     const kit::SearchService search{[this](const http::Request&) {
         ++searches;
-        return http::json_response({{"answer", "The port employs 40 pilots."}, {"results", Json::array()}});
+        return http::json_response(
+            {{"answer", "The port employs 40 pilots."}, {"results", Json::array()}});
     }};
     kit::Service service;
 };
 
 TEST_F(Seeder, ReadsEveryDocumentInOrderAndSearchesOnlyWhenAsked) {
     const auto session = service.open_org_session("Port");
-    const auto answer =
-        generate(session, {{"description", " A harbour authority. ", ""},
-                           {"search", "no", ""},
-                           {"files", pdf_saying("Pilots since 1890"), "Report.PDF"},
-                           {"files", "Dredging plan\xff", "plan.txt"},
-                           {"files", "%PDF-1.4 broken", "damaged.pdf"}})
-            .ok();
+    const auto answer = generate(session, {{"description", " A harbour authority. ", ""},
+                                           {"search", "no", ""},
+                                           {"files", pdf_saying("Pilots since 1890"), "Report.PDF"},
+                                           {"files", "Dredging plan\xff", "plan.txt"},
+                                           {"files", "%PDF-1.4 broken", "damaged.pdf"}})
+                            .ok();
     const auto prompt = service.model.last_prompt("INSTITUTIONAL SEEDER");
     EXPECT_THAT(prompt, HasSubstr("INSTITUTION DESCRIPTION:\n A harbour authority. \n"));
     EXPECT_THAT(prompt, HasSubstr("UPLOADED DOCUMENT TEXT (excerpted):\nPilots since 1890"));
@@ -105,11 +103,12 @@ TEST_F(Seeder, ReadsEveryDocumentInOrderAndSearchesOnlyWhenAsked) {
     EXPECT_EQ(pilots.at("extra"), "kept");
     EXPECT_EQ(stakeholders[1].at("projects")[0].at("basal_ends"), Json::array());
 
-    const auto commit = service.post("/seed/commit", {{"session_id", session},
-                                                      {"seeding", answer.at("proposed")}});
+    const auto commit =
+        service.post("/seed/commit", {{"session_id", session}, {"seeding", answer.at("proposed")}});
     EXPECT_GE(commit.ok().at("nodes_written"), 1);
 
-    const auto searched = generate(session, {{"description", "A harbour.", ""}, {"search", "YeS", ""}}).ok();
+    const auto searched =
+        generate(session, {{"description", "A harbour.", ""}, {"search", "YeS", ""}}).ok();
     EXPECT_EQ(searches, 1);
     EXPECT_THAT(json::plain(searched.at("search_summary")), HasSubstr("40 pilots"));
     EXPECT_THAT(service.model.last_prompt("INSTITUTIONAL SEEDER"),

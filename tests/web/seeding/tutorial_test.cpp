@@ -16,7 +16,8 @@ struct Tutorial : testing::Test {
 
     Json say(std::string_view input, bool demo = false) const {
         return service
-            .post("/tutorial/turn", {{"session_id", session}, {"input", input}, {"demo_mode", demo}})
+            .post("/tutorial/turn",
+                  {{"session_id", session}, {"input", input}, {"demo_mode", demo}})
             .ok();
     }
 

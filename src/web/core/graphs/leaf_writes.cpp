@@ -49,15 +49,15 @@ void write_entry(LeafWrite& write, const NewLeaf& entry, const std::string& bran
     const auto shared = write.written.find(key);
     const auto now = write.options.one_time ? write.batch_time : clock::now_ms();
     const auto [id, stamp] = shared != write.written.end() ? std::pair{shared->second, now}
-                                                            : free_leaf_id(write, entry.name, now);
+                                                           : free_leaf_id(write, entry.name, now);
     const auto& contributor = write.options.contributor;
-    auto created = engine::new_leaf_properties(entry.name, entry.description, NEW_LEAF_WEIGHT, stamp);
+    auto created =
+        engine::new_leaf_properties(entry.name, entry.description, NEW_LEAF_WEIGHT, stamp);
     created.set("contributor", contributor);
     created.set("attributed_by", contributor);
-    graph_store::upsert_node(write.driver, to_word(NodeKind::Leaf), id, created,
-                             {{"name", entry.name},
-                              {"desc_text", entry.description},
-                              {"updated_at", stamp}});
+    graph_store::upsert_node(
+        write.driver, to_word(NodeKind::Leaf), id, created,
+        {{"name", entry.name}, {"desc_text", entry.description}, {"updated_at", stamp}});
     write.written.emplace(key, id);
     const graph_store::Properties edge{{"weight", LEAF_TO_BRANCH_WEIGHT}, {"created_at", stamp}};
     graph_store::upsert_rel(write.driver, {to_word(NodeKind::Leaf), id}, "FURTHERS",
@@ -79,8 +79,8 @@ std::string text_of(const Json& entry, std::string_view key, std::size_t index) 
     const auto given = json::field(entry, key);
     if (given.absent()) return "";
     if (const auto text = given.text()) return text::trim(*text);
-    throw HttpError(422, fmt::format("Leaf {}: '{}' must be a text. Nothing was written.", index + 1,
-                                     key));
+    throw HttpError(
+        422, fmt::format("Leaf {}: '{}' must be a text. Nothing was written.", index + 1, key));
 }
 
 /// Reads every entry before anything is written.
@@ -89,15 +89,14 @@ std::vector<NewLeaf> read_entries(const std::vector<Json>& leaves) {
     for (std::size_t index = 0; index < leaves.size(); ++index) {
         const auto& leaf = leaves[index];
         if (!leaf.is_object()) {
-            throw HttpError(422, fmt::format("Leaf {} must be an object. Nothing was written.",
-                                             index + 1));
+            throw HttpError(
+                422, fmt::format("Leaf {} must be an object. Nothing was written.", index + 1));
         }
         auto name = text_of(leaf, "name", index);
-        auto description = json::field(leaf, "description").absent()
-                               ? name
-                               : text_of(leaf, "description", index);
-        entries.push_back({std::move(name), std::move(description),
-                           text_of(leaf, "branch_id", index)});
+        auto description =
+            json::field(leaf, "description").absent() ? name : text_of(leaf, "description", index);
+        entries.push_back(
+            {std::move(name), std::move(description), text_of(leaf, "branch_id", index)});
     }
     return entries;
 }
