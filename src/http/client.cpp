@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "http/url.hpp"
-#include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
 
@@ -127,18 +126,6 @@ ClientResult send(const ClientRequest& request, const RetryPolicy& policy) {
         }
         clock::sleep_for(*wait);
     }
-}
-
-std::string redact(std::string_view text, const std::vector<std::string>& secrets) {
-    std::string redacted(text);
-    // The longest first, so that a secret inside another cannot leave the rest of that one showing.
-    const auto size = [](const std::string& secret) { return secret.size(); };
-    for (const auto& secret : lists::sorted(secrets, size, std::greater{})) {
-        if (secret.empty()) continue;
-        redacted = text::replace(redacted, percent_encode(secret), "***");
-        redacted = text::replace(redacted, secret, "***");
-    }
-    return redacted;
 }
 
 Transport* exchange_transport(Transport* transport) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "http/headers.hpp"
+#include "http/redaction.hpp"
 #include "support/clock.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
@@ -23,8 +24,9 @@ struct ClientRequest {
     std::string body;
     /// The longest wait for the connection, and after that for the next piece of the reply.
     clock::Seconds timeout{120};
-    /// Keys and tokens that travel in this request. They read "***" in a failure, whether plain or
-    /// percent-encoded, and one with a control character fails the request before it is sent.
+    /// Keys and tokens that travel in this request. They read "***" in a failure, however the
+    /// reply writes them (see `redact`), and one with a control character fails the request before
+    /// it is sent.
     std::vector<std::string> secrets;
     /// When set, the body of a 2xx reply is handed over piece by piece as it arrives instead of
     /// being kept. An exception ends the transfer and reaches the caller. It must not send.
@@ -91,10 +93,6 @@ RetryPolicy standard_retries(int retries);
 /// The first 2xx reply, else the last failure. A streamed reply is not tried again once a piece of
 /// it has been handed over.
 ClientResult send(const ClientRequest& request, const RetryPolicy& policy = {});
-
-/// `text` with each of `secrets`, plain or percent-encoded, replaced by "***". `send` does this to
-/// its own failures; call it for error texts that arrive inside a 2xx reply.
-std::string redact(std::string_view text, const std::vector<std::string>& secrets);
 
 /// What carries a request.
 class Transport {

@@ -19,8 +19,7 @@ namespace {
 namespace wire = boost::beast::http;
 
 using Parser = wire::request_parser<wire::string_body>;
-/// Not `clock::monotonic`: the network takes real time, even under a test's clock.
-using RealClock = std::chrono::steady_clock;
+using RealClock = ConnectionState::Clock;
 using Deadline = std::chrono::time_point<RealClock, clock::Seconds>;
 
 constexpr std::size_t READ_SIZE = 64 << 10;
@@ -39,15 +38,15 @@ bool may_have_body(int status) {
     return status >= 200 && status != 204 && status != 304;
 }
 
-Request to_request(Parser::value_type message, int port) {
-    const std::string target(message.target());
+/// Without its body, which has not been read yet.
+Request to_request(const wire::request_header<>& head, int port) {
+    const std::string target(head.target());
     if (!target.starts_with('/')) throw HttpError(400);
-    Request request{.method = message.method_string(),
+    Request request{.method = head.method_string(),
                     .path = text::before(target, "?"),
                     .query = decode_form(text::after(target, "?")),
-                    .body = std::move(message.body()),
                     .port = port};
-    for (const auto& field : message) {
+    for (const auto& field : head) {
         request.headers.add(field.name_string(), text::repair_utf8(field.value()));
     }
     return request;
@@ -65,13 +64,17 @@ std::string head_of(const Response& response, Delivery delivery) {
         head += response.stream ? "Transfer-Encoding: chunked\r\n"
                                 : fmt::format("Content-Length: {}\r\n", response.body.size());
     }
+    if (!response.headers.get("X-Content-Type-Options")) {
+        head += "X-Content-Type-Options: nosniff\r\n";
+    }
     if (!delivery.keep_alive) head += "Connection: close\r\n";
     return head + "\r\n";
 }
 
 class Connection {
 public:
-    Connection(int socket, const Service& service) : socket_(socket), service_(service) {}
+    Connection(int socket, const Service& service, ConnectionState& state)
+        : socket_(socket), service_(service), state_(state) {}
 
     void serve() {
         while (exchange()) continue;
@@ -84,21 +87,55 @@ private:
         Delivery delivery;
         const auto response = [&] {
             try {
-                auto message = read_message();
-                delivery = {.keep_alive = message.keep_alive() && message.version() == 11,
-                            .head_only = message.method() == wire::verb::head};
-                return answer(to_request(std::move(message), service_.options.port));
+                return take_request(delivery);
             } catch (const HttpError& unreadable) {
+                delivery.keep_alive = false;
                 return unreadable.response();
             }
         }();
         write(response, delivery);
+        state_.await_client();
         return delivery.keep_alive;
     }
 
-    Response answer(const Request& request) const {
+    /// A request that is refused on its head is answered before its body has been read, and its
+    /// connection closes, so that the body is never read.
+    Response take_request(Delivery& delivery) {
+        Parser parser;
+        parser.header_limit(static_cast<std::uint32_t>(service_.options.largest_head));
+        parser.body_limit(service_.options.largest_body);
+        read_until(parser, &Parser::is_header_done);
+        const auto& head = parser.get();
+        delivery.head_only = head.method() == wire::verb::head;
+        auto request = to_request(head, service_.options.port);
+        if (auto refusal = refusal_of(request)) return std::move(*refusal);
+
+        if (boost::beast::iequals(head[wire::field::expect], "100-continue")) {
+            send("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        read_until(parser, &Parser::is_done);
+        delivery.keep_alive = head.keep_alive() && head.version() == 11;
+        request.body = std::move(parser.get().body());
+        if (!state_.begin_answer()) throw ConnectionLost();
+        return answer([&] { return service_.application.handler(request); });
+    }
+
+    std::optional<Response> refusal_of(const Request& head) const {
+        const auto& check = service_.application.check_head;
+        if (!check) return std::nullopt;
+        bool admitted = false;
+        auto refusal = answer([&] {
+            auto judged = check(head);
+            admitted = !judged;
+            return std::move(judged).value_or(Response{});
+        });
+        if (admitted) return std::nullopt;
+        return refusal;
+    }
+
+    Response answer(const std::function<Response()>& respond) const {
         return answer_or_error("A request", [&] {
-            auto response = service_.handler(request);
+            auto response = respond();
             if (!response.headers.safe_to_send()) {
                 throw std::logic_error("a header of the answer holds a control character");
             }
@@ -116,18 +153,11 @@ private:
         send("0\r\n\r\n");
     }
 
-    Parser::value_type read_message() {
-        Parser parser;
-        parser.header_limit(static_cast<std::uint32_t>(service_.options.largest_head));
-        parser.body_limit(service_.options.largest_body);
-        // One deadline for the whole head, which therefore cannot be trickled in for ever.
-        const auto head_deadline = next_deadline();
-        while (!parser.is_header_done()) advance(parser, head_deadline);
-        if (boost::beast::iequals(parser.get()[wire::field::expect], "100-continue")) {
-            send("HTTP/1.1 100 Continue\r\n\r\n");
-        }
-        while (!parser.is_done()) advance(parser, next_deadline());
-        return parser.release();
+    /// One deadline for the whole head and one for the whole body, so that neither can be
+    /// trickled in for ever.
+    void read_until(Parser& parser, bool (Parser::*done)() const) {
+        const auto deadline = next_deadline();
+        while (!(parser.*done)()) advance(parser, deadline);
     }
 
     void advance(Parser& parser, Deadline deadline) {
@@ -192,19 +222,61 @@ private:
 
     int socket_;
     const Service& service_;
+    ConnectionState& state_;
     /// Received and not yet parsed.
     std::string unread_;
 };
 
 }  // namespace
 
-void serve_connection(int socket, const Service& service) {
+void ConnectionState::await_client() {
+    const std::scoped_lock lock(mutex_);
+    waiting_since_ = Clock::now();
+}
+
+bool ConnectionState::begin_answer() {
+    const std::scoped_lock lock(mutex_);
+    waiting_since_.reset();
+    return !evicted_;
+}
+
+std::optional<ConnectionState::Clock::time_point> ConnectionState::waiting_since() const {
+    const std::scoped_lock lock(mutex_);
+    if (evicted_) return std::nullopt;
+    return waiting_since_;
+}
+
+bool ConnectionState::evict() {
+    const std::scoped_lock lock(mutex_);
+    if (!waiting_since_ || evicted_ || socket_ < 0) return false;
+    evicted_ = true;
+    ::shutdown(socket_, SHUT_RDWR);
+    return true;
+}
+
+bool ConnectionState::evicted() const {
+    const std::scoped_lock lock(mutex_);
+    return evicted_;
+}
+
+void ConnectionState::hang_up() {
+    const std::scoped_lock lock(mutex_);
+    socket_ = -1;
+}
+
+void serve_connection(int socket, const Service& service, ConnectionState& state) {
     // Every connection ends in an exception, and by then nobody is left to tell.
     try {
-        Connection(socket, service).serve();
+        Connection(socket, service, state).serve();
     } catch (const std::exception&) {
     } catch (const Interrupted&) {
     }
+    state.hang_up();
+}
+
+void serve_connection(int socket, const Service& service) {
+    ConnectionState state(socket);
+    serve_connection(socket, service, state);
 }
 
 void refuse_connection(int socket) {

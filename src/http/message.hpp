@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,18 @@ struct Response {
 };
 
 using Handler = std::function<Response(const Request&)>;
+
+/// Judges a request on its head alone: its `body` is empty and has not been read. An answer
+/// refuses the request; nothing lets it through.
+using HeadCheck = std::function<std::optional<Response>(const Request& head)>;
+
+/// What a server runs. A request that `check_head` refuses is answered at once and its connection
+/// closed, so that its body is never read; the rest go to `handler` with their bodies.
+struct Application {
+    Handler handler;
+    /// Empty: every head is let through.
+    HeadCheck check_head;
+};
 
 /// Ends a request with this status and {"detail": ...}.
 class HttpError : public std::runtime_error {

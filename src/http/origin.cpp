@@ -25,9 +25,25 @@ bool is_own_host(const std::string& host, const std::vector<std::string>& origin
     });
 }
 
+std::optional<Response> foreign_refusal(const Request& head,
+                                        const std::optional<std::string>& further) {
+    const auto own = own_origins(head.port, further);
+    if (!is_own_host(head.headers.get("Host").value_or(""), own)) {
+        return HttpError(403, "This host name is not the service's own.").response();
+    }
+    const auto origin = head.headers.get("Origin");
+    const auto site = text::lower(text::trim(head.headers.get("Sec-Fetch-Site").value_or("")));
+    if ((origin && !lists::contains(own, normalized(*origin))) || site == "cross-site") {
+        return HttpError(403, "Requests from other origins are not accepted.").response();
+    }
+    return std::nullopt;
+}
+
 std::optional<Response> preflight(const Request& request) {
     const auto method = request.headers.get("Access-Control-Request-Method");
-    if (request.method != "OPTIONS" || !method) return std::nullopt;
+    if (request.method != "OPTIONS" || !method || !request.headers.get("Origin")) {
+        return std::nullopt;
+    }
     Response admission{.headers = {{"Access-Control-Allow-Methods", *method}}};
     if (const auto names = request.headers.get("Access-Control-Request-Headers")) {
         admission.headers.set("Access-Control-Allow-Headers", *names);
@@ -35,26 +51,35 @@ std::optional<Response> preflight(const Request& request) {
     return admission;
 }
 
-}  // namespace
-
-Handler own_origin_only(Handler handler, std::optional<std::string> further_origin) {
-    return [handler = std::move(handler),
-            further = std::move(further_origin)](const Request& request) {
-        const auto own = own_origins(request.port, further);
-        if (!is_own_host(request.headers.get("Host").value_or(""), own)) {
-            return HttpError(403, "This host name is not the service's own.").response();
-        }
-        const auto origin = request.headers.get("Origin");
-        if (!origin) return handler(request);
-        if (!lists::contains(own, normalized(*origin))) {
-            return HttpError(403, "Requests from other origins are not accepted.").response();
-        }
-        auto admission = preflight(request);
-        auto response = admission ? std::move(*admission) : handler(request);
+/// Only for a request whose origin has been admitted.
+Response allowed_to_read(Response response, const Request& request) {
+    if (const auto origin = request.headers.get("Origin")) {
         response.headers.set("Access-Control-Allow-Origin", *origin);
         response.headers.add("Vary", "Origin");
-        return response;
+    }
+    return response;
+}
+
+}  // namespace
+
+Application own_origin_only(Application application, std::optional<std::string> further_origin) {
+    auto check_head = [check = std::move(application.check_head),
+                       further = std::move(further_origin)](const Request& head) {
+        if (auto refusal = foreign_refusal(head, further)) return refusal;
+        if (preflight(head) || !check) return std::optional<Response>();
+        auto refusal = check(head);
+        if (refusal) refusal = allowed_to_read(std::move(*refusal), head);
+        return refusal;
     };
+    auto handler = [handler = std::move(application.handler)](const Request& request) {
+        auto admission = preflight(request);
+        return allowed_to_read(admission ? std::move(*admission) : handler(request), request);
+    };
+    return {std::move(handler), std::move(check_head)};
+}
+
+Application own_origin_only(Handler handler, std::optional<std::string> further_origin) {
+    return own_origin_only(Application{std::move(handler)}, std::move(further_origin));
 }
 
 }  // namespace velmora::http

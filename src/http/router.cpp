@@ -25,14 +25,8 @@ Response method_not_allowed(const std::vector<std::string>& allowed) {
     return response;
 }
 
-Response static_file(const Request& request, const files::Path& folder,
-                     std::span<const std::string> segments) {
-    if (request.method != "GET" && request.method != "HEAD") {
-        return method_not_allowed({"GET", "HEAD"});
-    }
-    const auto file = files::confine(folder, text::join(segments, "/"));
-    if (!file) throw HttpError(404);
-    return file_response(*file);
+std::vector<std::string> decoded_segments(std::string_view path) {
+    return lists::map(split_path(path), percent_decode);
 }
 
 }  // namespace
@@ -114,24 +108,42 @@ Response Router::operator()(const Request& request) const {
 }
 
 Response Router::dispatch(const Request& request) const {
-    const auto path = lists::map(split_path(request.path), percent_decode);
+    if (auto refusal = check_head(request)) return std::move(*refusal);
+    const auto path = decoded_segments(request.path);
     if (const auto* const folder = mounts_.find(path.front())) {
-        return static_file(request, *folder, std::span(path).subspan(1));
+        const auto file = files::confine(*folder, text::join(std::span(path).subspan(1), "/"));
+        if (!file) throw HttpError(404);
+        return file_response(*file);
     }
-    if (info_ && request.path == DESCRIPTION_PATH) {
-        return request.method == "GET" ? json_response(describe()) : method_not_allowed({"GET"});
+    if (info_ && request.path == DESCRIPTION_PATH) return json_response(describe());
+    return find(request.method, path).route->run(request, path);
+}
+
+std::optional<Response> Router::check_head(const Request& head) const {
+    const auto path = decoded_segments(head.path);
+    if (mounts_.find(path.front())) {
+        if (head.method == "GET" || head.method == "HEAD") return std::nullopt;
+        return method_not_allowed({"GET", "HEAD"});
     }
-    const Route* chosen = nullptr;
-    std::vector<std::string> allowed;
+    if (info_ && head.path == DESCRIPTION_PATH) {
+        if (head.method == "GET") return std::nullopt;
+        return method_not_allowed({"GET"});
+    }
+    const auto found = find(head.method, path);
+    if (found.route) return std::nullopt;
+    if (found.allowed.empty()) return HttpError(404).response();
+    return method_not_allowed(found.allowed);
+}
+
+Router::Found Router::find(std::string_view method, const std::vector<std::string>& path) const {
+    Found found;
     for (const auto& route : routes_) {
         if (!route.fits(path)) continue;
-        allowed.push_back(route.method);
-        if (route.method != request.method) continue;
-        if (!chosen || route.shape() > chosen->shape()) chosen = &route;
+        found.allowed.push_back(route.method);
+        if (route.method != method) continue;
+        if (!found.route || route.shape() > found.route->shape()) found.route = &route;
     }
-    if (chosen) return chosen->run(request, path);
-    if (allowed.empty()) throw HttpError(404);
-    return method_not_allowed(allowed);
+    return found;
 }
 
 Json Router::describe() const {
@@ -147,6 +159,12 @@ Json Router::describe() const {
             {"info", json::encode(info_)},
             {"paths", std::move(paths)},
             {"components", {{"schemas", schemas.components()}}}};
+}
+
+Application application_of(Router router) {
+    const auto shared = std::make_shared<const Router>(std::move(router));
+    return {[shared](const Request& request) { return (*shared)(request); },
+            [shared](const Request& head) { return shared->check_head(head); }};
 }
 
 }  // namespace velmora::http

@@ -141,6 +141,10 @@ public:
     /// Whatever goes wrong is an answer too.
     Response operator()(const Request& request) const;
 
+    /// Refuses a request that no route takes, from its head alone: 404, or 405 with the methods
+    /// that its path takes.
+    std::optional<Response> check_head(const Request& head) const;
+
 private:
     struct Segment {
         std::string name;
@@ -161,12 +165,23 @@ private:
         Response run(const Request& request, const std::vector<std::string>& given) const;
     };
 
+    struct Found {
+        /// Null when no route takes the method.
+        const Route* route = nullptr;
+        /// The methods of the routes that fit the path.
+        std::vector<std::string> allowed;
+    };
+
     void add(std::string method, std::string_view path, Endpoint endpoint);
     Response dispatch(const Request& request) const;
+    Found find(std::string_view method, const std::vector<std::string>& path) const;
 
     std::vector<Route> routes_;
     OrderedMap<std::string, std::filesystem::path> mounts_;
     std::optional<ApiInfo> info_;
 };
+
+/// The router as a server runs it: with its check of the head.
+Application application_of(Router router);
 
 }  // namespace velmora::http

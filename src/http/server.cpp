@@ -65,8 +65,8 @@ int port_of(const Descriptor& socket) {
 
 class Server::Listener {
 public:
-    Listener(Handler handler, const ServerOptions& options)
-        : service_{std::move(handler), options, stopping_.get()} {
+    Listener(Application application, const ServerOptions& options)
+        : service_{std::move(application), options, stopping_.get()} {
         if (!stopping_) fail_to_listen(options.port, errno);
         socket_ = listen_on_loopback(options.port);
         service_.options.port = port_of(socket_);
@@ -99,31 +99,63 @@ private:
         }
     }
 
+    struct Tenant {
+        std::shared_ptr<ConnectionState> state;
+        /// Destroying it waits for the connection's thread.
+        std::future<void> served;
+    };
+
     void admit(Descriptor client) {
-        std::erase_if(connections_, [](const auto& connection) {
-            return connection.wait_for(0s) == std::future_status::ready;
+        std::erase_if(connections_, [](const Tenant& tenant) {
+            return tenant.served.wait_for(0s) == std::future_status::ready;
         });
-        if (connections_.size() >= service_.options.most_connections) {
+        const auto present =
+            static_cast<std::size_t>(std::ranges::count_if(connections_, is_present));
+        if (present >= service_.options.most_connections && !evict_longest_waiting()) {
             return refuse_connection(client.get());
         }
         switch_on(client, IPPROTO_TCP, TCP_NODELAY);
-        const auto serve = [this](Descriptor socket) { serve_connection(socket.get(), service_); };
+        auto state = std::make_shared<ConnectionState>(client.get());
+        const auto serve = [this, state](Descriptor socket) {
+            serve_connection(socket.get(), service_, *state);
+        };
         const auto started = attempt([&] {
-            connections_.push_back(std::async(std::launch::async, serve, std::move(client)));
+            connections_.push_back(
+                {state, std::async(std::launch::async, serve, std::move(client))});
         });
         if (!started) console::log_error("A connection was dropped: " + started.error().message);
+    }
+
+    static bool is_present(const Tenant& tenant) { return !tenant.state->evicted(); }
+
+    /// Makes room for a newcomer when every place is taken: a client that has kept its connection
+    /// waiting longest is the likeliest to be idle, or trickling its request in.
+    bool evict_longest_waiting() {
+        ConnectionState* longest = nullptr;
+        std::optional<ConnectionState::Clock::time_point> earliest;
+        for (const auto& tenant : connections_) {
+            const auto since = tenant.state->waiting_since();
+            if (since && (!earliest || *since < *earliest)) {
+                earliest = since;
+                longest = tenant.state.get();
+            }
+        }
+        return longest && longest->evict();
     }
 
     Descriptor stopping_{::eventfd(0, EFD_CLOEXEC)};
     Service service_;
     Descriptor socket_;
-    /// The acceptor's alone while it runs. Destroying one waits for its thread.
-    std::list<std::future<void>> connections_;
+    /// The acceptor's alone while it runs.
+    std::list<Tenant> connections_;
     std::thread acceptor_;
 };
 
+Server::Server(Application application, const ServerOptions& options)
+    : listener_(std::make_unique<Listener>(std::move(application), options)) {}
+
 Server::Server(Handler handler, const ServerOptions& options)
-    : listener_(std::make_unique<Listener>(std::move(handler), options)) {}
+    : Server(Application{std::move(handler)}, options) {}
 
 Server::~Server() = default;
 

@@ -14,21 +14,24 @@ struct ServerOptions {
     /// A request beyond either limit is answered with 413.
     std::size_t largest_head = 64 << 10;
     std::size_t largest_body = 64 << 20;
-    /// The longest wait for the whole head of a request, and for each further piece of a request or
-    /// an answer to move. A handler may take as long as it likes.
+    /// The longest wait for the whole head of a request, again for its whole body, and for each
+    /// piece of an answer to move. A handler may take as long as it likes.
     clock::Seconds idle_timeout{60};
-    /// Further connections are answered with 503.
+    /// When all are open, a newcomer takes the place of the connection that has waited longest
+    /// for its client, idle or sending a request; when none is waiting, it is answered with 503.
     std::size_t most_connections = 256;
 };
 
 /// HTTP/1.1 on 127.0.0.1, from construction to destruction.
 ///
 /// Each connection has a thread of its own, so a handler may block without holding up another, and
-/// runs beside itself. Successive requests may share a thread. What a handler throws is answered as
-/// `answer_or_error` says.
+/// runs beside itself. Successive requests may share a thread. What a handler or a check of a
+/// head throws is answered as `answer_or_error` says. Every answer carries
+/// "X-Content-Type-Options: nosniff", so that no browser takes a body for what it is not.
 class Server {
 public:
     /// Throws `std::runtime_error`, in words for the person, when the port cannot be had.
+    explicit Server(Application application, const ServerOptions& options = {});
     explicit Server(Handler handler, const ServerOptions& options = {});
     /// Stops listening, drops idle connections and waits for the handlers that are running.
     ~Server();

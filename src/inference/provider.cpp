@@ -1,5 +1,6 @@
 #include "inference/provider.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "inference/context.hpp"
@@ -28,6 +29,25 @@ constexpr std::array<Row, 5> PROVIDERS{{
     {Provider::DeepSeek, "DeepSeek", "sk-"},
 }};
 
+/// OpenAI's keys that are not project keys: these forms, and older keys that hold its marker.
+constexpr std::array<std::string_view, 3> OTHER_OPENAI_PREFIXES{"sk-svcacct-", "sk-admin-",
+                                                                "sk-None-"};
+constexpr std::string_view OPENAI_MARKER = "T3BlbkFJ";
+
+std::optional<Provider> by_prefix(std::string_view key) {
+    for (const auto& row : PROVIDERS) {
+        if (row.key_prefix && key.starts_with(*row.key_prefix)) return row.provider;
+    }
+    return std::nullopt;
+}
+
+bool is_other_openai_key(std::string_view key) {
+    if (by_prefix(key) != Provider::DeepSeek) return false;
+    const auto has_prefix = [&](std::string_view prefix) { return key.starts_with(prefix); };
+    return std::ranges::any_of(OTHER_OPENAI_PREFIXES, has_prefix) ||
+           key.find(OPENAI_MARKER) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view provider_label(Provider provider) {
@@ -36,10 +56,15 @@ std::string_view provider_label(Provider provider) {
 
 std::optional<Provider> provider_for_key(std::string_view key) {
     if (key.empty()) return std::nullopt;
-    for (const auto& row : PROVIDERS) {
-        if (row.key_prefix && key.starts_with(*row.key_prefix)) return row.provider;
-    }
-    return DEFAULT_USER_PROVIDER;
+    if (is_other_openai_key(key)) return Provider::OpenAi;
+    return by_prefix(key).value_or(DEFAULT_USER_PROVIDER);
+}
+
+Status check_own_key(std::string_view key) {
+    if (!is_other_openai_key(key)) return {};
+    return Failure{
+        "This OpenAI key is a service-account, admin or older key, which Velmora does not use. "
+        "Create a project key at OpenAI (it begins with \"sk-proj-\") and enter that instead."};
 }
 
 Provider deployer_provider() {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "support/result.hpp"
 #include "support/words.hpp"
 
 /// Which provider serves a call.
@@ -19,8 +20,14 @@ inline constexpr std::string_view GEMINI_MODEL = "gemini-2.5-pro";
 /// As it is shown: "Vertex", "OpenAI".
 std::string_view provider_label(Provider provider);
 
-/// Nothing for an empty key; Gemini for one of no known form.
+/// Nothing for an empty key; Gemini for one of no known form. OpenAI's keys of other forms than a
+/// project key are OpenAI's too, though `check_own_key` refuses them.
 std::optional<Provider> provider_for_key(std::string_view key);
+
+/// Whether a person's own key may be sent to its provider. OpenAI's service-account, admin and
+/// older keys begin as DeepSeek's do, and are refused rather than sent to either company; the
+/// failure asks for a project key.
+Status check_own_key(std::string_view key);
 
 /// Serves when the deployment pays. A setting that names no provider means Vertex.
 Provider deployer_provider();

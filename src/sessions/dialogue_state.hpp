@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assessment/option.hpp"
 #include "engine/collective/laws.hpp"
+#include "engine/collective/org_assessment.hpp"
+#include "engine/decision/restructuring.hpp"
 #include "engine/foundation/transcript.hpp"
 #include "engine/foundation/verdict.hpp"
 #include "engine/groups/attributed_ends.hpp"
@@ -91,6 +94,28 @@ struct TutorialState {
     std::optional<std::string> tutorial_current_branch_id;
 };
 
+/// A team's weighing of the options of one decision.
+struct OrgComparison {
+    /// One entry for each name, in the order in which names were first assessed.
+    std::vector<engine::collective::AssessedOrgOption> cache;
+    /// "Team: " and "Counselor: " lines, oldest first.
+    std::vector<std::string> history;
+    /// The deliberation context that the session has open; empty when none.
+    std::string active_decide_context_id;
+    std::string active_decide_problem;
+};
+
+/// A person's weighing of the options of one decision.
+struct IndComparison {
+    engine::assessment::OptionResults cache;
+    /// One line for each utterance, with its speaker's prefix, oldest first.
+    std::vector<std::string> history;
+    /// The last structure that the person's arguments were given; nothing until one succeeds.
+    std::optional<engine::decision::ArgumentStructure> restructured;
+    /// As the person described it with the options that were assessed together.
+    std::string situation;
+};
+
 /// Where each mode of conversation stands between two requests. A mode keeps its state in a struct
 /// of its own, and a question that may be open is an optional.
 struct DialogueState {
@@ -132,6 +157,9 @@ struct DialogueState {
 
     engine::seeding::Explorer explorer;
     ThinkState think;
+
+    OrgComparison org_comparison;
+    IndComparison ind_comparison;
     /// The Branches that the last Reflect commit created, for the next leaf interview to ask about.
     std::vector<graph_store::BareBranch> pending_leaf_branches;
     LeafInterview leaf_interview;

@@ -67,8 +67,22 @@ Result<Settings> from_table(const toml::table& table) {
     return settings;
 }
 
+/// A folder made by hand under a permissive umask would show the person's graph to other users.
+void keep_data_directory_private() {
+    const auto folder = data_directory();
+    const auto closed = files::make_private(folder);
+    if (!closed) {
+        console::line("[SETTINGS]: Other users may read {}: {}", folder.string(),
+                      closed.error().message);
+    } else if (*closed) {
+        console::line("[SETTINGS]: Other users could read {}; it is now yours alone (mode 0700).",
+                      folder.string());
+    }
+}
+
 Result<Settings> read_settings() {
     if (auto made = files::create_private_directories(data_directory()); !made) return made.error();
+    keep_data_directory_private();
     const auto content = files::read(settings_file());
     if (!content) return content.error();
     auto settings = parse(content->value_or(""));

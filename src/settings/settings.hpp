@@ -63,7 +63,8 @@ std::filesystem::path settings_file();
 /// which may be a secret.
 Result<Settings> parse(std::string_view toml);
 
-/// Creates the data directory and makes the settings file, if there is one, the current settings.
+/// Creates the data directory, or takes from other users any right to it, and makes the settings
+/// file, if there is one, the current settings.
 /// When that fails it prints the configuration error, and the program should end with status 1.
 [[nodiscard]] bool load();
 

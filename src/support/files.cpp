@@ -42,6 +42,10 @@ Descriptor open(const Path& path, int flags) {
     return Descriptor(::open(path.c_str(), flags | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
+int flags_for(FinalLink link) {
+    return link == FinalLink::Refuse ? O_NOFOLLOW : 0;
+}
+
 Path folder_of(const Path& file) {
     return file.has_parent_path() ? file.parent_path() : ".";
 }
@@ -57,8 +61,8 @@ bool write_and_sync(const Descriptor& file, std::string_view content) {
 
 }  // namespace
 
-Result<std::optional<std::string>> read(const Path& file) {
-    const auto input = open(file, O_RDONLY);
+Result<std::optional<std::string>> read(const Path& file, FinalLink link) {
+    const auto input = open(file, O_RDONLY | flags_for(link));
     if (!input && errno == ENOENT) return std::nullopt;
     if (!input) return cannot("read", file);
 
@@ -77,7 +81,7 @@ Status write_atomically(const Path& file, std::string_view content) {
     if (auto made = create_private_directories(folder); !made) return made;
 
     const auto draft = folder / fmt::format(".{}.tmp", crypto::random_hex(16));
-    const auto output = open(draft, O_WRONLY | O_CREAT | O_EXCL);
+    const auto output = open(draft, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     if (!output || !write_and_sync(output, content) || ::rename(draft.c_str(), file.c_str()) != 0) {
         auto failure = cannot("write", file);
         ::unlink(draft.c_str());
@@ -86,9 +90,9 @@ Status write_atomically(const Path& file, std::string_view content) {
     return sync_directory(folder);
 }
 
-Status append(const Path& file, std::string_view content) {
+Status append(const Path& file, std::string_view content, FinalLink link) {
     if (auto made = create_private_directories(folder_of(file)); !made) return made;
-    const auto output = open(file, O_WRONLY | O_CREAT | O_APPEND);
+    const auto output = open(file, O_WRONLY | O_CREAT | O_APPEND | flags_for(link));
     if (!output || !write_and_sync(output, content)) return cannot("write", file);
     return sync_directory(folder_of(file));
 }
@@ -112,6 +116,19 @@ Status create_private_directories(const Path& folder) {
         if (!fs::is_directory(reached, unreadable)) return failure;
     }
     return {};
+}
+
+Result<bool> make_private(const Path& folder) {
+    struct stat found {};
+    if (!is_nameable(folder) || ::stat(folder.c_str(), &found) != 0)
+        return cannot("protect", folder);
+    if ((found.st_mode & (S_IRWXG | S_IRWXO)) == 0) return false;
+    if (::chmod(folder.c_str(), S_IRWXU) != 0) return cannot("protect", folder);
+    return true;
+}
+
+void keep_new_files_private() {
+    ::umask(S_IRWXG | S_IRWXO);
 }
 
 Status sync_directory(const Path& folder) {
@@ -190,6 +207,11 @@ std::optional<Path> confine(const Path& folder, std::string_view name) {
         if (fs::is_symlink(reached /= step, missing)) return std::nullopt;
     }
     return target;
+}
+
+bool occupied(const Path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 Path resource_directory() {

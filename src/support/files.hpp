@@ -14,21 +14,31 @@ namespace velmora::files {
 
 using Path = std::filesystem::path;
 
+/// Whether a link in place of the file itself is followed. The folders on the way always are.
+enum class FinalLink { Follow, Refuse };
+
 /// The file's bytes, or no bytes when it does not exist. A file that cannot be read is a failure,
-/// never an empty one.
-Result<std::optional<std::string>> read(const Path& file);
+/// never an empty one, and so is a link that is refused.
+Result<std::optional<std::string>> read(const Path& file, FinalLink link = FinalLink::Follow);
 
 /// Readers, and whoever comes after a crash, see the old content or the new, never a mixture.
-/// Missing folders are created.
+/// Missing folders are created. A link in place of the file is replaced, never written through.
 Status write_atomically(const Path& file, std::string_view content);
 
 /// Adds to the end of the file and syncs it.
-Status append(const Path& file, std::string_view content);
+Status append(const Path& file, std::string_view content, FinalLink link = FinalLink::Follow);
 
 /// A file that does not exist is removed already.
 Status remove(const Path& file);
 
 Status create_private_directories(const Path& folder);
+
+/// Takes from other users every right to the folder, which is left as 0700. True when they had any.
+Result<bool> make_private(const Path& folder);
+
+/// For the rest of the process, whatever it creates, a database's own files included, is for its
+/// owner only. Each program calls it first, before it opens any file.
+void keep_new_files_private();
 
 /// Makes the creation, renaming or removal of the folder's entries durable.
 Status sync_directory(const Path& folder);
@@ -66,6 +76,10 @@ Path expand_home(std::string_view path);
 /// provided that this lies strictly inside the folder. The file need not exist. Nothing for a name
 /// that is empty, holds a NUL or ends in a broken link.
 std::optional<Path> confine(const Path& folder, std::string_view name);
+
+/// Whether anything is at the path, a folder or a broken link included. A path that cannot be
+/// looked at, such as one with too long a name, holds nothing.
+bool occupied(const Path& path);
 
 /// What is installed beside the programs: ../share/velmora, seen from the executable, or the folder
 /// that `VELMORA_RESOURCES` names.

@@ -17,7 +17,7 @@
 namespace velmora::viewer {
 namespace {
 
-http::Handler application(const graph_store::KuzuDriver& driver) {
+http::Application application(const graph_store::KuzuDriver& driver) {
     const auto folder = files::resource_directory() / "web";
     const auto page = folder / "viewer.html";
     if (!std::filesystem::exists(page)) {
@@ -29,7 +29,7 @@ http::Handler application(const graph_store::KuzuDriver& driver) {
     router.page("/snapshot", [driver] {
         return http::not_cached(http::json_response(json::encode(build_graph_snapshot(driver))));
     });
-    return http::own_origin_only(std::move(router));
+    return http::own_origin_only(http::application_of(std::move(router)));
 }
 
 /// The browser must inherit neither the terminal nor our files and sockets, and outlive Ctrl-C.

@@ -3,6 +3,7 @@
 #include "engine/foundation/initialize.hpp"
 #include "http/server.hpp"
 #include "support/console.hpp"
+#include "support/files.hpp"
 #include "web/core/graphs/lifespan.hpp"
 #include "web/routes.hpp"
 
@@ -22,6 +23,7 @@ void serve(int port) {
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    files::keep_new_files_private();
 
     int port = 8000;
     bool print_description = false;

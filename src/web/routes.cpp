@@ -7,11 +7,16 @@
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/payer/payer.hpp"
+#include "web/decide/routes.hpp"
+#include "web/demos/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/groups/routes.hpp"
+#include "web/identities/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 #include "web/seeding/routes.hpp"
+#include "web/views/routes.hpp"
 
 namespace velmora::web {
 namespace {
@@ -19,11 +24,16 @@ namespace {
 http::Router route_table() {
     http::Router router;
     pages::add_routes(router);
+    views::add_routes(router);
+    demos::add_routes(router);
     graph_editing::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
     seeding::add_routes(router);
     account::add_routes(router);
+    identities::add_routes(router);
+    groups::add_routes(router);
+    decide::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});
@@ -36,10 +46,10 @@ Json api_description() {
     return route_table().describe();
 }
 
-http::Handler make_application() {
-    auto router = route_table();
-    return denied_by_default(
-        http::own_origin_only(std::move(router), settings::current().service_origin));
+http::Application make_application() {
+    auto application = http::application_of(route_table());
+    application.handler = denied_by_default(std::move(application.handler));
+    return http::own_origin_only(std::move(application), settings::current().service_origin);
 }
 
 }  // namespace velmora::web

@@ -6,7 +6,7 @@
 namespace velmora::web {
 
 /// Every route of the service, behind its guards. The settings must be loaded.
-http::Handler make_application();
+http::Application make_application();
 
 /// What the service serves at /openapi.json. It needs no settings.
 Json api_description();

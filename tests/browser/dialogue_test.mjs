@@ -67,7 +67,11 @@ test("a newcomer gets from an empty home to a verdict", () =>
       const headers = (await page.goto("/app")).headers();
       assert.match(headers["content-security-policy"], /^default-src 'none'; script-src 'self';/);
       await page.getByLabel("Your name").fill("Ada");
+      await page.getByLabel("Provider key").fill("sk-svcacct-not-a-project-key");
+      await sees(page.getByRole("alert"), "Create a project key at OpenAI");
+      await inspect("first-launch-refused-key");
       await page.getByLabel("Provider key").fill(KEY);
+      await sees(page, "Your messages go to OpenAI");
       await page.getByLabel("Model", { exact: true }).selectOption("gpt-5.6-terra");
       await inspect("first-launch");
       await press(page, "Begin");

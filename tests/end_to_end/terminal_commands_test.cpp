@@ -49,6 +49,12 @@ TEST_F(TerminalCommands, ExploredBranchesAreInTheGraphAfterARestart) {
                 testing::ElementsAre("Raise my daughter BOUGH_CARE"));
 }
 
+TEST_F(TerminalCommands, NothingThatItKeepsIsForOtherUsers) {
+    const kit::SharedDataDirectory home;
+    EXPECT_THAT(run({{">>> Mode: ", "I"}}), HasSubstr("it is now yours alone"));
+    EXPECT_THAT(home.open_to_others(), testing::IsEmpty());
+}
+
 TEST_F(TerminalCommands, ACollectiveDecisionMayIncludeTheGraphThatIsOpen) {
     kit::add_leaf(kit::seeded_graph("User.db"), "L1", "Visit Mum", "BOUGH_CARE");
     kit::add_leaf(kit::seeded_graph("Ben.db"), "L1", "Raise twins", "BOUGH_CARE");

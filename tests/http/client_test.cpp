@@ -9,8 +9,10 @@
 #include "http/server.hpp"
 #include "kit/process/test_client.hpp"
 #include "kit/sandbox.hpp"
+#include "support/crypto.hpp"
 #include "support/interrupt.hpp"
 #include "support/lists.hpp"
+#include "support/text.hpp"
 
 namespace velmora::http {
 namespace {
@@ -58,6 +60,38 @@ TEST(Client, KeepsKeysOutOfFailuresAndRequestsInShape) {
     const auto refused = send({.url = kit::TestClient(kit::free_port()).url()}).error();
     EXPECT_EQ(refused.kind, Kind::Connection);
     EXPECT_THAT(refused.message, Not(ContainsRegex("[0-9]")));
+}
+
+TEST(Client, KeepsKeysOutOfFailuresHoweverTheyAreEchoed) {
+    const std::string key = "sk-ant/Zx+9&q=Ab_c-0123456789";
+    const auto each_byte = [&](fmt::string_view form) {
+        return text::join(key, "",
+                          [&](char byte) { return fmt::format(fmt::runtime(form), +byte); });
+    };
+    const auto standard = [](std::string url_alphabet) {
+        return text::replace(text::replace(url_alphabet, "-", "+"), "_", "\\/");
+    };
+    // Each is echoed between "<" and ">"; base64 leaves the characters that its neighbours share.
+    const std::vector<std::pair<std::string, std::string>> echoes{
+        {text::replace(key, "/", "\\/"), "<***>"},
+        {text::replace(key, "/", "\\u002F"), "<***>"},
+        {each_byte("\\u{:04x}"), "<***>"},
+        {percent_encode(key), "<***>"},
+        {each_byte("%{:02x}"), "<***>"},
+        {text::replace(text::replace(key, "&", "&amp;"), "/", "&#x2f;"), "<***>"},
+        {each_byte("&#{};"), "<***>"},
+        {crypto::base64url_encode(key), "<***k=>"},
+        {standard(crypto::base64url_encode("Bearer " + key)), "<QmVhcmVyIH***>"},
+        {crypto::base64url_encode("x:" + key, crypto::Padding::Without), "<eDp***Q>"},
+    };
+    std::string echoed;
+    const Server server([&](const Request&) { return Response{.status = 401, .body = echoed}; });
+    for (const auto& [echo, shown] : echoes) {
+        echoed = "<" + echo + ">";
+        EXPECT_EQ(send({.url = server.url(), .secrets = {key}}).error().message,
+                  "401 Unauthorized: " + shown)
+            << echo;
+    }
 }
 
 TEST(Client, HandsOverAStreamAsItComesAndFailsWhenItIsCut) {

@@ -1,5 +1,6 @@
 #include "http/router.hpp"
 
+#include <atomic>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -252,6 +253,45 @@ TEST_F(Routes, AreOnlyForTheServicesOwnOrigin) {
                     {{"Origin", client.url()}, {"Access-Control-Request-Method", "POST"}});
     EXPECT_EQ(preflight.status, 200);
     EXPECT_EQ(preflight.headers.get("Access-Control-Allow-Origin"), client.url());
+}
+
+TEST_F(Routes, RefuseOnTheHeadAloneWithoutWaitingForTheBody) {
+    const Server judged{own_origin_only(application_of(make_router()))};
+    const auto head = [&](std::string_view line, std::string_view fields) {
+        return fmt::format(
+            "{} HTTP/1.1\r\nHost: localhost:{}\r\n{}Content-Length: 60000000\r\n\r\n", line,
+            judged.port(), fields);
+    };
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {head("POST /task", "Origin: http://evil.example\r\n"), "403"},
+        {head("POST /task", "Expect: 100-continue\r\nSec-Fetch-Site: cross-site\r\n"), "403"},
+        {head("POST /nowhere", ""), "404"},
+        {head("POST /list", "Origin: " + kit::TestClient(judged.port()).url() + "\r\n"), "405"},
+        {head("PATCH /static/app.js", ""), "405"},
+    };
+    for (const auto& [sent, status] : cases) {
+        EXPECT_THAT(kit::TestClient(judged.port()).send_bytes(sent),
+                    AllOf(StartsWith("HTTP/1.1 " + status), HasSubstr("Connection: close")))
+            << sent;
+    }
+}
+
+TEST(Origin, RefusesACrossSiteFetchBeforeItsHandlerRuns) {
+    std::atomic<int> served = 0;
+    Router router;
+    router.page("/user/setup-status", [&] {
+        ++served;
+        return Response{};
+    });
+    const Server server{own_origin_only(application_of(std::move(router)))};
+    const kit::TestClient client(server.port());
+    for (const auto& [site, status] : std::vector<std::pair<std::string, int>>{
+             {"cross-site", 403}, {"same-origin", 200}, {"none", 200}}) {
+        EXPECT_EQ(client.send("GET", "/user/setup-status", "", {{"Sec-Fetch-Site", site}}).status,
+                  status)
+            << site;
+    }
+    EXPECT_EQ(served, 2);
 }
 
 TEST_F(Routes, AreDescribedFromTheirStructs) {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <future>
 #include <latch>
+#include <semaphore>
 
 #include <gmock/gmock.h>
 
@@ -49,6 +50,66 @@ TEST(Server, DropsASilentClient) {
     const Server server(echo, {.idle_timeout = std::chrono::milliseconds(50)});
     for (const auto* sent : {"", "GET / HT", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab"}) {
         EXPECT_EQ(kit::TestClient(server.port()).send_bytes(sent), "");
+    }
+}
+
+TEST(Server, GivesATricklingClientOneDeadlineForTheWholeBody) {
+    const Server server(echo, {.idle_timeout = std::chrono::milliseconds(200)});
+    const kit::HeldConnection slow(server.port());
+    slow.send("POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n");
+    bool dropped = false;
+    for (int piece = 0; piece < 40 && !dropped; ++piece) {
+        slow.send("x");
+        dropped = slow.closed_within(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(dropped);
+}
+
+TEST(Server, MakesRoomByDroppingTheClientThatWaitedLongest) {
+    const Server server(echo, {.most_connections = 4});
+    std::vector<std::unique_ptr<kit::HeldConnection>> stalled;
+    for (int client = 0; client < 4; ++client) {
+        stalled.push_back(std::make_unique<kit::HeldConnection>(server.port()));
+        stalled.back()->send("POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\nx");
+    }
+    EXPECT_EQ(kit::TestClient(server.port()).get("/").status, 200);
+    EXPECT_TRUE(stalled.front()->closed_within(std::chrono::seconds(5)));
+    EXPECT_FALSE(stalled.back()->closed_within(std::chrono::milliseconds(0)));
+}
+
+TEST(Server, DropsNoConnectionWhoseRequestIsBeingAnswered) {
+    std::latch both_inside(2);
+    std::counting_semaphore<> finish(0);
+    const Server server(
+        [&](const Request&) {
+            both_inside.count_down();
+            finish.acquire();
+            return Response{};
+        },
+        {.most_connections = 2});
+    std::vector<std::future<int>> calls;
+    for (int caller = 0; caller < 2; ++caller) {
+        calls.push_back(std::async([&] { return kit::TestClient(server.port()).get("/").status; }));
+    }
+    both_inside.wait();
+    EXPECT_EQ(kit::TestClient(server.port()).get("/").status, 503);
+    finish.release(2);
+    for (auto& call : calls) EXPECT_EQ(call.get(), 200);
+}
+
+TEST(Server, ForbidsSniffingInEveryAnswer) {
+    const Server server(echo, {.largest_body = 10});
+    const Server full(echo, {.most_connections = 0});
+    const std::vector<std::pair<const Server*, std::string>> cases{
+        {&server, "GET / HTTP/1.0\r\n\r\n"},
+        {&server, "nonsense\r\n\r\n"},
+        {&server, "POST / HTTP/1.0\r\nContent-Length: 11\r\n\r\n"},
+        {&full, "GET / HTTP/1.0\r\n\r\n"},
+    };
+    for (const auto& [answering, sent] : cases) {
+        EXPECT_THAT(kit::TestClient(answering->port()).send_bytes(sent),
+                    HasSubstr("\r\nX-Content-Type-Options: nosniff\r\n"))
+            << sent;
     }
 }
 

@@ -36,6 +36,7 @@ TEST_F(Adapters, ARequestsKeyGoesOnlyToItsOwnVendor) {
         {"sk-mine", &openai, KEY},
         {"sk-ant-mine", &deepseek, KEY},
         {"sk-proj-mine", &deepseek, KEY},
+        {"sk-svcacct-mine", &deepseek, KEY},
         {"", &openai, KEY}};
     for (const auto& [own, wire, used] : cases) {
         const RequestScope request({.api_key = own});
@@ -56,6 +57,15 @@ TEST_F(Adapters, NothingIsSentWithoutAUsableKey) {
     settings::install({.openai_api_key = "", .open_ai_api = "from-the-settings"});
     ask(openai);
     EXPECT_EQ(last_authorisation(), "Bearer from-the-settings");
+}
+
+TEST_F(Adapters, OpenAisOtherKindsOfKeyGoNowhere) {
+    for (const auto* key : {"sk-svcacct-a", "sk-admin-a", "sk-None-a", "sk-a0T3BlbkFJb1"}) {
+        const RequestScope request({.api_key = key});
+        EXPECT_EQ(resolve_provider(), Provider::OpenAi) << key;
+        EXPECT_THAT(error_of([&] { return ask(openai); }), HasSubstr("Create a project key"));
+    }
+    EXPECT_THAT(requests(), testing::IsEmpty());
 }
 
 TEST_F(Adapters, TheModelIsTheRequestsThenTheEnvironmentsThenTheSettingsAndNeverEmpty) {
@@ -92,11 +102,34 @@ TEST_F(Adapters, AReplySpentOnReasoningIsAskedForOnceMoreWithTwiceTheRoom) {
     EXPECT_THAT(requests()[0].body, HasSubstr(R"("properties":{})"));
     EXPECT_THAT(console.text(), HasSubstr("[DEEPSEEK TOOLS]: finish_reason=length, no visible text "
                                           "or tool call — reasoning consumed the full 4500-token"));
+
+    reply_with({CUT_OFF, ModelTurn{"Whole."}});
+    EXPECT_EQ(ask(claude), "Whole.");
+    EXPECT_THAT(sent("/max_tokens"), ElementsAre(4000, 8000));
+    EXPECT_THAT(console.text(), HasSubstr("[CLAUDE]: stop_reason=max_tokens, no visible text — "
+                                          "reasoning consumed the full 4000-token budget."));
+}
+
+TEST_F(Adapters, AnIncompleteOpenAiReplyIsNeverAWholeAnswer) {
+    const auto incomplete = [](std::string_view details, std::string_view text) {
+        return raw(fmt::format(R"({{"status": "incomplete", "incomplete_details": {}, "output": [
+            {{"type": "message", "content": [{{"type": "output_text", "text": "{}"}}]}}]}})",
+                               details, text));
+    };
+    reply_with({incomplete("null", " "), ModelTurn{"Whole."}});
+    EXPECT_EQ(ask(openai), "Whole.");
+    EXPECT_THAT(sent("/max_output_tokens"), ElementsAre(4512, 9024));
+
+    reply_with({incomplete(R"({"reason": "content_filter"})", "Half")});
+    const auto cut = "OpenAI stopped before its answer was complete (content_filter).";
+    EXPECT_EQ(error_of([&] { return ask(openai); }), cut);
+    EXPECT_EQ(error_of([&] { return ask_with_tools(openai); }), cut);
+    EXPECT_EQ(requests().size(), 2);
 }
 
 TEST_F(Adapters, OtherCutOffRepliesAreTakenAsTheyAre) {
     const std::vector<std::tuple<Wire*, std::string, std::string>> cases{
-        {&openai, "Half ", "Half"}, {&deepseek, " ", ""}, {&claude, "", ""}};
+        {&openai, "Half ", "Half"}, {&deepseek, " ", ""}, {&claude, "Half ", "Half"}};
     for (const auto& [wire, partial, answer] : cases) {
         reply_with({ModelTurn{.text = partial, .ending = CUT_OFF.ending}});
         EXPECT_EQ(ask(*wire), answer);

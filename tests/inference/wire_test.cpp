@@ -92,7 +92,7 @@ const std::vector<Expected> WIRES{
      "Claude declined this request (category: unspecified). I cannot help with that."},
     {Provider::Gemini,
      "/v1beta/models/gemini-2.5-pro:generateContent",
-     {},
+     {{"x-goog-api-key", KEY}},
      R"({"contents": [{"role": "user", "parts": [{"text": "Ask."}]}],
          "generationConfig": {"maxOutputTokens": 5024, "temperature": 0.5,
            "responseMimeType": "application/json", "thinkingConfig": {"thinkingBudget": 1024}}})",

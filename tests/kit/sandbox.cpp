@@ -1,5 +1,7 @@
 #include "kit/sandbox.hpp"
 
+#include <sys/stat.h>
+
 #include "support/crypto.hpp"
 #include "support/environment.hpp"
 #include "support/files.hpp"
@@ -24,6 +26,32 @@ ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string
 
 ScopedVariable::~ScopedVariable() {
     environment::set(name_, before_);
+}
+
+SharedDataDirectory::SharedDataDirectory() : before_(::umask(S_IWGRP | S_IWOTH)) {
+    namespace fs = std::filesystem;
+    fs::create_directories(settings::data_directory());
+    fs::permissions(settings::data_directory(), fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec);
+}
+
+SharedDataDirectory::~SharedDataDirectory() {
+    ::umask(before_);
+}
+
+std::vector<std::string> SharedDataDirectory::open_to_others() const {
+    namespace fs = std::filesystem;
+    constexpr auto OTHERS = fs::perms::group_all | fs::perms::others_all;
+    const auto folder = settings::data_directory();
+    std::vector<std::string> open;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if ((entry.symlink_status().permissions() & OTHERS) != fs::perms::none) {
+            open.push_back(entry.path().string());
+        }
+    }
+    if ((fs::status(folder).permissions() & OTHERS) != fs::perms::none) open.push_back(folder);
+    return open;
 }
 
 FakeClock::FakeClock(clock::Time start) : now_(start), before_(clock::exchange_source(this)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -81,6 +83,20 @@ private:
     mutable std::mutex mutex_;
     std::string text_;
     console::Sink before_;
+};
+
+/// The umask 022 of many systems, which the programs started meanwhile inherit, and a data
+/// directory made by hand under it.
+class SharedDataDirectory : Scoped {
+public:
+    SharedDataDirectory();
+    ~SharedDataDirectory();
+
+    /// What in the data directory, the directory included, other users have any right to.
+    std::vector<std::string> open_to_others() const;
+
+private:
+    mode_t before_;
 };
 
 /// A file that is kept with the tests, by its path below tests/.

@@ -40,6 +40,19 @@ TEST(Settings, AFirstStartMakesAPrivateDataDirectory) {
               std::filesystem::perms::owner_all);
 }
 
+TEST(Settings, ADataDirectoryThatOthersCanReadIsMadePrivate) {
+    std::filesystem::create_directories(data_directory());
+    std::filesystem::permissions(data_directory(), std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    const kit::ConsoleCapture console;
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(load());
+    EXPECT_EQ(std::filesystem::status(data_directory()).permissions(),
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(console.text(), "[SETTINGS]: Other users could read " + data_directory().string() +
+                                  "; it is now yours alone (mode 0700).\n");
+}
+
 TEST(Settings, AnErrorNamesTheKeyOrLineButNoValue) {
     for (const auto& [content, named] : {std::pair{"OPERATOR_MODE = 'secret'", "OPERATOR_MODE"},
                                          {"E1_MAX_EXCHANGES = 1.5", "E1_MAX_EXCHANGES"},

@@ -25,7 +25,10 @@ std::optional<std::string> configured(std::string_view variable,
 
 std::string key_for(const Vendor& vendor) {
     const auto& own = request_context().api_key;
-    if (provider_for_key(own) == vendor.provider) return own;
+    if (provider_for_key(own) == vendor.provider) {
+        check_own_key(own).or_throw();
+        return own;
+    }
     if (auto key = configured(vendor.key.variable, vendor.key.settings)) return *key;
     throw std::runtime_error(std::string(vendor.key.when_missing));
 }
@@ -131,6 +134,7 @@ Completion Adapter::complete(const Conversation& conversation) {
     if (completion.refusal) {
         throw Refusal(http::redact(*completion.refusal, {conversation.endpoint.secret}));
     }
+    if (completion.failure) conversation.endpoint.fail(*completion.failure);
     return completion;
 }
 

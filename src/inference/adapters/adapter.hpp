@@ -15,7 +15,9 @@ public:
 };
 
 /// The wire to OpenAI, DeepSeek or Claude. Key and model are looked up anew for each call, so one
-/// request's never serve another. A JSON call whose reply holds no JSON is a failure.
+/// request's never serve another. A reply that reached its output limit with neither text nor a
+/// tool call is asked for once more with twice the room; one that stopped short for another reason
+/// is a failure, and so is a JSON call whose reply holds no JSON.
 class Adapter final : public Wire {
 public:
     explicit Adapter(const Vendor& vendor) : vendor_(vendor) {}

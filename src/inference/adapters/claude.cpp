@@ -57,6 +57,8 @@ std::optional<Completion> read(const Json& message) {
                                          .arguments = field(block, "input").value()});
     }
     completion.turn.text = join_parts(texts);
+    completion.starved = field(message, "stop_reason").text() == "max_tokens" &&
+                         completion.turn.text.value_or("").empty() && completion.turn.calls.empty();
     completion.messages.push_back({{"role", "assistant"}, {"content", content.value()}});
     return completion;
 }
@@ -81,6 +83,7 @@ const Vendor& claude_vendor() {
         .model = {&RequestContext::claude_model, "CLAUDE_MODEL", &Settings::claude_model,
                   "claude-opus-5"},
         .efforts = {{"low"}, {"medium"}, {"high"}, {"high"}},
+        .cut_off_signal = "stop_reason=max_tokens",
         .prices = {{"claude-opus-5", 5.00, 25.00},
                    {"claude-opus-4-8", 5.00, 25.00},
                    {"claude-sonnet-5", 3.00, 15.00},

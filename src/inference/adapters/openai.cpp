@@ -69,12 +69,18 @@ std::optional<Completion> read(const Json& reply) {
     Turn turn{.calls = function_calls(items)};
     const auto text = text::trim(text::join(message_parts(items, "output_text", "text"), ""));
     if (!text.empty()) turn.text = text;
-    const bool cut_off = status == "incomplete" &&
-                         field(reply, "incomplete_details")["reason"].text() == "max_output_tokens";
-    return Completion{.turn = turn,
-                      .starved = cut_off && !turn.text && turn.calls.empty(),
-                      .refusal = find_refusal(items),
-                      .messages = items};
+    Completion completion{.turn = turn, .refusal = find_refusal(items), .messages = items};
+    if (status != "incomplete") return completion;
+
+    // A reply cut off for any reason but its length is no answer, whatever text it has so far.
+    const auto reason = field(reply, "incomplete_details")["reason"].text_or();
+    if (reason.empty() || reason == "max_output_tokens") {
+        completion.starved = !turn.text && turn.calls.empty();
+    } else {
+        completion.failure = fmt::format("OpenAI stopped before its answer was complete ({}).",
+                                         text::head(reason, 80));
+    }
+    return completion;
 }
 
 void add_results(Json::array_t& messages, const std::vector<ToolResult>& results) {

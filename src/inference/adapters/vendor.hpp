@@ -66,6 +66,8 @@ struct Completion {
     bool starved = false;
     /// The whole message for the person.
     std::optional<std::string> refusal;
+    /// Why the reply stopped short of an answer, for a reply that is no answer at all.
+    std::optional<std::string> failure;
     /// The turn as it goes back into the conversation: untouched, since it may be signed.
     Json::array_t messages;
 };

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "http/url.hpp"
 #include "inference/context.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
@@ -30,8 +29,9 @@ Endpoint rest_endpoint(Seconds timeout) {
     }
     const auto host =
         base_address("GOOGLE_GEMINI_BASE_URL", "https://generativelanguage.googleapis.com");
-    return {.url = fmt::format("{}/v1beta/models/{}:generateContent?key={}", host, GEMINI_MODEL,
-                               http::percent_encode(key)),
+    // In a header, not the address, which proxies and request logs keep.
+    return {.url = fmt::format("{}/v1beta/models/{}:generateContent", host, GEMINI_MODEL),
+            .headers = {{"x-goog-api-key", key}},
             .secret = key,
             .timeout = timeout};
 }

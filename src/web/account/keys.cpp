@@ -78,13 +78,17 @@ std::string checked_model(const ModelMenu& menu, std::string_view requested) {
                                      inference::provider_label(menu.provider), model));
 }
 
-/// The key goes into a request's header or URL, where a line break could start something else.
+/// The key goes into a request's header, where a line break could start something else. A key that
+/// may go to no provider is refused before any trial call.
 std::string checked_key(std::string_view entered) {
     auto key = text::trim(entered);
     if (key.empty()) throw HttpError(400, "API key cannot be empty.");
     const auto is_stray = [](char32_t c) { return text::is_control(c) || text::is_space(c); };
     if (std::ranges::any_of(text::decode(key), is_stray)) {
         throw HttpError(400, "API key cannot contain white space or control characters.");
+    }
+    if (const auto usable = inference::check_own_key(key); !usable) {
+        throw HttpError(400, usable.error().message);
     }
     return key;
 }

@@ -1,7 +1,6 @@
 #include <filesystem>
 
 #include "database/database.hpp"
-#include "graph_store/group_admin.hpp"
 #include "graph_store/manifold.hpp"
 #include "sessions/manager.hpp"
 #include "support/clock.hpp"
@@ -84,12 +83,8 @@ struct GraphWiped {
 };
 VELMORA_RECORD(GraphWiped, deleted, active_db)
 
-/// A group's graph holds every member's data, so only its administrator may remove it.
 void assert_may_wipe(const KuzuDriver& driver) {
-    const auto admin = graph_store::load_group_admin(driver.name()).value();
-    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
-        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
-    }
+    assert_not_a_group_graph(driver.name());
     assert_unlocked(driver);
 }
 

@@ -1,6 +1,7 @@
 #include "kit/process/test_client.hpp"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "http/server.hpp"
@@ -96,6 +97,28 @@ std::string TestClient::send_bytes(std::string_view bytes) const {
         if (count < 0 && errno == EAGAIN) throw std::runtime_error("The server did not close.");
         if (count <= 0) return received;
         received.append(piece.data(), static_cast<std::size_t>(count));
+    }
+}
+
+HeldConnection::HeldConnection(int port) : socket_(connect_to(port)) {
+    if (!socket_) throw std::runtime_error(fmt::format("Nobody listens at port {}", port));
+}
+
+void HeldConnection::send(std::string_view bytes) const {
+    ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+bool HeldConnection::closed_within(std::chrono::milliseconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (std::array<char, 4096> piece{};;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd watched{socket_.get(), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) == 0) {
+            return false;
+        }
+        const auto count = ::recv(socket_.get(), piece.data(), piece.size(), MSG_DONTWAIT);
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) return true;
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "http/client.hpp"
+#include "support/descriptor.hpp"
 #include "support/json.hpp"
 
 namespace velmora::kit {
@@ -45,6 +47,20 @@ private:
     HttpReply send_json(std::string method, std::string_view target, const Json& body) const;
 
     int port_;
+};
+
+/// A connection that the test paces by hand, as a slow or stalled client would.
+class HeldConnection {
+public:
+    /// Throws when nobody listens.
+    explicit HeldConnection(int port);
+
+    void send(std::string_view bytes) const;
+    /// Whether the server closes the connection within `patience`. What it sent is dropped.
+    bool closed_within(std::chrono::milliseconds patience) const;
+
+private:
+    Descriptor socket_;
 };
 
 /// A loopback port that nobody was listening on a moment ago.

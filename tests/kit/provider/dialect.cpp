@@ -187,7 +187,7 @@ Asked read_gemini(const http::Request& request, const Json& body) {
                 .json_mode = config.contains("responseMimeType"),
                 .max_tokens = config.at("maxOutputTokens").get<int>(),
                 .temperature = config.at("temperature").get<double>(),
-                .api_key = request.query.get_or("key", bearer(request))};
+                .api_key = request.headers.get("x-goog-api-key").value_or(bearer(request))};
     for (const auto& content : body.at("contents")) {
         for (const auto& part : content.at("parts")) {
             const auto output = field(part, "functionResponse")["response"]["output"].text();

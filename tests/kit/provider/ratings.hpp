@@ -11,6 +11,8 @@ namespace velmora::kit {
 /// The phrases by which a script knows the transducer's calls.
 inline constexpr const char* RATE_MAXIM = "CONSTITUTIVE LAW:";
 inline constexpr const char* RATE_RULE = "PROPOSED ACTION:";
+/// A team's option, Bough by Bough.
+inline constexpr const char* RATE_ORG_OPTION = "collective Bough-level impact";
 inline constexpr const char* ECHO_RATINGS = "YOUR INITIAL RATINGS:";
 
 /// A transducer's reply: `ratings({{"ROOT_REASON", "DESTROY"}})`.

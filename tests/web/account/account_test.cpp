@@ -58,6 +58,16 @@ TEST(FirstRun, SavesAKeyOpensASessionAndTakesAName) {
     EXPECT_EQ(service.model.calls("I will rest").at(0).api_key, "sk-proj-ada");
 }
 
+TEST(FirstRun, NothingThatItKeepsIsForOtherUsers) {
+    const kit::SharedDataDirectory home;
+    kit::Service service;
+    service.post("/reflect/context", {{"session_id", service.open_session()}, {"content", "Me."}})
+        .ok();
+    EXPECT_THAT(home.open_to_others(), testing::IsEmpty());
+    service.stop();
+    EXPECT_THAT(service.process.output(), HasSubstr("; it is now yours alone (mode 0700)."));
+}
+
 TEST(Naming, IsNotHiddenByTheTraceOwnerAndNeverStoresNothing) {
     graph_store::upsert_node(kit::seeded_graph(), "Person", "VELMORA_01", {});
     kit::Service service;
@@ -83,6 +93,8 @@ TEST(Keys, ARefusedKeyLeavesTheEarlierOne) {
         {"sk-a\r\nHost: elsewhere", "API key cannot contain"},
         {"sk-a\u00a0b", "API key cannot contain"},
         {"sk-proj-fine", "Unrecognised OpenAI model 'gpt-2'."},
+        {"sk-svcacct-x", "This OpenAI key is a service-account, admin or older key"},
+        {"sk-0123456789abcdefT3BlbkFJ0123", "This OpenAI key is a service-account"},
     };
     for (const auto& [key, detail] : malformed) {
         const auto reply = save_key(service, "ada", key, {{"openai_model", "gpt-2"}});

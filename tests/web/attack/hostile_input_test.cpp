@@ -81,6 +81,17 @@ protected:
     HostileInput() {
         kit::write_file(environment::home() / "outside", SECRET);
         dialogue::script_dialogues(service.model);
+        // Routes that answer an illegible reply with a 500 need legible ones here.
+        service.model.on(kit::RATE_ORG_OPTION, kit::ratings({{"BOUGH_CARE", "STRAIN"}}))
+            .on("GRAPH COHERENCE AUDIT", Json::array());
+        // The demonstrations' assessments, which rate each option that they offer.
+        auto rated = Json::array();
+        for (const auto* option : {"Distribute to villages", "Reserve operational capacity",
+                                   "Raid the convoy", "Build alliances"}) {
+            rated.push_back(
+                {{"name", option}, {"impacts", {{{"id", "BOUGH_CARE"}, {"severity", "STRAIN"}}}}});
+        }
+        service.model.on("AGENTIC OPTION ASSESSMENT", Json{{"options", rated}});
         // A model that answers the seeder in prose fails its request, as it should.
         service.model.on("INSTITUTIONAL SEEDER", Json{{"stakeholders", Json::array()}});
     }
@@ -173,7 +184,9 @@ TEST_F(HostileInput, ThatASessionKeepsHarmsNoLaterRequest) {
             expect_sound(created, field, hostile);
             if (created.status != 200) continue;
             for (const auto& call : calls_in(json::plain(created.json().at("session_id")))) {
-                if (call.method == "DELETE") continue;
+                // The demonstrations read no session.
+                if (call.method == "DELETE" || call.name().find(" /demo/") != std::string::npos)
+                    continue;
                 expect_sound(call.send(service), call.name() + " with " + field, hostile);
             }
         }

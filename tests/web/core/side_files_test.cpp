@@ -39,6 +39,21 @@ TEST(SideFiles, AnUnreadableFileIsNotAnEmptyOne) {
     EXPECT_THROW(read_personal_context(DB), std::runtime_error);
 }
 
+TEST(SideFiles, ALinkInPlaceOfOneLeadsNowhere) {
+    const kit::TemporaryFolder elsewhere;
+    kit::write_file(elsewhere / "private.md", "Not the person's.");
+    fs::create_directories(settings::data_directory());
+    fs::create_symlink(elsewhere / "private.md", CONTEXT_FILE.path(DB));
+    fs::create_symlink(elsewhere / "made.md", LEDGER_FILE.path(DB));
+
+    EXPECT_THROW(read_personal_context(DB), std::runtime_error);
+    EXPECT_THROW(append_ledger_entry(DB, "Entry"), std::runtime_error);
+    EXPECT_FALSE(fs::exists(elsewhere / "made.md"));
+    CONTEXT_FILE.write(DB, "Mine.");
+    EXPECT_EQ(read_personal_context(DB), "Mine.");
+    EXPECT_EQ(kit::read_file(elsewhere / "private.md"), "Not the person's.");
+}
+
 TEST(SideFiles, LedgerGrowsAndOpeningsDoNot) {
     const kit::FakeClock time;
     append_ledger_entry(DB, "  First\n");

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "sessions/session.hpp"
 #include "web/core/access/request.hpp"
@@ -47,6 +48,34 @@ public:
 
 private:
     using Session::Session;
+};
+
+/// The session without its dialogue lock, for a handler that waits on models between short steps
+/// on the session's state: each step takes the session to this request alone and lets go of it
+/// before the next model call. Attaches its payer and does not touch it; an unknown id answers as
+/// `Session` does.
+///
+///     const auto cache = held.step([](VelmoraSession& s) { return s.dialogue_state.x; });
+class SharedSession {
+public:
+    static constexpr std::string_view KEY = "session_id";
+    static SharedSession supply(std::string_view session_id);
+
+    /// Runs `step` while the session is this request's alone, and gives what it returns.
+    template <class Step>
+    auto step(Step&& step) const {
+        const sessions::LockedSession locked(session_);
+        return step(*locked);
+    }
+
+    SessionIdentity& operator*() const { return *session_; }
+    SessionIdentity* operator->() const { return session_.get(); }
+
+private:
+    explicit SharedSession(std::shared_ptr<VelmoraSession> session)
+        : session_(std::move(session)) {}
+
+    std::shared_ptr<VelmoraSession> session_;
 };
 
 /// As `Session`, with the session's graph, opened through the service's drivers.

@@ -11,8 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A link in the data directory could lead anywhere, or make a file anywhere.
+constexpr auto LINKS = files::FinalLink::Refuse;
+
 std::string read_text_file(const fs::path& file) {
-    auto content = files::read(file).value().value_or("");
+    auto content = files::read(file, LINKS).value().value_or("");
     if (!text::is_valid_utf8(content)) throw std::runtime_error(file.string() + " is not UTF-8");
     return content;
 }
@@ -70,7 +73,7 @@ void TextSideFile::write(std::string_view active_db, std::string_view content) c
 
 void TextSideFile::append(std::string_view active_db, std::string_view content) const {
     const auto held = lock(active_db);
-    files::append(path(active_db), content).or_throw();
+    files::append(path(active_db), content, LINKS).or_throw();
 }
 
 }  // namespace velmora::web

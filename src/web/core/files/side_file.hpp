@@ -12,7 +12,8 @@
 
 /// The small files that lie beside a graph, shared by every session on it. Thread-safe, and a write
 /// is all or nothing. A file that cannot be read or written, or is not UTF-8, throws
-/// `std::runtime_error`.
+/// `std::runtime_error`. A link in place of a file is never followed: reading it or adding to it
+/// throws, and a whole write replaces the link.
 namespace velmora::web {
 
 /// Nothing for a file that is missing or not JSON.
@@ -41,7 +42,7 @@ class SideFile {
 public:
     constexpr explicit SideFile(std::string_view suffix) : suffix_(suffix) {}
 
-    std::string_view suffix() const { return suffix_; }
+    constexpr std::string_view suffix() const { return suffix_; }
     std::filesystem::path path(std::string_view active_db) const;
     bool exists(std::string_view active_db) const;
     void remove(std::string_view active_db) const;

@@ -76,6 +76,10 @@ KuzuDriver get_driver(const fs::path& db_path) {
     return graph_store::get_driver(db_path, &drivers());
 }
 
+std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
+    return graph_store::get_existing_driver(db_path, &drivers());
+}
+
 SharedMap get_fen_embeddings(const fs::path& db_path) {
     const auto path = database::canonical_path(db_path);
     if (auto kept = embeddings().find(path)) return kept;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ using graph_store::KuzuDriver;
 
 /// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
+
+/// The same for a graph that exists; nothing, and no file, when it does not.
+std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);
 
 /// The graph's ends with their vectors, worked out once.
 std::shared_ptr<const graph_store::ManifoldMap> get_fen_embeddings(

@@ -37,10 +37,23 @@ http::Handler denied_by_default(http::Handler handler) {
 void apply_session_api_key(sessions::SessionIdentity& session) {
     auto key = session.provider_key();
     if (!key) key = load_owner_key(owner_name(session));
-    if (key->api_key.empty() && session.is_demo && single_user_no_deployer())
-        key = newest_saved_key();
+    if (key->api_key.empty() && session.is_demo) {
+        session.set_provider_key(pay_for_demonstration());
+        return;
+    }
     session.set_provider_key(*key);
     pay_with(*key);
+}
+
+bool demonstration_is_paid() {
+    if (settings::current().operator_mode) return true;
+    return single_user_no_deployer() && !newest_saved_key().api_key.empty();
+}
+
+ProviderKey pay_for_demonstration() {
+    const auto key = single_user_no_deployer() ? newest_saved_key() : ProviderKey{};
+    pay_with(key);
+    return key;
 }
 
 void authorize_by_session_id(std::string_view session_id) {

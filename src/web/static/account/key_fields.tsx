@@ -1,4 +1,4 @@
-import { type KeyChoice, modelOf, providerOfKey } from "../api/account";
+import { destinationOfKey, type KeyChoice, modelOf } from "../api/account";
 import { Select, TextField } from "../components/controls";
 import { Notice } from "../components/surfaces";
 
@@ -13,7 +13,8 @@ interface KeyFieldsProps {
 
 /** A provider key, the models that it can pay for, and what its provider will be sent. */
 export function KeyFields({ choice, onChange, optional }: KeyFieldsProps) {
-  const provider = providerOfKey(choice.key);
+  const destination = destinationOfKey(choice.key);
+  const provider = destination === "nowhere" ? undefined : destination;
   return (
     <>
       <TextField
@@ -32,7 +33,14 @@ export function KeyFields({ choice, onChange, optional }: KeyFieldsProps) {
           onChange={(model) => onChange({ ...choice, model })}
         />
       )}
-      <Disclosure recipient={provider?.name ?? "the provider"} />
+      {destination === "nowhere" ? (
+        <Notice tone="bad">
+          This OpenAI key is a service-account, admin or older key, which Velmora does not use.
+          Create a project key at OpenAI (it begins with “sk-proj-”) and enter that instead.
+        </Notice>
+      ) : (
+        <Disclosure recipient={provider?.name ?? "the provider"} />
+      )}
     </>
   );
 }

@@ -10,31 +10,47 @@ export const rename = (name: string) => request("POST", "/user/name", { body: { 
 export interface Provider {
   id: "claude" | "openai" | "deepseek" | "gemini";
   name: string;
-  keyPrefix: string;
   /** The default first. */
   models: string[];
 }
 
-/** The first whose prefix fits a key is its provider. */
 const PROVIDERS: Provider[] = [
-  {
-    id: "claude",
-    name: "Anthropic",
-    keyPrefix: "sk-ant-",
-    models: ["claude-opus-5", "claude-sonnet-5"],
-  },
-  { id: "openai", name: "OpenAI", keyPrefix: "sk-proj-", models: ["gpt-5.6-sol", "gpt-5.6-terra"] },
-  {
-    id: "deepseek",
-    name: "DeepSeek",
-    keyPrefix: "sk-",
-    models: ["deepseek-v4-pro", "deepseek-v4-flash"],
-  },
-  { id: "gemini", name: "Google", keyPrefix: "", models: [] },
+  { id: "claude", name: "Anthropic", models: ["claude-opus-5", "claude-sonnet-5"] },
+  { id: "openai", name: "OpenAI", models: ["gpt-5.6-sol", "gpt-5.6-terra"] },
+  { id: "deepseek", name: "DeepSeek", models: ["deepseek-v4-pro", "deepseek-v4-flash"] },
+  { id: "gemini", name: "Google", models: [] },
 ];
 
-export const providerOfKey = (key: string) =>
-  key.trim() ? PROVIDERS.find(({ keyPrefix }) => key.trim().startsWith(keyPrefix)) : undefined;
+/** The first whose prefix fits a key says where the service sends it. */
+const KEY_PREFIXES: { prefix: string; goes: Provider["id"] | "nowhere" }[] = [
+  { prefix: "sk-ant-", goes: "claude" },
+  { prefix: "sk-proj-", goes: "openai" },
+  // OpenAI's other kinds of key, which the service refuses rather than pass to DeepSeek.
+  { prefix: "sk-svcacct-", goes: "nowhere" },
+  { prefix: "sk-admin-", goes: "nowhere" },
+  { prefix: "sk-None-", goes: "nowhere" },
+  { prefix: "sk-", goes: "deepseek" },
+  { prefix: "", goes: "gemini" },
+];
+
+/** Held by OpenAI's older keys, which begin as DeepSeek's do. */
+const OPENAI_MARKER = "T3BlbkFJ";
+
+/** Where the service sends a key: "nowhere" for one that it refuses, nothing for no key at all. */
+export function destinationOfKey(key: string): Provider | "nowhere" | undefined {
+  const trimmed = key.trim();
+  if (!trimmed) return undefined;
+  const { goes } = KEY_PREFIXES.find(({ prefix }) => trimmed.startsWith(prefix))!;
+  if (goes === "nowhere" || (goes === "deepseek" && trimmed.includes(OPENAI_MARKER))) {
+    return "nowhere";
+  }
+  return PROVIDERS.find(({ id }) => id === goes);
+}
+
+export const providerOfKey = (key: string) => {
+  const destination = destinationOfKey(key);
+  return destination === "nowhere" ? undefined : destination;
+};
 
 export interface KeyStatus {
   hasKey: boolean;

@@ -36,6 +36,502 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/tree/data": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+          participant?: string | null;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TreeRecord"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/participants": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Participants"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/commitments": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Commitments"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/coverage": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["OrgCoverage"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/tree/data/by-name": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          name: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TreeRecord"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/availability": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Availability"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/session": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["DemoSession"];
+          };
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/collective": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CollectiveDemo"];
+          };
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/collective/convoy": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CollectiveDemo"];
+          };
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/org/rules": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RuleList"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/org/rights/suggest": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: {
+        content: {
+          "application/json": {
+            /** @default  */
+            previous_verdict?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Suggestion"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/demo/org/rights": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: {
+        content: {
+          "application/json": {
+            /** @default A */
+            rule_id?: string;
+            /** @default  */
+            custom_rule?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RightsDemo"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/nodes/list": {
     parameters: {
       query?: never;
@@ -2758,6 +3254,1610 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/graph/duplicate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            source_name: string;
+            new_name: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GraphDuplicated"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/personal-graphs": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["PersonalGraphs"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/identity/{name}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["IdentityDeleted"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/roster": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": unknown;
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/verify-admin": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/join": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            invite_code: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GroupJoined"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/leave": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/session/groups": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Groups"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            group_name: string;
+            creator_tag: string;
+            invite_code: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GroupCreateResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/members/{tag}/remove": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+          tag: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+            /** @default  */
+            reason?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["MemberRemoved"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/reassign-tag": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+            old_tag: string;
+            new_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TagReassigned"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/rotate-invite": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["InviteRotated"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GroupDeleted"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/decide/assess": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_name: string;
+            /** @default  */
+            option_desc?: string;
+            proposer_id: string;
+            /** @default  */
+            context_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedOrgOption"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/decide/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            user_input: string;
+            /** @default  */
+            search_context?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ComparisonReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/decide/cache/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TeamCache"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/restructure": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_names: unknown[];
+            raw_arguments: string;
+            /** @default  */
+            correction?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Restructured"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/analyse": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            tension_statement: string;
+            /** @default [] */
+            search_queries?: string[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TensionAnalysis"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/synthesize": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Opening"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/run": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AuditRun"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/status": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AuditStatus"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/resolve": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query: {
+          session_id: string;
+          finding_id: string;
+          action: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Resolved"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/chat/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            user_input: string;
+            /** @default [] */
+            chat_history?: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AuditChatReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/audit/decide-gate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["DecideGate"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/assess": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_name: string;
+            /** @default  */
+            option_desc?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": unknown;
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/readiness-check": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            options: {
+              name?: string | null;
+              desc?: string | null;
+            }[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ReadinessReport"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/feasibility-check": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            options: {
+              name?: string | null;
+              desc?: string | null;
+            }[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["FeasibilityResults"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/assess-all": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            options: {
+              name?: string | null;
+              desc?: string | null;
+            }[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedOptions"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/choose": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            chosen: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/narrative": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Narrative"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            user_input: string;
+            /** @default  */
+            search_context?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ComparisonReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/individual/decide/cache/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedCache"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -2767,6 +4867,228 @@ export interface components {
       status: string;
       /** @default 0 */
       timestamp: number;
+    };
+    TreeRecord: {
+      /** @default [] */
+      branches: components["schemas"]["TreeBranch"][];
+      /** @default [] */
+      leaves: components["schemas"]["TreeLeaf"][];
+      /** @default {} */
+      bough_counts: {
+        [key: string]: number;
+      };
+      /** @default {} */
+      bough_leaf_counts: {
+        [key: string]: number;
+      };
+    };
+    TreeBranch: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      bough_id: string;
+    };
+    TreeLeaf: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      parent_id: string;
+      /** @default  */
+      parent_type: string;
+    };
+    Participants: {
+      /** @default [] */
+      participants: string[];
+    };
+    Commitments: {
+      /** @default [] */
+      commitments: components["schemas"]["Commitment"][];
+      /** @default  */
+      contributor_tag: string;
+    };
+    Commitment: {
+      /** @default  */
+      stakeholder: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      type: string;
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      bough_label: string;
+    };
+    OrgCoverage: {
+      /** @default [] */
+      participants: string[];
+      /** @default [] */
+      matrix: components["schemas"]["CoverageRow"][];
+      /** @default {} */
+      coverage_flags: {
+        [key: string]: components["schemas"]["CoverageFlag"];
+      };
+    };
+    CoverageRow: {
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      label: string;
+      /** @default {} */
+      cells: {
+        [key: string]: components["schemas"]["CoverageCell"];
+      };
+    };
+    CoverageCell: {
+      /** @default 0 */
+      count: number;
+      /** @default [] */
+      names: string[];
+    };
+    CoverageFlag: {
+      /** @default 0 */
+      value: number;
+      median?: unknown;
+      /** @default 1 */
+      ratio: number;
+      /** @default false */
+      flagged: boolean;
+    };
+    Availability: {
+      /** @default false */
+      paid: boolean;
+    };
+    DemoSession: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      velmora_mode: string;
+      /** @default  */
+      contributor_tag: string;
+      /** @default  */
+      active_db: string;
+      /** @default true */
+      is_demo: boolean;
+      /** @default Robin Hood */
+      demo_character: string;
+      /** @default  */
+      demo_situation: string;
+      /** @default [] */
+      demo_options: components["schemas"]["Option"][];
+    };
+    Option: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      desc: string;
+    };
+    CollectiveDemo: {
+      /** @default  */
+      situation: string;
+      /** @default [] */
+      participants: string[];
+      /** @default [] */
+      options: components["schemas"]["Option"][];
+      matrix?: unknown;
+      /** @default {} */
+      full_results: {
+        [key: string]: unknown[];
+      };
+      /** @default  */
+      narrative: string;
+    };
+    RuleList: {
+      /** @default [] */
+      rules: components["schemas"]["RuleView"][];
+    };
+    RuleView: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      text: string;
+      /** @default  */
+      note: string;
+    };
+    OrgRightsSuggestRequest: {
+      /** @default  */
+      previous_verdict: string;
+    };
+    Suggestion: {
+      /** @default  */
+      suggested_rule: string;
+    };
+    OrgRightsDemoRequest: {
+      /** @default A */
+      rule_id: string;
+      /** @default  */
+      custom_rule: string;
+    };
+    RightsDemo: {
+      /** @default  */
+      rule: string;
+      /** @default  */
+      rule_label: string;
+      /** @default  */
+      rule_note: string;
+      /** @default Robin Hood */
+      proposer: string;
+      /** @default Robin Hood's own maxim coherence was tested on the individual track. He is excluded from the rights check by design — it measures impact on other parties only. */
+      proposer_note: string;
+      /** @default [] */
+      stakeholders: components["schemas"]["Stakeholder"][];
+      /** @default [] */
+      impact_list: components["schemas"]["ImpactEntry"][];
+      /** @enum {string|null} */
+      verdict?:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT"
+        | null;
+      /** @default false */
+      iis_found: boolean;
+      /** @default [] */
+      affected_agents: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default  */
+      narrative: string;
+    };
+    Stakeholder: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      label: string;
+      /** @default  */
+      role: string;
+    };
+    ImpactEntry: {
+      id: string;
+      /** @default 0 */
+      impact: number;
+      /**
+       * @default NEUTRAL
+       * @enum {string}
+       */
+      severity: "DESTROY" | "DEGRADE" | "STRAIN" | "NEUTRAL" | "STRENGTHEN" | "WEAKEN";
+      reason?: string;
     };
     NodeListing: {
       /** @default [] */
@@ -3045,17 +5367,6 @@ export interface components {
       malformed_reason?: string | null;
       ledger_draft?: string | null;
       argument_audit?: string | null;
-    };
-    ImpactEntry: {
-      id: string;
-      /** @default 0 */
-      impact: number;
-      /**
-       * @default NEUTRAL
-       * @enum {string}
-       */
-      severity: "DESTROY" | "DEGRADE" | "STRAIN" | "NEUTRAL" | "STRENGTHEN" | "WEAKEN";
-      reason?: string;
     };
     ExploreStartRequest: {
       session_id: string;
@@ -3371,6 +5682,388 @@ export interface components {
     LedgerSaveRequest: {
       session_id: string;
       entry_text: string;
+    };
+    DuplicateGraphRequest: {
+      source_name: string;
+      new_name: string;
+    };
+    GraphDuplicated: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      new_name: string;
+      /** @default [] */
+      copied: string[];
+    };
+    PersonalGraphs: {
+      /** @default [] */
+      graphs: string[];
+    };
+    IdentityDeleted: {
+      /** @default  */
+      deleted: string;
+      /** @default 0 */
+      files_removed: number;
+    };
+    GroupAdminActionRequest: {
+      admin_key: string;
+    };
+    GroupJoinRequest: {
+      contributor_tag: string;
+      invite_code: string;
+    };
+    GroupJoined: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      group_name: string;
+    };
+    GroupLeaveRequest: {
+      contributor_tag: string;
+      session_id: string;
+    };
+    Groups: {
+      /** @default [] */
+      groups: components["schemas"]["GroupListing"][];
+    };
+    GroupListing: {
+      /** @default  */
+      group: string;
+      /** @default [] */
+      contributors: string[];
+    };
+    GroupCreateRequest: {
+      group_name: string;
+      creator_tag: string;
+      invite_code: string;
+    };
+    GroupCreateResponse: {
+      /** @default  */
+      group_name: string;
+      /** @default  */
+      admin_key: string;
+    };
+    GroupRemoveMemberRequest: {
+      admin_key: string;
+      /** @default  */
+      reason: string;
+    };
+    MemberRemoved: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      removed: string;
+    };
+    GroupReassignTagRequest: {
+      admin_key: string;
+      old_tag: string;
+      new_tag: string;
+    };
+    TagReassigned: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      old_tag: string;
+      /** @default  */
+      new_tag: string;
+    };
+    InviteRotated: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      invite_code: string;
+    };
+    GroupDeleted: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      group_name: string;
+      /** @default 0 */
+      files_archived: number;
+    };
+    AssessOrgOptionRequest: {
+      session_id: string;
+      option_name: string;
+      /** @default  */
+      option_desc: string;
+      proposer_id: string;
+      /** @default  */
+      context_id: string;
+    };
+    AssessedOrgOption: {
+      /** @default  */
+      name: string;
+      /**
+       * @default UNKNOWN
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      /** @default false */
+      iis_found: boolean;
+      /** @default [] */
+      affected_agents: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default [] */
+      impact_list: components["schemas"]["ImpactEntry"][];
+      /** @default {} */
+      coverage_flags: {
+        [key: string]: components["schemas"]["CoverageFlag_"];
+      };
+      /** @default false */
+      revealed: boolean;
+      /** @default {} */
+      recent_edits: {
+        [key: string]: components["schemas"]["RecentEdit"][];
+      };
+    };
+    CoverageFlag_: {
+      /** @default 0 */
+      value: number;
+      /** @default 0 */
+      median: number;
+      /** @default 1 */
+      ratio: number;
+      /** @default false */
+      flagged: boolean;
+    };
+    RecentEdit: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      bough_id: string;
+      /** @default 0 */
+      created_at: number;
+    };
+    TeamComparisonTurnRequest: {
+      session_id: string;
+      user_input: string;
+      /** @default  */
+      search_context: string;
+    };
+    ComparisonReply: {
+      response?: string | null;
+      search_query?: string | null;
+    };
+    TeamCache: {
+      /** @default  */
+      session_id: string;
+      /** @default [] */
+      options: components["schemas"]["AssessedOrgOption"][];
+      /** @default 0 */
+      count: number;
+      /** @default  */
+      context_id: string;
+      /** @default  */
+      problem_statement: string;
+    };
+    RestructureArgumentsRequest: {
+      session_id: string;
+      option_names: unknown[];
+      raw_arguments: string;
+      /** @default  */
+      correction: string;
+    };
+    Restructured: {
+      structured?: unknown;
+      /** @default  */
+      display_text: string;
+      /** @default  */
+      error: string;
+    };
+    AnalyseTensionsRequest: {
+      session_id: string;
+      tension_statement: string;
+      /** @default [] */
+      search_queries: string[];
+    };
+    TensionAnalysis: {
+      /** @default  */
+      response: string;
+      /** @default [] */
+      searches_run: string[];
+    };
+    SynthesisOpeningRequest: {
+      session_id: string;
+    };
+    Opening: {
+      /** @default  */
+      response: string;
+    };
+    AuditRun: {
+      /** @default 0 */
+      found: number;
+      /** @default 0 */
+      pending: number;
+      /** @default 0 */
+      resolved: number;
+      /** @default [] */
+      findings: unknown[];
+    };
+    AuditStatus: {
+      last_run?: number | null;
+      /** @default 0 */
+      found: number;
+      /** @default 0 */
+      pending: number;
+      /** @default 0 */
+      resolved: number;
+      /** @default [] */
+      findings: unknown[];
+    };
+    Resolved: {
+      /** @default 0 */
+      pending: number;
+      /** @default 0 */
+      resolved: number;
+      /** @default [] */
+      findings: unknown[];
+    };
+    AuditChatRequest: {
+      session_id: string;
+      user_input: string;
+      /** @default [] */
+      chat_history: unknown[];
+    };
+    AuditChatReply: {
+      /** @default  */
+      response: string;
+      /** @default false */
+      ready_to_act: boolean;
+      /** @default [] */
+      fix_actions: unknown[];
+      /** @default [] */
+      findings_to_resolve: string[];
+    };
+    DecideGate: {
+      /** @default false */
+      audit_run: boolean;
+      /** @default 0 */
+      pending_count: number;
+      last_run?: number | null;
+    };
+    AssessIndOptionRequest: {
+      session_id: string;
+      option_name: string;
+      /** @default  */
+      option_desc: string;
+    };
+    ReadinessCheckRequest: {
+      session_id: string;
+      options: components["schemas"]["OptionInput"][];
+      /** @default  */
+      situation: string;
+    };
+    OptionInput: {
+      name?: string | null;
+      desc?: string | null;
+    };
+    ReadinessReport: {
+      /**
+       * @default vacuum
+       * @enum {string}
+       */
+      status: "vacuum" | "gaps" | "ready";
+      /** @default [] */
+      implicated_boughs: string[];
+      /** @default [] */
+      empty_boughs: string[];
+      /** @default [] */
+      wired_boughs: string[];
+      /** @default {} */
+      explanations: {
+        [key: string]: string;
+      };
+      /** @default [] */
+      active_gaps: components["schemas"]["GraphGap"][];
+    };
+    GraphGap: {
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      bough_label: string;
+      /** @default 1 */
+      tier: number;
+      /**
+       * @default moderate
+       * @enum {string}
+       */
+      strain: "elevated" | "moderate";
+      /** @default 0 */
+      branch_count: number;
+      /** @default 0 */
+      leaf_count: number;
+    };
+    FeasibilityCheckRequest: {
+      session_id: string;
+      options: components["schemas"]["OptionInput"][];
+      /** @default  */
+      situation: string;
+    };
+    FeasibilityResults: {
+      /** @default [] */
+      results: components["schemas"]["FeasibilityResult"][];
+    };
+    FeasibilityResult: {
+      /** @default  */
+      name: string;
+      /**
+       * @default clean
+       * @enum {string}
+       */
+      flag: "clean" | "flagged";
+      issue?: string | null;
+    };
+    AssessAllOptionsRequest: {
+      session_id: string;
+      options: components["schemas"]["OptionInput"][];
+      /** @default  */
+      situation: string;
+    };
+    AssessedOptions: {
+      /** @default [] */
+      results: unknown[];
+    };
+    DecideChooseRequest: {
+      session_id: string;
+      chosen: string;
+    };
+    DecideNarrativeRequest: {
+      session_id: string;
+    };
+    Narrative: {
+      /** @default  */
+      narrative: string;
+    };
+    WisdomTurnRequest: {
+      session_id: string;
+      user_input: string;
+      /** @default  */
+      search_context: string;
+    };
+    AssessedCache: {
+      /** @default  */
+      session_id: string;
+      /** @default [] */
+      options: unknown[];
+      /** @default 0 */
+      count: number;
     };
   };
   responses: never;

@@ -15,10 +15,21 @@ const PLACES: Record<Track, Record<string, string>> = {
   individual: {
     Test: "/app#test",
     Explore: "/app#explore",
+    Decide: "/app#decide",
     "My Graph": "/nodes",
+    Tree: "/tree",
+    Audit: "/audit",
     Settings: "/app#settings",
   },
-  organization: { Test: "/moral", Explore: "/moral#explore", "My Commitments": "/nodes" },
+  organization: {
+    Test: "/moral",
+    Explore: "/moral#explore",
+    Decide: "/moral#decide",
+    "My Commitments": "/nodes",
+    Tree: "/tree",
+    Coverage: "/org-matrix",
+    Everyone: "/org-commitments",
+  },
 };
 
 interface ShellProps {

@@ -7,12 +7,17 @@ import { keyStatus, setupStatus } from "../api/account";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
+import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
 import { ExploreTab } from "../seeding/explore_tab";
 
-type Tab = "Test" | "Explore" | "Settings";
+type Tab = "Test" | "Explore" | "Decide" | "Settings";
 
-const TABS: Record<string, Tab> = { "#settings": "Settings", "#explore": "Explore" };
+const TABS: Record<string, Tab> = {
+  "#settings": "Settings",
+  "#explore": "Explore",
+  "#decide": "Decide",
+};
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
@@ -52,6 +57,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
             </Dialogue>
           </div>
           {tab === "Explore" && <ExploreTab session={session} />}
+          {tab === "Decide" && <Decide session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}

@@ -5,21 +5,25 @@ import { useState } from "preact/hooks";
 import { ABOUT_CALIBRATION, Calibration } from "../account/calibration";
 import { Disclosure, KeyFields, NO_KEY } from "../account/key_fields";
 import { type KeyStatus, completeSetup, keyStatus, saveKey, setupStatus } from "../api/account";
+import { demonstrationsCanRun } from "../api/demos";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Button, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
+import { DemoSessionOffer } from "../demos/session_offer";
 import { Load, Progress, useTask } from "../components/task";
+import { PersonalGraphs } from "../identities/personal_graphs";
 
 interface Newcomer {
   owner: string;
   status: KeyStatus;
+  demoPaid: boolean;
 }
 
 /** Nothing for a returning person, who has been sent on. */
 async function meetNewcomer(): Promise<Newcomer | undefined> {
   const { needs_setup, name } = await setupStatus();
   if (!needs_setup) return void location.replace("/app");
-  return { owner: name, status: await keyStatus(name) };
+  return { owner: name, status: await keyStatus(name), demoPaid: await demonstrationsCanRun() };
 }
 
 function SetupForm({ owner, status, onDone }: Newcomer & { onDone: (session: Session) => void }) {
@@ -85,9 +89,20 @@ function Welcome(newcomer: Newcomer) {
           </Calibration>
         </Card>
       ) : (
-        <Card title="Before we begin">
-          <SetupForm {...newcomer} onDone={setSession} />
-        </Card>
+        <>
+          <Card title="Before we begin">
+            <SetupForm {...newcomer} onDone={setSession} />
+          </Card>
+          <Card title="Or watch it work first" about="A demonstration on a prepared graph.">
+            <DemoSessionOffer canRun={newcomer.demoPaid} />
+          </Card>
+          <Card
+            title="Graphs on this device"
+            about="Several people can keep a graph of their own here. Copy one to start from it, or delete one that nobody needs."
+          >
+            <PersonalGraphs />
+          </Card>
+        </>
       )}
     </div>
   );

@@ -8,6 +8,7 @@ import { Session } from "../api/session";
 import { Button, Checkbox, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { TeamDecide } from "../decide/team";
 import { Dialogue } from "../dialogue/dialogue";
 import { ExploreTab } from "../seeding/explore_tab";
 
@@ -68,6 +69,7 @@ function Introduction() {
   );
 }
 
+/** The part of the page that the address names. */
 function useHash() {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
@@ -76,26 +78,45 @@ function useHash() {
 
 function Deliberation({ resumed }: { resumed?: Session }) {
   const [session, setSession] = useState(resumed);
+  const hash = useHash();
+  const deciding = hash === "#decide";
   function leave() {
     Session.forgetIdentity();
     setSession(undefined);
   }
-  const exploring = useHash() === "#explore";
-  return session ? (
-    <Shell title={exploring ? "Explore" : "Test"} track="organization">
-      {exploring ? (
+  if (session && hash === "#explore") {
+    return (
+      <Shell title="Explore" track="organization">
         <ExploreTab session={session} />
-      ) : (
-        <Dialogue session={session}>
-          <Introduction />
-          <p class="row muted">
-            Speaking as {session.identity.contributor_tag}
-            <Button look="quiet" onClick={leave}>
-              Change contributor
-            </Button>
-          </p>
-        </Dialogue>
-      )}
+      </Shell>
+    );
+  }
+  if (session && deciding) {
+    return (
+      <Shell title="Decide" track="organization" wide>
+        <div class="stack loose">
+          <header class="stack tight">
+            <h1>Which option is fair to everyone?</h1>
+            <p class="lead">
+              Each option is tested against the freedom of every party in the shared graph.
+            </p>
+          </header>
+          <TeamDecide session={session} />
+        </div>
+      </Shell>
+    );
+  }
+  return session ? (
+    <Shell title="Test" track="organization">
+      <Dialogue session={session}>
+        <Introduction />
+        <p class="row muted">
+          Speaking as {session.identity.contributor_tag}
+          <Button look="quiet" onClick={leave}>
+            Change contributor
+          </Button>
+        </p>
+      </Dialogue>
     </Shell>
   ) : (
     <Shell title="Organisation">
@@ -106,6 +127,9 @@ function Deliberation({ resumed }: { resumed?: Session }) {
         <Card title="Who is speaking?">
           <Entrance onEnter={setSession} />
         </Card>
+        <p>
+          <a href="/collective-login">Join, create or administer a group</a>
+        </p>
       </div>
     </Shell>
   );

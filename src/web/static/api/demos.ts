@@ -1,0 +1,34 @@
+/** The demonstrations on the sample graphs of Robin Hood's band, which need no graph of one's own. */
+import { type Answer, type Model, request } from "./client";
+
+export type DemoSession = Answer<"POST", "/demo/session">;
+export type CollectiveDemo = Answer<"POST", "/demo/collective">;
+export type DemoRule = Model<"RuleView">;
+export type RightsDemo = Answer<"POST", "/demo/org/rights">;
+
+/**
+ * A row of the score matrix. The service describes the matrix only as JSON, since the key of its
+ * mean differs between the routes that answer one.
+ */
+export type ScoreRow = {
+  option: string;
+  personal_scores: Record<string, number | null>;
+  mean_ie: number;
+};
+
+export const CUSTOM_RULE = "custom";
+
+export const demos = {
+  session: () => request("POST", "/demo/session"),
+  collective: (scenario: "allocation" | "convoy") =>
+    request("POST", scenario === "convoy" ? "/demo/collective/convoy" : "/demo/collective"),
+  rules: async () => (await request("GET", "/demo/org/rules")).rules,
+  suggestRule: async (previous_verdict = "") =>
+    (await request("POST", "/demo/org/rights/suggest", { body: { previous_verdict } }))
+      .suggested_rule,
+  rights: (rule_id: string, custom_rule = "") =>
+    request("POST", "/demo/org/rights", { body: { rule_id, custom_rule } }),
+};
+
+/** Whether the demonstrations' model calls have someone to pay for them. */
+export const demonstrationsCanRun = async () => (await request("GET", "/demo/availability")).paid;

@@ -1,0 +1,37 @@
+/** The read-only views of a session's graph: its tree, and an organisation's members. */
+import { ApiError, type Answer, type Model } from "./client";
+import type { Session } from "./session";
+
+export type TreeBranch = Model<"TreeBranch">;
+export type TreeLeaf = Model<"TreeLeaf">;
+export type TreeRecord = Answer<"GET", "/tree/data">;
+export type Commitment = Model<"Commitment">;
+export type Commitments = Answer<"GET", "/org/commitments">;
+export type Coverage = Answer<"GET", "/org/coverage">;
+
+export class ViewsApi {
+  constructor(readonly session: Session) {}
+
+  /** Only what `participant` recorded, when it is given. */
+  tree(participant?: string) {
+    return this.session.get("/tree/data", { query: participant ? { participant } : {} });
+  }
+
+  /** Nothing for a session that is not an organisation's. */
+  async participants(): Promise<string[] | undefined> {
+    try {
+      return (await this.session.get("/org/participants")).participants;
+    } catch (error) {
+      if (error instanceof ApiError && error.status === 400) return undefined;
+      throw error;
+    }
+  }
+
+  commitments() {
+    return this.session.get("/org/commitments");
+  }
+
+  coverage() {
+    return this.session.get("/org/coverage");
+  }
+}

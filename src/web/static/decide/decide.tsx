@@ -1,0 +1,403 @@
+import "./decide.css";
+
+import { useMemo, useState } from "preact/hooks";
+
+import {
+  DecideApi,
+  type Feasibility,
+  type NamedOption,
+  type OptionResult,
+  type Readiness,
+} from "../api/decide";
+import type { Session } from "../api/session";
+import { Chat } from "../components/chat";
+import { Button, Form, TextArea, TextField } from "../components/controls";
+import { RichText } from "../components/rich_text";
+import { Badge, Card, Notice, type Tone } from "../components/surfaces";
+import { Load, Progress, useTask } from "../components/task";
+import { useCounsel } from "./counsel";
+import { endLabel, severityWord } from "./words";
+
+const VERDICT_TONES: Record<string, Tone> = {
+  APPROVED: "good",
+  SOFT_FAIL: "caution",
+  HARD_VETO: "bad",
+};
+const VERDICT_WORDS: Record<string, string> = {
+  APPROVED: "Fits your ends",
+  SOFT_FAIL: "Strains your ends",
+  HARD_VETO: "Works against your ends",
+  UNKNOWN: "Not assessed",
+};
+
+/** The rows as the service is to get them: trimmed, and none without a name. */
+const named = (rows: NamedOption[]) =>
+  rows
+    .map(({ name, desc }) => ({ name: name.trim(), desc: desc.trim() }))
+    .filter(({ name }) => name);
+
+function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]) => void }) {
+  const change = (index: number, part: Partial<NamedOption>) =>
+    props.onChange(props.rows.map((row, at) => (at === index ? { ...row, ...part } : row)));
+  return (
+    <div class="stack">
+      {props.rows.map((row, index) => (
+        <fieldset class="option-row">
+          <legend>Option {index + 1}</legend>
+          <TextField
+            label={`Name of option ${index + 1}`}
+            value={row.name}
+            onChange={(name) => change(index, { name })}
+          />
+          <TextField
+            label={`What option ${index + 1} means`}
+            value={row.desc}
+            onChange={(desc) => change(index, { desc })}
+          />
+        </fieldset>
+      ))}
+      <div>
+        <Button
+          look="quiet"
+          onClick={() => props.onChange([...props.rows, { name: "", desc: "" }])}
+        >
+          Add an option
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+function ReadinessReport({ readiness, flags }: { readiness: Readiness; flags: Feasibility[] }) {
+  const tone = { ready: "good", gaps: "caution", vacuum: "bad" }[readiness.status] as Tone;
+  const flagged = flags.filter(({ flag }) => flag === "flagged");
+  return (
+    <Card title="Is your graph ready?">
+      <p>
+        <Badge tone={tone}>{readiness.status}</Badge> {readiness.implicated_boughs.length} domains
+        bear on this decision; {readiness.empty_boughs.length} of them hold no Leaf.
+      </p>
+      {readiness.empty_boughs.length > 0 && (
+        <ul class="stack tight" aria-label="Domains without a Leaf">
+          {readiness.empty_boughs.map((bough) => (
+            <li>
+              <strong>{endLabel(bough)}</strong>
+              {readiness.explanations[bough] && <> — {readiness.explanations[bough]}</>}
+            </li>
+          ))}
+        </ul>
+      )}
+      {readiness.active_gaps.length > 0 && (
+        <Notice tone="caution">
+          Recent tests strained{" "}
+          {readiness.active_gaps
+            .map((gap) => `${gap.bough_label} (${gap.strain}, ${gap.leaf_count} Leaves)`)
+            .join(", ")}
+          .
+        </Notice>
+      )}
+      {flagged.map(({ name, issue }) => (
+        <Notice tone="warn">
+          <strong>{name}</strong> may not be possible as described: {issue}
+        </Notice>
+      ))}
+    </Card>
+  );
+}
+
+function Ends({ title, ends }: { title: string; ends?: { name?: string }[] }) {
+  const names = (ends ?? []).map(({ name }) => name).filter(Boolean);
+  return names.length ? (
+    <p>
+      <span class="muted">{title}:</span> {names.join(", ")}
+    </p>
+  ) : null;
+}
+
+function Result({ result, onChoose }: { result: OptionResult; onChoose: () => void }) {
+  const impacts = result.impact_list.filter(({ severity }) => severity !== "NEUTRAL");
+  return (
+    <Card title={result.name} about={result.description || undefined}>
+      <p>
+        <Badge tone={VERDICT_TONES[result.verdict] ?? "neutral"}>
+          {VERDICT_WORDS[result.verdict] ?? result.verdict}
+        </Badge>
+      </p>
+      {impacts.length > 0 && (
+        <ul class="impacts" aria-label={`What ${result.name} does`}>
+          {impacts.map(({ id, severity }) => (
+            <li>
+              {endLabel(id)} <span class="muted">{severityWord(severity)}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+      <Ends title="Furthers" ends={result.pc_personal.furthered_ends} />
+      <Ends title="Hinders" ends={result.pc_personal.hindered_ends} />
+      {!!result.coverage_gaps?.length && (
+        <p>
+          <span class="muted">Harms domains where you have no commitment:</span>{" "}
+          {result.coverage_gaps.map(endLabel).join(", ")}
+        </p>
+      )}
+      {result.feasibility_note && <Notice tone="warn">{result.feasibility_note}</Notice>}
+      <div>
+        <Button onClick={onChoose}>Choose {result.name}</Button>
+      </div>
+    </Card>
+  );
+}
+
+function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
+  const task = useTask();
+  const [argument, setArgument] = useState("");
+  const [correction, setCorrection] = useState("");
+  const [display, setDisplay] = useState("");
+  const structure = (fix = "") =>
+    task.run("Structuring your arguments", async () => {
+      const answer = await api.restructure(names, argument, fix);
+      if (answer.error) throw new Error(answer.error);
+      setDisplay(answer.display_text);
+      setCorrection("");
+    });
+  return (
+    <Card
+      title="Why you lean as you do"
+      about="Say why you lean towards each option, in your own words."
+    >
+      <Form onSubmit={() => structure()}>
+        <TextArea label="Your arguments" value={argument} onChange={setArgument} rows={4} />
+        <div>
+          <Button disabled={task.busy || !argument.trim()}>Structure my arguments</Button>
+        </div>
+      </Form>
+      {display && (
+        <>
+          <RichText text={display} />
+          <Form onSubmit={() => structure(correction)}>
+            <TextArea
+              label="Correct the structure"
+              hint="Say what it got wrong; it is worked out again."
+              value={correction}
+              onChange={setCorrection}
+            />
+            <div>
+              <Button disabled={task.busy || !correction.trim()}>Correct it</Button>
+            </div>
+          </Form>
+        </>
+      )}
+      <Progress task={task} />
+    </Card>
+  );
+}
+
+function Counsel({ api }: { api: DecideApi }) {
+  const { task, said, add, send } = useCounsel("Thinking it over", (text) => api.turn(text));
+  const open = () =>
+    task.run("Opening the conversation", async () => {
+      add({ from: "Velmora", text: await api.synthesize() });
+    });
+  return (
+    <Card title="Talk it over" about="The counsellor asks about what your graph shows.">
+      {said.length === 0 && (
+        <div>
+          <Button onClick={open} disabled={task.busy}>
+            Open the conversation
+          </Button>
+        </div>
+      )}
+      <Chat label="Counsel" said={said} task={task} onSend={send} />
+    </Card>
+  );
+}
+
+function Tensions({ api }: { api: DecideApi }) {
+  const task = useTask();
+  const [statement, setStatement] = useState("");
+  const [queries, setQueries] = useState("");
+  const [analysis, setAnalysis] = useState<{ response: string; searches_run: string[] }>();
+  const analyse = () =>
+    task.run("Analysing the tension", async () => {
+      const lines = queries.split("\n").map((query) => query.trim());
+      setAnalysis(await api.analyse(statement, lines.filter(Boolean)));
+    });
+  return (
+    <Card title="The tension" about="Name what you take to be the central tension.">
+      <Form onSubmit={analyse}>
+        <TextArea label="The tension as you see it" value={statement} onChange={setStatement} />
+        <TextArea
+          label="Look these up first"
+          hint="Optional: one web search a line."
+          value={queries}
+          onChange={setQueries}
+          rows={2}
+        />
+        <div>
+          <Button disabled={task.busy || !statement.trim()}>Analyse</Button>
+        </div>
+      </Form>
+      <Progress task={task} />
+      {analysis && (
+        <div class="stack tight">
+          {analysis.response ? (
+            <RichText text={analysis.response} />
+          ) : (
+            <Notice tone="caution">No analysis came back. Try again.</Notice>
+          )}
+          {analysis.searches_run.length > 0 && (
+            <p class="muted small">Looked up: {analysis.searches_run.join("; ")}</p>
+          )}
+        </div>
+      )}
+    </Card>
+  );
+}
+
+function Narrative({ api }: { api: DecideApi }) {
+  const task = useTask();
+  const [narrative, setNarrative] = useState("");
+  return (
+    <Card title="The trade-off">
+      {narrative && <RichText text={narrative} />}
+      <Progress task={task} />
+      <div>
+        <Button
+          disabled={task.busy}
+          onClick={() =>
+            task.run("Writing it down", async () => setNarrative(await api.narrative()))
+          }
+        >
+          {narrative ? "Tell it again" : "Tell me the trade-off"}
+        </Button>
+      </div>
+    </Card>
+  );
+}
+
+const FIRST_ROWS: NamedOption[] = [
+  { name: "", desc: "" },
+  { name: "", desc: "" },
+];
+
+function Decision({ api }: { api: DecideApi }) {
+  const task = useTask();
+  const [rows, setRows] = useState(FIRST_ROWS);
+  const [situation, setSituation] = useState("");
+  const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();
+  const [results, setResults] = useState<OptionResult[]>();
+  const [decision, setDecision] = useState(0);
+  const options = named(rows);
+
+  const check = () =>
+    task.run("Checking your graph", async () => {
+      const [readiness, flags] = [
+        await api.readiness(options, situation),
+        await api.feasibility(options, situation),
+      ];
+      setChecked({ readiness, flags });
+    });
+  const assess = () =>
+    task.run("Assessing the options against your graph", async () => {
+      setResults(await api.assessAll(options, situation));
+    });
+  const choose = (name: string) =>
+    task.run(`Recording ${name}`, async () => {
+      await api.choose(name);
+      return `You chose ${name}. It is written in your decide log.`;
+    });
+  const startAgain = () =>
+    task.run("Clearing the decision", async () => {
+      await api.clear();
+      setRows(FIRST_ROWS);
+      setSituation("");
+      setChecked(undefined);
+      setResults(undefined);
+      setDecision(decision + 1);
+    });
+
+  return (
+    <div class="stack loose" key={decision}>
+      <Card title="The decision">
+        <TextArea
+          label="The situation"
+          hint="What you are deciding, and the facts that bind you."
+          value={situation}
+          onChange={setSituation}
+        />
+        <OptionRows rows={rows} onChange={setRows} />
+        <div class="row">
+          <Button onClick={check} disabled={task.busy || options.length < 2}>
+            Check my graph
+          </Button>
+          <Button look="primary" onClick={assess} disabled={task.busy || options.length < 2}>
+            Assess the options
+          </Button>
+        </div>
+        {!results && <Progress task={task} />}
+      </Card>
+      {checked && <ReadinessReport {...checked} />}
+      {results && (
+        <>
+          <section class="stack" aria-label="The options assessed">
+            <div class="results">
+              {results.map((result) => (
+                <Result result={result} onChoose={() => choose(result.name)} />
+              ))}
+            </div>
+            <Progress task={task} />
+          </section>
+          <Arguments api={api} names={results.map(({ name }) => name)} />
+          <Counsel api={api} />
+          <Tensions api={api} />
+          <Narrative api={api} />
+          <div>
+            <Button look="danger" onClick={startAgain} disabled={task.busy}>
+              New decision
+            </Button>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}
+
+/** Asks for an audit first when none has run, or findings are still open. */
+function Gate(props: { api: DecideApi; audit: { audit_run: boolean; pending_count: number } }) {
+  const { audit_run, pending_count } = props.audit;
+  const [passed, pass] = useState(audit_run && pending_count === 0);
+  if (passed) return <Decision api={props.api} />;
+  return (
+    <Card title="Audit your graph first?">
+      <p>
+        {audit_run
+          ? `The audit left ${pending_count} finding${pending_count === 1 ? "" : "s"} open. A decision rests on the graph as it stands.`
+          : "Your graph has not been audited in this session. Faults in it would carry into the assessment."}
+      </p>
+      <div class="row">
+        <a class="button primary" href="/audit">
+          Open the audit
+        </a>
+        <Button onClick={() => pass(true)}>Decide anyway</Button>
+      </div>
+    </Card>
+  );
+}
+
+export function Decide({ session }: { session: Session }) {
+  const api = useMemo(() => new DecideApi(session), [session]);
+  return (
+    <div class="stack loose">
+      <header class="stack tight">
+        <h1>Decide</h1>
+        <p class="lead">
+          Name the options you are weighing. Velmora assesses each against your own ends, and helps
+          you see the trade-off before you choose.
+        </p>
+      </header>
+      <Load doing="Checking the audit" load={() => api.gate()}>
+        {(audit) => <Gate api={api} audit={audit} />}
+      </Load>
+    </div>
+  );
+}

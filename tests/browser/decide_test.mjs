@@ -1,0 +1,291 @@
+// The coherence audit and Decide, from an empty home to a choice in the decide log.
+import assert from "node:assert/strict";
+import { readFile, readdir } from "node:fs/promises";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+
+const FINDINGS = [
+  {
+    id: "audit_001",
+    type: "redundancy",
+    severity: "high",
+    title: "Two Branches say the same",
+    explanation: "Being near Mum and Family time describe one commitment.",
+    nodes_involved: ["B_MUM", "B_FAMILY"],
+    proposal: "Keep Being near Mum.",
+    fix_actions: [],
+  },
+  {
+    id: "audit_002",
+    type: "placement",
+    severity: "medium",
+    title: "Family time overlaps",
+    explanation: HOSTILE,
+    nodes_involved: ["B_FAMILY"],
+    proposal: "Fold it into Being near Mum.",
+    fix_actions: [],
+  },
+  {
+    id: "audit_003",
+    type: "gap",
+    severity: "low",
+    title: "Nothing under Mastery",
+    explanation: "No Branch grows from Mastery.",
+    nodes_involved: ["BOUGH_MASTERY"],
+    proposal: "Add a Branch for your craft.",
+    fix_actions: [
+      {
+        op: "create_branch",
+        name: "Getting good at my job",
+        desc: "Growing the craft that my work asks of me",
+        bough_id: "BOUGH_MASTERY",
+      },
+    ],
+  },
+  {
+    id: "audit_004",
+    type: "hinders",
+    severity: "low",
+    title: "A hindrance is missing",
+    explanation: "Two Leaves compete for Sundays.",
+    nodes_involved: ["L_SUNDAY"],
+    proposal: "Say that one hinders the other.",
+    fix_actions: [],
+  },
+];
+
+const WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    { on: "GRAPH COHERENCE AUDIT", say: FINDINGS },
+    {
+      on: "AUDIT CHAT — CALL A",
+      say: {
+        voice_scaffold: "Shall I add the Branch?",
+        ready_to_act: true,
+        fix_actions: [
+          {
+            op: "create_branch",
+            name: "Practice",
+            desc: "Practising the cello every week",
+            bough_id: "BOUGH_MASTERY",
+          },
+        ],
+        findings_to_resolve: ["audit_004"],
+      },
+    },
+    { on: "AUDIT CHAT — CALL B", say: "Shall I add a Branch for Practice under Mastery?" },
+    { on: "The 8 life domains are", say: { boughs: ["BOUGH_CARE", "BOUGH_MASTERY"] } },
+    {
+      on: "have no declared commitments",
+      say: { BOUGH_MASTERY: "The new job asks for a craft that your graph does not show." },
+    },
+    { on: "practically executable", say: { flag: "clean" } },
+    { on: "OPTION: Move", say: { flag: "flagged", issue: HOSTILE } },
+    {
+      on: "AGENTIC OPTION ASSESSMENT",
+      say: {
+        options: [
+          { name: "Stay", impacts: [{ id: "BOUGH_CARE", severity: "STRENGTHEN" }] },
+          {
+            name: "Move",
+            impacts: [
+              { id: "BOUGH_CARE", severity: "DESTROY" },
+              { id: "BOUGH_MASTERY", severity: "STRENGTHEN" },
+            ],
+          },
+        ],
+      },
+    },
+    {
+      on: "Logical Self-Defense",
+      say: {
+        options: [
+          {
+            name: "Stay",
+            stated_premises: ["Mum needs me"],
+            implicit_premises: ["Nobody else can help her"],
+            flags: [],
+          },
+        ],
+        cross_tensions: ["Care against career"],
+      },
+    },
+    { on: "SYNTHESIS OPENING (CALL A)", say: { opening_insight: "Your graph leans to care." } },
+    {
+      on: "SYNTHESIS OPENING (CALL B)",
+      say: "Your graph leans to care. What would moving cost your mother?",
+    },
+    {
+      on: "PRACTICAL WISDOM — CALL A",
+      say: { search_query: "rents in Leeds" },
+      then: [{ say: { socratic_move: "PROBE", response_seed: "Ask about Sundays." } }],
+    },
+    { on: "PRACTICAL WISDOM COUNSELOR — CALL B", say: "What would your Sundays look like?" },
+    { on: "TENSION ANALYSIS", say: "You named care against craft; the graph shows both." },
+    { on: "DECIDE NARRATIVE", say: "Staying keeps your mother close; moving grows your craft." },
+  ],
+};
+
+async function setUp({ api, page }) {
+  await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+  await api("POST", "/user/setup", { name: "Ada" });
+  const { session_id } = await api("POST", "/session/create", {});
+  const post = (path, body) => api("POST", path, { session_id, ...body });
+  const { id } = await post("/branches/create", {
+    name: "Being near Mum",
+    description: "Living close enough to help.",
+    basal_connections: ["BOUGH_CARE"],
+  });
+  await post("/nodes/create", {
+    name: "Sunday lunch",
+    description: "Cooking lunch for my mother every Sunday",
+    basal_connections: ["BOUGH_CARE"],
+    branch_connections: [id],
+  });
+}
+
+async function decideLog(home) {
+  const folder = join(home, ".zeq-kg");
+  const [name] = (await readdir(folder)).filter((file) => file.endsWith("_decide_log.jsonl"));
+  assert.ok(name, "no decide log");
+  return (await readFile(join(folder, name), "utf8")).trim().split("\n").map(JSON.parse);
+}
+
+test("a person audits their graph, weighs two options and records the choice", () =>
+  withVelmora(WORLD, async ({ page, api, home, inspect }) => {
+    const button = (name, within = page) => within.getByRole("button", { name, exact: true });
+    const card = (name) => page.getByRole("region", { name, exact: true });
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
+    await setUp({ api, page });
+
+    await page.goto("/audit");
+    await button("Run the audit").click();
+    await card("Two Branches say the same").waitFor();
+    await page.getByText(HOSTILE).waitFor();
+    await inspect("audit-findings");
+    await button("Dismiss", card("Family time overlaps")).click();
+    await card("Family time overlaps").getByText("dismissed", { exact: true }).waitFor();
+    await button("Repair and resolve", card("Nothing under Mastery")).click();
+    await card("Nothing under Mastery").getByText("resolved", { exact: true }).waitFor();
+    const tree = await api("GET", "/nodes/list?session_id=" + (await sessionOf(page)));
+    assert.ok(tree.branches.some(({ name }) => name === "Getting good at my job"));
+
+    await field("Your message (Audit chat)").fill("Add a Branch for practice.");
+    await button("Send").click();
+    await page.getByText("Shall I add a Branch for Practice under Mastery?").waitFor();
+    await inspect("audit-chat");
+    await button("Make these changes").click();
+    await card("A hindrance is missing").getByText("resolved", { exact: true }).waitFor();
+
+    await page.getByRole("link", { name: "Go on to Decide" }).click();
+    await page.getByText("The audit left 1 finding open.", { exact: false }).waitFor();
+    await inspect("decide-gate");
+    await button("Decide anyway").click();
+
+    await field("The situation").fill("My lease ends in June and a job is offered in Leeds.");
+    await field("Name of option 1").fill(" Stay ");
+    await field("Name of option 2").fill("Move");
+    await field("What option 2 means").fill("Take the job in Leeds");
+    await button("Check my graph").click();
+    await page.getByText("The new job asks for a craft that your graph does not show.").waitFor();
+    await inspect("decide-readiness");
+
+    await button("Assess the options").click();
+    await card("Stay").getByText("Fits your ends").waitFor();
+    await card("Move").getByText("Strains your ends").waitFor();
+    await inspect("decide-results");
+
+    await field("Your arguments").fill("Mum needs me; the job pays better.");
+    await button("Structure my arguments").click();
+    await page.getByText("Nobody else can help her", { exact: false }).waitFor();
+    await field("Correct the structure").fill("My sister helps too.");
+    await button("Correct it").click();
+
+    await button("Open the conversation").click();
+    await page.getByText("What would moving cost your mother?", { exact: false }).waitFor();
+    const message = field("Your message (Counsel)");
+    await message.fill("What do rents cost there?");
+    await button("Send").click();
+    await page.getByText("I wanted to look up “rents in Leeds” first", { exact: false }).waitFor();
+    await message.fill("I would miss Sundays.");
+    await button("Send").click();
+    await page.getByText("What would your Sundays look like?").waitFor();
+
+    await field("The tension as you see it").fill("Care against craft");
+    await field("Look these up first").fill("rents in Leeds\n\n");
+    await button("Analyse").click();
+    await page.getByText("the graph shows both.", { exact: false }).waitFor();
+    await button("Tell me the trade-off").click();
+    await page.getByText("Staying keeps your mother close", { exact: false }).waitFor();
+    await inspect("decide-conversation");
+
+    await button("Choose Stay").click();
+    await page.getByText("You chose Stay. It is written in your decide log.").waitFor();
+    await inspect("decide-chosen");
+    const [entry, ...more] = await decideLog(home);
+    assert.deepEqual(more, []);
+    assert.equal(entry.chosen, "Stay");
+    assert.equal(entry.situation, "My lease ends in June and a job is offered in Leeds.");
+    assert.deepEqual(
+      entry.options.map(({ name }) => name),
+      ["Stay", "Move"],
+    );
+
+    await button("New decision").click();
+    await field("Name of option 1").waitFor();
+    assert.equal(await field("Name of option 1").inputValue(), "");
+    assert.notEqual(await page.title(), "owned");
+  }));
+
+/** The id of the session that the page's tab holds. */
+const sessionOf = (page) =>
+  page.evaluate(() => {
+    const key = "velmora.session.individual.";
+    return JSON.parse(sessionStorage.getItem(key)).session_id;
+  });
+
+const TEAM_WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    {
+      on: "collective Bough-level impact",
+      say: { impacts: [{ id: "BOUGH_CARE", severity: "STRAIN" }] },
+      then: [{ say: { impacts: [] } }],
+    },
+    { on: "ORG TRACK DELIBERATION", say: { response_seed: "The rota leaves more freedom." } },
+    { on: "TEAM COUNSELOR — CALL B", say: `The rota leaves everyone more freedom. ${HOSTILE}` },
+  ],
+};
+
+test("a team weighs its options and talks them over", () =>
+  withVelmora(TEAM_WORLD, async ({ page, api, inspect }) => {
+    const button = (name, within = page) => within.getByRole("button", { name, exact: true });
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
+    await api("POST", "/user/apikey/save", { owner: "Ann", api_key: KEY });
+    await page.goto("/moral");
+    await field("Contributor tag").fill("Ann");
+    await button("Enter").click();
+    await page.getByRole("link", { name: "Decide" }).click();
+
+    for (const [name, description] of [
+      ["Share the rota", "Everyone takes one late shift a month"],
+      ["Hire cover", "Pay an agency for the late shifts"],
+    ]) {
+      await field("Option").fill(name);
+      await field("What it means").fill(description);
+      await button("Assess").click();
+      await page.getByRole("region", { name, exact: true }).waitFor();
+    }
+    await page.getByText("KS distance").first().waitFor();
+    await field("Your message (Team chat)").fill("Which is fairer?");
+    await button("Send").click();
+    await page.getByText("The rota leaves everyone more freedom.", { exact: false }).waitFor();
+    await inspect("team-decide");
+    assert.notEqual(await page.title(), "owned");
+
+    await button("Clear the options").click();
+    await page.getByRole("region", { name: "Share the rota" }).waitFor({ state: "detached" });
+  }));

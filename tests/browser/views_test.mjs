@@ -1,0 +1,146 @@
+// The tree, the organisation's views and the demonstrations on Robin Hood's band.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { HOSTILE, KEY, PROGRAMS, withVelmora } from "./harness.mjs";
+
+const RATING = "AGENTIC OPTION ASSESSMENT";
+const rated = (name, id, severity) => ({ name, impacts: [{ id, severity }] });
+
+const BAND = [
+  {
+    on: "",
+    say: "Robin and Little John part ways over the stores; Marian sides with the villages.",
+  },
+  { on: "OPTION: ", say: { flag: "ok", issue: "" } },
+  {
+    on: RATING,
+    say: {
+      options: [
+        rated("Distribute to villages", "BOUGH_MASTERY", "DEGRADE"),
+        rated("Reserve operational capacity", "BOUGH_CARE", "STRAIN"),
+        rated("Raid the convoy", "BOUGH_VITALITY", "DEGRADE"),
+        rated("Build alliances", "BOUGH_POLITEIA", "STRENGTHEN"),
+      ],
+    },
+  },
+  {
+    on: "PROPOSED ACTION:",
+    say: {
+      impacts: [
+        { id: "BOUGH_VITALITY", severity: "DESTROY" },
+        { id: "BOUGH_CARE", severity: "DESTROY" },
+      ],
+    },
+  },
+  { on: "governance rule", say: "The band shall keep one sack in three." },
+];
+
+const press = (page, name) => page.getByRole("button", { name, exact: true }).click();
+const sees = (within, text) => within.getByText(text).first().waitFor();
+
+function seedSamples(home) {
+  execFileSync(join(PROGRAMS, "seed_demo_graphs"), { env: { HOME: home, PATH: process.env.PATH } });
+}
+
+test("a visitor runs the demonstrations that their saved key pays for", () =>
+  withVelmora({ rules: BAND }, async ({ page, home, api, inspect }) => {
+    await page.goto("/");
+    await sees(page, "Save a key first");
+    await inspect("first-launch-demo-needs-key");
+
+    seedSamples(home);
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    await page.goto("/collective-login");
+    await press(page, "Share out the stores");
+    const scores = page.locator("table.scores").first();
+    await sees(scores, "Reserve operational capacity");
+    for (const name of ["Robin Hood", "Little John", "Maid Marian"])
+      await scores.getByRole("columnheader", { name }).waitFor();
+    await sees(page, "Marian sides with the villages");
+    await inspect("collective-demo");
+
+    await press(page, "Suggest a rule");
+    const rule = page.getByLabel("Your rule");
+    assert.equal(await rule.inputValue(), "The band shall keep one sack in three.");
+    await rule.fill(`${HOSTILE} Keep it all.`);
+    await press(page, "Test the rule");
+    await sees(page, "STRUCTURAL EXCLUSION");
+    await sees(page, "The Villages of Nottinghamshire.");
+    assert.equal(await page.title(), "Together · Velmora");
+    await inspect("rights-demo");
+  }));
+
+/** Two members who each record a Branch and a Leaf in the shared graph. */
+async function organise(api) {
+  for (const [tag, bough, branch, leaf] of [
+    ["ann", "BOUGH_CARE", "Serve the neighbourhood", "Run the food bank on Tuesdays"],
+    ["Bob", "BOUGH_MASTERY", "Teach the trade", "Train two apprentices a year"],
+  ]) {
+    const { session_id } = await api("POST", "/session/create", {
+      velmora_mode: "organization",
+      contributor_tag: tag,
+    });
+    const post = (path, body) => api("POST", path, { session_id, ...body });
+    const { id } = await post("/branches/create", { name: branch, basal_connections: [bough] });
+    await post("/nodes/create", {
+      name: leaf,
+      description: `${leaf}, with the others who share the work`,
+      basal_connections: [bough],
+      branch_connections: [id],
+    });
+  }
+}
+
+test("a demonstration session, its tree, and an organisation's views", () =>
+  withVelmora(
+    { rules: BAND, settings: "OPERATOR_MODE = true", refusals: [400] },
+    async ({ page, home, api, inspect }) => {
+      seedSamples(home);
+      await page.goto("/");
+      await press(page, "Open the demonstration");
+      await sees(page, "The village of Locksley has three weeks of grain left");
+      await sees(page, "Raid the convoy.");
+      await inspect("first-launch-demo");
+
+      await page.getByRole("link", { name: "See his graph" }).click();
+      const justice = page.getByRole("region", { name: "Politeia" });
+      await sees(justice, "Justice for the poor");
+      await sees(justice, "Feed Locksley through the winter");
+      assert.equal(await page.getByLabel("Whose commitments").count(), 0);
+      await inspect("tree-demo");
+
+      await organise(api);
+      await page.evaluate(() =>
+        sessionStorage.setItem(
+          "velmora.identity",
+          JSON.stringify({ velmora_mode: "organization", contributor_tag: "ann" }),
+        ),
+      );
+      await page.goto("/tree");
+      await page.getByLabel("Whose commitments").selectOption("Bob");
+      await sees(page.getByRole("region", { name: "Mastery" }), "Train two apprentices a year");
+      assert.equal(
+        await page.getByRole("region", { name: "Care" }).getByText("Run the food bank").count(),
+        0,
+      );
+      await inspect("tree-organisation");
+
+      await page.getByRole("link", { name: "Coverage" }).click();
+      await page.getByRole("columnheader", { name: "Bob" }).waitFor();
+      await sees(page.getByRole("row", { name: /Care/ }), "Serve the neighbourhood");
+      await inspect("coverage-matrix");
+
+      await page.getByRole("link", { name: "Everyone" }).click();
+      const rows = page.getByRole("row");
+      await sees(rows.filter({ hasText: "you" }).first(), "ann");
+      await press(page, "Commitment");
+      assert.match(await rows.nth(1).innerText(), /Run the food bank/);
+      await press(page, "Commitment");
+      assert.match(await rows.nth(1).innerText(), /Train two apprentices/);
+      await inspect("commitments");
+    },
+  ));
