@@ -42,7 +42,7 @@ export function LeafInterview({ session, branchIds, onClose }: LeafInterviewProp
     });
 
   return (
-    <Card title="What do you do toward it?" about="Each activity you name becomes a Leaf.">
+    <Card title="Leaves for your Branches" about="Each activity you name becomes a Leaf.">
       {turn?.current_branch && !turn.done && (
         <p>
           About <Badge>{turn.current_branch}</Badge>
