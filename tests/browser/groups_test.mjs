@@ -109,5 +109,5 @@ test("personal graphs are copied and deleted, and a group lives until its deleti
       archive.some((name) => /^\d+_Night_Shift\.db$/.test(name)),
       String(archive),
     );
-    assert.equal(await page.title(), "Together · Velmora");
+    assert.equal(await page.title(), "Collective · Velmora");
   }));

@@ -8,6 +8,7 @@
 #include "support/files.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/access/sessions.hpp"
+#include "web/core/access/write_guard.hpp"
 #include "web/core/files/side_file.hpp"
 
 namespace velmora::web::account {
@@ -82,11 +83,6 @@ struct GraphWiped {
     std::string active_db;
 };
 VELMORA_RECORD(GraphWiped, deleted, active_db)
-
-void assert_may_wipe(const KuzuDriver& driver) {
-    assert_not_a_group_graph(driver.name());
-    assert_unlocked(driver);
-}
 
 GraphWiped delete_graph_data(const Dialogue& session, const SessionQuery&) {
     assert_may_wipe(get_driver(session->active_db));

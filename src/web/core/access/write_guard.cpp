@@ -40,4 +40,9 @@ void assert_org_writable(const SessionIdentity& session, const KuzuDriver& drive
     assert_unlocked(driver);
 }
 
+void assert_may_wipe(const KuzuDriver& driver) {
+    assert_not_a_group_graph(driver.name());
+    assert_unlocked(driver);
+}
+
 }  // namespace velmora::web

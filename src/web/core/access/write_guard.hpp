@@ -30,6 +30,10 @@ void assert_org_writable(const sessions::SessionIdentity& session,
                          const graph_store::KuzuDriver& driver, std::string_view node_id = "",
                          NodeKind node_type = NodeKind::Leaf);
 
+/// Call it before emptying or removing a whole graph: 403 as above, and otherwise 423 while the
+/// graph is locked.
+void assert_may_wipe(const graph_store::KuzuDriver& driver);
+
 /// A session that has passed the guard, as it was at that moment.
 struct Editor {
     graph_store::KuzuDriver driver;

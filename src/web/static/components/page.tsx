@@ -17,8 +17,10 @@ const PLACES: Record<Track, Record<string, string>> = {
     Explore: "/app#explore",
     Decide: "/app#decide",
     "My Graph": "/nodes",
+    Collective: "/collective-login",
     Tree: "/tree",
     Audit: "/audit",
+    Health: "/app#health",
     Settings: "/app#settings",
   },
   organization: {

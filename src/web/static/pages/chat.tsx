@@ -9,14 +9,16 @@ import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
+import { GraphHealth } from "../health/health";
 import { ExploreTab } from "../seeding/explore_tab";
 
-type Tab = "Test" | "Explore" | "Decide" | "Settings";
+type Tab = "Test" | "Explore" | "Decide" | "Health" | "Settings";
 
 const TABS: Record<string, Tab> = {
-  "#settings": "Settings",
   "#explore": "Explore",
   "#decide": "Decide",
+  "#health": "Health",
+  "#settings": "Settings",
 };
 
 function useTab(): Tab {
@@ -58,6 +60,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
           </div>
           {tab === "Explore" && <ExploreTab session={session} />}
           {tab === "Decide" && <Decide session={session} />}
+          {tab === "Health" && <GraphHealth session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}
