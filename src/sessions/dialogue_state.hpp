@@ -21,6 +21,7 @@
 #include "engine/think/think_turn.hpp"
 #include "graph_store/coverage.hpp"
 #include "support/ordered_map.hpp"
+#include "support/words.hpp"
 
 namespace velmora::sessions {
 
@@ -85,6 +86,31 @@ struct OrgThinkState {
     bool in_org_think_mode = false;
     engine::Transcript history;
     std::vector<engine::seeding::Candidate> proposals;
+};
+
+/// Asks about one Branch after another what the person is doing toward it.
+struct LeafInterview {
+    bool in_leaf_interview = false;
+    std::vector<graph_store::BareBranch> leaf_queue;
+    /// The Branch being asked about.
+    std::size_t leaf_queue_index = 0;
+};
+
+enum class TutorialStep { Intro, Bough, Complete };
+VELMORA_WORDS(TutorialStep, {TutorialStep::Intro, "INTRO"}, {TutorialStep::Bough, "BOUGH"},
+              {TutorialStep::Complete, "COMPLETE"})
+
+/// The guided tutorial, which asks one question about each Bough.
+struct TutorialState {
+    bool in_tutorial = false;
+    /// As the tutorial was started; a turn may ask for it, but not turn it off.
+    bool tutorial_demo_mode = false;
+    bool tutorial_complete = false;
+    /// The Bough asked about, in the order of the manifold.
+    std::size_t tutorial_bough_idx = 0;
+    TutorialStep tutorial_sub_state = TutorialStep::Intro;
+    int tutorial_branch_count = 0;
+    std::optional<std::string> tutorial_current_branch_id;
 };
 
 /// A team's weighing of the options of one decision.
@@ -161,6 +187,8 @@ struct DialogueState {
 
     OrgComparison org_comparison;
     IndComparison ind_comparison;
+    LeafInterview leaf_interview;
+    TutorialState tutorial;
 };
 
 }  // namespace velmora::sessions

@@ -21,6 +21,7 @@
 #include "web/org_law/routes.hpp"
 #include "web/pages/routes.hpp"
 #include "web/reflect/routes.hpp"
+#include "web/seeding/routes.hpp"
 #include "web/views/routes.hpp"
 
 namespace velmora::web {
@@ -36,6 +37,7 @@ http::Router route_table() {
     opening::add_routes(router);
     dialogue::add_routes(router);
     reflect::add_routes(router);
+    seeding::add_routes(router);
     account::add_routes(router);
     identities::add_routes(router);
     groups::add_routes(router);

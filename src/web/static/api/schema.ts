@@ -3322,6 +3322,453 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/explore/start": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default 2 */
+            depth_level?: number;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ExploreTurnResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/explore/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            input: string;
+            hours?: number | null;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ExploreTurnResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/tutorial/start": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default false */
+            demo_mode?: boolean;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TutorialTurnResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/tutorial/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            input: string;
+            /** @default false */
+            demo_mode?: boolean;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TutorialTurnResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/explore/leaves/start": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default [] */
+            branch_ids?: string[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["LeafInterviewResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/explore/leaves/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            input: string;
+            /** @default false */
+            force_exit?: boolean;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["LeafInterviewResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/vacuum": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["VacuumResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/explore/add_leaves": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            leaves: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AddLeavesResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/seed/generate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "multipart/form-data": {
+            session_id: string;
+            description: string;
+            /** @default false */
+            search?: string;
+            files?: string[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["SeedGenerateResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/config": {
     parameters: {
       query?: never;
@@ -10217,6 +10664,121 @@ export interface components {
     ArchiveRequest: {
       session_id: string;
       filename: string;
+    };
+    ExploreStartRequest: {
+      session_id: string;
+      /** @default 2 */
+      depth_level: number;
+    };
+    ExploreTurnResponse: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      response: string;
+      /**
+       * @default DONE
+       * @enum {string}
+       */
+      explore_phase: "DONE" | "E1" | "E2";
+      e2_candidate?: components["schemas"]["Candidate"] | null;
+      /** @default 0 */
+      e2_idx: number;
+      /** @default 0 */
+      e2_total: number;
+      /** @default 0 */
+      nodes_written: number;
+      /** @default [] */
+      branch_details: components["schemas"]["BranchDetail_"][];
+    };
+    BranchDetail_: {
+      /** @default  */
+      branch_id: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      bough: string;
+    };
+    ExploreTurnRequest: {
+      session_id: string;
+      input: string;
+      hours?: number | null;
+    };
+    TutorialStartRequest: {
+      session_id: string;
+      /** @default false */
+      demo_mode: boolean;
+    };
+    TutorialTurnResponse: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      response: string;
+      /** @default 0 */
+      nodes_written: number;
+      /** @default false */
+      tutorial_complete: boolean;
+      /** @default 0 */
+      bough_idx: number;
+    };
+    TutorialTurnRequest: {
+      session_id: string;
+      input: string;
+      /** @default false */
+      demo_mode: boolean;
+    };
+    LeafInterviewStartRequest: {
+      session_id: string;
+      /** @default [] */
+      branch_ids: string[];
+    };
+    LeafInterviewResponse: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      response: string;
+      /** @default false */
+      done: boolean;
+      /** @default 0 */
+      leaves_written: number;
+      /** @default  */
+      current_branch: string;
+    };
+    LeafInterviewTurnRequest: {
+      session_id: string;
+      input: string;
+      /** @default false */
+      force_exit: boolean;
+    };
+    VacuumResponse: {
+      /** @default false */
+      vacuum: boolean;
+    };
+    AddLeavesRequest: {
+      session_id: string;
+      leaves: unknown[];
+    };
+    AddLeavesResponse: {
+      /** @default true */
+      ok: boolean;
+      /** @default 0 */
+      leaves_created: number;
+      /** @default 0 */
+      errors: number;
+    };
+    SeedGenerateForm: {
+      session_id: string;
+      description: string;
+      /** @default false */
+      search: string;
+      files?: string[];
+    };
+    SeedGenerateResponse: {
+      /** @default  */
+      session_id: string;
+      /** @default {} */
+      proposed: unknown;
+      /** @default  */
+      search_summary: string;
     };
     Config: {
       /** @default true */

@@ -12,11 +12,13 @@ import { Dialogue } from "../dialogue/dialogue";
 import { Build } from "../reflect/build";
 import { GraphHealth } from "../health/health";
 import { Help } from "../help/help";
+import { ExploreTab } from "../seeding/explore_tab";
 
-type Tab = "Test" | "Build" | "Decide" | "Health" | "Merovan" | "Settings";
+type Tab = "Test" | "Build" | "Explorer" | "Decide" | "Health" | "Merovan" | "Settings";
 
 const TABS: Record<string, Tab> = {
   "#build": "Build",
+  "#explore": "Explorer",
   "#decide": "Decide",
   "#health": "Health",
   "#help": "Merovan",
@@ -63,6 +65,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
+          {tab === "Explorer" && <ExploreTab session={session} />}
           {tab === "Decide" && <Decide session={session} />}
           {(built || tab === "Build") && (
             <div hidden={tab !== "Build"}>

@@ -72,6 +72,13 @@ mount(
           Leaves are what you do, and Branches are why. Both grow from eight Boughs that every life
           shares.
         </p>
+        <p class="muted">
+          To be asked about them, or to add Leaves to Branches that have none, open{" "}
+          <a href={identity.velmora_mode === "organization" ? "/moral#explore" : "/app#explore"}>
+            the Explorer
+          </a>
+          .
+        </p>
       </header>
       <Load doing="Reading your graph" load={load}>
         {(graph, reload) => <Editor {...graph} reload={reload} />}
