@@ -10,6 +10,13 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(tomlplusplus REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+# MuPDF comes as a static library only, and its package names but some of what it needs.
+pkg_check_modules(MUPDF REQUIRED mupdf)
+pkg_check_modules(HARFBUZZ REQUIRED harfbuzz)
+add_library(MuPDF::MuPDF INTERFACE IMPORTED)
+target_include_directories(MuPDF::MuPDF INTERFACE ${MUPDF_INCLUDE_DIRS})
+target_link_directories(MuPDF::MuPDF INTERFACE ${MUPDF_STATIC_LIBRARY_DIRS})
+target_link_libraries(MuPDF::MuPDF INTERFACE ${MUPDF_STATIC_LIBRARIES} ${HARFBUZZ_LIBRARIES})
 
 # The prefix is keyed by version and patch, so it is asked for anew whenever either changes.
 execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/ladybug prefix

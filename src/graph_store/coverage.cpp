@@ -123,4 +123,10 @@ std::vector<BareBranch> get_branches_without_leaves(const KuzuDriver& driver) {
     });
 }
 
+bool has_own_nodes(const KuzuDriver& driver) {
+    return driver.count("MATCH (n:PersonalEnd) RETURN count(n) AS n") +
+               driver.count("MATCH (n:Project) RETURN count(n) AS n") >
+           0;
+}
+
 }  // namespace velmora::graph_store

@@ -62,4 +62,8 @@ VELMORA_RECORD(BareBranch, id, name, description, bough)
 /// The Branches that no Leaf of any status furthers.
 std::vector<BareBranch> get_branches_without_leaves(const KuzuDriver& driver);
 
+/// Whether the graph holds a Branch or a Leaf, beyond the ends of the manifold. Throws
+/// `database::Error`.
+bool has_own_nodes(const KuzuDriver& driver);
+
 }  // namespace velmora::graph_store

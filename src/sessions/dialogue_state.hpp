@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "engine/seeding/explorer.hpp"
 #include "engine/seeding/records.hpp"
 #include "engine/think/think_turn.hpp"
+#include "graph_store/coverage.hpp"
 #include "support/ordered_map.hpp"
+#include "support/words.hpp"
 
 namespace velmora::sessions {
 
@@ -65,6 +68,49 @@ struct ThinkState {
     std::string brief_str;
     /// The file name of the archive that it was reopened from; empty for a new conversation.
     std::string continued_from_archive;
+    /// The leading messages that the next close leaves unreviewed: those of an archive whose
+    /// review found proposals already.
+    std::size_t turns_at_resume = 0;
+    /// The Boughs that an active Leaf furthers, when the conversation opened.
+    std::size_t bough_count = 0;
+};
+
+/// Reflect's offer to test the maxim that the person seems to hold; the next turn takes the answer.
+struct TestOfferState {
+    bool awaiting = false;
+    std::string candidate_maxim;
+};
+
+/// The organisational Reflect, held in memory only.
+struct OrgThinkState {
+    bool in_org_think_mode = false;
+    engine::Transcript history;
+    std::vector<engine::seeding::Candidate> proposals;
+};
+
+/// Asks about one Branch after another what the person is doing toward it.
+struct LeafInterview {
+    bool in_leaf_interview = false;
+    std::vector<graph_store::BareBranch> leaf_queue;
+    /// The Branch being asked about.
+    std::size_t leaf_queue_index = 0;
+};
+
+enum class TutorialStep { Intro, Bough, Complete };
+VELMORA_WORDS(TutorialStep, {TutorialStep::Intro, "INTRO"}, {TutorialStep::Bough, "BOUGH"},
+              {TutorialStep::Complete, "COMPLETE"})
+
+/// The guided tutorial, which asks one question about each Bough.
+struct TutorialState {
+    bool in_tutorial = false;
+    /// As the tutorial was started; a turn may ask for it, but not turn it off.
+    bool tutorial_demo_mode = false;
+    bool tutorial_complete = false;
+    /// The Bough asked about, in the order of the manifold.
+    std::size_t tutorial_bough_idx = 0;
+    TutorialStep tutorial_sub_state = TutorialStep::Intro;
+    int tutorial_branch_count = 0;
+    std::optional<std::string> tutorial_current_branch_id;
 };
 
 /// A team's weighing of the options of one decision.
@@ -132,9 +178,17 @@ struct DialogueState {
 
     engine::seeding::Explorer explorer;
     ThinkState think;
+    /// Reflect has suggested Decide or offered a test in this conversation.
+    bool routing_suggested = false;
+    TestOfferState build_test_offer;
+    OrgThinkState org_think;
+    /// Branches just committed from a conversation, waiting for their Leaves.
+    std::vector<graph_store::BareBranch> pending_leaf_branches;
 
     OrgComparison org_comparison;
     IndComparison ind_comparison;
+    LeafInterview leaf_interview;
+    TutorialState tutorial;
 };
 
 }  // namespace velmora::sessions

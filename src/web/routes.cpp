@@ -20,6 +20,8 @@
 #include "web/opening/routes.hpp"
 #include "web/org_law/routes.hpp"
 #include "web/pages/routes.hpp"
+#include "web/reflect/routes.hpp"
+#include "web/seeding/routes.hpp"
 #include "web/views/routes.hpp"
 
 namespace velmora::web {
@@ -34,6 +36,8 @@ http::Router route_table() {
     graph_health::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
+    reflect::add_routes(router);
+    seeding::add_routes(router);
     account::add_routes(router);
     identities::add_routes(router);
     groups::add_routes(router);

@@ -91,12 +91,13 @@ InterviewStep Explorer::answer(std::string_view input) {
 
 Result<std::size_t> Explorer::distil() {
     require(ExplorerPhase::Interview);
-    phase_ = ExplorerPhase::Done;
     session_tag_ = make_session_tag();
     auto distilled = run_e2_distillation(narrative_, interview_.existing_nodes, contributor_id_);
     if (!distilled) return distilled.error();
     candidates_ = *std::move(distilled);
-    if (!candidates_.empty()) phase_ = ExplorerPhase::Review;
+    index_ = 0;
+    approved_.clear();
+    phase_ = candidates_.empty() ? ExplorerPhase::Done : ExplorerPhase::Review;
     return total();
 }
 
@@ -118,6 +119,8 @@ std::optional<WriteSummary> Explorer::write(const graph_store::KuzuDriver& drive
     std::optional<WriteSummary> summary;
     if (!approved_.empty()) {
         summary = run_e2_graph_write(approved_, session_tag_, driver, contributor_id_);
+        const bool wrote = summary->nodes_created + summary->nodes_updated > 0;
+        if (!wrote && summary->errors > 0) return summary;
     }
     phase_ = ExplorerPhase::Done;
     return summary;

@@ -88,13 +88,15 @@ public:
     InterviewStep answer(std::string_view input);
 
     /// Ends the interview and gives the number of candidates. The review opens if there are any.
+    /// When the distillation fails, the interview stays open, so that it can be distilled again.
     Result<std::size_t> distil();
 
     /// Takes "y", "skip", "approve all", "done" and their like, or a remark about the candidate.
     ReviewStep review(std::string_view input);
 
     /// Writes the approved candidates and ends the review; nothing when none is approved. If it
-    /// throws, or is not called, the review stays open and can be finished again.
+    /// throws, or every candidate failed to be written, or it is not called, the review stays open
+    /// and can be finished again.
     std::optional<WriteSummary> write(const graph_store::KuzuDriver& driver);
 
     void abandon() { phase_ = ExplorerPhase::Done; }

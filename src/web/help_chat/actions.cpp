@@ -12,7 +12,7 @@
 #include "support/ids.hpp"
 #include "support/text.hpp"
 #include "web/core/graphs/graph_nodes.hpp"
-#include "web/core/graphs/leaf_addition.hpp"
+#include "web/core/graphs/leaf_writes.hpp"
 #include "web/dialogue/commands/process_command.hpp"
 #include "web/help_chat/turn.hpp"
 
@@ -99,8 +99,9 @@ Outcome add_leaf(ChatTurn& turn, const Json& action) {
     const auto editor = GraphEditor::supply(turn.req.session_id).graph();
     const auto could_not = not_done("\n\n[ADD LEAF]: Could not add leaf — check branch ID.");
     if (!graph_store::node_exists(editor.driver, {"PersonalEnd", branch_id})) return could_not;
-    const auto added = add_leaves(editor, {{branch_id, name, description_of(action)}});
-    if (added.leaves_created != 1) return could_not;
+    const auto added = write_leaves(editor.driver, {{name, description_of(action), branch_id}},
+                                    {.contributor = editor.contributor_tag});
+    if (added.created != 1) return could_not;
     return {fmt::format("\n\nLeaf added: \"{}\" under branch {}.", name, branch_id)};
 }
 

@@ -60,16 +60,6 @@ struct ContinuedThread {
 };
 VELMORA_RECORD(ContinuedThread, response, history)
 
-struct ArchiveListing {
-    std::vector<Json> sessions;
-};
-VELMORA_RECORD(ArchiveListing, sessions)
-
-struct FavouriteMark {
-    bool favourite = false;
-};
-VELMORA_RECORD(FavouriteMark, favourite)
-
 struct LiveThread {
     engine::Transcript history;
 };

@@ -117,6 +117,20 @@ TEST_F(Exploration, AWriteThatFailsCanBeTriedAgain) {
     EXPECT_EQ(explorer.write(graph).value().nodes_created, 4);
 }
 
+TEST_F(Exploration, AFailedDistillationKeepsTheInterviewForAnotherTry) {
+    explorer.start(graph, web_rules(2));
+    explorer.answer("My mother needs me.");
+    model.fail_on("DISTILLATION");
+    ASSERT_FALSE(explorer.distil());
+    EXPECT_EQ(explorer.phase(), ExplorerPhase::Interview);
+    EXPECT_EQ(explorer.answers_given(), 1);
+
+    model.on("DISTILLATION", R"([{"name": "Tending my mother"}])");
+    EXPECT_EQ(explorer.answer("ready").outcome, Outcome::Collected);
+    EXPECT_EQ(*explorer.distil(), 1U);
+    EXPECT_EQ(explorer.phase(), ExplorerPhase::Review);
+}
+
 TEST_F(Exploration, EndsWithoutAReviewWhenStoppedOrNothingIsDistilled) {
     explorer.start(graph, web_rules(1));
     EXPECT_EQ(explorer.answer("/DONE").outcome, Outcome::Stopped);

@@ -52,8 +52,13 @@ Json values_for(const Json& operation, const Sampler& sample) {
         values[parameter.at("in").get<std::string>()][name] =
             sample.field(name, parameter.at("schema"));
     }
-    const auto body = json::field(operation, "requestBody")["content"]["application/json"];
-    if (body.given()) values["body"] = sample.of(body["schema"].value());
+    const auto content = json::field(operation, "requestBody")["content"];
+    if (const auto body = content["application/json"]; body.given()) {
+        values["body"] = sample.of(body["schema"].value());
+    }
+    if (const auto form = content["multipart/form-data"]; form.given()) {
+        values["form"] = sample.of(form["schema"].value());
+    }
     return values;
 }
 
@@ -84,6 +89,31 @@ std::string in_address(std::string_view hostile) {
     return http::percent_encode(text::replace(bare.substr(0, 8000), "\\u0000", {"\0", 1}));
 }
 
+constexpr std::string_view BOUNDARY = "hostile-boundary";
+
+/// A part for each field, and a file for each item of a list; `hostile` goes in bare.
+std::string multipart(const Json& form, std::string_view hostile) {
+    const auto bare = text::remove_suffix(text::remove_prefix(hostile, "\""), "\"");
+    const auto value = [&](const Json& given) {
+        return given == MARK ? std::string(bare) : json::plain(given);
+    };
+    if (!form.is_object()) return value(form);
+    std::string body;
+    const auto part = [&](std::string_view name, std::string_view file, std::string_view text) {
+        body += fmt::format("--{}\r\nContent-Disposition: form-data; name=\"{}\"", BOUNDARY, name);
+        if (!file.empty()) body += fmt::format("; filename=\"{}\"", file);
+        body += fmt::format("\r\n\r\n{}\r\n", text);
+    };
+    for (const auto& [name, given] : form.items()) {
+        if (!given.is_array()) {
+            part(name, "", value(given));
+            continue;
+        }
+        for (const auto& item : given) part(name, "notes.pdf", value(item));
+    }
+    return body + fmt::format("--{}--\r\n", BOUNDARY);
+}
+
 }  // namespace
 
 std::vector<Json::json_pointer> Call::slots() const {
@@ -103,6 +133,11 @@ kit::HttpReply Call::send(const kit::TestClient& client, const Json::json_pointe
     auto marked = *this;
     marked.values[slot] = MARK;
     const auto target = text::replace(target_of(marked), MARK, in_address(hostile));
+    if (values.contains("form")) {
+        return client.send(
+            method, target, multipart(marked.values.at("form"), hostile),
+            {{"Content-Type", fmt::format("multipart/form-data; boundary={}", BOUNDARY)}});
+    }
     if (!values.contains("body")) return client.send(method, target);
     const auto body = json::dump(marked.values.at("body"));
     return client.send(method, target, text::replace(body, json::dump(MARK), hostile),

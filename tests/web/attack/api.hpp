@@ -14,7 +14,7 @@ struct Call {
     std::string method;
     /// With its {parameters}.
     std::string path;
-    /// A map of "path", "query" and, if the route takes one, "body".
+    /// A map of "path", "query" and, if the route takes one, "body" or the multipart "form".
     Json values;
 
     std::string name() const { return method + " " + path; }

@@ -98,6 +98,8 @@ protected:
                 {{"name", option}, {"impacts", {{{"id", "BOUGH_CARE"}, {"severity", "STRAIN"}}}}});
         }
         service.model.on("AGENTIC OPTION ASSESSMENT", Json{{"options", rated}});
+        // A model that answers the seeder in prose fails its request, as it should.
+        service.model.on("INSTITUTIONAL SEEDER", Json{{"stakeholders", Json::array()}});
     }
 
     void TearDown() override {

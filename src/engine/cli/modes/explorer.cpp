@@ -90,7 +90,9 @@ void open_review(Session& session) {
     auto& terminal = session.terminal;
     terminal.print(collected_box(session.explorer.answers_given()));
     terminal.print("[E2]: Running distillation pass…");
-    const auto found = session.explorer.distil().value_or(0);
+    const auto distilled = session.explorer.distil();
+    if (!distilled) session.explorer.abandon();
+    const auto found = distilled.value_or(0);
     if (found == 0) {
         return terminal.print(
             "[E2]: Distillation returned no candidates. Run /explore to try again.");
@@ -106,6 +108,8 @@ void write_approved(Session& session) {
                        ? "\n[E2]: No ends approved. Nothing written to graph.\n"
                        : "\n[E2]: Writing to graph…");
     const auto summary = explorer.write(session.driver);
+    // At the terminal a review ends with its write, even one that wrote nothing.
+    if (explorer.phase() == ExplorerPhase::Review) explorer.abandon();
     if (!summary) return;
     terminal.print(completion_box(*summary));
     if (summary->created_nodes.empty()) return;

@@ -82,58 +82,77 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                     json::encode(archive));
 }
 
+std::string quoted(std::string_view filename) {
+    return fmt::format("\"{}\"", fs::path(filename).filename().string());
+}
+
+/// Only what the file holds answers; a file that cannot be read at all still throws.
+Result<Json> parse_archive_file(const std::optional<fs::path>& file, std::string_view filename) {
+    const auto missing = Failure{"No archive named " + quoted(filename) + "."};
+    if (!file) return missing;
+    const auto content = files::read(*file, files::FinalLink::Refuse).value();
+    if (!content) return missing;
+    auto parsed = json::parse(*content);
+    if (!parsed) return Failure{quoted(filename) + " is not valid JSON: " + parsed.error().message};
+    return std::move(*parsed);
+}
+
+ArchiveEntry entry_of(const std::string& filename, const Json& envelope) {
+    const auto given_or = [&](std::string_view key, Json fallback) {
+        const auto found = json::field(envelope, key);
+        return found.absent() ? fallback : found.value();
+    };
+    return {.filename = filename,
+            .archived_at = given_or("archived_at", ""),
+            .title = given_or("title", ""),
+            .opening_line = given_or("opening_line", ""),
+            .turn_count = given_or("turn_count", 0),
+            .favourite = given_or("favourite", false)};
+}
+
 }  // namespace
 
-std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
-                                                        std::string_view filename) const {
-    return files::confine(folder.path(active_db), fs::path(filename).filename().string());
+std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view active_db) const {
+    std::vector<ArchiveEntry> listing;
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".json")) continue;
+        const auto stored = attempt([&] { return read_json_file(entry.path()); });
+        if (!stored || !*stored || !(*stored)->is_object()) continue;
+        listing.push_back(entry_of(name, **stored));
+    }
+    std::ranges::stable_sort(listing, std::ranges::greater(), [](const ArchiveEntry& entry) {
+        return json::plain(entry.archived_at);
+    });
+    return listing;
 }
 
 Result<Json> ConversationStore::read_archive(std::string_view active_db,
                                              std::string_view filename) const {
-    const auto file = archive_path(active_db, filename);
-    if (!file || !fs::is_regular_file(fs::symlink_status(*file))) {
-        return Failure{"Archive not found."};
-    }
-    auto stored = read_json_file(*file);
-    if (!stored) return Failure{"The archive is not valid JSON."};
-    return *std::move(stored);
+    return parse_archive_file(archive_path(active_db, filename), filename);
 }
 
-std::vector<Json> ConversationStore::list_archives(std::string_view active_db) const {
-    static const std::pair<const char*, Json> LISTED[] = {{"archived_at", ""},
-                                                          {"title", ""},
-                                                          {"opening_line", ""},
-                                                          {"turn_count", 0},
-                                                          {"favourite", false}};
-    std::vector<Json> listed;
-    for (const auto& entry : entries_of(folder.path(active_db))) {
-        const auto name = entry.path().filename().string();
-        if (!name.ends_with(".json") || !entry.is_regular_file()) continue;
-        const auto stored = attempt([&] { return read_json_file(entry.path()); });
-        if (!stored || !*stored || !(*stored)->is_object()) continue;
-        Json item = Json::object({{"filename", name}});
-        for (const auto& [key, fallback] : LISTED) {
-            const auto given = json::field(**stored, key);
-            item[key] = given.absent() ? fallback : given.value();
-        }
-        listed.push_back(std::move(item));
-    }
-    std::ranges::stable_sort(listed, std::greater<>(),
-                             [](const Json& item) { return json::plain(item.at("archived_at")); });
-    return listed;
+Result<Json> ConversationStore::read_envelope(std::string_view active_db,
+                                              std::string_view filename) const {
+    auto stored = read_archive(active_db, filename);
+    if (stored && !stored->is_object()) return Failure{quoted(filename) + " holds no archive."};
+    return stored;
 }
 
 Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
                                                  std::string_view filename) const {
     const auto held = live.lock(active_db);
-    auto stored = read_archive(active_db, filename);
-    if (!stored) return stored.error();
-    if (!stored->is_object()) return Failure{"The archive is not valid JSON."};
-    const bool favourite = !json::field(*stored, "favourite").truthy();
-    (*stored)["favourite"] = favourite;
-    write_json_file(*archive_path(active_db, filename), *stored);
-    return favourite;
+    auto envelope = read_envelope(active_db, filename);
+    if (!envelope) return envelope.error();
+    const bool starred = !json::field(*envelope, "favourite").truthy();
+    (*envelope)["favourite"] = starred;
+    write_json_file(*archive_path(active_db, filename), *envelope);
+    return starred;
+}
+
+std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
+                                                        std::string_view filename) const {
+    return files::confine(folder.path(active_db), fs::path(filename).filename().string());
 }
 
 bool ConversationStore::delete_archive(std::string_view active_db,

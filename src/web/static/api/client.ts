@@ -110,10 +110,11 @@ function address(route: string, path?: object, query?: object) {
 }
 
 async function transmit(method: Method, target: string, body?: object) {
+  const form = body instanceof FormData;
   const response = await fetch(target, {
     method,
-    headers: body && { "Content-Type": "application/json" },
-    body: body && JSON.stringify(body),
+    headers: body && !form ? { "Content-Type": "application/json" } : undefined,
+    body: form ? body : body && JSON.stringify(body),
   }).catch(() => {
     throw new ApiError(0, "Velmora is not answering. Check that it is running, then try again.");
   });
@@ -139,6 +140,11 @@ export async function request<M extends Method, P extends Route<M>>(
   ...payload: PayloadArgument<M, P>
 ) {
   return (await send(method, route, ...payload)).json() as Promise<Answer<M, P>>;
+}
+
+/** For a route that takes a multipart form, whose fields and files its description names. */
+export async function requestForm<P extends Route<"POST">>(route: P, form: FormData) {
+  return (await transmit("POST", route, form)).json() as Promise<Answer<"POST", P>>;
 }
 
 /** For the graph viewer, whose server publishes no description of its answers. */

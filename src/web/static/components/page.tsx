@@ -14,7 +14,9 @@ export function mount(page: ComponentChildren) {
 const PLACES: Record<Track, Record<string, string>> = {
   individual: {
     Test: "/app#test",
+    Explorer: "/app#explore",
     Decide: "/app#decide",
+    Build: "/app#build",
     "My Graph": "/nodes",
     Collective: "/collective-login",
     Tree: "/tree",
@@ -25,6 +27,7 @@ const PLACES: Record<Track, Record<string, string>> = {
   },
   organization: {
     Test: "/moral",
+    Explorer: "/moral#explore",
     Decide: "/moral#decide",
     "My Commitments": "/nodes",
     Tree: "/tree",

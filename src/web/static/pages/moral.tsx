@@ -10,6 +10,7 @@ import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { TeamDecide } from "../decide/team";
 import { Dialogue } from "../dialogue/dialogue";
+import { ExploreTab } from "../seeding/explore_tab";
 
 function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
   const task = useTask();
@@ -68,19 +69,27 @@ function Introduction() {
   );
 }
 
-/** Whether the team weighs its options, rather than testing a rule. */
-function useDeciding() {
+/** The part of the page that the address names. */
+function useHash() {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
-  return hash === "#decide";
+  return hash;
 }
 
 function Deliberation({ resumed }: { resumed?: Session }) {
   const [session, setSession] = useState(resumed);
-  const deciding = useDeciding();
+  const hash = useHash();
+  const deciding = hash === "#decide";
   function leave() {
     Session.forgetIdentity();
     setSession(undefined);
+  }
+  if (session && hash === "#explore") {
+    return (
+      <Shell title="Explorer" track="organization">
+        <ExploreTab session={session} />
+      </Shell>
+    );
   }
   if (session && deciding) {
     return (

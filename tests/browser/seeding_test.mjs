@@ -1,0 +1,165 @@
+// A graph seeded from conversation: the Explorer, the leaf interview and the organisation's seeder.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+
+const WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    { on: "Reply with the single word: OK", say: "OK" },
+    { on: "NARRATIVE ELICITATION", say: `What fills your week? ${HOSTILE}` },
+    {
+      on: "E2 SEED DISTILLATION",
+      say: [
+        {
+          name: "Tending my mother",
+          description: "Visiting her every Sunday.",
+          basal_connections: ["BOUGH_CARE"],
+        },
+        {
+          name: "Keeping fit",
+          description: "Running before work.",
+          basal_connections: ["BOUGH_VITALITY"],
+        },
+        {
+          name: HOSTILE,
+          description: "Playing in a quartet with friends.",
+          basal_connections: ["BOUGH_AESTHETICS"],
+        },
+      ],
+    },
+    { on: "short, conversational interview", say: "What do you do toward it?" },
+    {
+      on: "INSTITUTIONAL SEEDER",
+      say: {
+        stakeholders: [
+          {
+            name: "Harbour Board",
+            projects: [
+              {
+                name: "Pilot service",
+                description: "Guiding every ship into the harbour.",
+                basal_ends: [
+                  { end_id: "BOUGH_CARE", rel: "FURTHERS", weight: 0.8 },
+                  { end_id: "NOT_AN_END", rel: "FURTHERS", weight: 0.8 },
+                ],
+              },
+              {
+                name: "Dredging",
+                description: "Keeping the channel deep.",
+                basal_ends: [{ end_id: "ROOT_PRESERVATION", rel: "HINDERS", weight: 0.3 }],
+              },
+            ],
+          },
+        ],
+      },
+    },
+    {
+      on: "extracting concrete activities",
+      say: { leaves: [{ name: "Sunday lunch with Mum" }], signal: "exit", response: "Lovely." },
+    },
+  ],
+};
+
+test("an empty graph is seeded from an interview, and its Branches get Leaves", () =>
+  withVelmora(WORLD, async ({ page, api, inspect }) => {
+    const button = (name) => page.getByRole("button", { name, exact: true });
+    await page.goto("/");
+    await page.getByLabel("Your name").fill("Ada");
+    await button("Begin").click();
+    await page.getByText("Continue to Velmora").waitFor();
+    await page.goto("/app#explore");
+    await page.getByText("Your graph is still empty.").waitFor();
+    await inspect("explore-empty");
+
+    await button("Start the interview").click();
+    await page.getByText("What fills your week?").first().waitFor();
+    const answer = page.getByRole("textbox", { name: "Your answer" }).first();
+    await answer.fill("My mother is ill, and I run to keep my head clear.");
+    await button("Send").first().click();
+    await page.getByText("My mother is ill").waitFor();
+    await button("I have said enough").click();
+
+    const card = page.getByRole("region", { name: "Candidate Branch" });
+    await card.getByText("Candidate 1 of 3").waitFor();
+    await inspect("explore-review");
+    await button("Approve").click();
+    await card.getByText("Candidate 2 of 3").waitFor();
+    await button("Approve").click();
+    await page.getByText("Tip: type 'approve all'").waitFor();
+    await card.getByText(HOSTILE).waitFor();
+    await button("Approve all").click();
+
+    const written = page.getByRole("list", { name: "Branches written" });
+    await written.getByText("Tending my mother").waitFor();
+    await page.getByText("3 motivation(s) added to your graph.").waitFor();
+    assert.notEqual(await page.title(), "owned");
+    await inspect("explore-written");
+
+    await button("Add what you do toward them").click();
+    await page.getByText("What do you do toward it?").waitFor();
+    await page.getByRole("textbox", { name: "What you do" }).fill("Sunday lunch with her.");
+    await button("Send").first().click();
+    await page.getByText("Lovely.").waitFor();
+    await inspect("explore-leaves");
+
+    const { session_id } = JSON.parse(
+      await page.evaluate(() => sessionStorage.getItem("velmora.session.individual.")),
+    );
+    const tree = await api("GET", `/nodes/list?session_id=${session_id}`);
+    assert.deepEqual(tree.branches.map(({ name }) => name).sort(), [
+      HOSTILE,
+      "Keeping fit",
+      "Tending my mother",
+    ]);
+    assert.ok(tree.projects.some(({ name }) => name === "Sunday lunch with Mum"));
+    assert.equal((await api("GET", `/graph/vacuum?session_id=${session_id}`)).vacuum, false);
+    assert.equal(await page.getByText("Your graph is still empty.").count(), 0);
+
+    await button("Start the tutorial").click();
+    await page.getByRole("textbox", { name: "Your answer" }).fill("Ready");
+    await button("Send").first().click();
+    await page.getByText("Bough 1 of 8: Vitality").first().waitFor();
+    await page.getByRole("textbox", { name: "Your answer" }).fill("Sleeping eight hours");
+    await button("Send").first().click();
+    await page.getByText('Added the Branch "Sleeping eight hours" under Vitality.').waitFor();
+    await inspect("explore-tutorial");
+  }));
+
+test("an organisation reviews the seeder's proposal and commits it", () =>
+  withVelmora(WORLD, async ({ page, api, inspect }) => {
+    const button = (name) => page.getByRole("button", { name, exact: true });
+    await page.goto("/moral");
+    await page.getByLabel("Contributor tag").fill("harbour");
+    await page.getByLabel("Provider key").fill(KEY);
+    await button("Enter").click();
+    await page.getByRole("link", { name: "Explore" }).click();
+    await page.getByText("Seed the organisation's graph").waitFor();
+
+    await page.getByLabel("The institution").fill("The board that runs the port of Velmhaven.");
+    await page.getByLabel("Documents (PDF or text)").setInputFiles({
+      name: "charter.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from("The board keeps the harbour safe."),
+    });
+    await button("Propose a graph").click();
+    const proposal = page.getByRole("region", { name: "Proposal for Harbour Board" });
+    await proposal.getByText("furthers Care").waitFor();
+    assert.equal(await proposal.getByText("Not An End").count(), 0);
+    await inspect("seeder-proposal");
+    await proposal.getByLabel("Name").first().fill("Pilot and tug service");
+    await proposal.getByRole("button", { name: "Leave it out" }).last().click();
+    await button("Commit to the graph").click();
+    await page.getByText("commitment(s) written to the shared graph.").waitFor();
+    await inspect("seeder-committed");
+
+    const { session_id } = JSON.parse(
+      await page.evaluate(() => sessionStorage.getItem("velmora.session.organization.harbour")),
+    );
+    const { projects } = await api("GET", `/nodes/list?session_id=${session_id}`);
+    assert.deepEqual(
+      projects.map(({ name }) => name),
+      ["Pilot and tug service"],
+    );
+  }));

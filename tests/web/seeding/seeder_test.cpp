@@ -1,0 +1,140 @@
+#include <atomic>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kit/search_service.hpp"
+#include "kit/web/service.hpp"
+
+namespace velmora::web {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+/// A one-page PDF that says `words`, with a correct cross-reference table.
+std::string pdf_saying(std::string_view words) {
+    const auto stream = fmt::format("BT /F1 12 Tf 10 50 Td ({}) Tj ET", words);
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        fmt::format("<< /Length {} >>\nstream\n{}\nendstream", stream.size(), stream),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::string xref = fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        xref += fmt::format("{:010} 00000 n \n", pdf.size());
+        pdf += fmt::format("{} 0 obj\n{}\nendobj\n", k + 1, objects[k]);
+    }
+    const auto start = pdf.size();
+    return pdf + xref +
+           fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n",
+                       objects.size() + 1, start);
+}
+
+struct Part {
+    std::string name;
+    std::string value;
+    std::string filename;
+};
+
+constexpr auto PROPOSAL = R"({"stakeholders": [
+    {"id": "x", "name": "The port", "contributor_tag": "x", "projects": [
+        {"id": "pilots", "name": "Pilot service", "description": "Guides ships in.",
+         "basal_ends": [{"end_id": "BOUGH_CARE", "rel": "FURTHERS", "weight": 0.7},
+                        {"end_id": "BOUGH_CARE", "rel": "furthers", "weight": 0.7},
+                        {"end_id": "B1", "rel": "HINDERS", "weight": 0.2},
+                        {"end_id": "ROOT_PRESERVATION", "rel": "HINDERS", "weight": 5.0}],
+         "extra": "kept"}]},
+    {"id": "other", "projects": [{"name": "Dredging"}]}]})";
+
+struct Seeder : testing::Test {
+    Seeder() { service.model.on("INSTITUTIONAL SEEDER", PROPOSAL); }
+
+    kit::HttpReply generate(const std::string& session, std::vector<Part> parts) const {
+        parts.insert(parts.begin(), {"session_id", session, ""});
+        std::string body;
+        for (const auto& part : parts) {
+            body += "--XyZ\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
+            if (!part.filename.empty()) body += "; filename=\"" + part.filename + "\"";
+            body += "\r\n\r\n" + part.value + "\r\n";
+        }
+        body += "--XyZ--\r\n";
+        return service.send("POST", "/seed/generate", body,
+                            {{"Content-Type", "multipart/form-data; boundary=XyZ"}});
+    }
+
+    std::atomic<int> searches = 0;
+    const kit::SearchService search{[this](const http::Request&) {
+        ++searches;
+        return http::json_response(
+            {{"answer", "The port employs 40 pilots."}, {"results", Json::array()}});
+    }};
+    kit::Service service;
+};
+
+TEST_F(Seeder, ReadsEveryDocumentInOrderAndSearchesOnlyWhenAsked) {
+    const auto session = service.open_org_session("Port");
+    const auto answer = generate(session, {{"description", " A harbour authority. ", ""},
+                                           {"search", "no", ""},
+                                           {"files", pdf_saying("Pilots since 1890"), "Report.PDF"},
+                                           {"files", "Dredging plan\xff", "plan.txt"},
+                                           {"files", "%PDF-1.4 broken", "damaged.pdf"}})
+                            .ok();
+    const auto prompt = service.model.last_prompt("INSTITUTIONAL SEEDER");
+    EXPECT_THAT(prompt, HasSubstr("INSTITUTION DESCRIPTION:\n A harbour authority. \n"));
+    EXPECT_THAT(prompt, HasSubstr("UPLOADED DOCUMENT TEXT (excerpted):\nPilots since 1890"));
+    EXPECT_THAT(prompt, HasSubstr("\n\nDredging plan\uFFFD\n\n%PDF-1.4 broken\n\n\n"));
+    EXPECT_THAT(prompt, Not(HasSubstr("LIVE RESEARCH CONTEXT")));
+    EXPECT_EQ(searches, 0);
+    EXPECT_EQ(answer.at("search_summary"), "");
+
+    const auto& stakeholders = answer.at("proposed").at("stakeholders");
+    EXPECT_EQ(stakeholders[0].at("id"), "Port");
+    EXPECT_EQ(stakeholders[0].at("contributor_tag"), "Port");
+    EXPECT_EQ(stakeholders[1].at("id"), "other");
+    const auto& pilots = stakeholders[0].at("projects")[0];
+    EXPECT_EQ(pilots.at("basal_ends"), Json::parse(R"([
+        {"end_id": "BOUGH_CARE", "rel": "FURTHERS", "weight": 0.7},
+        {"end_id": "ROOT_PRESERVATION", "rel": "HINDERS", "weight": 5.0}])"));
+    EXPECT_EQ(pilots.at("extra"), "kept");
+    EXPECT_EQ(stakeholders[1].at("projects")[0].at("basal_ends"), Json::array());
+
+    const auto commit =
+        service.post("/seed/commit", {{"session_id", session}, {"seeding", answer.at("proposed")}});
+    EXPECT_GE(commit.ok().at("nodes_written"), 1);
+
+    const auto searched =
+        generate(session, {{"description", "A harbour.", ""}, {"search", "YeS", ""}}).ok();
+    EXPECT_EQ(searches, 1);
+    EXPECT_THAT(json::plain(searched.at("search_summary")), HasSubstr("40 pilots"));
+    EXPECT_THAT(service.model.last_prompt("INSTITUTIONAL SEEDER"),
+                HasSubstr("LIVE RESEARCH CONTEXT (from web search):\n"));
+}
+
+TEST_F(Seeder, RefusesOtherTracksBlankDescriptionsAndMisshapenProposals) {
+    const auto individual = service.open_session();
+    const auto odd = service.open_session({{"velmora_mode", "foo"}});
+    const auto test = service.open_session({{"velmora_mode", "test"}});
+    EXPECT_EQ(generate("nobody", {{"description", "x", ""}}).status, 404);
+    for (const auto& session : {individual, odd}) {
+        EXPECT_EQ(generate(session, {{"description", " ", ""}}).detail(),
+                  "Seeder is only available in organization mode.");
+    }
+    EXPECT_EQ(generate(test, {{"description", " \n", ""}}).detail(), "Description is required.");
+    EXPECT_EQ(generate(test, {}).status, 422);
+
+    service.model.on("INSTITUTIONAL SEEDER", R"([1, 2])");
+    EXPECT_EQ(generate(test, {{"description", "A port.", ""}}).detail(),
+              "Seeding generation failed: Unexpected response shape: [1,2]");
+    service.model.fail_on("INSTITUTIONAL SEEDER");
+    const auto failed = generate(test, {{"description", "A port.", ""}});
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_THAT(json::plain(failed.detail()), testing::StartsWith("Seeding generation failed: "));
+}
+
+}  // namespace
+}  // namespace velmora::web
