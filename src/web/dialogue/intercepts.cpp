@@ -71,11 +71,11 @@ Outcome switch_track(Turn& turn) {
     turn.session.personal_brief.reset();
 
     auto& state = turn.state;
-    enter_phase(state, 1);
+    state.moral.enter(engine::phases::Phase::Opening);
     reopen_maxim(state);
-    state.affirmed = false;
-    state.in_maxim_discovery = false;
-    state.stored_data = engine::phases::blank_stored_facts();
+    state.moral.affirmed = false;
+    state.moral.in_maxim_discovery = false;
+    state.moral.stored_data = engine::phases::blank_stored_facts();
     state.last_rated = {};
     return turn.answer(engine::verdict::track_switched_note(*track));
 }

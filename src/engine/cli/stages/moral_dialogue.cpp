@@ -102,8 +102,8 @@ std::optional<PhasePacket> call_phase(Session& session, const Turn& turn) {
                 turn.full_context, session.dialogue.stored_data, {.track = session.track});
         case Phase::Completed:
             session.terminal.print("[PHASE RESET]: Phase counter was {} — resetting dialogue.",
-                                   static_cast<int>(Phase::Completed));
-            session.dialogue.start_afresh();
+                                   phases::phase_number(Phase::Completed));
+            session.dialogue.start_afresh(phases::TERMINAL_RESTART);
             reply(session, "The dialogue has completed. Would you like to examine a new maxim, or "
                            "refine the one we tested?");
             break;
@@ -184,7 +184,7 @@ Flow run_phase(Session& session, Turn& turn) {
     dialogue.in_maxim_discovery = true;
     const auto tier = turn.classification.epistemic_tier;
     session.terminal.print("\n[SYSTEM]: Routing to Phase {} (Depth: {}){}...",
-                           static_cast<int>(dialogue.current_phase), dialogue.depth,
+                           phases::phase_number(dialogue.current_phase), dialogue.depth,
                            tier ? fmt::format(" ({})", *tier) : "");
 
     auto packet = call_phase(session, turn);
