@@ -33,6 +33,13 @@ void MoralDialogue::withdraw_candidate() {
     awaiting_org_confirm.clear();
 }
 
+void MoralDialogue::restart_for_other_track() {
+    withdraw_candidate();
+    enter(Phase::Opening);
+    affirmed = in_maxim_discovery = false;
+    stored_data = blank_stored_facts();
+}
+
 void MoralDialogue::return_to_phase_two() {
     withdraw_candidate();
     affirmed = false;

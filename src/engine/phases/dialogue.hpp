@@ -56,6 +56,9 @@ struct MoralDialogue {
     void withdraw_candidate();
     /// The same, and then looks for another.
     void return_to_phase_two();
+    /// On the other track the situation is told again: phase one, with blank facts. A premise that
+    /// waits for ratification and the people of a rule stay.
+    void restart_for_other_track();
 
 private:
     MoralDialogue restarted(Restart how) const;

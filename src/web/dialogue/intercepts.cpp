@@ -3,7 +3,7 @@
 #include "engine/verdict/track_notes.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/commands/process_command.hpp"
-#include "web/dialogue/progress.hpp"
+#include "web/dialogue/readiness.hpp"
 #include "web/dialogue/stages.hpp"
 
 namespace velmora::web::dialogue {
@@ -71,11 +71,8 @@ Outcome switch_track(Turn& turn) {
     turn.session.personal_brief.reset();
 
     auto& state = turn.state;
-    state.moral.enter(engine::phases::Phase::Opening);
-    reopen_maxim(state);
-    state.moral.affirmed = false;
-    state.moral.in_maxim_discovery = false;
-    state.moral.stored_data = engine::phases::blank_stored_facts();
+    state.moral.restart_for_other_track();
+    forget_readiness(state.readiness);
     state.last_rated = {};
     return turn.answer(engine::verdict::track_switched_note(*track));
 }
