@@ -126,7 +126,7 @@ orchestrator::MaximTestOptions test_options(const Turn& turn, std::string_view m
                                                  : engine::manifold::calculate_system_ie(driver);
     orchestrator::MaximTestOptions options{.turn = web_turn_options(turn.session),
                                            .baseline_ie = baseline.value(),
-                                           .veto_on_rise = true,
+                                           .veto_on_rise = orchestrator::WEB_DIALOGUE.veto_on_rise,
                                            .proposer_id = turn.session.contributor_tag};
     if (const auto& last = turn.state.last_rated;
         last.maxim == maxim && !last.impact_list.empty()) {
