@@ -2,6 +2,11 @@
 
 namespace velmora::engine::phases {
 
+bool ends_phase_two(const PhasePacket& packet) {
+    return packet.maxim_implied.value_or(false) &&
+           !is_placeholder_maxim(packet.formal_maxim.value_or(""));
+}
+
 MoralDialogue MoralDialogue::fresh(Restart how) {
     MoralDialogue dialogue;
     if (!how.blank_facts) dialogue.stored_data = {};

@@ -15,6 +15,10 @@ constexpr int phase_number(Phase phase) {
     return static_cast<int>(phase);
 }
 
+/// Phase two may end: its packet holds a real maxim that the person has ratified. The web's
+/// dialogue also ends it on an organisation's confirmed rule.
+bool ends_phase_two(const PhasePacket& packet);
+
 /// What a program keeps when it begins a dialogue afresh. The terminal and the web differ only
 /// here.
 struct Restart {

@@ -5,6 +5,7 @@
 #include "engine/groups/precedents.hpp"
 #include "engine/manifold/standing.hpp"
 #include "engine/phases/argument_audit.hpp"
+#include "engine/phases/dialogue.hpp"
 #include "engine/phases/phase_one.hpp"
 #include "engine/phases/phase_three.hpp"
 #include "engine/phases/phase_two.hpp"
@@ -77,8 +78,8 @@ void leave_or_deepen(Turn& turn, const PhasePacket& packet) {
     const bool rule_confirmed =
         turn.is_organization() && packet.move.value_or("") == to_word(Move::Confirm) &&
         packet.graph_ready.value_or(true) && !sounds_like_correction(turn.input);
-    if ((rule_confirmed || packet.maxim_implied.value_or(false)) &&
-        !phases::is_placeholder_maxim(packet.formal_maxim.value_or(""))) {
+    if (phases::ends_phase_two(packet) ||
+        (rule_confirmed && !phases::is_placeholder_maxim(packet.formal_maxim.value_or("")))) {
         turn.state.org_phase3_auto = rule_confirmed;
         turn.state.moral.enter(phases::Phase::Verification);
     } else {

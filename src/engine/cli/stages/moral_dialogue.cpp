@@ -7,6 +7,7 @@
 #include "engine/groups/org_graph.hpp"
 #include "engine/groups/precedents.hpp"
 #include "engine/phases/argument_audit.hpp"
+#include "engine/phases/dialogue.hpp"
 #include "engine/phases/phase_three.hpp"
 #include "engine/phases/phase_two.hpp"
 #include "engine/verdict/briefs.hpp"
@@ -113,10 +114,7 @@ std::optional<PhasePacket> call_phase(Session& session, const Turn& turn) {
 
 /// Phase two ends only on a real maxim that the person has ratified.
 void hold_phase_two(Terminal& terminal, PhasePacket& packet) {
-    if (packet.maxim_implied.value_or(false) &&
-        !phases::is_placeholder_maxim(packet.formal_maxim.value_or(""))) {
-        return;
-    }
+    if (phases::ends_phase_two(packet)) return;
     packet.phase_complete = false;
     terminal.print(packet.candidate_maxim.value_or("").empty()
                        ? "[PHASE 2]: Continuing dialectic — no candidate yet."
