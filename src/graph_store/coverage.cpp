@@ -15,11 +15,6 @@ using Ids = std::vector<std::string>;
 /// A Leaf and a Bough that it reaches.
 using Reach = std::pair<std::string, std::string>;
 
-Ids all_boughs(const KuzuDriver& driver) {
-    return driver.query<std::string>(
-        "MATCH (b:BasalEnd) WHERE b.tier = 1 RETURN b.id AS id ORDER BY b.id");
-}
-
 std::set<Reach> reach_of_active_leaves(const KuzuDriver& driver) {
     std::set<Reach> reach;
     for (const auto* query :
@@ -84,6 +79,11 @@ OrderedMap<std::string, double> sum_loading(const KuzuDriver& driver) {
 }
 
 }  // namespace
+
+std::vector<std::string> all_boughs(const KuzuDriver& driver) {
+    return driver.query<std::string>(
+        "MATCH (b:BasalEnd) WHERE b.tier = 1 RETURN b.id AS id ORDER BY b.id");
+}
 
 LeafyBoughs get_leafy_boughs(const KuzuDriver& driver, const Ids& bough_ids) {
     return reported("[LEAFY BOUGHS ERROR]: ", [&] {

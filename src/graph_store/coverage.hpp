@@ -12,6 +12,9 @@
 /// An unread graph is not an empty one: a failure is printed and thrown as `database::Error`.
 namespace velmora::graph_store {
 
+/// The ids of the Boughs, in ascending order.
+std::vector<std::string> all_boughs(const KuzuDriver& driver);
+
 struct LeafyBoughs {
     std::vector<std::string> leafy_ids;
     std::vector<std::string> empty_ids;

@@ -1,6 +1,7 @@
 #include "graph_store/group_admin.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "settings/settings.hpp"
 #include "support/clock.hpp"
@@ -27,12 +28,20 @@ template <class Kind>
 Result<GroupAdmin> decode_as(const Json& value, const std::filesystem::path& file) {
     auto record = json::decode<Kind>(value);
     if (!record) return damaged(file, record.error().message);
+    if constexpr (std::is_same_v<Kind, LiveGroup>) record->as_read = value;
     return std::move(*record);
 }
 
 Status write_record(std::string_view group_name, const Json& record) {
     return files::write_atomically(group_admin_sidecar_path(group_name),
                                    json::dump(record, {.indent = 2}));
+}
+
+/// Known keys keep their places, new ones follow, and unknown ones stay.
+Json merged_into(Json stored, const Json& fields) {
+    if (!stored.is_object()) stored = Json::object();
+    for (const auto& [key, value] : fields.items()) stored[key] = value;
+    return stored;
 }
 
 }  // namespace
@@ -52,8 +61,13 @@ std::string sanitize_group_name(std::string_view group_name) {
     return text::encode(name);
 }
 
+std::string normalize_group_name(std::string_view group_name) {
+    return sanitize_group_name(text::trim(group_name));
+}
+
 std::filesystem::path group_admin_sidecar_path(std::string_view group_name) {
-    return settings::data_directory() / (sanitize_group_name(group_name) + "_admin.json");
+    return settings::data_directory() /
+           (sanitize_group_name(group_name) + std::string(GROUP_ADMIN_SUFFIX));
 }
 
 Result<GroupAdmin> load_group_admin(std::string_view group_name) {
@@ -70,7 +84,7 @@ Result<GroupAdmin> load_group_admin(std::string_view group_name) {
 }
 
 Status save_group_admin(std::string_view group_name, const LiveGroup& record) {
-    return write_record(group_name, json::encode(record));
+    return write_record(group_name, merged_into(record.as_read, json::encode(record)));
 }
 
 Status save_group_admin(std::string_view group_name, const DeletedGroup& record) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +34,9 @@ struct LiveGroup {
     std::int64_t created_at = 0;
     /// By contributor tag.
     OrderedMap<std::string, MemberRemoval> removed_members;
+    /// The record as it was loaded, keys unknown to this struct included. Saving writes those back
+    /// where they were, so that a change keeps what it does not know of.
+    Json as_read = Json::object();
 
     /// The candidate counts exactly as given, and an empty one never matches.
     bool accepts_admin_key(std::string_view candidate) const;
@@ -45,7 +49,8 @@ VELMORA_RECORD(LiveGroup, group_name, admin_tag, salt, admin_key_hash, invite_co
 struct DeletedGroup {
     std::string group_name;
     std::string status = "deleted";
-    std::int64_t deleted_at = 0;
+    /// Absent in a tombstone that some other writer left.
+    std::optional<std::int64_t> deleted_at;
     std::string deleted_by;
 };
 VELMORA_RECORD(DeletedGroup, group_name, status, deleted_at, deleted_by)
@@ -55,8 +60,12 @@ struct NoGroupRecord {};
 
 using GroupAdmin = std::variant<NoGroupRecord, LiveGroup, DeletedGroup>;
 
-/// Each character but an ASCII letter, digit or "_" becomes one "_".
+/// Each character but an ASCII letter, digit or "_" becomes one "_". Nothing is trimmed.
 std::string sanitize_group_name(std::string_view group_name);
+/// The group's name as a client's text gives it: trimmed, then sanitised.
+std::string normalize_group_name(std::string_view group_name);
+/// What the record's file adds to the group's name.
+inline constexpr std::string_view GROUP_ADMIN_SUFFIX = "_admin.json";
 std::filesystem::path group_admin_sidecar_path(std::string_view group_name);
 
 /// A missing file, invalid JSON and an empty value are no record. A file that cannot be read, is

@@ -40,6 +40,7 @@ Coherence judge(double score) {
 OwnedCoherence owned_coherence(const KuzuDriver& driver) {
     const auto scores = driver.query<double>(
         "MATCH (m:MetabolicPulse) WHERE m.owned = true AND m.ie_score IS NOT NULL "
+        "AND coalesce(m.verdict, '') <> 'PENDING' "
         "RETURN m.ie_score AS ie");
     const auto mean = rounded_mean(scores);
     if (!mean) return {};
@@ -53,6 +54,7 @@ OwnedCoherence owned_coherence(const KuzuDriver& driver) {
 AllIncoherence all_incoherence(const KuzuDriver& driver) {
     const auto scores = driver.query<double>(
         "MATCH (m:MetabolicPulse) WHERE m.ie_score IS NOT NULL AND m.verdict <> 'MAINTENANCE' "
+        "AND m.verdict <> 'PENDING' "
         "RETURN m.ie_score AS ie");
     return {.avg_ie = rounded_mean(scores), .n_all = static_cast<int>(scores.size())};
 }

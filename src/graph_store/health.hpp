@@ -33,7 +33,7 @@ VELMORA_WORDS(Coherence, {Coherence::InsufficientData, "INSUFFICIENT_DATA"},
               {Coherence::Coherent, "COHERENT"}, {Coherence::Strained, "STRAINED"},
               {Coherence::Fragmented, "FRAGMENTED"})
 
-/// Over the maxims that the person has claimed as their own.
+/// Over the maxims that the person has claimed as their own, once tested.
 struct OwnedCoherence {
     /// One minus their mean incoherence.
     std::optional<double> coherence_score;
@@ -44,7 +44,7 @@ struct OwnedCoherence {
 };
 VELMORA_RECORD(OwnedCoherence, coherence_score, n_owned, verdict)
 
-/// Over every verdict but those of maintenance.
+/// Over every verdict but those of maintenance, and of turns that tested nothing.
 struct AllIncoherence {
     std::optional<double> avg_ie;
     int n_all = 0;

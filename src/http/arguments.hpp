@@ -86,6 +86,8 @@ public:
     void read(Path<Fields>& path) {
         read_fields<Fields>("path", {.fields = path_parameters_}, path);
     }
+    /// As a handler's parameter: the request's header fields, for what a client proves by one.
+    void read(Headers& headers) { headers = request_.headers; }
 
     template <Record Fields>
     void read(Fields& body) {

@@ -80,6 +80,7 @@ public:
     void takes(const Path<Fields>*) {}
     template <Supplied T>
     void takes(const T*) {}
+    void takes(const Headers*) {}
 
     template <Record Fields>
     void takes(const Fields*) {

@@ -34,6 +34,7 @@ T take_argument(std::optional<T>& slot) {
 ///     a record           the JSON body
 ///     OptionalBody<R>, Query<R>, Form<R>, Path<R>
 ///     a `Supplied` type  what the application finds by a text that one of the others holds
+///     Headers            the request's header fields, for what a client proves by one
 ///
 /// A record's initialisers are its defaults, `std::optional` admits null, and `REQUIRED` lists the
 /// keys that must be given. The function returns a `Response` or anything that has a JSON form, and

@@ -38,6 +38,12 @@ std::optional<std::string> first_project_id(const ProjectDriver& store) {
     return store.query_one<std::string>("MATCH (p:ZeqProject) RETURN p.id AS id LIMIT 1");
 }
 
+std::vector<ProjectRecord> list_projects(const ProjectDriver& store) {
+    return store.query<ProjectRecord>(
+        "MATCH (p:ZeqProject) RETURN p.id AS id, p.name AS name, p.status AS status, "
+        "p.created_at AS created_at");
+}
+
 std::string get_project_description(const ProjectDriver& store, std::string_view project_id) {
     const auto description = store.query_one<std::string>(
         "MATCH (p:ZeqProject) WHERE p.id = $pid RETURN p.description", {{"pid", project_id}});
@@ -60,6 +66,13 @@ std::vector<Participant> load_participants(const ProjectDriver& store,
     return store.query<Participant>("MATCH (p:ZeqParticipant) WHERE p.project_id = $pid "
                                     "RETURN p.id, p.name, p.db_path, p.role, p.furthers_json",
                                     {{"pid", project_id}});
+}
+
+std::vector<std::string> participant_names(const ProjectDriver& store,
+                                           std::string_view project_id) {
+    return store.query<std::string>(
+        "MATCH (p:ZeqParticipant) WHERE p.project_id = $pid RETURN p.name AS name",
+        {{"pid", project_id}});
 }
 
 void save_participant_furthers(const ProjectDriver& store, std::string_view project_id,

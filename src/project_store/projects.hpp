@@ -19,6 +19,17 @@ std::optional<std::string> find_project_id(const ProjectDriver& store, std::stri
 /// A file normally holds a single project.
 std::optional<std::string> first_project_id(const ProjectDriver& store);
 
+/// A project record as it is stored; a null column stays null.
+struct ProjectRecord {
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    std::optional<std::string> status;
+    std::optional<std::string> created_at;
+};
+
+/// Every project record of the file, in the database's order.
+std::vector<ProjectRecord> list_projects(const ProjectDriver& store);
+
 /// The description is the project's situation brief; empty when there is none.
 std::string get_project_description(const ProjectDriver& store, std::string_view project_id);
 void set_project_description(const ProjectDriver& store, std::string_view project_id,
@@ -38,6 +49,8 @@ void upsert_participant(const ProjectDriver& store, std::string_view project_id,
                         std::string_view name, std::string_view db_path,
                         std::string_view role = "");
 std::vector<Participant> load_participants(const ProjectDriver& store, std::string_view project_id);
+/// In the database's order.
+std::vector<std::string> participant_names(const ProjectDriver& store, std::string_view project_id);
 
 /// Replaces an earlier summary. For a name that is not registered nothing happens.
 void save_participant_furthers(const ProjectDriver& store, std::string_view project_id,

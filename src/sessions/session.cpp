@@ -57,6 +57,11 @@ SessionSummary VelmoraSession::summary() const {
             .last_active = last_active()};
 }
 
+SettledVerdict VelmoraSession::settled_verdict() const {
+    const std::lock_guard lock(settled_mutex_);
+    return settled_verdict_;
+}
+
 LockedSession::LockedSession(std::shared_ptr<VelmoraSession> session)
     : session_(std::move(session)), lock_(session_->turn_mutex_) {}
 
@@ -64,6 +69,10 @@ LockedSession::~LockedSession() {
     session_->settled_phase_ =
         engine::phases::phase_number(session_->dialogue_state.moral.current_phase);
     session_->settled_depth_ = session_->dialogue_state.moral.depth;
+    SettledVerdict settled{session_->last_verdict, session_->last_transduction,
+                           session_->dialogue_state.contested_claims};
+    const std::lock_guard lock(session_->settled_mutex_);
+    session_->settled_verdict_ = std::move(settled);
 }
 
 }  // namespace velmora::sessions

@@ -33,6 +33,13 @@ struct SessionSummary {
 VELMORA_RECORD(SessionSummary, session_id, velmora_mode, contributor_tag, phase, depth, created_at,
                last_active)
 
+/// The verdict records as the last holder of a session left them.
+struct SettledVerdict {
+    std::optional<LastVerdict> last_verdict;
+    std::optional<LastTransduction> last_transduction;
+    std::vector<std::string> contested_claims;
+};
+
 /// All that one person's session remembers; nothing of it outlives the process. Whatever this adds
 /// to `SessionIdentity` is for the holder of a `LockedSession` alone.
 class VelmoraSession : public SessionIdentity {
@@ -68,6 +75,8 @@ public:
 
     /// Needs no lock: the phase and depth are those that the last holder left.
     SessionSummary summary() const;
+    /// Needs no lock either: a copy, made when the last holder let go.
+    SettledVerdict settled_verdict() const;
 
 private:
     friend class LockedSession;
@@ -75,6 +84,8 @@ private:
     std::recursive_mutex turn_mutex_;
     std::atomic<int> settled_phase_ = 1;
     std::atomic<int> settled_depth_ = 0;
+    mutable std::mutex settled_mutex_;
+    SettledVerdict settled_verdict_;
 };
 
 /// Waits for a session, and has it to itself for as long as it lives, even if the session is closed

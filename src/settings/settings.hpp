@@ -45,13 +45,16 @@ struct Settings {
 
     /// A further origin that the web service accepts as its own, such as a proxy's.
     std::optional<std::string> service_origin;
+    /// The hex SHA-256 of the key that the deployment's administrator sends. Without it nobody is
+    /// the administrator.
+    std::optional<std::string> admin_key_sha256;
 };
 VELMORA_RECORD(Settings, single_user_mode, individual_name, kuzu_db_individual, kuzu_db_org,
                kuzu_db_test, e1_max_exchanges, velmora_mode, velmora_debug, operator_mode,
                deployer_provider, vertex_project, vertex_location, physics_echo,
                writing_assistant_url, gemini_api_key, openai_api_key, openai_api, open_ai_api,
                openai_model, deepseek_api_key, deepseek_api, deepseek_model, claude_api,
-               claude_model, tavily_api_key, service_origin)
+               claude_model, tavily_api_key, service_origin, admin_key_sha256)
 
 /// ~/.zeq-kg, where everything that Velmora keeps lies.
 std::filesystem::path data_directory();

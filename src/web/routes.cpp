@@ -6,11 +6,15 @@
 #include "http/router.hpp"
 #include "settings/settings.hpp"
 #include "web/account/routes.hpp"
+#include "web/collective/routes.hpp"
 #include "web/core/payer/payer.hpp"
 #include "web/decide/routes.hpp"
 #include "web/demos/routes.hpp"
 #include "web/dialogue/routes.hpp"
 #include "web/graph_editing/routes.hpp"
+#include "web/graph_health/routes.hpp"
+#include "web/groups/routes.hpp"
+#include "web/identities/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/pages/routes.hpp"
 #include "web/views/routes.hpp"
@@ -24,9 +28,13 @@ http::Router route_table() {
     views::add_routes(router);
     demos::add_routes(router);
     graph_editing::add_routes(router);
+    graph_health::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
     account::add_routes(router);
+    identities::add_routes(router);
+    groups::add_routes(router);
+    collective::add_routes(router);
     decide::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",

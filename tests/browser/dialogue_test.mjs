@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, messageBox, press, say, sees, withVelmora } from "./harness.mjs";
 
 const KEY_CHECK = "Reply with the single word: OK";
 const OPENING = "Phase 1 has one job";
@@ -38,20 +38,6 @@ const PROMISE = [
     ),
   },
 ];
-
-const press = (page, name) => page.getByRole("button", { name, exact: true }).click();
-const sees = (within, text) => within.getByText(text).first().waitFor();
-const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
-
-async function say(page, ...messages) {
-  const answers = page.getByRole("article", { name: "Velmora" });
-  for (const message of messages) {
-    await messageBox(page).fill(message);
-    const before = await answers.count();
-    await messageBox(page).press("Enter");
-    await answers.nth(before).waitFor();
-  }
-}
 
 async function setUp({ api, page }) {
   await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });

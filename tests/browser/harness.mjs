@@ -29,6 +29,22 @@ const VIEWS = [
   { name: "wide-light", width: 1200, height: 900, colorScheme: "light" },
 ];
 
+/** What a person does and sees on a page. */
+export const press = (page, name) => page.getByRole("button", { name, exact: true }).click();
+export const sees = (within, text) => within.getByText(text).first().waitFor();
+export const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
+
+/** Sends each message in the dialogue, and waits for each answer. */
+export async function say(page, ...messages) {
+  const answers = page.getByRole("article", { name: "Velmora" });
+  for (const message of messages) {
+    await messageBox(page).fill(message);
+    const before = await answers.count();
+    await messageBox(page).press("Enter");
+    await answers.nth(before).waitFor();
+  }
+}
+
 /** Starts a program, and gives its output up to the first match of `ready`. */
 function start(cleanUp, program, args, env, ready) {
   const child = spawn(join(PROGRAMS, program), args, { env });
@@ -132,5 +148,31 @@ export async function withVelmora({ rules = [], settings = "", refusals = [] }, 
     );
   } finally {
     for (const step of steps) await step();
+  }
+}
+
+/** The names of the eight Boughs, as their ids end. */
+export const BOUGHS = [
+  "VITALITY",
+  "POLITEIA",
+  "CHARACTER",
+  "DIALECTIC",
+  "CARE",
+  "MASTERY",
+  "AESTHETICS",
+  "UNDERSTANDING",
+];
+
+/** A graph of the person's own in the data directory, with a Leaf for each of those Boughs. */
+export async function person(api, home, name, boughs) {
+  const active_db = join(home, ".zeq-kg", `${name}.db`);
+  const { session_id } = await api("POST", "/session/create", { active_db });
+  for (const bough of boughs) {
+    await api("POST", "/nodes/create", {
+      session_id,
+      name: `${name} tends ${bough.toLowerCase()}`,
+      description: `Walking along the river with my father on Saturdays for ${bough.toLowerCase()}`,
+      basal_connections: [`BOUGH_${bough}`],
+    });
   }
 }

@@ -70,7 +70,7 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     await press(page, "Test the rule");
     await sees(page, "STRUCTURAL EXCLUSION");
     await sees(page, "The Villages of Nottinghamshire.");
-    assert.equal(await page.title(), "Together · Velmora");
+    assert.equal(await page.title(), "Collective · Velmora");
     await inspect("rights-demo");
   }));
 

@@ -49,6 +49,21 @@ TEST(GroupAdmin, ATombstoneHasItsExactForm) {
     EXPECT_EQ(std::get<DeletedGroup>(load_group_admin("team").value()).deleted_at, 7);
 }
 
+TEST(GroupAdmin, AChangeKeepsWhatItDoesNotKnowWhereItWas) {
+    kit::write_file(group_admin_sidecar_path("team"), R"({"note": "from elsewhere",
+        "group_name": "team", "salt": "ab", "invite_code_hash": "old", "removed_members": {}})");
+    auto record = std::get<LiveGroup>(load_group_admin("team").value());
+    std::ignore = rotate_invite_code(record);
+    save_group_admin("team", record).or_throw();
+    const auto saved = json::parse(kit::read_file(group_admin_sidecar_path("team"))).value();
+    EXPECT_EQ(saved.begin().key(), "note");
+    EXPECT_EQ(saved.at("note"), "from elsewhere");
+    EXPECT_NE(saved.at("invite_code_hash"), "old");
+
+    kit::write_file(group_admin_sidecar_path("team"), R"({"status": "deleted"})");
+    EXPECT_EQ(std::get<DeletedGroup>(load_group_admin("team").value()).deleted_at, std::nullopt);
+}
+
 TEST(GroupAdmin, TellsNoRecordFromAnUnreadableOne) {
     EXPECT_TRUE(std::holds_alternative<NoGroupRecord>(load_group_admin("team").value()));
     for (const auto* content : {"{}", "null", "[]", "0", R"({"group_name": "te)"}) {

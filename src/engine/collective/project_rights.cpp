@@ -90,9 +90,9 @@ physics::IisResult find_blocked(const AgentFurthers& agents, const OptionRatings
     return all;
 }
 
-RightsResult nothing_to_test(std::string_view notice) {
+std::nullopt_t nothing_to_test(std::string_view notice) {
     console::line(notice);
-    return physics::neutral_rights_result();
+    return std::nullopt;
 }
 
 std::string domain_impacts(const OptionRatings& assessments) {
@@ -115,9 +115,9 @@ std::string burdens(const physics::AgentValues& fractions) {
 
 }  // namespace
 
-RightsResult compute_project_rights_verdict(const project_store::ProjectDriver& store,
-                                            std::string_view project_id,
-                                            std::string_view option_name) {
+std::optional<RightsResult> compute_project_rights_verdict(
+    const project_store::ProjectDriver& store, std::string_view project_id,
+    std::string_view option_name) {
     const auto participants = project_store::load_participants(store, project_id);
     if (participants.empty()) {
         return nothing_to_test("[COLLECTIVE RIGHTS]: No participants — COEXISTS by default.");

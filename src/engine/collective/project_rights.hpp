@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,14 @@ using OptionRatings = OrderedMap<std::string, physics::ImpactList>;
 
 /// Tests one option and writes nothing. A participant's paths are those of their sealed artifact,
 /// else those of their graph, which must lie in the data directory; one with neither is left out.
+/// Nothing, announced on the console, when nothing could be tested: there is no participant, no
+/// assessment of the option, or nobody's paths. Its verdict would be `Coexists` by default, which
+/// must not pass for a test that was passed.
 ///
 /// Throws when the store cannot be read, and when a graph cannot be and nobody is left to test.
-physics::RightsResult compute_project_rights_verdict(const project_store::ProjectDriver& store,
-                                                     std::string_view project_id,
-                                                     std::string_view option_name);
+std::optional<physics::RightsResult> compute_project_rights_verdict(
+    const project_store::ProjectDriver& store, std::string_view project_id,
+    std::string_view option_name);
 
 /// The result as clients get it, which is without `coverage_flags`.
 Json collective_rights_json(const physics::RightsResult& result);

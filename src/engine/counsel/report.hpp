@@ -9,6 +9,8 @@
 #include "engine/foundation/verdict.hpp"
 #include "engine/phases/org_slots.hpp"
 #include "graph_store/health.hpp"
+#include "graph_store/leaf_conflicts.hpp"
+#include "physics/fiedler.hpp"
 #include "physics/rights.hpp"
 #include "support/ordered_map.hpp"
 #include "support/record.hpp"
@@ -31,13 +33,7 @@ struct PillarLoad {
 };
 VELMORA_RECORD(PillarLoad, id, load)
 
-/// How many HINDERS edges run from the Leaves of contributor `a` to those of `b`.
-struct HindersPair {
-    std::string a;
-    std::string b;
-    std::int64_t cnt = 0;
-};
-VELMORA_RECORD(HindersPair, a, b, cnt)
+using graph_store::HindersPair;
 
 struct HistoryEntry {
     std::int64_t timestamp_ms = 0;
@@ -55,11 +51,7 @@ struct ProjectEntry {
 VELMORA_RECORD(ProjectEntry, id, name, desc)
 
 /// How well the Leaves hold together, and the contributors on either side of their weakest cut.
-struct FiedlerSplit {
-    double lambda2 = 0.0;
-    std::vector<std::string> side_a;
-    std::vector<std::string> side_b;
-};
+using FiedlerSplit = physics::FiedlerResult;
 
 struct ReportedVerdict {
     Verdict verdict = Verdict::Unknown;
@@ -75,6 +67,8 @@ struct ReportedVerdict {
     /// Empty when no audit was completed.
     std::string argument_audit;
 };
+VELMORA_RECORD(ReportedVerdict, verdict, formal_maxim, latent_end, ci_finding, contributor,
+               timestamp_ms, rights_result, org_slots, argument_audit)
 
 /// What the reports read.
 struct ReportData {

@@ -1,7 +1,6 @@
 #include <filesystem>
 
 #include "database/database.hpp"
-#include "graph_store/group_admin.hpp"
 #include "graph_store/manifold.hpp"
 #include "sessions/manager.hpp"
 #include "support/clock.hpp"
@@ -9,6 +8,7 @@
 #include "support/files.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/access/sessions.hpp"
+#include "web/core/access/write_guard.hpp"
 #include "web/core/files/side_file.hpp"
 
 namespace velmora::web::account {
@@ -83,15 +83,6 @@ struct GraphWiped {
     std::string active_db;
 };
 VELMORA_RECORD(GraphWiped, deleted, active_db)
-
-/// A group's graph holds every member's data, so only its administrator may remove it.
-void assert_may_wipe(const KuzuDriver& driver) {
-    const auto admin = graph_store::load_group_admin(driver.name()).value();
-    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
-        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
-    }
-    assert_unlocked(driver);
-}
 
 GraphWiped delete_graph_data(const Dialogue& session, const SessionQuery&) {
     assert_may_wipe(get_driver(session->active_db));

@@ -4,7 +4,7 @@
 
 #include "database/database.hpp"
 #include "engine/assessment/agentic.hpp"
-#include "engine/assessment/score_matrix.hpp"
+#include "engine/assessment/comportment.hpp"
 #include "engine/decision/narratives.hpp"
 #include "engine/foundation/llm.hpp"
 #include "graph_store/manifold.hpp"
@@ -35,11 +35,23 @@ struct Scenario {
     std::vector<Option> options;
 };
 
+/// A row of the comportment matrix, under the demonstration's own name for the mean.
+struct DemoMatrixRow {
+    std::string option;
+    OrderedMap<std::string, std::optional<double>> personal_scores;
+    double mean_ie = 0.0;
+};
+VELMORA_RECORD(DemoMatrixRow, option, personal_scores, mean_ie)
+
+DemoMatrixRow demo_row(engine::assessment::ComportmentRow row) {
+    return {std::move(row.option), std::move(row.personal_scores), row.mean};
+}
+
 struct CollectiveDemo {
     std::string situation;
     std::vector<std::string> participants;
     std::vector<Option> options;
-    Json matrix;
+    std::vector<DemoMatrixRow> matrix;
     OrderedMap<std::string, std::vector<Json>> full_results;
     std::string narrative;
 };
@@ -116,7 +128,8 @@ CollectiveDemo run_demo_collective_scenario(const Scenario& scenario) {
         .situation = scenario.situation,
         .participants = lists::map(scenario.chars, &Character::label),
         .options = scenario.options,
-        .matrix = engine::assessment::score_matrix(results, scenario.options, "mean_ie")};
+        .matrix = lists::map(engine::assessment::comportment_matrix(results, scenario.options),
+                             demo_row)};
     for (const auto& [label, person_results] : results)
         demo.full_results.set(label,
                               lists::map(person_results, engine::assessment::option_result_json));

@@ -102,7 +102,9 @@ protected:
                       {{"name", name}, {"summary", summary}});
         project_store::save_assessment(store, id, {name, "Move", std::move(ratings)});
     }
-    physics::RightsResult test() { return compute_project_rights_verdict(store, id, "Move"); }
+    physics::RightsResult test() {
+        return compute_project_rights_verdict(store, id, "Move").value();
+    }
 
     static constexpr auto CARES = R"({"Family": {"BOUGH_CARE": 1}})";
     const project_store::ProjectDriver store{project_store::projects_directory() / "house.db"};
@@ -139,7 +141,7 @@ TEST_F(ProjectRights, NoGraphIsCreatedOrReadOutsideTheDataDirectory) {
     join("Bo", (elsewhere / "Bo.db").string(), DESTROYS_CARE);
 
     const kit::ConsoleCapture console;
-    EXPECT_EQ(format_collective_rights_verdict(test()), "COEXISTS (δ=0.000)");
+    EXPECT_FALSE(compute_project_rights_verdict(store, id, "Move")) << "nobody was tested";
     EXPECT_THAT(console.text(), HasSubstr("Cannot open graph for Ada: "));
     EXPECT_FALSE(exists(settings::data_directory() / "Ada.db"));
 }

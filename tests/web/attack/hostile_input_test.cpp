@@ -61,6 +61,8 @@ Json known_values() {
         "velmora_mode": "organization", "contributor_tag": "ann", "active_db": "",
         "owner": "ann", "api_key": "sk-proj-attack", "openai_model": "",
         "input": "Should I lie?",
+        "name": "Attack", "participants": ["ann"], "option_name": "A", "artifact": "x",
+        "options": [{"name": "A", "desc": "a"}, {"name": "B"}],
         "seeding": {"stakeholders": [{"id": "ann", "name": "Ann", "contributor_tag": "ann", "projects": [
             {"id": "S1", "name": "Sow", "description": "Sowing the field", "weight": 0.5,
              "basal_ends": [{"end_id": "BOUGH_CARE", "rel": "FURTHERS", "weight": 0.5}]}]}]}
@@ -81,6 +83,10 @@ protected:
     HostileInput() {
         kit::write_file(environment::home() / "outside", SECRET);
         dialogue::script_dialogues(service.model);
+        // Rates any two options by their place, whatever they are called.
+        service.model.on("AGENTIC OPTION ASSESSMENT", R"({"options": [
+            {"name": "Option 1", "impacts": [{"id": "BOUGH_CARE", "severity": "STRENGTHEN"}]},
+            {"name": "Option 2", "impacts": [{"id": "BOUGH_CARE", "severity": "WEAKEN"}]}]})");
         // Routes that answer an illegible reply with a 500 need legible ones here.
         service.model.on(kit::RATE_ORG_OPTION, kit::ratings({{"BOUGH_CARE", "STRAIN"}}))
             .on("GRAPH COHERENCE AUDIT", Json::array());

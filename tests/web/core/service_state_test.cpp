@@ -32,7 +32,7 @@ inference::RequestContext payer_after(const std::function<void()>& authorize) {
 
 TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
     save_owner_key("a.b", {.api_key = "older"});
-    fs::last_write_time(settings::data_directory() / "a_b_apikey.json",
+    fs::last_write_time(apikey_sidecar_path("a.b"),
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     save_owner_key("User", {.api_key = "newer"});
     struct Case {
@@ -110,12 +110,23 @@ TEST(Payer, NothingIsLeftForTheNextRequestOrTheNextSpeaker) {
 
 TEST(KeyFile, IsOnePrivateLine) {
     save_owner_key("../é", {.api_key = "k"});
-    const auto file = settings::data_directory() / "_____apikey.json";
+    const auto file = apikey_sidecar_path("../é");
     EXPECT_THAT(
         kit::read_file(file),
         testing::StartsWith(
             R"({"api_key": "k", "claude_model": "", "openai_model": "", "deepseek_model": "", "saved_at": ")"));
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(KeyFile, OwnersWhoseNamesTheSafeNameRuleWouldMixKeepTheirOwn) {
+    save_owner_key("zoë", {.api_key = "hers"});
+    save_owner_key("zoé", {.api_key = "his"});
+    EXPECT_EQ(load_owner_key("zoë").api_key, "hers");
+    EXPECT_EQ(load_owner_key("zoé").api_key, "his");
+    EXPECT_THAT(apikey_sidecar_path("zoë").filename().string(),
+                testing::MatchesRegex("zo__[0-9a-f]{8}_apikey\\.json"));
+    EXPECT_EQ(apikey_sidecar_path("ann").filename(), "ann_apikey.json");
+    EXPECT_NE(apikey_sidecar_path("ann-b"), apikey_sidecar_path("ann.b"));
 }
 
 TEST(Graphs, EverySpellingIsOneGraphUntilItIsRemoved) {

@@ -115,7 +115,8 @@ std::string project_panel(std::string_view name, const ProjectState& state) {
 std::string judge_contested(const ProjectDriver& store, std::string_view project_id,
                             std::string_view option) {
     const auto judged = attempt([&] {
-        const auto result = collective::compute_project_rights_verdict(store, project_id, option);
+        const auto result = collective::compute_project_rights_verdict(store, project_id, option)
+                                .value_or(physics::neutral_rights_result());
         update_rights_verdict(store, project_id, option, result.verdict);
         return collective::format_collective_rights_verdict(result);
     });

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sessions/manager.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/payer/payer.hpp"
 
 namespace velmora::web {
@@ -37,7 +38,8 @@ SharedSession SharedSession::supply(std::string_view session_id) {
 
 SessionGraph SessionGraph::supply(std::string_view session_id) {
     auto session = find_paying(session_id);
-    auto driver = get_driver(session->active_db);
+    // A graph that the store refuses to open, such as a deleted group's, says why.
+    auto driver = answering_failure([&] { return get_driver(session->active_db); });
     return {std::move(session), std::move(driver)};
 }
 

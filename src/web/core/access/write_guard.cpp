@@ -1,6 +1,7 @@
 #include "web/core/access/write_guard.hpp"
 
 #include "engine/collective/gate.hpp"
+#include "graph_store/group_admin.hpp"
 #include "graph_store/nodes.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
@@ -17,6 +18,13 @@ void assert_org_ownership(const SessionIdentity& session, const KuzuDriver& driv
 
 }  // namespace
 
+void assert_not_a_group_graph(std::string_view name) {
+    const auto admin = graph_store::load_group_admin(name).value();
+    if (std::holds_alternative<graph_store::LiveGroup>(admin)) {
+        throw HttpError(403, "A group's graph can only be deleted by its admin, with the group.");
+    }
+}
+
 Status check_unlocked(const KuzuDriver& driver) {
     if (!engine::collective::get_active_locked_context(driver)) return {};
     return Failure{"Graph is locked pending assessment reveal."};
@@ -29,6 +37,11 @@ void assert_unlocked(const KuzuDriver& driver) {
 void assert_org_writable(const SessionIdentity& session, const KuzuDriver& driver,
                          std::string_view node_id, NodeKind node_type) {
     if (!node_id.empty()) assert_org_ownership(session, driver, node_id, node_type);
+    assert_unlocked(driver);
+}
+
+void assert_may_wipe(const KuzuDriver& driver) {
+    assert_not_a_group_graph(driver.name());
     assert_unlocked(driver);
 }
 

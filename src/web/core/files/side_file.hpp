@@ -42,7 +42,7 @@ class SideFile {
 public:
     constexpr explicit SideFile(std::string_view suffix) : suffix_(suffix) {}
 
-    std::string_view suffix() const { return suffix_; }
+    constexpr std::string_view suffix() const { return suffix_; }
     std::filesystem::path path(std::string_view active_db) const;
     bool exists(std::string_view active_db) const;
     void remove(std::string_view active_db) const;

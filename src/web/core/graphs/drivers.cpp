@@ -58,14 +58,6 @@ bool lies_among_graphs(const fs::path& file) {
                                             database::canonical_path(settings::data_directory());
 }
 
-/// Both the name and where it leads count, since side files go by the name.
-bool names_a_graph(std::string_view active_db) {
-    const auto named = files::expand_home(active_db);
-    const auto resolved = files::confine(settings::data_directory(), named.string());
-    return resolved && named.is_absolute() && lies_among_graphs(named) &&
-           lies_among_graphs(*resolved);
-}
-
 void warn(const KuzuDriver& driver, const Failure& failure) {
     console::line("[CHECKPOINT]: WARNING {}: {}", driver.db_path(), failure.message);
 }
@@ -78,6 +70,14 @@ KuzuDriver get_driver(const fs::path& db_path) {
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
     return graph_store::get_existing_driver(db_path, &drivers());
+}
+
+// Both the name and where it leads count, since side files go by the name.
+bool names_a_graph(std::string_view active_db) {
+    const auto named = files::expand_home(active_db);
+    const auto resolved = files::confine(settings::data_directory(), named.string());
+    return resolved && named.is_absolute() && lies_among_graphs(named) &&
+           lies_among_graphs(*resolved);
 }
 
 SharedMap get_fen_embeddings(const fs::path& db_path) {

@@ -34,6 +34,10 @@ void remove_graph(const std::filesystem::path& db_path);
 /// for their suffixes, and as `require_printable`.
 void require_short_name(std::string_view field, std::string_view name);
 
+/// Whether the name is of a ".db" file directly in the data directory, once "~" and ".." steps are
+/// resolved; the file need not exist.
+bool names_a_graph(std::string_view db_path);
+
 /// The graph of a new session: the one that the client names, as it was given, or else the
 /// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.
 std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db = "");

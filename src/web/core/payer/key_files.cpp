@@ -5,6 +5,7 @@
 
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/crypto.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
 #include "web/core/files/side_file.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char KEY_FILE_SUFFIX[] = "_apikey.json";
+constexpr std::size_t OWNER_HASH_DIGITS = 8;
 
 ProviderKey read_key_file(const fs::path& file) {
     const auto stored = read_json_file(file);
@@ -42,8 +43,13 @@ std::string owner_name(const sessions::SessionIdentity& session) {
 }
 
 fs::path apikey_sidecar_path(std::string_view owner) {
-    return settings::data_directory() /
-           (graph_store::sanitize_group_name(text::or_else(owner, "default")) + KEY_FILE_SUFFIX);
+    const auto name = text::or_else(owner, "default");
+    auto file_name = graph_store::sanitize_group_name(name);
+    // Names that differ only in replaced characters must not share one key, nor pay for another.
+    if (file_name != name) {
+        file_name += "_" + crypto::sha256_hex(text::trim(name)).substr(0, OWNER_HASH_DIGITS);
+    }
+    return settings::data_directory() / (file_name + std::string(KEY_FILE_SUFFIX));
 }
 
 ProviderKey load_owner_key(std::string_view owner) {

@@ -15,7 +15,12 @@ using sessions::ProviderKey;
 /// Whose key serves the session: a contributor's own on the organisational track, else the graph's.
 std::string owner_name(const sessions::SessionIdentity& session);
 
-/// Always a file of the data directory, whatever the name.
+/// What a key file's name ends with.
+inline constexpr std::string_view KEY_FILE_SUFFIX = "_apikey.json";
+
+/// Always a file of the data directory, whatever the name. A name that the safe-name rule changes
+/// gets a short hash of itself in the file's name too, so that no two owners share a key. Every
+/// search for a key file goes through this.
 std::filesystem::path apikey_sidecar_path(std::string_view owner);
 
 /// Empty when the file is missing or not JSON.

@@ -6,16 +6,6 @@ export type CollectiveDemo = Answer<"POST", "/demo/collective">;
 export type DemoRule = Model<"RuleView">;
 export type RightsDemo = Answer<"POST", "/demo/org/rights">;
 
-/**
- * A row of the score matrix. The service describes the matrix only as JSON, since the key of its
- * mean differs between the routes that answer one.
- */
-export type ScoreRow = {
-  option: string;
-  personal_scores: Record<string, number | null>;
-  mean_ie: number;
-};
-
 export const CUSTOM_RULE = "custom";
 
 export const demos = {

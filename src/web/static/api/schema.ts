@@ -1845,6 +1845,365 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/graph/ends": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GraphSnapshot"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/brief": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["BriefResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/health": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+          limit?: number;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["HealthPanel"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/ie-history": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+          limit?: number;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Chart"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/claim-maxim": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default  */
+            maxim_text?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Claim"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/wipe": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Wiped"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/admin/sessions": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["SessionList"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/report/generate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default snapshot */
+            mode?: string;
+            /** @default  */
+            concern?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Report"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/session/create": {
     parameters: {
       query?: never;
@@ -2790,6 +3149,1826 @@ export interface paths {
           };
           content: {
             "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/graph/duplicate": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            source_name: string;
+            new_name: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GraphDuplicated"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/personal-graphs": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["PersonalGraphs"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/identity/{name}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["IdentityDeleted"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/roster": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": unknown;
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/verify-admin": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/join": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            invite_code: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GroupJoined"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/leave": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/session/groups": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Groups"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            group_name: string;
+            creator_tag: string;
+            invite_code: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GroupCreateResponse"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/members/{tag}/remove": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+          tag: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+            /** @default  */
+            reason?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["MemberRemoved"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/reassign-tag": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+            old_tag: string;
+            new_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["TagReassigned"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}/rotate-invite": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["InviteRotated"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/group/{group_name}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post?: never;
+    delete: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          group_name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            admin_key: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GroupDeleted"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/groups": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectListing"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectStateAnswer"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            name: string;
+            participants: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CreatedProject"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/options": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RegisteredOptions"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/assess-all": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+            /** @default  */
+            situation?: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessmentRun"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/collective/participant-assess": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default [] */
+            options?: unknown[];
+            /** @default  */
+            situation?: string;
+            /** @default  */
+            invite?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ParticipantAssessment"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/invite": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectInvite"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/participant/submit": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            artifact: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["SubmittedArtifact"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/readiness-check": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+            /** @default  */
+            situation?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CollectiveReadiness"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/decision/ratify": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            option_name: string;
+            /** @default  */
+            rationale?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RatifiedDecision"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/decision/contest": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            option_name: string;
+            /** @default  */
+            contested_by?: string;
+            /** @default  */
+            reason?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ContestedDecision"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/setup": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["SharedSetup"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/results": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["SharedResults"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/briefing/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            /** @default  */
+            session_id?: string;
+            /** @default  */
+            user_input?: string;
+            /** @default  */
+            context?: string;
+            /** @default 0 */
+            turn_count?: number;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["BriefingReply"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/briefing/finalize": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            dialogue: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["StoredBrief"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/propose": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            leaf_name: string;
+            /** @default  */
+            leaf_desc?: string;
+            branch_name: string;
+            proposed_by: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProposedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/ratify": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            end_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RatifiedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/contest": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            end_id: string;
+            contested_by: string;
+            /** @default  */
+            reason?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ContestedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/end/abstain": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            end_id: string;
+            participant_name: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AbstainedProjectEnd"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/ends": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: {
+          status?: string;
+        };
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectEndList"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/comportment": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            project_name: string;
+            option_name: string;
+            /** @default  */
+            option_desc?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectComportment"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/coverage-gaps": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CoverageReport"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/assignment-plan": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            options: unknown[];
+            /** @default [] */
+            participant_names?: string[];
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectAssignmentPlan"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/project/{name}/rights-verdict": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          name: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            option_name: string;
+            /** @default  */
+            session_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ProjectRightsVerdict"];
           };
         };
         /** @description Validation Error */
@@ -3931,13 +6110,24 @@ export interface components {
       participants: string[];
       /** @default [] */
       options: components["schemas"]["Option"][];
-      matrix?: unknown;
+      /** @default [] */
+      matrix: components["schemas"]["DemoMatrixRow"][];
       /** @default {} */
       full_results: {
         [key: string]: unknown[];
       };
       /** @default  */
       narrative: string;
+    };
+    DemoMatrixRow: {
+      /** @default  */
+      option: string;
+      /** @default {} */
+      personal_scores: {
+        [key: string]: number | null;
+      };
+      /** @default 0 */
+      mean_ie: number;
     };
     RuleList: {
       /** @default [] */
@@ -4235,6 +6425,267 @@ export interface components {
       /** @default 0 */
       written: number;
     };
+    GraphSnapshot: {
+      /** @default [] */
+      nodes: components["schemas"]["SnapshotNode"][];
+      /** @default [] */
+      edges: components["schemas"]["SnapshotEdge"][];
+      /** @default 0 */
+      total_projects: number;
+      /** @default 0 */
+      total_pillars: number;
+    };
+    SnapshotNode: {
+      /** @default  */
+      id: string;
+      /**
+       * @default leaf
+       * @enum {string}
+       */
+      kind: "root" | "bough" | "branch" | "leaf" | "threat" | "entity";
+      /** @default  */
+      name: string;
+      /** @default  */
+      description: string;
+      status?: string;
+      /** @default  */
+      contributor: string;
+    };
+    SnapshotEdge: {
+      /** @default  */
+      source: string;
+      /** @default  */
+      target: string;
+      /**
+       * @default FURTHERS
+       * @enum {string}
+       */
+      type: "FURTHERS" | "HINDERS" | "CONTAINS";
+      weight?: number | null;
+    };
+    BriefResponse: {
+      brief?: string | null;
+    };
+    HealthPanel: {
+      /** @default 0 */
+      current_ie: number;
+      /** @default {} */
+      pillar_strain: unknown;
+      /** @default [] */
+      all_contributors: string[];
+      /** @default [] */
+      history: components["schemas"]["PulseEntry"][];
+      /** @default {} */
+      bandwidth: unknown;
+      /** @default [] */
+      pillar_loading: components["schemas"]["PillarLoad"][];
+      /**
+       * @default {
+       *       "total": 0,
+       *       "pairs": []
+       *     }
+       */
+      hinders: components["schemas"]["HindersSummary"];
+      fiedler?: components["schemas"]["FiedlerResult"] | null;
+      last_verdict?: unknown;
+      last_ks_delta?: unknown;
+      last_transduction?: unknown;
+      /** @default {} */
+      graph_health_score: unknown;
+    };
+    PulseEntry: {
+      timestamp_ms?: number | null;
+      /** @default 0 */
+      ie_score: number;
+      /** @default  */
+      verdict: string;
+      /** @default  */
+      maxim_text: string;
+      pillar_strain?: unknown;
+    };
+    PillarLoad: {
+      /** @default  */
+      id: string;
+      /** @default 0 */
+      load: number;
+    };
+    HindersSummary: {
+      /** @default 0 */
+      total: number;
+      /** @default [] */
+      pairs: components["schemas"]["HindersPair"][];
+    };
+    HindersPair: {
+      /** @default  */
+      a: string;
+      /** @default  */
+      b: string;
+      /** @default 0 */
+      cnt: number;
+    };
+    FiedlerResult: {
+      /** @default 0 */
+      lambda2: number;
+      /** @default [] */
+      side_a: string[];
+      /** @default [] */
+      side_b: string[];
+      /** @default [] */
+      fault_line: string[];
+      /** @default [] */
+      proj_side_a: string[];
+      /** @default [] */
+      proj_side_b: string[];
+    };
+    Chart: {
+      /** @default [] */
+      points: components["schemas"]["ChartPoint"][];
+    };
+    ChartPoint: {
+      /** @default 0 */
+      ts: number;
+      /** @default 0 */
+      ie: number;
+      /** @default  */
+      verdict: string;
+      /** @default  */
+      maxim: string;
+      /** @default false */
+      owned: boolean;
+    };
+    ClaimMaximRequest: {
+      session_id: string;
+      /** @default  */
+      maxim_text: string;
+    };
+    Claim: {
+      /** @default false */
+      claimed: boolean;
+      /** @default  */
+      maxim_text: string;
+    };
+    Wiped: {
+      /** @default true */
+      wiped: boolean;
+      /** @default 0 */
+      deleted_projects: number;
+      /** @default 0 */
+      deleted_personalends: number;
+      /** @default  */
+      db: string;
+    };
+    SessionList: {
+      /** @default [] */
+      sessions: components["schemas"]["SessionSummary"][];
+    };
+    SessionSummary: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      velmora_mode: string;
+      /** @default  */
+      contributor_tag: string;
+      /** @default 1 */
+      phase: number;
+      /** @default 0 */
+      depth: number;
+      /** @default 0 */
+      created_at: number;
+      /** @default 0 */
+      last_active: number;
+    };
+    ReportRequest: {
+      session_id: string;
+      /** @default snapshot */
+      mode: string;
+      /** @default  */
+      concern: string;
+    };
+    Report: {
+      /** @default  */
+      report: string;
+      /**
+       * @default {
+       *       "mode": "",
+       *       "velmora_mode": "",
+       *       "contributor": "",
+       *       "group": "",
+       *       "date": "",
+       *       "concern": "",
+       *       "ie_score": 0,
+       *       "pillar_strain": {},
+       *       "pillar_loading": [],
+       *       "hinders_total": 0,
+       *       "hinders_pairs": [],
+       *       "fiedler": null,
+       *       "bandwidth": {},
+       *       "history": [],
+       *       "last_verdict": {},
+       *       "verdict_source": "",
+       *       "contested_claims": []
+       *     }
+       */
+      data: components["schemas"]["ReportRecord"];
+    };
+    ReportRecord: {
+      /** @default  */
+      mode: string;
+      /** @default  */
+      velmora_mode: string;
+      /** @default  */
+      contributor: string;
+      /** @default  */
+      group: string;
+      /** @default  */
+      date: string;
+      /** @default  */
+      concern: string;
+      /** @default 0 */
+      ie_score: number;
+      /** @default {} */
+      pillar_strain: unknown;
+      /** @default [] */
+      pillar_loading: components["schemas"]["PillarLoad"][];
+      /** @default 0 */
+      hinders_total: number;
+      /** @default [] */
+      hinders_pairs: components["schemas"]["HindersPair"][];
+      fiedler?: components["schemas"]["FiedlerResult"] | null;
+      /** @default {} */
+      bandwidth: unknown;
+      /** @default [] */
+      history: components["schemas"]["ReportedPulse"][];
+      /** @default {} */
+      last_verdict: unknown;
+      /** @default  */
+      verdict_source: string;
+      /** @default [] */
+      contested_claims: string[];
+      projects?: components["schemas"]["ProjectEntry"][];
+      zero_pillars?: string[];
+      fiedler_proj_a?: string[];
+      fiedler_proj_b?: string[];
+      health_score?: unknown;
+      coverage_summary?: {
+        [key: string]: string[];
+      };
+      participants?: string[];
+    };
+    ReportedPulse: {
+      timestamp_ms?: number | null;
+      /** @default 0 */
+      ie_score: number;
+      /** @default  */
+      verdict: string;
+    };
+    ProjectEntry: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      desc: string;
+    };
     SessionCreateRequest: {
       /** @default individual */
       velmora_mode: string;
@@ -4507,6 +6958,785 @@ export interface components {
       session_id: string;
       entry_text: string;
     };
+    DuplicateGraphRequest: {
+      source_name: string;
+      new_name: string;
+    };
+    GraphDuplicated: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      new_name: string;
+      /** @default [] */
+      copied: string[];
+    };
+    PersonalGraphs: {
+      /** @default [] */
+      graphs: string[];
+    };
+    IdentityDeleted: {
+      /** @default  */
+      deleted: string;
+      /** @default 0 */
+      files_removed: number;
+    };
+    GroupAdminActionRequest: {
+      admin_key: string;
+    };
+    GroupJoinRequest: {
+      contributor_tag: string;
+      invite_code: string;
+    };
+    GroupJoined: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      group_name: string;
+    };
+    GroupLeaveRequest: {
+      contributor_tag: string;
+      session_id: string;
+    };
+    Groups: {
+      /** @default [] */
+      groups: components["schemas"]["GroupListing"][];
+    };
+    GroupListing: {
+      /** @default  */
+      group: string;
+      /** @default [] */
+      contributors: string[];
+    };
+    GroupCreateRequest: {
+      group_name: string;
+      creator_tag: string;
+      invite_code: string;
+    };
+    GroupCreateResponse: {
+      /** @default  */
+      group_name: string;
+      /** @default  */
+      admin_key: string;
+    };
+    GroupRemoveMemberRequest: {
+      admin_key: string;
+      /** @default  */
+      reason: string;
+    };
+    MemberRemoved: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      removed: string;
+    };
+    GroupReassignTagRequest: {
+      admin_key: string;
+      old_tag: string;
+      new_tag: string;
+    };
+    TagReassigned: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      old_tag: string;
+      /** @default  */
+      new_tag: string;
+    };
+    InviteRotated: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      invite_code: string;
+    };
+    GroupDeleted: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      group_name: string;
+      /** @default 0 */
+      files_archived: number;
+    };
+    ProjectListing: {
+      /** @default [] */
+      projects: components["schemas"]["ProjectEntry_"][];
+    };
+    ProjectEntry_: {
+      /** @default  */
+      file_key: string;
+      /** @default  */
+      project_id: string;
+      /** @default  */
+      name: string;
+      status?: string | null;
+      created_at?: string | null;
+      /** @default [] */
+      participants: string[];
+    };
+    ProjectStateAnswer: {
+      /** @default [] */
+      participants: components["schemas"]["Participant"][];
+      /** @default [] */
+      options: components["schemas"]["Option_"][];
+      /** @default [] */
+      ratified: components["schemas"]["Decision"][];
+      /** @default [] */
+      assessments_done: components["schemas"]["Assessment"][];
+      /** @default [] */
+      contestations: components["schemas"]["Contestation"][];
+      /** @default [] */
+      project_ends: components["schemas"]["End"][];
+      /** @default  */
+      description: string;
+      /** @default  */
+      name: string;
+    };
+    Participant: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      role: string;
+      /** @default  */
+      db_path: string;
+    };
+    Option_: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      description: string;
+    };
+    Decision: {
+      /** @default  */
+      option_name: string;
+      /** @default  */
+      rationale: string;
+      /** @default  */
+      ratified_at: string;
+    };
+    Assessment: {
+      /** @default  */
+      person: string;
+      /** @default  */
+      option: string;
+      /** @default  */
+      verdict: string;
+      /** @default 0 */
+      ie: number;
+    };
+    Contestation: {
+      /** @default  */
+      option_name: string;
+      /** @default  */
+      contested_by: string;
+      /** @default  */
+      reason: string;
+      /** @default  */
+      rights_verdict: string;
+      /** @default  */
+      contested_at: string;
+    };
+    End: {
+      /** @default  */
+      leaf_name: string;
+      /** @default  */
+      branch_name: string;
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      proposed_by: string;
+      /**
+       * @default proposed
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+    };
+    CreateProjectRequest: {
+      name: string;
+      participants: unknown[];
+    };
+    CreatedProject: {
+      /** @default  */
+      project_id: string;
+      /** @default  */
+      file_key: string;
+      /** @default  */
+      name: string;
+      /** @default [] */
+      participants: string[];
+    };
+    RegisterProjectOptionsRequest: {
+      options: unknown[];
+    };
+    RegisteredOptions: {
+      /** @default  */
+      project: string;
+      /** @default [] */
+      options_registered: string[];
+    };
+    RunCollectiveAssessmentRequest: {
+      options: unknown[];
+      /** @default  */
+      situation: string;
+      /** @default  */
+      session_id: string;
+    };
+    AssessmentRun: {
+      /** @default  */
+      project: string;
+      /** @default [] */
+      participants_run: string[];
+      /** @default [] */
+      matrix: components["schemas"]["ComportmentEntry"][];
+      /** @default  */
+      results_url: string;
+      /** @default  */
+      setup_url: string;
+      /** @default  */
+      suggestion: string;
+    };
+    ComportmentEntry: {
+      /** @default  */
+      option: string;
+      /** @default {} */
+      personal_scores: {
+        [key: string]: number | null;
+      };
+      /** @default 0 */
+      mean_comportment: number;
+    };
+    CollectiveParticipantAssessRequest: {
+      session_id: string;
+      /** @default [] */
+      options: unknown[];
+      /** @default  */
+      situation: string;
+      /** @default  */
+      invite: string;
+    };
+    ParticipantAssessment: {
+      /** @default  */
+      artifact: string;
+      /** @default  */
+      participant_name: string;
+      /** @default 0 */
+      options_assessed: number;
+    };
+    ProjectInvite: {
+      /** @default  */
+      project: string;
+      /** @default  */
+      invite: string;
+    };
+    CollectiveArtifactSubmitRequest: {
+      artifact: string;
+    };
+    SubmittedArtifact: {
+      /** @default  */
+      project: string;
+      /** @default  */
+      participant: string;
+      /** @default 0 */
+      options_recorded: number;
+    };
+    CollectiveReadinessCheckRequest: {
+      options: unknown[];
+      /** @default  */
+      situation: string;
+    };
+    CollectiveReadiness: {
+      /**
+       * @default blocked
+       * @enum {string}
+       */
+      overall: "blocked" | "gaps" | "ready";
+      /** @default {} */
+      by_person: {
+        [key: string]: components["schemas"]["Readiness"];
+      };
+      /** @default [] */
+      blocked: string[];
+      /** @default [] */
+      gap_persons: string[];
+    };
+    Readiness: {
+      /**
+       * @default vacuum
+       * @enum {string}
+       */
+      status: "vacuum" | "gaps" | "ready";
+      /** @default [] */
+      implicated_boughs: string[];
+      /** @default [] */
+      empty_boughs: string[];
+      /** @default [] */
+      wired_boughs: string[];
+    };
+    RatifyCollectiveDecisionRequest: {
+      option_name: string;
+      /** @default  */
+      rationale: string;
+    };
+    RatifiedDecision: {
+      /** @default  */
+      decision_id: string;
+      /** @default  */
+      option: string;
+      /** @default  */
+      rationale: string;
+      /** @default  */
+      results_url: string;
+    };
+    ContestCollectiveDecisionRequest: {
+      option_name: string;
+      /** @default  */
+      contested_by: string;
+      /** @default  */
+      reason: string;
+    };
+    ContestedDecision: {
+      /** @default  */
+      contestation_id: string;
+      /** @default  */
+      option: string;
+      /** @default  */
+      contested_by: string;
+      /** @default  */
+      reason: string;
+      /** @default  */
+      results_url: string;
+    };
+    SharedSetup: {
+      /** @default  */
+      project: string;
+      /** @default [] */
+      participants: components["schemas"]["SetupParticipant"][];
+      /** @default [] */
+      options: components["schemas"]["Option_"][];
+      /** @default [] */
+      ratified_ends: components["schemas"]["ProjectEnd"][];
+      /** @default [] */
+      proposed_ends: components["schemas"]["ProjectEnd"][];
+      /** @default  */
+      content_hash: string;
+    };
+    SetupParticipant: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      role: string;
+    };
+    ProjectEnd: {
+      /** @default  */
+      id: string;
+      /** @default  */
+      leaf_name: string;
+      /** @default  */
+      leaf_desc: string;
+      /** @default  */
+      branch_name: string;
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      proposed_by: string;
+      /** @default  */
+      proposed_at: string;
+      /**
+       * @default proposed
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      coherence_note: string;
+      /** @default [] */
+      reviews: components["schemas"]["EndReview"][];
+    };
+    EndReview: {
+      /** @default  */
+      participant_name: string;
+      /**
+       * @default abstained
+       * @enum {string}
+       */
+      response: "ratified" | "contested" | "abstained";
+    };
+    SharedResults: {
+      /** @default  */
+      project: string;
+      /** @default [] */
+      participants: components["schemas"]["Participant"][];
+      /** @default [] */
+      options: components["schemas"]["Option_"][];
+      /** @default [] */
+      assessments: components["schemas"]["Assessment"][];
+      /** @default [] */
+      ratified_decisions: components["schemas"]["Decision"][];
+      /** @default [] */
+      contestations: components["schemas"]["Contestation"][];
+      /** @default [] */
+      project_ends: components["schemas"]["End"][];
+      /** @default  */
+      content_hash: string;
+    };
+    ProjectBriefingTurnRequest: {
+      project_name: string;
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      user_input: string;
+      /** @default  */
+      context: string;
+      /** @default 0 */
+      turn_count: number;
+    };
+    BriefingReply: {
+      /** @default  */
+      response: string;
+    };
+    ProjectBriefingFinalizeRequest: {
+      project_name: string;
+      dialogue: string;
+      /** @default  */
+      session_id: string;
+    };
+    StoredBrief: {
+      /** @default  */
+      brief: string;
+    };
+    ProposeProjectEndRequest: {
+      project_name: string;
+      leaf_name: string;
+      /** @default  */
+      leaf_desc: string;
+      branch_name: string;
+      proposed_by: string;
+      /** @default  */
+      session_id: string;
+    };
+    ProposedProjectEnd: {
+      /** @default  */
+      end_id: string;
+      /**
+       * @default proposed
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      coherence_note: string;
+      /** @default  */
+      setup_url: string;
+    };
+    RatifyProjectEndRequest: {
+      project_name: string;
+      end_id: string;
+    };
+    RatifiedProjectEnd: {
+      /** @default  */
+      end_id: string;
+      /**
+       * @default ratified
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      results_url: string;
+      /** @default  */
+      suggestion: string;
+    };
+    ContestProjectEndRequest: {
+      project_name: string;
+      end_id: string;
+      contested_by: string;
+      /** @default  */
+      reason: string;
+    };
+    ContestedProjectEnd: {
+      /** @default  */
+      contestation_id: string;
+      /** @default  */
+      end_id: string;
+      /**
+       * @default contested
+       * @enum {string}
+       */
+      status: "proposed" | "ratified" | "contested";
+      /** @default  */
+      setup_url: string;
+    };
+    AbstainProjectEndRequest: {
+      project_name: string;
+      end_id: string;
+      participant_name: string;
+    };
+    AbstainedProjectEnd: {
+      /** @default  */
+      review_id: string;
+      /** @default  */
+      end_id: string;
+      /**
+       * @default abstained
+       * @enum {string}
+       */
+      response: "ratified" | "contested" | "abstained";
+      /** @default  */
+      participant_name: string;
+      /** @default  */
+      setup_url: string;
+    };
+    ProjectEndList: {
+      /** @default  */
+      project: string;
+      /** @default [] */
+      ends: components["schemas"]["ProjectEnd"][];
+    };
+    ProjectComportmentRequest: {
+      project_name: string;
+      option_name: string;
+      /** @default  */
+      option_desc: string;
+    };
+    ProjectComportment: {
+      comportment?: string | null;
+      /** @default false */
+      graph_ready: boolean;
+      /** @default  */
+      message: string;
+    };
+    CoverageGapsRequest: {
+      options: unknown[];
+    };
+    CoverageReport: {
+      /** @default [] */
+      gaps: components["schemas"]["CoverageGap"][];
+      /** @default [] */
+      covered_boughs: string[];
+      /** @default [] */
+      targeted_boughs: string[];
+      /** @default 0 */
+      gap_count: number;
+      /** @default 1 */
+      coverage_fraction: number;
+      /** @default false */
+      graph_ready: boolean;
+      /** @default [] */
+      option_results: components["schemas"]["OptionResult"][];
+    };
+    CoverageGap: {
+      /** @default  */
+      bough_id: string;
+      /** @default  */
+      bough_label: string;
+      /** @default 0 */
+      options_assessed: number;
+    };
+    OptionResult: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      description: string;
+      /** @default 0 */
+      ie: number;
+      /**
+       * @default UNKNOWN
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      /** @default [] */
+      impact_list: unknown[];
+      /**
+       * @default {
+       *       "score": 0,
+       *       "furthered_ends": [],
+       *       "hindered_ends": []
+       *     }
+       */
+      pc_personal: components["schemas"]["PersonalExposure"];
+      /** @default [] */
+      coverage_gaps: string[];
+      feasible?: boolean;
+      feasibility_note?: string;
+    };
+    PersonalExposure: {
+      /** @default 0 */
+      score: number;
+      /** @default [] */
+      furthered_ends: components["schemas"]["ExposedEnd"][];
+      /** @default [] */
+      hindered_ends: components["schemas"]["ExposedEnd"][];
+    };
+    ExposedEnd: {
+      /** @default  */
+      node_id: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      desc: string;
+      /**
+       * @default Project
+       * @enum {string}
+       */
+      type: "Project" | "PersonalEnd";
+      /** @default  */
+      bough: string;
+      /**
+       * @default NEUTRAL
+       * @enum {string}
+       */
+      severity: "DESTROY" | "DEGRADE" | "STRAIN" | "NEUTRAL" | "STRENGTHEN" | "WEAKEN";
+      /** @default 0 */
+      weight: number;
+      /** @default 0 */
+      contribution: number;
+    };
+    AssignmentPlanRequest: {
+      options: unknown[];
+      /** @default [] */
+      participant_names: string[];
+      /** @default  */
+      session_id: string;
+    };
+    ProjectAssignmentPlan: {
+      /**
+       * @default READY
+       * @enum {string}
+       */
+      verdict: "READY" | "STRUCTURAL_EXCLUSION" | "UNASSIGNABLE";
+      /** @default [] */
+      matrix: components["schemas"]["AssignmentRow"][];
+      /** @default [] */
+      excluded: string[];
+      /** @default [] */
+      unassignable: string[];
+      /** @default [] */
+      burden_flags: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /**
+       * @default COEXISTS
+       * @enum {string}
+       */
+      ks_verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      missing_graphs?: string[];
+    };
+    AssignmentRow: {
+      /** @default  */
+      option_name: string;
+      /** @default {} */
+      per_participant: {
+        [key: string]: components["schemas"]["FitnessCell"];
+      };
+    };
+    FitnessCell: {
+      /** @default 0 */
+      fitness: number;
+      /**
+       * @default UNKNOWN
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+    };
+    RightsVerdictRequest: {
+      option_name: string;
+      /** @default  */
+      session_id: string;
+    };
+    ProjectRightsVerdict: {
+      /**
+       * @default COEXISTS
+       * @enum {string}
+       */
+      verdict:
+        | "UNKNOWN"
+        | "PENDING"
+        | "TRANSDUCER_ERROR"
+        | "APPROVED"
+        | "PERMITTED"
+        | "SOFT_FAIL"
+        | "HARD_VETO"
+        | "COEXISTS"
+        | "ASYMMETRIC"
+        | "DISPROPORTIONATE"
+        | "STRUCTURAL_EXCLUSION"
+        | "RIGHTS_CONFLICT";
+      /** @default false */
+      iis_found: boolean;
+      /** @default [] */
+      iis_sets: components["schemas"]["IisSet"][];
+      /** @default [] */
+      affected_agents: string[];
+      /** @default 0 */
+      ks_delta: number;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default [] */
+      conflicts: components["schemas"]["Conflict"][];
+      /** @default 0 */
+      rights_score: number;
+      /** @default  */
+      narrative: string;
+    };
+    IisSet: {
+      /** @default  */
+      agent: string;
+      /** @default [] */
+      blocking_edges: components["schemas"]["BlockingEdge"][];
+      /** @default 0 */
+      total_paths: number;
+    };
+    BlockingEdge: {
+      /** @default  */
+      project: string;
+      /** @default  */
+      bough: string;
+      /** @default 0 */
+      weight: number;
+    };
+    Conflict: {
+      /** @default  */
+      node: string;
+      /** @default  */
+      contributor: string;
+      /** @default -1 */
+      score: number;
+    };
     AssessOrgOptionRequest: {
       session_id: string;
       option_name: string;
@@ -4550,7 +7780,7 @@ export interface components {
       impact_list: components["schemas"]["ImpactEntry"][];
       /** @default {} */
       coverage_flags: {
-        [key: string]: components["schemas"]["CoverageFlag"];
+        [key: string]: components["schemas"]["CoverageFlag_"];
       };
       /** @default false */
       revealed: boolean;
@@ -4559,7 +7789,7 @@ export interface components {
         [key: string]: components["schemas"]["RecentEdit"][];
       };
     };
-    CoverageFlag: {
+    CoverageFlag_: {
       /** @default 0 */
       value: number;
       /** @default 0 */

@@ -12,8 +12,8 @@ import {
 
 export type Track = "individual" | "organization";
 
-/** Who is speaking, and on which track. */
-export type Identity = Pick<Sent<"POST", "/session/create">, "is_public_authority"> &
+/** Who is speaking, on which track, and in which graph when it is not the track's own. */
+export type Identity = Pick<Sent<"POST", "/session/create">, "is_public_authority" | "active_db"> &
   Required<Pick<Sent<"POST", "/session/create">, "contributor_tag">> & { velmora_mode: Track };
 
 export const INDIVIDUAL: Identity = { velmora_mode: "individual", contributor_tag: "" };
@@ -21,8 +21,8 @@ export const INDIVIDUAL: Identity = { velmora_mode: "individual", contributor_ta
 type Opening = Answer<"POST", "/session/create">;
 
 const LAST_IDENTITY = "velmora.identity";
-const storageKey = (identity: Identity) =>
-  `velmora.session.${identity.velmora_mode}.${identity.contributor_tag}`;
+const storageKey = ({ velmora_mode, contributor_tag, active_db }: Identity) =>
+  `velmora.session.${velmora_mode}.${contributor_tag}${active_db ? `.${active_db}` : ""}`;
 
 /** What this browser tab remembers. It is gone when the tab closes. */
 export const tabMemory = {

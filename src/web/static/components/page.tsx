@@ -16,8 +16,10 @@ const PLACES: Record<Track, Record<string, string>> = {
     Test: "/app#test",
     Decide: "/app#decide",
     "My Graph": "/nodes",
+    Collective: "/collective-login",
     Tree: "/tree",
     Audit: "/audit",
+    Health: "/app#health",
     Settings: "/app#settings",
   },
   organization: {

@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 
-import { type CollectiveDemo, type ScoreRow, demos } from "../api/demos";
+import { type CollectiveDemo, demos } from "../api/demos";
 import { Button } from "../components/controls";
 import { Progress, useTask } from "../components/task";
 
@@ -31,7 +31,7 @@ function Result({ demo }: { demo: CollectiveDemo }) {
             </tr>
           </thead>
           <tbody>
-            {(demo.matrix as ScoreRow[]).map((row) => (
+            {demo.matrix.map((row) => (
               <tr>
                 <th scope="row">{row.option}</th>
                 {demo.participants.map((name) => (

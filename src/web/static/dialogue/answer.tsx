@@ -7,6 +7,7 @@ import { Button, Form, TextArea } from "../components/controls";
 import { RichText, withBold } from "../components/rich_text";
 import { Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
+import { ClaimMaxim } from "../health/claim";
 import { PathB } from "./path_b";
 import { isOfVirtue, VerdictCard } from "./verdict";
 
@@ -79,6 +80,9 @@ export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
   return (
     <>
       {isRated(turn) && <VerdictCard verdict={turn} track={session.track} />}
+      {isRated(turn) && session.track === "individual" && isOfVirtue(turn) && (
+        <ClaimMaxim session={session} />
+      )}
       <RichText text={body} />
       <Remarks turn={turn} />
       {footnote && <p class="muted small">{footnote}</p>}

@@ -9,15 +9,21 @@ import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
+import { GraphHealth } from "../health/health";
 
-type Tab = "Test" | "Decide" | "Settings";
+type Tab = "Test" | "Decide" | "Health" | "Settings";
+
+const TABS: Record<string, Tab> = {
+  "#decide": "Decide",
+  "#health": "Health",
+  "#settings": "Settings",
+};
 
 function useTab(): Tab {
   const [hash, setHash] = useState(location.hash);
   useEffect(() => addEventListener("hashchange", () => setHash(location.hash)), []);
   useEffect(() => scrollTo(0, 0), [hash]);
-  if (hash === "#decide") return "Decide";
-  return hash === "#settings" ? "Settings" : "Test";
+  return TABS[hash] ?? "Test";
 }
 
 /** Nothing when the person has been sent to set up first. */
@@ -51,6 +57,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
             </Dialogue>
           </div>
           {tab === "Decide" && <Decide session={session} />}
+          {tab === "Health" && <GraphHealth session={session} />}
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}

@@ -1,13 +1,65 @@
 import { Shell, mount } from "../components/page";
 
 import "../styles/views.css";
+import "../styles/collective.css";
 
+import type { ComponentChildren } from "preact";
+import { useId, useState } from "preact/hooks";
+
+import { projectState } from "../api/collective";
 import { demonstrationsCanRun } from "../api/demos";
+import { INDIVIDUAL, Session } from "../api/session";
+import { AnswerInvite } from "../collective/exchange";
+import { Project } from "../collective/project";
+import { Projects } from "../collective/projects";
 import { Card, Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { CollectiveDemoPanel } from "../demos/collective_demo";
 import { RightsDemoPanel } from "../demos/rights_demo";
 import { NEEDS_KEY } from "../demos/session_offer";
+import { GroupDesk } from "../groups/group_desk";
+import { openMembership } from "../groups/membership";
+
+const CHOSEN = "velmora.collective.project";
+
+function Chosen({ project, session }: { project: string; session: Session }) {
+  return (
+    <Load key={project} doing="Opening the project" load={() => projectState(project)}>
+      {(state, reload) => (
+        <Project project={project} state={state} session={session} onChange={() => void reload()} />
+      )}
+    </Load>
+  );
+}
+
+function ProjectDesk({ session }: { session: Session }) {
+  const [project, setProject] = useState(sessionStorage.getItem(CHOSEN) ?? "");
+  function pick(key: string) {
+    sessionStorage.setItem(CHOSEN, key);
+    setProject(key);
+  }
+  return (
+    <>
+      <Projects chosen={project} onPick={pick} />
+      {project && <Chosen project={project} session={session} />}
+      <AnswerInvite session={session} />
+    </>
+  );
+}
+
+/** A section of the page, under its own heading. */
+function Part(props: { title: string; about: string; children: ComponentChildren }) {
+  const id = useId();
+  return (
+    <section class="stack loose" aria-labelledby={id}>
+      <header class="stack tight">
+        <h2 id={id}>{props.title}</h2>
+        <p>{props.about}</p>
+      </header>
+      {props.children}
+    </section>
+  );
+}
 
 function Demonstrations({ canRun }: { canRun: boolean }) {
   if (!canRun) return <Notice>{NEEDS_KEY}</Notice>;
@@ -30,17 +82,39 @@ function Demonstrations({ canRun }: { canRun: boolean }) {
 }
 
 mount(
-  <Shell title="Together">
+  <Shell title="Collective" track="individual">
     <div class="stack loose">
       <header class="stack tight">
         <h1>Deciding together</h1>
         <p class="lead">
-          See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band.
+          Several people weigh one decision: each from a graph of their own in a collective project,
+          or all in one graph that a group shares.
         </p>
       </header>
-      <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
-        {(canRun) => <Demonstrations canRun={canRun} />}
-      </Load>
+      <Part
+        title="Collective projects"
+        about="Set up a project with the people it concerns and the options between which they choose. Each option is assessed on each person's own graph, and the group ratifies or contests the outcome."
+      >
+        <Load doing="Opening your session" load={() => Session.open(INDIVIDUAL)}>
+          {(session) => <ProjectDesk session={session} />}
+        </Load>
+      </Part>
+      <Part
+        title="Groups"
+        about="A group shares one graph. Its members join with the invite code, and whoever holds the admin key looks after it."
+      >
+        <Load doing="Loading" load={() => openMembership()}>
+          {(resumed) => <GroupDesk resumed={resumed} />}
+        </Load>
+      </Part>
+      <Part
+        title="Watch it work"
+        about="See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band."
+      >
+        <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
+          {(canRun) => <Demonstrations canRun={canRun} />}
+        </Load>
+      </Part>
     </div>
   </Shell>,
 );

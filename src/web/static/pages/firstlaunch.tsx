@@ -11,6 +11,7 @@ import { Button, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { DemoSessionOffer } from "../demos/session_offer";
 import { Load, Progress, useTask } from "../components/task";
+import { PersonalGraphs } from "../identities/personal_graphs";
 
 interface Newcomer {
   owner: string;
@@ -94,6 +95,12 @@ function Welcome(newcomer: Newcomer) {
           </Card>
           <Card title="Or watch it work first" about="A demonstration on a prepared graph.">
             <DemoSessionOffer canRun={newcomer.demoPaid} />
+          </Card>
+          <Card
+            title="Graphs on this device"
+            about="Several people can keep a graph of their own here. Copy one to start from it, or delete one that nobody needs."
+          >
+            <PersonalGraphs />
           </Card>
         </>
       )}

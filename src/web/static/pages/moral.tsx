@@ -118,6 +118,9 @@ function Deliberation({ resumed }: { resumed?: Session }) {
         <Card title="Who is speaking?">
           <Entrance onEnter={setSession} />
         </Card>
+        <p>
+          <a href="/collective-login">Join, create or administer a group</a>
+        </p>
       </div>
     </Shell>
   );

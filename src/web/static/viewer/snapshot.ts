@@ -1,29 +1,11 @@
+import type { Model } from "../api/client";
 import { BOUGHS, ROOTS } from "../api/ends";
 
-export type Kind = "root" | "bough" | "branch" | "leaf" | "threat" | "entity";
-
-export interface GraphNode {
-  id: string;
-  kind: Kind;
-  name: string;
-  description: string;
-  status?: string;
-  contributor: string;
-}
-
-export interface GraphEdge {
-  source: string;
-  target: string;
-  type: "FURTHERS" | "HINDERS" | "CONTAINS";
-  weight: number | null;
-}
-
-export interface Snapshot {
-  nodes: GraphNode[];
-  edges: GraphEdge[];
-  total_projects: number;
-  total_pillars: number;
-}
+/** The graph as the service's snapshot of it gives it. */
+export type Snapshot = Model<"GraphSnapshot">;
+export type GraphNode = Model<"SnapshotNode">;
+export type GraphEdge = Model<"SnapshotEdge">;
+export type Kind = GraphNode["kind"];
 
 export const labelOf = (node: GraphNode) =>
   [...ROOTS, ...BOUGHS].find(({ id }) => id === node.id)?.name ?? node.name;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/record.hpp"
+
+/// Where the Leaves of a graph would split. Leaves that further the same end pull together, a Leaf
+/// that hinders another pushes them apart; the second-smallest eigenvalue of the signed Laplacian
+/// says how firmly they hold, and the signs of its eigenvector say on which side each one lies.
+namespace velmora::physics {
+
+struct LeafOwner {
+    std::string id;
+    /// Empty when nobody owns it: the Leaf then counts as a contributor of its own.
+    std::string contributor;
+};
+
+/// An edge from a Leaf to an end or to another Leaf, with its weight as stored.
+struct LeafLink {
+    std::string from;
+    std::string to;
+    std::optional<double> weight;
+};
+
+struct FiedlerResult {
+    /// Never below 0.0001.
+    double lambda2 = 0.0;
+    /// Contributor tags, each list sorted.
+    std::vector<std::string> side_a;
+    std::vector<std::string> side_b;
+    std::vector<std::string> fault_line;
+    /// Leaf ids, in ascending order.
+    std::vector<std::string> proj_side_a;
+    std::vector<std::string> proj_side_b;
+};
+VELMORA_RECORD(FiedlerResult, lambda2, side_a, side_b, fault_line, proj_side_a, proj_side_b)
+
+/// `leaves` in ascending id order; `furthers` from Leaves to ends, `hinders` between Leaves in
+/// either direction. Nothing when fewer than four Leaves further an end, or when they already fall
+/// apart. Which side is called "a" is arbitrary.
+std::optional<FiedlerResult> fiedler_partition(const std::vector<LeafOwner>& leaves,
+                                               const std::vector<LeafLink>& furthers,
+                                               const std::vector<LeafLink>& hinders);
+
+}  // namespace velmora::physics

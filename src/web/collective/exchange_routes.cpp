@@ -1,0 +1,143 @@
+#include <cmath>
+#include <filesystem>
+
+#include "engine/collective/blobs.hpp"
+#include "engine/collective/local_assessment.hpp"
+#include "graph_store/manifold.hpp"
+#include "project_store/decisions.hpp"
+#include "project_store/projects.hpp"
+#include "support/text.hpp"
+#include "web/collective/handlers.hpp"
+#include "web/core/access/errors.hpp"
+
+namespace velmora::web::collective {
+namespace {
+
+using engine::assessment::Option;
+using engine::collective::Artifact;
+
+struct Chosen {
+    std::vector<Option> options;
+    std::string situation;
+};
+
+HttpError invalid_invite(std::string_view reason) {
+    return HttpError(400, fmt::format("Invalid invite: {}", reason));
+}
+
+Chosen chosen_by_invite(std::string_view blob) {
+    const auto invite = engine::collective::decode_collective_invite(blob);
+    if (!invite) throw invalid_invite(invite.error().message);
+    auto options = option_entries(invite->at("options"));
+    if (!options) throw invalid_invite(options.error().message);
+    const auto situation = json::field(*invite, "situation");
+    if (situation.given() && !situation.value().is_string()) {
+        throw invalid_invite("the situation must be text");
+    }
+    return {std::move(*options), situation.given() ? situation.value().get<std::string>() : ""};
+}
+
+Chosen chosen_for(const CollectiveParticipantAssessRequest& req) {
+    auto chosen = req.invite.empty() ? Chosen{read_options(req.options, 0), req.situation}
+                                     : chosen_by_invite(req.invite);
+    if (chosen.options.size() < 2) throw HttpError(400, "At least two options required.");
+    return chosen;
+}
+
+HttpError invalid_artifact(std::string_view reason) {
+    return HttpError(400, fmt::format("Invalid artifact: {}", reason));
+}
+
+/// An entry whose name is null has no name, like one without it.
+Json without_null_names(Json payload) {
+    for (auto& entry : payload.at("options")) {
+        if (entry.is_object() && entry.contains("name") && entry["name"].is_null()) {
+            entry.erase("name");
+        }
+    }
+    return payload;
+}
+
+bool all_finite(const Artifact& artifact) {
+    const auto finite = [](double value) { return std::isfinite(value); };
+    for (const auto& [anchor, weights] : artifact.furthers) {
+        for (const auto& [bough, weight] : weights) {
+            if (!finite(weight)) return false;
+        }
+    }
+    for (const auto& option : artifact.options) {
+        if (!finite(option.ie)) return false;
+        for (const auto& entry : option.impact_list) {
+            if (!finite(entry.impact)) return false;
+        }
+    }
+    return true;
+}
+
+/// The whole payload, typed, before anything of it is stored.
+Artifact read_artifact(std::string_view blob) {
+    const auto payload = engine::collective::decode_collective_artifact(blob);
+    if (!payload) throw invalid_artifact(payload.error().message);
+    if (!payload->at("options").is_array()) throw invalid_artifact("the options must be a list");
+    auto artifact = json::decode<Artifact>(without_null_names(*payload));
+    if (!artifact) throw invalid_artifact(artifact.error().message);
+    if (!all_finite(*artifact)) throw invalid_artifact("a score or weight is not a finite number");
+    return std::move(*artifact);
+}
+
+void store_artifact(const Project& project, const Artifact& artifact) {
+    const auto& name = artifact.participant_name;
+    project.store.transaction([&] {
+        project_store::upsert_participant(project.store, project.id, name, "");
+        project_store::save_participant_furthers(project.store, project.id, name,
+                                                 artifact.furthers);
+        for (const auto& option : artifact.options) {
+            auto option_name = text::trim(option.name);
+            if (option_name.empty()) continue;
+            project_store::save_assessment(project.store, project.id,
+                                           {.participant_name = name,
+                                            .option_name = std::move(option_name),
+                                            .ratings = option.impact_list,
+                                            .ie_score = option.ie,
+                                            .verdict = option.verdict});
+        }
+    });
+}
+
+}  // namespace
+
+ParticipantAssessment collective_participant_assess_endpoint(
+    const SessionGraph& graph, const CollectiveParticipantAssessRequest& req) {
+    graph_store::initialize_manifold_schema_kuzu(graph.driver);
+    const auto [options, situation] = chosen_for(req);
+    const auto participant = std::filesystem::path(graph.session->active_db).stem().string();
+    const auto artifact = needing_tools([&] {
+        return engine::collective::run_local_collective_assessment(options, graph.driver, situation,
+                                                                   participant);
+    });
+    return {engine::collective::encode_collective_artifact(artifact), participant,
+            artifact.options.size()};
+}
+
+ProjectInvite generate_project_invite_endpoint(const ProjectName& path) {
+    const auto project = open_project(path.name);
+    const auto options = project_store::get_project_state(project.store, project.id).options;
+    if (options.size() < 2) {
+        throw HttpError(400, "At least two options must be registered first — use POST "
+                             "/project/{name}/options.");
+    }
+    const auto situation = project_store::get_project_description(project.store, project.id);
+    return {project.key,
+            engine::collective::encode_collective_invite(project.key, options, situation)};
+}
+
+SubmittedArtifact collective_participant_submit_endpoint(
+    const ProjectName& path, const CollectiveArtifactSubmitRequest& req) {
+    const auto project = open_project(path.name);
+    const auto artifact = read_artifact(req.artifact);
+    store_artifact(project, artifact);
+    project.store.checkpoint();
+    return {project.key, artifact.participant_name, artifact.options.size()};
+}
+
+}  // namespace velmora::web::collective

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "project_store/projects.hpp"
+#include "settings/settings.hpp"
+#include "support/console.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+#include "web/collective/handlers.hpp"
+#include "web/core/graphs/drivers.hpp"
+
+namespace velmora::web::collective {
+namespace {
+
+namespace fs = std::filesystem;
+using project_store::ProjectDriver;
+
+std::vector<fs::path> project_files() {
+    std::error_code failed;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(project_store::projects_directory(), failed), end;
+         !failed && it != end; it.increment(failed)) {
+        const auto name = it->path().filename().string();
+        if (it->path().extension() == ".db" && !name.starts_with('.')) files.push_back(it->path());
+    }
+    if (failed) return {};
+    std::ranges::sort(files, {}, [](const fs::path& file) { return file.string(); });
+    return files;
+}
+
+ProjectEntry entry_of(const ProjectDriver& store, const std::string& key,
+                      const project_store::ProjectRecord& record) {
+    if (!record.id || !record.name) throw std::runtime_error("a project record has no id or name");
+    return {key,           *record.id,        *record.name,
+            record.status, record.created_at, project_store::participant_names(store, *record.id)};
+}
+
+/// Those of one file; a file that fails keeps the entries listed before it failed.
+void list_file(const fs::path& file, std::vector<ProjectEntry>& entries) {
+    const auto key = file.stem().string();
+    const auto listed = attempt([&] {
+        const auto store = ProjectDriver::open_existing(file);
+        if (!store) throw std::runtime_error("the file is gone");
+        for (const auto& record : project_store::list_projects(*store)) {
+            entries.push_back(entry_of(*store, key, record));
+        }
+    });
+    if (!listed) console::line("[project/groups] {}: {}", key, listed.error().message);
+}
+
+/// A name from a client, as its text; a number is its digits.
+std::string participant_name(const Json& element) {
+    if (element.is_string()) return text::trim(element.get<std::string>());
+    if (element.is_number()) return json::plain(element);
+    throw HttpError(422, "Each participant must be a name.");
+}
+
+/// Where the individual track keeps a person's graph, which must be a file of the data directory
+/// itself, so that no other project's or archived group's database is taken for one.
+std::string participant_graph(const std::string& name) {
+    require_short_name("Participant name", name);
+    const auto file = (settings::data_directory() / (name + ".db")).string();
+    if (!names_a_graph(file)) {
+        throw HttpError(400,
+                        fmt::format("Participant '{}' does not name a graph of its own.", name));
+    }
+    return file;
+}
+
+std::string creation_key(std::string_view display_name) {
+    auto key = std::string(display_name);
+    std::ranges::replace(key, ' ', '_');
+    std::ranges::replace(key, '/', '_');
+    return safe_project_name(key);
+}
+
+/// Two display names of one key would share the file, and only one of them would be reached.
+void refuse_other_project(const ProjectDriver& store, std::string_view key,
+                          std::string_view display_name) {
+    for (const auto& record : project_store::list_projects(store)) {
+        if (record.name.value_or("") != display_name) {
+            throw HttpError(409,
+                            fmt::format("Another project already uses the file key '{}'.", key));
+        }
+    }
+}
+
+}  // namespace
+
+ProjectListing list_project_groups() {
+    ProjectListing listing;
+    for (const auto& file : project_files()) list_file(file, listing.projects);
+    return listing;
+}
+
+ProjectStateAnswer get_project_state_endpoint(const ProjectName& path) {
+    const auto& name = path.name;
+    // The name is taken as it came, so it must stay one file name in the projects' folder.
+    const bool one_segment = name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (one_segment) require_short_name("Project name", name);
+    const auto store =
+        one_segment
+            ? ProjectDriver::open_existing(project_store::projects_directory() / (name + ".db"))
+            : std::nullopt;
+    if (!store) throw HttpError(404, fmt::format("Project not found: {}", name));
+    auto id = project_store::find_project_id(*store, name);
+    if (!id) id = project_store::first_project_id(*store);
+    if (!id) throw HttpError(404, fmt::format("No project named '{}' in DB", name));
+    ProjectStateAnswer answer;
+    static_cast<project_store::ProjectState&>(answer) =
+        project_store::get_project_state(*store, *id);
+    answer.name = name;
+    return answer;
+}
+
+CreatedProject create_project_endpoint(const CreateProjectRequest& req) {
+    const auto display_name = text::trim(req.name);
+    if (display_name.empty()) throw HttpError(400, "Project name required");
+    const auto key = creation_key(display_name);
+    std::vector<std::string> names;
+    OrderedMap<std::string, std::string> graphs;
+    for (const auto& element : req.participants) {
+        auto name = participant_name(element);
+        if (name.empty()) continue;
+        graphs.set(name, participant_graph(name));
+        names.push_back(std::move(name));
+    }
+    const ProjectDriver store(project_store::project_file(key));
+    const auto project_id = store.transaction([&] {
+        refuse_other_project(store, key, display_name);
+        const auto id = project_store::upsert_project(store, display_name);
+        for (const auto& [name, graph] : graphs) {
+            project_store::upsert_participant(store, id, name, graph);
+        }
+        return id;
+    });
+    store.checkpoint();
+    return {project_id, key, display_name, std::move(names)};
+}
+
+RegisteredOptions register_project_options_endpoint(const ProjectName& path,
+                                                    const RegisterProjectOptionsRequest& req) {
+    const auto project = open_project(path.name);
+    const auto options = read_options(req.options, 2);
+    register_options(project, options);
+    project.store.checkpoint();
+    return {project.key, lists::map(options, &engine::assessment::Option::name)};
+}
+
+}  // namespace velmora::web::collective

@@ -1,0 +1,223 @@
+#include "web/identities/routes.hpp"
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "database/database.hpp"
+#include "graph_store/group_admin.hpp"
+#include "settings/settings.hpp"
+#include "support/text.hpp"
+#include "web/core/access/errors.hpp"
+#include "web/core/access/request.hpp"
+#include "web/core/access/write_guard.hpp"
+#include "web/core/files/archives.hpp"
+#include "web/core/files/graph_entries.hpp"
+#include "web/core/files/personal_files.hpp"
+#include "web/core/files/usage.hpp"
+#include "web/core/graphs/drivers.hpp"
+
+namespace velmora::web::identities {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view NO_SUCH_IDENTITY = "No such personal identity on this device";
+
+/// What a copy takes along. History and the provider key stay with the identity that made them.
+constexpr std::array SIDECAR_SUFFIXES{
+    ONBOARDED_FILE.suffix(),
+    REFLECT_STORE.live.suffix(),
+    THINK_OPENINGS_FILE.suffix(),
+    CONTEXT_FILE.suffix(),
+    std::string_view("_calibration.json"),
+    std::string_view("_precedents.md"),
+    USAGE_FILE.suffix(),
+};
+
+/// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
+std::mutex& identity_files() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+fs::path data_file(std::string_view name, std::string_view suffix) {
+    return settings::data_directory() / (std::string(name) + std::string(suffix));
+}
+
+bool is_identity(std::string_view name) {
+    return fs::exists(data_file(name, ONBOARDED_FILE.suffix())) &&
+           fs::exists(data_file(name, ".db"));
+}
+
+bool has_group_record(std::string_view name) {
+    const auto admin = graph_store::load_group_admin(name).value();
+    return !std::holds_alternative<graph_store::NoGroupRecord>(admin);
+}
+
+// ---- Listing ----
+
+struct PersonalGraphs {
+    std::vector<std::string> graphs;
+};
+VELMORA_RECORD(PersonalGraphs, graphs)
+
+PersonalGraphs list_personal_graphs() {
+    const auto marker = std::string(ONBOARDED_FILE.suffix());
+    std::error_code failed;
+    std::vector<std::string> names;
+    // A failure ends the scan, and what it found so far is the answer.
+    for (fs::directory_iterator entry(settings::data_directory(), failed), end;
+         !failed && entry != end; entry.increment(failed)) {
+        const auto file = entry->path().filename().string();
+        if (file.size() > marker.size() && file.ends_with(marker)) {
+            names.push_back(file.substr(0, file.size() - marker.size()));
+        }
+    }
+    std::ranges::sort(names, [&](const auto& a, const auto& b) { return a + marker < b + marker; });
+    std::erase_if(names, [](const auto& name) {
+        std::error_code unknown;
+        return !fs::exists(data_file(name, ".db"), unknown);
+    });
+    return {names};
+}
+
+// ---- Duplication ----
+
+struct DuplicateGraphRequest {
+    std::string source_name;
+    std::string new_name;
+
+    static constexpr std::array REQUIRED{"source_name", "new_name"};
+};
+VELMORA_RECORD(DuplicateGraphRequest, source_name, new_name)
+
+struct GraphDuplicated {
+    bool ok = true;
+    std::string new_name;
+    /// The copy's database first, then its side files in the order they were copied.
+    std::vector<std::string> copied;
+};
+VELMORA_RECORD(GraphDuplicated, ok, new_name, copied)
+
+std::string with_blanks_replaced(std::string_view name) {
+    auto code_points = text::decode(text::trim(name));
+    std::ranges::replace_if(code_points, text::is_space, U'_');
+    return text::encode(code_points);
+}
+
+void check_new_name(const std::string& source, const std::string& copy) {
+    if (source.empty() || copy.empty()) {
+        throw HttpError(400, "source_name and new_name are required.");
+    }
+    if (source == copy) throw HttpError(400, "New name must differ from source name.");
+    if (source.find('/') != std::string::npos || copy.find('/') != std::string::npos) {
+        throw HttpError(400, "A graph's name cannot hold a path separator.");
+    }
+    require_short_name("source_name", source);
+    require_short_name("new_name", copy);
+    require_printable("new_name", copy);
+    // Demonstration copies are deleted at start, and the samples are copied to any visitor.
+    if (copy.starts_with("demo_")) {
+        throw HttpError(400, "Names that begin with \"demo_\" are kept for the demonstrations.");
+    }
+}
+
+/// With its permission bits and its time. A failure answers 500 with its text, and what was copied
+/// before stays, so that a retry answers 409.
+void copy_side_file(const fs::path& from, const fs::path& to) {
+    std::error_code failed;
+    fs::copy_file(from, to, failed);
+    if (!failed) fs::permissions(to, fs::status(from).permissions(), failed);
+    if (!failed) fs::last_write_time(to, fs::last_write_time(from), failed);
+    if (failed)
+        throw HttpError(500, fmt::format("{}: {}", to.filename().string(), failed.message()));
+}
+
+GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
+    const auto source = text::trim(req.source_name);
+    const auto copy = with_blanks_replaced(req.new_name);
+    check_new_name(source, copy);
+
+    const std::lock_guard held(identity_files());
+    const auto source_db = data_file(source, ".db");
+    if (!fs::exists(source_db)) {
+        throw HttpError(404, fmt::format("Source graph '{}' not found.", source));
+    }
+    const auto copy_db = data_file(copy, ".db");
+    if (fs::exists(copy_db)) {
+        throw HttpError(409, fmt::format("A graph named '{}' already exists.", copy));
+    }
+    // A deleted group's graph must not come back under its old name.
+    if (graph_store::sanitize_group_name(copy) == copy && has_group_record(copy)) {
+        throw HttpError(409, "A group with this name already exists");
+    }
+
+    GraphDuplicated done{.new_name = copy};
+    answering_failure([&] { database::copy_database(source_db, copy_db); });
+    done.copied.push_back(copy_db.filename().string());
+    for (const auto suffix : SIDECAR_SUFFIXES) {
+        const auto side_file = data_file(source, suffix);
+        if (!fs::exists(side_file)) continue;
+        copy_side_file(side_file, data_file(copy, suffix));
+        done.copied.push_back(copy + std::string(suffix));
+    }
+    return done;
+}
+
+// ---- Deletion ----
+
+struct IdentityDeleted {
+    std::string deleted;
+    std::size_t files_removed = 0;
+};
+VELMORA_RECORD(IdentityDeleted, deleted, files_removed)
+
+/// The sanitised name, unless that would lead to another identity than the one named.
+std::string identity_named(std::string_view path_name) {
+    const auto trimmed = text::trim(path_name);
+    const auto name = graph_store::sanitize_group_name(trimmed);
+    if (name.empty()) throw HttpError(400, "Invalid name");
+    require_short_name("name", trimmed);
+    const bool names_another =
+        name != trimmed && trimmed.find('/') == std::string::npos && is_identity(trimmed);
+    if (names_another || !is_identity(name)) throw HttpError(404, NO_SUCH_IDENTITY);
+    return name;
+}
+
+std::size_t remove_side_entries(const std::vector<fs::path>& entries) {
+    std::size_t removed = 0;
+    for (const auto& entry : entries) {
+        std::error_code failed;
+        fs::remove_all(entry, failed);
+        if (!failed) ++removed;
+    }
+    return removed;
+}
+
+struct IdentityPath {
+    std::string name;
+};
+VELMORA_RECORD(IdentityPath, name)
+
+IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
+    const std::lock_guard held(identity_files());
+    const auto identity = identity_named(path.name);
+    assert_not_a_group_graph(identity);
+
+    const auto entries = entries_of_graph(identity);
+    answering_failure([&] { remove_graph(entries.database); });
+    const auto removed = 1 + (entries.has_log ? 1 : 0) + remove_side_entries(entries.side_entries);
+    return {.deleted = identity, .files_removed = removed};
+}
+
+}  // namespace
+
+void add_routes(http::Router& router) {
+    router.post("/graph/duplicate", duplicate_graph);
+    router.get("/personal-graphs", list_personal_graphs);
+    router.remove("/identity/{name}", delete_identity);
+}
+
+}  // namespace velmora::web::identities

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "http/router.hpp"
+
+/// The personal graphs of the people who share this device: listing, copying and deleting them.
+/// They work on files, never open a graph, and need no session: they serve whoever uses the device.
+namespace velmora::web::identities {
+
+void add_routes(http::Router& router);
+
+}  // namespace velmora::web::identities

@@ -1,0 +1,54 @@
+import type { Point } from "../api/health";
+
+const WIDTH = 600;
+const HEIGHT = 180;
+const PAD = 28;
+
+const dateOf = (ts: number) => new Date(ts).toLocaleDateString();
+
+/** The incoherence of each verdict over time; a filled dot is a maxim claimed as one's own. */
+export function IncoherenceChart({ points }: { points: Point[] }) {
+  if (points.length === 0) {
+    return <p class="muted">No verdict has been recorded yet. Test a maxim to start the chart.</p>;
+  }
+  const top = Math.max(1, ...points.map(({ ie }) => ie));
+  const x = (index: number) =>
+    points.length === 1 ? WIDTH / 2 : PAD + (index * (WIDTH - 2 * PAD)) / (points.length - 1);
+  const y = (ie: number) => HEIGHT - PAD - (ie / top) * (HEIGHT - 2 * PAD);
+  const line = points.map(({ ie }, index) => `${x(index)},${y(ie)}`).join(" ");
+  const summary =
+    `${points.length} verdicts from ${dateOf(points[0]!.ts)} to ${dateOf(points.at(-1)!.ts)}; ` +
+    `the latest has an incoherence of ${points.at(-1)!.ie.toFixed(3)}.`;
+  return (
+    <div class="stack">
+      <svg class="chart" viewBox={`0 0 ${WIDTH} ${HEIGHT}`} role="img" aria-label={summary}>
+        <line class="axis" x1={PAD} y1={HEIGHT - PAD} x2={WIDTH - PAD} y2={HEIGHT - PAD} />
+        <text x={0} y={HEIGHT - PAD}>
+          0
+        </text>
+        <text x={0} y={PAD}>
+          {top.toFixed(1)}
+        </text>
+        <polyline class="trend" points={line} />
+        {points.map((point, index) => (
+          <circle class={point.owned ? "owned" : undefined} cx={x(index)} cy={y(point.ie)} r={5}>
+            <title>{`${point.verdict || "No verdict"} · ${point.ie.toFixed(3)} · ${point.maxim}`}</title>
+          </circle>
+        ))}
+      </svg>
+      <details>
+        <summary>Every verdict on the chart</summary>
+        <ol class="points">
+          {points.map((point) => (
+            <li>
+              <span class="muted small">{dateOf(point.ts)}</span>{" "}
+              <strong>{point.verdict || "No verdict"}</strong> {point.ie.toFixed(3)}
+              {point.owned && <span class="muted small"> · your own</span>}
+              {point.maxim && <p class="small">{point.maxim}</p>}
+            </li>
+          ))}
+        </ol>
+      </details>
+    </div>
+  );
+}

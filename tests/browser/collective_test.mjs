@@ -1,0 +1,90 @@
+// A coordinator's collective project, from an empty home to a ratified decision.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { BOUGHS, HOSTILE, person, withVelmora } from "./harness.mjs";
+
+const WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    {
+      on: "AGENTIC OPTION ASSESSMENT",
+      say: {
+        options: [
+          { name: "Option 1", impacts: [{ id: "BOUGH_CARE", severity: "STRENGTHEN" }] },
+          { name: "Option 2", impacts: [{ id: "BOUGH_CARE", severity: "DESTROY" }] },
+        ],
+      },
+    },
+    { on: "practically executable", say: { flag: "clean" } },
+  ],
+};
+
+test("a coordinator sets up a project, assesses it despite gaps, decides and takes in an artifact", () =>
+  withVelmora(WORLD, async ({ page, api, home, inspect }) => {
+    const button = (name) => page.getByRole("button", { name, exact: true });
+    const field = (name) => page.getByLabel(name, { exact: true });
+    const card = (name) => page.getByRole("region", { name, exact: true });
+
+    await page.goto("/collective-login");
+    await page.getByRole("heading", { name: "Collective projects" }).waitFor();
+    await card("Projects").getByText("No project yet.").waitFor();
+    await inspect("collective-empty");
+    await person(api, home, "Ann", BOUGHS.slice(0, 4));
+    await person(api, home, "Bob", BOUGHS);
+
+    await page.getByText("New project").click();
+    await field("Project name").fill("Summer house");
+    await field("Participants").fill("Ann\nBob");
+    await button("Create project").click();
+    await page.getByRole("heading", { name: "Summer_house" }).waitFor();
+    await field("Add options").fill("Stay: Keep the flat\nMove: Take the job");
+    await button("Register options").click();
+    await card("Options").getByText("Take the job").waitFor();
+
+    await field("Situation").fill("The lease ends in June.");
+    await button("Check and assess").click();
+    const asked = page.getByRole("dialog", { name: "Assess with gaps?" });
+    await asked.waitFor();
+    assert.match(await card("Assess on this computer").innerText(), /Ann\s+gaps/);
+    await inspect("collective-gaps");
+    await asked.getByRole("button", { name: "Assess anyway" }).click();
+    const run = card("Assess on this computer");
+    await run.getByText("Rights analysis is the mandatory next step").waitFor();
+    assert.match(await run.locator("thead").last().innerText(), /Ann\s+Bob\s+Mean/);
+
+    const results = card("Results");
+    await results.getByRole("cell", { name: "Bob" }).first().waitFor();
+    const hash = await results.locator("code.hash").last().innerText();
+    assert.match(hash, /^[0-9a-f]{16}$/);
+    const shared = await api("GET", "/project/Summer_house/results");
+    assert.equal(shared.content_hash, hash);
+    await inspect("collective-assessed");
+
+    const decision = card("Decision");
+    await decision.getByLabel("Option", { exact: true }).selectOption("Move");
+    await decision.getByLabel("Why the group chose it").fill(HOSTILE);
+    await decision.getByRole("button", { name: "Ratify", exact: true }).click();
+    await decision.getByText("“Move” is ratified.").waitFor();
+    await results.getByText(HOSTILE).waitFor();
+    assert.equal(await page.title(), "Collective · Velmora");
+    assert.ok(await decision.getByRole("button", { name: "Run Rights Test" }).isVisible());
+
+    await button("Create invite").click();
+    const invite = card("Participants elsewhere").getByLabel("Invite", { exact: true });
+    await invite.waitFor();
+    assert.ok((await invite.inputValue()).length > 100);
+    await inspect("collective-decided");
+
+    // The coordinator's own graph answers the invite, as another installation would.
+    const answering = card("Answer an invite");
+    await answering.getByLabel("Invite", { exact: true }).fill(await invite.inputValue());
+    await answering.getByRole("button", { name: "Assess on my graph" }).click();
+    const sealed = answering.getByLabel("Sealed artifact, for the coordinator");
+    await sealed.waitFor();
+    await field("Sealed artifact").fill(await sealed.inputValue());
+    await button("Submit artifact").click();
+    await page.getByText(/assessment of 2 options is recorded/).waitFor();
+    const participants = (await api("GET", "/project/Summer_house/results")).participants;
+    assert.equal(participants.length, 3);
+  }));

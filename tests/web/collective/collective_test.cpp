@@ -1,0 +1,303 @@
+#include <cmath>
+#include <filesystem>
+#include <future>
+#include <optional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/collective/blobs.hpp"
+#include "http/url.hpp"
+#include "kit/graph/graph.hpp"
+#include "kit/web/service.hpp"
+#include "physics/ends.hpp"
+#include "support/crypto.hpp"
+#include "support/environment.hpp"
+#include "support/files.hpp"
+#include "support/lists.hpp"
+#include "support/text.hpp"
+
+namespace velmora::web {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+constexpr char RATING[] = "AGENTIC OPTION ASSESSMENT";
+
+Json rated(std::string_view name, std::string_view bough, std::string_view severity) {
+    return {{"name", name}, {"impacts", {{{"id", bough}, {"severity", severity}}}}};
+}
+
+/// Ann's home is kind to "Stay" and hard on "Move".
+const Json RATINGS = {
+    {"options",
+     {rated("Stay", "BOUGH_CARE", "STRENGTHEN"), rated("Move", "BOUGH_CARE", "DESTROY")}}};
+
+const Json OPTIONS = {{{"name", " Stay "}, {"desc", "Keep the flat"}},
+                      {{"name", "Move"}, {"description", "Take the job"}}};
+
+std::vector<std::string> column(const Json& entries, std::string_view key) {
+    return lists::map(entries, [&](const Json& entry) { return json::plain(entry.at(key)); });
+}
+
+struct Collective : testing::Test {
+    /// A session on the person's own graph, which lies in the data directory.
+    std::string session_of(std::string_view person) const {
+        const auto file = kit::seeded_graph_file(std::string(person) + ".db");
+        return service->open_session({{"active_db", file.string()}});
+    }
+
+    /// A Leaf of the person's that furthers the Bough.
+    void give_leaf(const std::string& session, std::string_view bough) const {
+        service
+            ->post("/nodes/create", {{"session_id", session},
+                                     {"name", fmt::format("Tending {}", bough)},
+                                     {"description", "Running the food bank every Tuesday morning"},
+                                     {"basal_connections", {bough}}})
+            .ok();
+    }
+
+    kit::HttpReply post(std::string_view path, const Json& body) const {
+        return service->post(path, body);
+    }
+
+    std::string readiness() const {
+        return json::plain(
+            post("/project/Home/readiness-check", {{"options", OPTIONS}}).ok().at("overall"));
+    }
+
+    std::optional<kit::Service> service{std::in_place};
+};
+
+TEST_F(Collective, ACoordinatorSetsUpChecksAssessesAndDecides) {
+    const auto ann = session_of("Ann"), bob = session_of("Bob");
+    const auto created =
+        post("/project/create", {{"name", " Home "}, {"participants", {" Bob ", "", "Ann", "Bob"}}})
+            .ok();
+    EXPECT_EQ(created.at("file_key"), "Home");
+    EXPECT_EQ(created.at("participants"), Json({"Bob", "Ann", "Bob"}));
+    EXPECT_EQ(post("/project/Home/options", {{"options", OPTIONS}}).ok().at("options_registered"),
+              Json({"Stay", "Move"}));
+
+    EXPECT_EQ(readiness(), "blocked");
+    for (const auto bough : physics::BOUGH_IDS) give_leaf(bob, bough);
+    for (const auto bough : physics::BOUGH_IDS.first(4)) give_leaf(ann, bough);
+    EXPECT_EQ(readiness(), "gaps");
+    for (const auto bough : physics::BOUGH_IDS.last(4)) give_leaf(ann, bough);
+    EXPECT_EQ(readiness(), "ready");
+    EXPECT_THAT(service->model.calls(), IsEmpty()) << "the gate spends nothing";
+
+    service->model.on(RATING, json::dump(RATINGS));
+    const auto run = post("/project/" + http::percent_encode(" Home!") + "/assess-all",
+                          {{"options", OPTIONS}, {"session_id", ann}})
+                         .ok();
+    EXPECT_EQ(run.at("participants_run"), Json({"Ann", "Bob"}));
+    EXPECT_EQ(column(run.at("matrix"), "option"), (std::vector<std::string>{"Stay", "Move"}));
+    EXPECT_EQ(run.at("results_url"), "/project/Home/results");
+    EXPECT_EQ(run.at("setup_url"), "/project/Home/setup");
+    const auto& move = run.at("matrix").at(1);
+    EXPECT_EQ(move.at("personal_scores").at("Ann"), move.at("personal_scores").at("Bob"));
+    EXPECT_GT(move.at("mean_comportment").get<double>(), 0.0);
+
+    const auto ratified =
+        post("/project/Home/decision/ratify", {{"option_name", "  sTAY "}, {"rationale", " Kin "}})
+            .ok();
+    EXPECT_EQ(ratified.at("option"), "Stay");
+    EXPECT_EQ(ratified.at("rationale"), "Kin");
+    const auto contested =
+        post("/project/Home/decision/contest", {{"option_name", "MOVE"}, {"contested_by", " "}})
+            .ok();
+    EXPECT_EQ(contested.at("option"), "Move");
+    EXPECT_EQ(contested.at("contested_by"), "unknown");
+    EXPECT_EQ(post("/project/Home/decision/ratify", {{"option_name", "St ay"}}).status, 404);
+
+    const auto results = service->get("/project/Home/results").ok();
+    EXPECT_EQ(column(results.at("assessments"), "person"),
+              (std::vector<std::string>{"Ann", "Ann", "Bob", "Bob"}));
+    EXPECT_THAT(column(results.at("ratified_decisions"), "option_name"), ElementsAre("Stay"));
+    EXPECT_THAT(column(results.at("contestations"), "option_name"), ElementsAre("Move"));
+    EXPECT_EQ(service->get("/project/Home/results").ok().at("content_hash"),
+              results.at("content_hash"));
+    const auto setup_hash = service->get("/project/Home/setup").ok().at("content_hash");
+    EXPECT_EQ(json::plain(setup_hash).size(), 16u);
+
+    service->stop();
+    service.emplace();
+    EXPECT_EQ(service->get("/project/Home/results").ok().at("content_hash"),
+              results.at("content_hash"));
+    EXPECT_EQ(service->get("/project/Home/setup").ok().at("content_hash"), setup_hash);
+    post("/project/Home/options", {{"options", {{{"name", "Wait"}}, {{"name", "Stay"}}}}}).ok();
+    EXPECT_NE(service->get("/project/Home/setup").ok().at("content_hash"), setup_hash);
+}
+
+TEST_F(Collective, NamesReachOneProjectAndOnlyFilesOfTheirOwn) {
+    const auto created = [&](std::string_view name, const Json& participants = Json::array()) {
+        return post("/project/create", {{"name", name}, {"participants", participants}});
+    };
+    EXPECT_EQ(created("Bob's trip").ok().at("file_key"), "Bobs_trip");
+    EXPECT_EQ(post("/project/Bobs_trip/options", {{"options", OPTIONS}}).status, 200);
+    for (const auto* ill_typed :
+         {R"([1, {"name": "A"}])", R"([{"name": "A", "desc": 5}, {"name": "B"}])"}) {
+        EXPECT_EQ(post("/project/Bobs_trip/options", {{"options", Json::parse(ill_typed)}}).status,
+                  422)
+            << ill_typed;
+    }
+    EXPECT_EQ(created("a/b c").ok().at("file_key"), "a_b_c");
+    EXPECT_EQ(created("Plan (A)").ok().at("file_key"), "Plan_A");
+    EXPECT_EQ(created(" Plan (A) ").status, 200) << "the same project again";
+    EXPECT_EQ(json::plain(created("Plan A").detail()),
+              "Another project already uses the file key 'Plan_A'.");
+    EXPECT_EQ(json::plain(created(" ").detail()), "Project name required");
+    EXPECT_EQ(json::plain(created("!!").detail()), "Invalid project name");
+    EXPECT_EQ(created("Seven", {7}).ok().at("participants"), Json({"7"}));
+    EXPECT_EQ(created("Odd", {Json::object()}).status, 422);
+    for (const auto* elsewhere : {"projects/Trip", "../Ann", "_deleted_groups/team"}) {
+        EXPECT_EQ(created("Sneak", {"Ann", elsewhere}).status, 400) << elsewhere;
+    }
+    EXPECT_FALSE(fs::exists(environment::home() / ".zeq-kg/projects/Sneak.db"));
+
+    const auto ann = kit::seeded_graph_file("Ann.db");
+    const auto before = fs::last_write_time(ann);
+    const auto climbing = http::percent_encode("a/../../Ann");
+    EXPECT_EQ(json::plain(service->get("/project/" + climbing).detail()),
+              "Project not found: a/../../Ann");
+    for (const auto* route : {"/options", "/readiness-check"}) {
+        EXPECT_EQ(post("/project/" + climbing + route, {{"options", OPTIONS}}).status, 404);
+    }
+    EXPECT_EQ(fs::last_write_time(ann), before);
+    EXPECT_EQ(service->get("/project/Plan_A").ok().at("name"), "Plan_A");
+}
+
+TEST_F(Collective, TheListingNamesEachFileAndSkipsADamagedOne) {
+    post("/project/create", {{"name", "b"}, {"participants", {"Ann"}}}).ok();
+    post("/project/create", {{"name", "a.x"}, {"participants", Json::array()}}).ok();
+    const auto folder = environment::home() / ".zeq-kg/projects";
+    kit::write_file(folder / "broken.db", "not a database");
+    kit::write_file(folder / ".hidden.db", "not a database");
+    const auto projects = service->get("/project/groups").ok().at("projects");
+    EXPECT_EQ(column(projects, "file_key"), (std::vector<std::string>{"ax", "b"}));
+    EXPECT_EQ(projects.at(1).at("participants"), Json({"Ann"}));
+    EXPECT_EQ(projects.at(1).at("status"), "ACTIVE");
+    service->stop();
+    EXPECT_EQ(text::count(service->process.output(), "[project/groups] "), 1);
+    EXPECT_THAT(service->process.output(), HasSubstr("[project/groups] broken: "));
+}
+
+TEST_F(Collective, WithoutAPayerNothingIsSpentAndTheOptionsStay) {
+    service.emplace("");
+    const auto ann = session_of("Ann");
+    post("/project/create", {{"name", "Home"}, {"participants", {"Ann"}}}).ok();
+    const auto run = post("/project/Home/assess-all", {{"options", OPTIONS}, {"session_id", ann}});
+    EXPECT_EQ(run.status, 400);
+    EXPECT_THAT(json::plain(run.detail()), testing::Not(IsEmpty()));
+    const auto local =
+        post("/collective/participant-assess", {{"session_id", ann}, {"options", OPTIONS}});
+    EXPECT_EQ(local.status, 400);
+    EXPECT_EQ(local.detail(), run.detail());
+    EXPECT_THAT(service->model.calls(), IsEmpty());
+    EXPECT_EQ(column(service->get("/project/Home").ok().at("options"), "name"),
+              (std::vector<std::string>{"Stay", "Move"}));
+}
+
+TEST_F(Collective, PagesReadAProjectWhileItIsAssessed) {
+    const auto ann = session_of("Ann");
+    post("/project/create", {{"name", "Home"}, {"participants", {"Ann"}}}).ok();
+    service->model.on(RATING, json::dump(RATINGS));
+    service->model.hold(RATING);
+    auto run = std::async(std::launch::async, [&] {
+        return post("/project/Home/assess-all", {{"options", OPTIONS}, {"session_id", ann}});
+    });
+    service->model.wait_for_calls(RATING);
+    for (const auto* page : {"/project/Home", "/project/Home/results", "/project/groups"}) {
+        EXPECT_EQ(service->get(page).status, 200) << page;
+    }
+    post("/project/Home/decision/ratify", {{"option_name", "Stay"}}).ok();
+    service->model.release();
+    EXPECT_EQ(run.get().ok().at("participants_run"), Json({"Ann"}));
+}
+
+/// A sealed artifact of any payload, as another installation could write it.
+std::string sealed(const Json& payload) {
+    const auto checksum =
+        crypto::sha256_hex(json::dump(payload, {.compact = true, .sort_keys = true})).substr(0, 16);
+    return crypto::base64url_encode(
+        json::dump({{"checksum", checksum}, {"data", payload}}, {.sort_keys = true}));
+}
+
+Json artifact_of(Json options) {
+    return {{"participant_name", "Cleo"}, {"options", std::move(options)}};
+}
+
+TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
+    post("/project/create", {{"name", "Trip"}, {"participants", Json::array()}}).ok();
+    EXPECT_EQ(service->get("/project/Trip/invite").status, 400);
+    post("/project/Trip/options", {{"options", OPTIONS}}).ok();
+    const auto invite = service->get("/project/Trip/invite").ok().at("invite");
+
+    const auto elsewhere = environment::home() / "elsewhere";
+    std::optional<kit::Service> theirs;
+    {
+        const kit::ScopedVariable home("HOME", elsewhere.string());
+        theirs.emplace();
+    }
+    theirs->model.on(RATING, json::dump(RATINGS));
+    const auto cleo = kit::seeded_graph_file(elsewhere / ".zeq-kg" / "Cleo.db");
+    const auto session = theirs->open_session({{"active_db", cleo.string()}});
+    EXPECT_EQ(
+        theirs->post("/collective/participant-assess", {{"session_id", "nobody"}, {"invite", "x"}})
+            .status,
+        404);
+    EXPECT_THAT(json::plain(theirs
+                                ->post("/collective/participant-assess",
+                                       {{"session_id", session}, {"invite", "x"}})
+                                .detail()),
+                StartsWith("Invalid invite: malformed invite: "));
+    const auto assessed =
+        theirs
+            ->post(
+                "/collective/participant-assess",
+                {{"session_id", session}, {"invite", invite}, {"options", {{{"name", "Other"}}}}})
+            .ok();
+    EXPECT_EQ(assessed.at("participant_name"), "Cleo");
+    EXPECT_EQ(assessed.at("options_assessed"), 2);
+    EXPECT_THAT(theirs->model.calls(RATING).at(0).prompt, HasSubstr("Take the job"));
+    theirs->stop();
+
+    const auto artifact = json::plain(assessed.at("artifact"));
+    const auto results_before = service->get("/project/Trip/results").ok();
+    const auto edited = *crypto::base64url_decode(artifact);
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {crypto::base64url_encode(text::replace(edited, "\"Cleo\"", "\"Clea\"")),
+         "checksum mismatch"},
+        {artifact.substr(0, artifact.size() / 2), "malformed artifact: "},
+        {sealed(artifact_of({{{"name", "Stay"}, {"ie", "high"}}})), "Invalid artifact: "},
+        {sealed(artifact_of({{{"name", "Stay"}, {"verdict", "FINE"}}})), "Invalid artifact: "},
+        {sealed(artifact_of({"Stay"})), "Invalid artifact: "},
+        {sealed(artifact_of({{{"name", 7}}})), "Invalid artifact: "},
+        {sealed({{"participant_name", "Cleo"}, {"options", {}}, {"furthers", {{"a", 1}}}}),
+         "Invalid artifact: "},
+        {sealed(artifact_of({{{"name", "Stay"}, {"ie", std::nan("")}}})), "Invalid artifact: "},
+        {sealed(artifact_of({{{"name", "Stay"}, {"ie", HUGE_VAL}}})), "Invalid artifact: "},
+    };
+    for (const auto& [blob, expected] : refused) {
+        const auto reply = post("/project/Trip/participant/submit", {{"artifact", blob}});
+        EXPECT_EQ(reply.status, 400) << expected;
+        EXPECT_THAT(json::plain(reply.detail()), HasSubstr(expected));
+    }
+    EXPECT_EQ(service->get("/project/Trip/results").ok(), results_before);
+
+    const auto submitted = post("/project/Trip/participant/submit", {{"artifact", artifact}}).ok();
+    EXPECT_EQ(submitted.at("participant"), "Cleo");
+    EXPECT_EQ(submitted.at("options_recorded"), 2);
+    const auto results = service->get("/project/Trip/results").ok();
+    EXPECT_THAT(column(results.at("participants"), "name"), ElementsAre("Cleo"));
+    EXPECT_EQ(column(results.at("assessments"), "option"),
+              (std::vector<std::string>{"Stay", "Move"}));
+}
+
+}  // namespace
+}  // namespace velmora::web
