@@ -87,4 +87,21 @@ Result<bool> med_save(const KuzuDriver& driver, std::string_view session_id,
     });
 }
 
+Result<ImportOutcome> med_import(const KuzuDriver& driver, const MediationSession& session,
+                                 const std::vector<std::string>& columns) {
+    return attempt_tagged(SAVE_ERROR, [&] {
+        const auto lock = driver.lock();
+        const auto stored = read_session(driver, session.id);
+        if (stored && (stored->stakeholder_a != session.stakeholder_a ||
+                       stored->stakeholder_b != session.stakeholder_b)) {
+            return ImportOutcome::AnotherSession;
+        }
+        const auto all = columns_of(session);
+        Properties named;
+        for (const auto& column : columns) named.set(column, all.at(column));
+        graph_store::upsert_node(driver, TABLE, session.id, named);
+        return ImportOutcome::Written;
+    });
+}
+
 }  // namespace velmora::vantage

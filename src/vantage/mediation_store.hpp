@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graph_store/driver.hpp"
 #include "support/result.hpp"
@@ -26,5 +27,18 @@ Result<std::optional<MediationSession>> med_load(const graph_store::KuzuDriver& 
 /// A change of the text to be ratified withdraws every ratification.
 Result<bool> med_save(const graph_store::KuzuDriver& driver, std::string_view session_id,
                       const std::function<void(MediationSession&)>& change);
+
+enum class ImportOutcome {
+    Written,
+    /// The graph holds a session of other parties under the same id, and it was left alone.
+    AnotherSession,
+};
+
+/// Writes a session that another installation made under its own id, creating it when it is new.
+/// Only the `columns` named are written; on a new node the rest stay null. A copy of the same
+/// session is replaced whatever its age.
+Result<ImportOutcome> med_import(const graph_store::KuzuDriver& driver,
+                                 const MediationSession& session,
+                                 const std::vector<std::string>& columns);
 
 }  // namespace velmora::vantage

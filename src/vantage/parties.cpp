@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "database/database.hpp"
 #include "project_store/participant_graph.hpp"
 #include "project_store/project_driver.hpp"
 #include "settings/settings.hpp"
@@ -32,10 +33,7 @@ std::vector<Path> project_files() {
 }
 
 bool is_personal_graph(const Path& file) {
-    const auto& configured = settings::current();
-    const std::array<Path, 4> others{configured.kuzu_db_org, configured.kuzu_db_test, "test.db",
-                                     "individual.db"};
-    return !lists::contains(others, file.filename(), &Path::filename);
+    return !is_system_graph(file);
 }
 
 bool is_present(const Path& file) {
@@ -116,6 +114,17 @@ bool contributes_to(const KuzuDriver& org_driver, std::string_view tag) {
 }
 
 }  // namespace
+
+bool is_system_graph(const Path& file) {
+    const auto& configured = settings::current();
+    const std::array<Path, 2> configured_graphs{files::expand_home(configured.kuzu_db_org),
+                                                files::expand_home(configured.kuzu_db_test)};
+    const std::array<Path, 4> names{configured_graphs[0], configured_graphs[1], "test.db",
+                                    "individual.db"};
+    if (lists::contains(names, file.filename(), &Path::filename)) return true;
+    return lists::contains(configured_graphs, database::canonical_path(file),
+                           [](const Path& graph) { return database::canonical_path(graph); });
+}
 
 std::vector<std::string> get_contributor_tags(const KuzuDriver& org_driver) {
     const std::array sources{

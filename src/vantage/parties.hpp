@@ -41,6 +41,9 @@ struct PartyGraph {
     std::optional<std::string> furthers_json;
 };
 
+/// The organisation's graph, the test graph, and the names that no party's graph may take.
+bool is_system_graph(const std::filesystem::path& file);
+
 PartyGraph resolve_party_graph(const graph_store::KuzuDriver& org_driver, std::string_view tag);
 
 }  // namespace velmora::vantage

@@ -15,7 +15,9 @@
 #include "web/graph_health/routes.hpp"
 #include "web/groups/routes.hpp"
 #include "web/identities/routes.hpp"
+#include "web/mediation/routes.hpp"
 #include "web/opening/routes.hpp"
+#include "web/org_law/routes.hpp"
 #include "web/pages/routes.hpp"
 #include "web/views/routes.hpp"
 
@@ -36,6 +38,8 @@ http::Router route_table() {
     groups::add_routes(router);
     collective::add_routes(router);
     decide::add_routes(router);
+    mediation::add_routes(router);
+    org_law::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});

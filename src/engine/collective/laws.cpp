@@ -162,6 +162,10 @@ std::string create_ratified_law(const KuzuDriver& driver, const NewLaw& law) {
     return id;
 }
 
+bool law_exists(const KuzuDriver& driver, std::string_view law_id) {
+    return graph_store::node_exists(driver, {"RatifiedLaw", law_id});
+}
+
 Result<std::vector<CascadeEntry>> run_law_cascade(const KuzuDriver& driver,
                                                   std::string_view law_id) {
     const auto law_text = driver.query_one<std::string>(

@@ -24,6 +24,8 @@ struct NewLaw {
 /// The new law's id. The same text ratified twice makes two laws.
 std::string create_ratified_law(const graph_store::KuzuDriver& driver, const NewLaw& law);
 
+bool law_exists(const graph_store::KuzuDriver& driver, std::string_view law_id);
+
 /// A Project that the law probably constrains.
 struct CascadeEntry {
     std::string node_id;

@@ -2,7 +2,6 @@
 
 #include "engine/collective/project_rights.hpp"
 #include "graph_store/manifold.hpp"
-#include "inference/context.hpp"
 #include "project_store/decisions.hpp"
 #include "project_store/projects.hpp"
 #include "support/console.hpp"
@@ -102,8 +101,7 @@ ProjectAssignmentPlan assignment_plan_endpoint(const SessionPayer&, const Projec
     const auto planned = open_graphs(chosen_participants(project, req.participant_names));
     // Without a payer every cell would be refused, and the plan would read as if nothing stood in
     // the way.
-    const auto allowed = inference::authorize_inference();
-    if (!allowed) throw HttpError(400, allowed.error().message);
+    require_payer();
     auto computed = engine::assessment::compute_assignment_plan(options, planned.found);
     for (const auto& participant : planned.found) participant.driver.close();
     ProjectAssignmentPlan answer;

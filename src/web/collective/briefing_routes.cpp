@@ -4,6 +4,7 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/collective/deliberation.hpp"
+#include "web/core/access/errors.hpp"
 
 namespace velmora::web::collective {
 namespace {
@@ -43,6 +44,7 @@ StoredBrief project_briefing_finalize_endpoint(const SessionPayer&, const Projec
                                                const ProjectBriefingFinalizeRequest& req) {
     const auto project = open_project(path.name);
     const auto stored = project_store::get_project_description(project.store, project.id);
+    require_payer();
     auto brief = http::unwrap(
         engine::groups::finalize_project_brief(req.dialogue, participant_names(project), stored));
     project_store::set_project_description(project.store, project.id, brief);

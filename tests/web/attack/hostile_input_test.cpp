@@ -121,7 +121,22 @@ protected:
     std::vector<Call> calls_in(const std::string& session) const {
         auto known = known_values();
         known["session_id"] = session;
-        return plausible_calls(description, known);
+        auto calls = plausible_calls(description, known);
+        // A mediation's routes name a mediation, not a web session.
+        for (auto& call : calls) {
+            if (call.path.starts_with("/mediate/session/{")) {
+                call.values["path"]["session_id"] = live_mediation;
+            } else if (call.path.starts_with("/mediate/async/session/{")) {
+                call.values["path"]["session_id"] = async_mediation;
+            }
+        }
+        return calls;
+    }
+
+    std::string mediation(std::string_view create) const {
+        const Json parties = {
+            {"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}};
+        return service.post(create, parties).ok().at("session_id").get<std::string>();
     }
 
     void expect_sound(const kit::HttpReply& reply, std::string_view what,
@@ -155,6 +170,8 @@ protected:
     kit::Service service;
     const Json description = service.get("/openapi.json").ok();
     const Texts values = hostile_values();
+    const std::string live_mediation = mediation("/mediate/session/create");
+    const std::string async_mediation = mediation("/mediate/async/session/create");
 
 private:
     int graphs_ = 0;

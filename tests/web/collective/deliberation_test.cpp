@@ -78,7 +78,7 @@ struct Deliberation : testing::Test {
 TEST_F(Deliberation, TheBriefingContinuesFromTheStoredBriefAndFinalizeReplacesIt) {
     propose("Shared meals", "BOUGH_CARE");
     service.model.on(CONSOLIDATION, " THE DECISION: whether to stay. ");
-    EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "We talked."}}).status, 500)
+    EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "We talked."}}).status, 400)
         << "without a payer";
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), "");
     const auto brief = post("/project/Home/briefing/finalize",
@@ -86,7 +86,7 @@ TEST_F(Deliberation, TheBriefingContinuesFromTheStoredBriefAndFinalizeReplacesIt
                            .ok();
     EXPECT_EQ(brief.at("brief"), "THE DECISION: whether to stay.");
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), brief.at("brief"));
-    EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "More."}}).status, 500);
+    EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "More."}}).status, 400);
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), brief.at("brief"));
     post("/project/Home/options", {{"options", {{{"name", "Stay"}}, {{"name", "Move"}}}}}).ok();
     const auto invite = service.get("/project/Home/invite").ok().at("invite");

@@ -7,6 +7,7 @@
 #include "database/error.hpp"
 #include "engine/foundation/llm.hpp"
 #include "http/message.hpp"
+#include "inference/context.hpp"
 
 /// How a handler answers a failure. An `HttpError` ends the request as it says; an engine's failure
 /// value becomes an answer through `http::unwrap`; a graph that cannot be read or written through
@@ -33,6 +34,14 @@ auto needing_tools(Work&& work) {
         return work();
     } catch (const engine::AgenticToolsUnavailable& refusal) {
         throw http::HttpError(400, refusal.what());
+    }
+}
+
+/// Answers 400 with the gateway's refusal when nobody pays for this request's model calls, before
+/// a route that cannot answer without them spends anything or reads a refusal as a result.
+inline void require_payer() {
+    if (const auto allowed = inference::authorize_inference(); !allowed) {
+        throw http::HttpError(400, allowed.error().message);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "sessions/manager.hpp"
 #include "web/core/access/errors.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/core/payer/payer.hpp"
 
 namespace velmora::web {
@@ -69,6 +70,8 @@ SessionPayer SessionPayer::supply(std::string_view session_id) {
 }
 
 ContributorPayer ContributorPayer::supply(std::string_view contributor_tag) {
+    // The key is filed under the tag.
+    require_short_name("contributor_tag", contributor_tag);
     authorize_by_contributor(contributor_tag);
     return {};
 }

@@ -145,7 +145,7 @@ struct SessionPayer {
 };
 
 /// The payer by contributor tag: the key saved for the tag, else the deployment when it offers to,
-/// else none.
+/// else none. A tag too long to name a key file answers 400.
 struct ContributorPayer {
     static constexpr std::string_view KEY = "contributor_tag";
     static ContributorPayer supply(std::string_view contributor_tag);

@@ -5976,6 +5976,1780 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/mediate/party-brief": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            /** @default  */
+            contributor_tag?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["PartyBrief"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/contributors": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Contributors"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            stakeholder_a: string;
+            stakeholder_b: string;
+            /** @default  */
+            case_summary?: string;
+            /** @default 2000 */
+            token_limit?: number;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Created_"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["WebSessionState"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/pending/{contributor_tag}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          contributor_tag: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Invitations"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/join": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ActionResult"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/decline": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ActionResult"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/abandon": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ActionResult"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/intake": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            /** @default 2000 */
+            token_limit?: number;
+            /** @default  */
+            contributor_tag?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["IntakeTexts"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            message: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["MediationTurn"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/objection": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            objection: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ObjectionResult"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/phase-confirm": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["PhaseConfirmation"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/set-maxim": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            maxim: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["MaximAnswer"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/session/{session_id}/ratify": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RatifyAnswer"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            stakeholder_a: string;
+            stakeholder_b: string;
+            contributor_tag: string;
+            /** @default  */
+            case_summary?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Created_"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          contributor_tag: string;
+        };
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["WebSessionState"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/intake": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            /** @default 2000 */
+            token_limit?: number;
+            /** @default  */
+            contributor_tag?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["IntakeTexts"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/turn": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            message: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["MediationTurn"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/objection": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            objection: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ObjectionResult"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/phase-confirm": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["PhaseConfirmation"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/set-maxim": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            maxim: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["MaximAnswer"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/ratify": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["RatifyAnswer"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/{session_id}/checkpoint/export": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Checkpoint"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/mediate/async/session/checkpoint/import": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            contributor_tag: string;
+            checkpoint: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["WebSessionState"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/ratified-law/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            law_text: string;
+            proposer_id: string;
+            /** @default  */
+            context_id?: string;
+            /** @default  */
+            manifold_point_id?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["LawRatified"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/cascade/run": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            law_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CascadeRun"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/cascade/decide": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            node_id: string;
+            decision: string;
+            /** @default  */
+            transform_name?: string;
+            /** @default  */
+            transform_desc?: string;
+            /** @default [] */
+            transform_boughs?: string[];
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CascadeDecided"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/cascade/complete": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CascadeCompleted"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/cascade/status/{session_id}": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          session_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CascadeStatus"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/context/create": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            problem_statement: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ContextCreated"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/context/link-option": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            context_id: string;
+            manifold_point_id: string;
+            verdict: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["Ok"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/context/{context_id}/permitted": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path: {
+          context_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["PermittedOptions"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/context/close": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            context_id: string;
+            chosen_option_text: string;
+            /** @default  */
+            rationale?: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ContextClosed"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/context/{context_id}/state": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path: {
+          context_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["ContextState"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/context/{context_id}/cutoff": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path: {
+          context_id: string;
+        };
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            cutoff_at_ms: number;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["CutoffSet"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/org/gate-state": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query: {
+          session_id: string;
+        };
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["GateState"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -8020,6 +9794,407 @@ export interface components {
       options: unknown[];
       /** @default 0 */
       count: number;
+    };
+    PartyBriefRequest: {
+      session_id: string;
+      /** @default  */
+      contributor_tag: string;
+    };
+    PartyBrief: {
+      /** @default  */
+      contributor_tag: string;
+      /** @default  */
+      brief: string;
+    };
+    Contributors: {
+      /** @default [] */
+      contributors: string[];
+    };
+    MediateCreateRequest: {
+      stakeholder_a: string;
+      stakeholder_b: string;
+      /** @default  */
+      case_summary: string;
+      /** @default 2000 */
+      token_limit: number;
+    };
+    Created_: {
+      /** @default  */
+      session_id: string;
+      /** @default  */
+      phase: string;
+    };
+    WebSessionState: {
+      /** @default  */
+      id: string;
+      phase?: string | null;
+      /** @default  */
+      phase_objective: string;
+      stakeholder_a?: string | null;
+      stakeholder_b?: string | null;
+      /** @default [] */
+      participants: string[];
+      /** @default {} */
+      phase_confirmations: {
+        [key: string]: boolean;
+      };
+      /** @default {} */
+      ratifications: {
+        [key: string]: boolean;
+      };
+      intake_report?: string | null;
+      /** @default [] */
+      intake_objections: components["schemas"]["Objection"][];
+      party_brief_a?: string | null;
+      party_brief_b?: string | null;
+      case_summary?: string | null;
+      /** @default [] */
+      dialogue_history: components["schemas"]["HistoryEntry"][];
+      reframe?: string | null;
+      /** @default  */
+      agreed_maxim: string;
+      ci_verdict?: string | null;
+      ci_ie_score?: number | null;
+      rights_iis_found?: boolean | null;
+      /** @default [] */
+      rights_affected_agents: string[];
+      argument_audit?: string | null;
+      /** @default {} */
+      ks_fractions: {
+        [key: string]: number;
+      };
+      /** @default [] */
+      rights_unverified_parties: string[];
+      created_at?: number | null;
+      updated_at?: number | null;
+    };
+    Objection: {
+      /** @default  */
+      contributor: string;
+      /** @default  */
+      objection: string;
+      /** @default 0 */
+      timestamp: number;
+    };
+    HistoryEntry: {
+      /**
+       * @default system
+       * @enum {string}
+       */
+      role: "system" | "party" | "gemini" | "objection";
+      contributor?: string | null;
+      /** @default  */
+      content: string;
+      phase?: string | null;
+      /** @default 0 */
+      timestamp: number;
+    };
+    Invitations: {
+      /** @default [] */
+      invitations: components["schemas"]["PendingInvitation"][];
+    };
+    PendingInvitation: {
+      /** @default  */
+      id: string;
+      initiator?: string | null;
+      created_at?: number | null;
+    };
+    MediateJoinRequest: {
+      contributor_tag: string;
+    };
+    ActionResult: {
+      /** @default false */
+      ok: boolean;
+      /** @default  */
+      error: string;
+    };
+    MediateAbandonRequest: {
+      contributor_tag: string;
+    };
+    MediateIntakeRequest: {
+      /** @default 2000 */
+      token_limit: number;
+      /** @default  */
+      contributor_tag: string;
+    };
+    IntakeTexts: {
+      /** @default  */
+      party_brief_a: string;
+      /** @default  */
+      party_brief_b: string;
+      /** @default  */
+      intake_report: string;
+    };
+    MediateTurnRequest: {
+      contributor_tag: string;
+      message: string;
+    };
+    MediationTurn: {
+      /** @default  */
+      response: string;
+      /** @default  */
+      phase: string;
+      /** @default  */
+      phase_objective: string;
+      /** @default false */
+      suggest_advance: boolean;
+      /** @default false */
+      reframe_ready: boolean;
+      /** @default  */
+      candidate_maxim: string;
+    };
+    MediateObjectionRequest: {
+      contributor_tag: string;
+      objection: string;
+    };
+    ObjectionResult: {
+      /** @default false */
+      ok: boolean;
+      /** @default  */
+      acknowledgment: string;
+    };
+    MediatePhaseConfirmRequest: {
+      contributor_tag: string;
+    };
+    PhaseConfirmation: {
+      /** @default false */
+      ok: boolean;
+      /** @default false */
+      advanced: boolean;
+      /** @default  */
+      new_phase: string;
+      waiting_for?: string[];
+    };
+    MediateSetMaximRequest: {
+      maxim: string;
+    };
+    MaximAnswer: {
+      /** @default false */
+      ok: boolean;
+      /** @default  */
+      agreed_maxim: string;
+    };
+    MediateRatifyRequest: {
+      contributor_tag: string;
+    };
+    RatifyAnswer: {
+      /** @default false */
+      ok: boolean;
+      /** @default false */
+      all_ratified: boolean;
+      /** @default  */
+      agreed_maxim: string;
+      ratifications?: {
+        [key: string]: boolean;
+      };
+      participants?: string[];
+      ci_verdict?: string;
+      ci_ie_score?: number;
+      rights_iis_found?: boolean;
+      rights_affected_agents?: string[];
+      argument_audit?: string;
+      ks_fractions?: {
+        [key: string]: number;
+      };
+      rights_unverified_parties?: string[];
+    };
+    MediateAsyncCreateRequest: {
+      stakeholder_a: string;
+      stakeholder_b: string;
+      contributor_tag: string;
+      /** @default  */
+      case_summary: string;
+    };
+    MediateAsyncIntakeRequest: {
+      /** @default 2000 */
+      token_limit: number;
+      /** @default  */
+      contributor_tag: string;
+    };
+    MediateAsyncTurnRequest: {
+      contributor_tag: string;
+      message: string;
+    };
+    MediateAsyncObjectionRequest: {
+      contributor_tag: string;
+      objection: string;
+    };
+    MediateAsyncPhaseConfirmRequest: {
+      contributor_tag: string;
+    };
+    MediateAsyncSetMaximRequest: {
+      contributor_tag: string;
+      maxim: string;
+    };
+    MediateAsyncRatifyRequest: {
+      contributor_tag: string;
+    };
+    MediateCheckpointExportRequest: {
+      contributor_tag: string;
+    };
+    Checkpoint: {
+      /** @default  */
+      checkpoint: string;
+    };
+    MediateCheckpointImportRequest: {
+      contributor_tag: string;
+      checkpoint: string;
+    };
+    RatifyLawRequest: {
+      session_id: string;
+      law_text: string;
+      proposer_id: string;
+      /** @default  */
+      context_id: string;
+      /** @default  */
+      manifold_point_id: string;
+    };
+    LawRatified: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      law_id: string;
+    };
+    CascadeRunRequest: {
+      session_id: string;
+      law_id: string;
+    };
+    CascadeRun: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      law_id: string;
+      /** @default [] */
+      flagged: components["schemas"]["CascadeEntry"][];
+      /** @default 0 */
+      count: number;
+    };
+    CascadeEntry: {
+      /** @default  */
+      node_id: string;
+      /** @default Project */
+      node_type: string;
+      /** @default  */
+      name: string;
+      /** @default  */
+      contributor: string;
+      /** @default  */
+      reason: string;
+    };
+    CascadeDecisionRequest: {
+      session_id: string;
+      node_id: string;
+      decision: string;
+      /** @default  */
+      transform_name: string;
+      /** @default  */
+      transform_desc: string;
+      /** @default [] */
+      transform_boughs: string[];
+    };
+    CascadeDecided: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      node_id: string;
+      /** @default  */
+      decision: string;
+      new_node_id?: string | null;
+    };
+    CascadeCompleted: {
+      /** @default true */
+      ok: boolean;
+      /** @default {} */
+      decisions: {
+        [key: string]: string;
+      };
+    };
+    CascadeStatus: {
+      /** @default false */
+      cascade_pending: boolean;
+      /** @default  */
+      cascade_law_id: string;
+      /** @default 0 */
+      queue_count: number;
+      /** @default [] */
+      cascade_queue: components["schemas"]["CascadeEntry"][];
+      /** @default {} */
+      cascade_decisions: {
+        [key: string]: string;
+      };
+    };
+    CreateContextRequest: {
+      session_id: string;
+      problem_statement: string;
+    };
+    ContextCreated: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      context_id: string;
+    };
+    LinkOptionRequest: {
+      session_id: string;
+      context_id: string;
+      manifold_point_id: string;
+      verdict: string;
+    };
+    PermittedOptions: {
+      /** @default  */
+      context_id: string;
+      /** @default [] */
+      permitted_options: components["schemas"]["PermittedOption"][];
+    };
+    PermittedOption: {
+      /** @default  */
+      manifold_point_id: string;
+      /** @default  */
+      maxim: string;
+      /** @default  */
+      verdict: string;
+      /** @default 0 */
+      created_at: number;
+    };
+    CloseContextRequest: {
+      session_id: string;
+      context_id: string;
+      chosen_option_text: string;
+      /** @default  */
+      rationale: string;
+    };
+    ContextClosed: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      decision_id: string;
+    };
+    ContextState: {
+      context_id?: string;
+      /** @enum {string} */
+      state?: "open" | "partially_cleared" | "closed";
+      problem_statement?: string;
+      permitted_count?: number;
+      vetoed_count?: number;
+      decision_id?: string | null;
+      error?: string;
+    };
+    SetCutoffRequest: {
+      session_id: string;
+      cutoff_at_ms: number;
+    };
+    CutoffSet: {
+      /** @default true */
+      ok: boolean;
+      /** @default  */
+      context_id: string;
+      /** @default 0 */
+      cutoff_at_ms: number;
+    };
+    GateState: {
+      /** @default false */
+      locked: boolean;
+      context_id?: string;
+      cutoff_at?: number;
     };
   };
   responses: never;

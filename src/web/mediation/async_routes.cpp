@@ -1,0 +1,246 @@
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/collective/blobs.hpp"
+#include "support/lists.hpp"
+#include "vantage/mediation_store.hpp"
+#include "web/core/access/request.hpp"
+#include "web/core/access/sessions.hpp"
+#include "web/mediation/acts.hpp"
+#include "web/mediation/party_database.hpp"
+#include "web/mediation/route_groups.hpp"
+
+namespace velmora::web::mediation {
+namespace {
+
+constexpr std::string_view NO_LOCAL_COPY =
+    "No local copy of this session — import a checkpoint first.";
+
+/// The party's own graph, when it has one.
+std::optional<KuzuDriver> own_copy(std::string_view tag) {
+    return party_driver(tag, Opening::Existing);
+}
+
+struct MediateAsyncCreateRequest {
+    std::string stakeholder_a;
+    std::string stakeholder_b;
+    std::string contributor_tag;
+    std::string case_summary;
+
+    static constexpr std::array REQUIRED{"stakeholder_a", "stakeholder_b", "contributor_tag"};
+};
+VELMORA_RECORD(MediateAsyncCreateRequest, stakeholder_a, stakeholder_b, contributor_tag,
+               case_summary)
+
+Created mediate_async_create(const MediateAsyncCreateRequest& req, const ContributorPayer&) {
+    if (req.contributor_tag != req.stakeholder_a) {
+        throw HttpError(400, "Async sessions must be created by stakeholder_a.");
+    }
+    const auto driver = party_driver(req.contributor_tag, Opening::MayCreate);
+    return create_session(*driver, req.stakeholder_a, req.stakeholder_b, req.case_summary,
+                          Transport::Async);
+}
+
+struct PartyQuery {
+    std::string contributor_tag;
+
+    static constexpr std::array REQUIRED{"contributor_tag"};
+};
+VELMORA_RECORD(PartyQuery, contributor_tag)
+
+vantage::WebSessionState mediate_async_get_session(const SessionPath& path,
+                                                   const http::Query<PartyQuery>& query) {
+    const auto driver = own_copy(query.contributor_tag);
+    if (!driver) throw HttpError(404, std::string(NO_LOCAL_COPY));
+    return session_state(*driver, path.session_id, NO_LOCAL_COPY);
+}
+
+struct MediateAsyncIntakeRequest {
+    std::int64_t token_limit = 2000;
+    std::string contributor_tag;
+};
+VELMORA_RECORD(MediateAsyncIntakeRequest, token_limit, contributor_tag)
+
+IntakeTexts mediate_async_intake(const SessionPath& path, const MediateAsyncIntakeRequest& req,
+                                 const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    if (!driver) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
+    return run_intake(*driver, path.session_id, req.token_limit, OrgBrief::NotHere);
+}
+
+struct MediateAsyncTurnRequest {
+    std::string contributor_tag;
+    std::string message;
+
+    static constexpr std::array REQUIRED{"contributor_tag", "message"};
+};
+VELMORA_RECORD(MediateAsyncTurnRequest, contributor_tag, message)
+
+vantage::MediationTurn mediate_async_turn(const SessionPath& path,
+                                          const MediateAsyncTurnRequest& req,
+                                          const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    if (!driver) {
+        return {.response = std::string(vantage::SESSION_NOT_FOUND), .phase = "ERROR"};
+    }
+    return run_turn(*driver, path.session_id, req.contributor_tag, req.message);
+}
+
+struct MediateAsyncObjectionRequest {
+    std::string contributor_tag;
+    std::string objection;
+
+    static constexpr std::array REQUIRED{"contributor_tag", "objection"};
+};
+VELMORA_RECORD(MediateAsyncObjectionRequest, contributor_tag, objection)
+
+vantage::ObjectionResult mediate_async_objection(const SessionPath& path,
+                                                 const MediateAsyncObjectionRequest& req,
+                                                 const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    if (!driver) throw HttpError(400, std::string(vantage::SESSION_NOT_FOUND));
+    return run_objection(*driver, path.session_id, req.contributor_tag, req.objection);
+}
+
+struct MediateAsyncPhaseConfirmRequest {
+    std::string contributor_tag;
+
+    static constexpr std::array REQUIRED{"contributor_tag"};
+};
+VELMORA_RECORD(MediateAsyncPhaseConfirmRequest, contributor_tag)
+
+vantage::PhaseConfirmation mediate_async_phase_confirm(const SessionPath& path,
+                                                       const MediateAsyncPhaseConfirmRequest& req,
+                                                       const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    if (!driver) return {};
+    return vantage::confirm_phase_advance(*driver, path.session_id, req.contributor_tag);
+}
+
+struct MediateAsyncSetMaximRequest {
+    std::string contributor_tag;
+    std::string maxim;
+
+    static constexpr std::array REQUIRED{"contributor_tag", "maxim"};
+};
+VELMORA_RECORD(MediateAsyncSetMaximRequest, contributor_tag, maxim)
+
+/// Only a participant words the maxim of their own copy.
+MaximAnswer mediate_async_set_maxim(const SessionPath& path, const MediateAsyncSetMaximRequest& req,
+                                    const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    const auto session =
+        driver ? http::unwrap(vantage::med_load(*driver, path.session_id)) : std::nullopt;
+    if (!session || !session->has_participant(req.contributor_tag)) {
+        return {.ok = false, .agreed_maxim = req.maxim};
+    }
+    return run_set_maxim(*driver, path.session_id, req.maxim);
+}
+
+struct MediateAsyncRatifyRequest {
+    std::string contributor_tag;
+
+    static constexpr std::array REQUIRED{"contributor_tag"};
+};
+VELMORA_RECORD(MediateAsyncRatifyRequest, contributor_tag)
+
+RatifyAnswer mediate_async_ratify(const SessionPath& path, const MediateAsyncRatifyRequest& req,
+                                  const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    if (!driver) throw HttpError(400, "Ratification failed.");
+    return run_ratify(*driver, path.session_id, req.contributor_tag);
+}
+
+// ---- Handing a copy over ----
+
+struct MediateCheckpointExportRequest {
+    std::string contributor_tag;
+
+    static constexpr std::array REQUIRED{"contributor_tag"};
+};
+VELMORA_RECORD(MediateCheckpointExportRequest, contributor_tag)
+
+struct Checkpoint {
+    std::string checkpoint;
+};
+VELMORA_RECORD(Checkpoint, checkpoint)
+
+Checkpoint mediate_checkpoint_export(const SessionPath& path,
+                                     const MediateCheckpointExportRequest& req,
+                                     const ContributorPayer&) {
+    const auto driver = own_copy(req.contributor_tag);
+    const auto session =
+        driver ? http::unwrap(vantage::med_load(*driver, path.session_id)) : std::nullopt;
+    if (!session) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
+    return {
+        engine::collective::encode_mediation_checkpoint(path.session_id, json::encode(*session))};
+}
+
+struct MediateCheckpointImportRequest {
+    std::string contributor_tag;
+    std::string checkpoint;
+
+    static constexpr std::array REQUIRED{"contributor_tag", "checkpoint"};
+};
+VELMORA_RECORD(MediateCheckpointImportRequest, contributor_tag, checkpoint)
+
+/// The columns that the node names; 400 for a key that is no column.
+std::vector<std::string> named_columns(const Json& node) {
+    if (!node.is_object()) throw HttpError(400, "The checkpoint's session is not a record.");
+    std::vector<std::string> columns;
+    const vantage::MediationSession blank;
+    for_each_field(blank, [&](std::string_view name, const auto&) {
+        if (node.contains(name)) columns.emplace_back(name);
+    });
+    for (const auto& [key, value] : node.items()) {
+        if (!lists::contains(columns, key)) {
+            throw HttpError(400,
+                            "The checkpoint's session has a field that no session has: " + key);
+        }
+    }
+    return columns;
+}
+
+/// The session as the checkpoint carries it, under the checkpoint's own id.
+vantage::MediationSession carried_session(const Json& payload) {
+    const auto& id = payload.at("session_id");
+    if (!id.is_string()) throw HttpError(400, "The checkpoint's session id is not a text.");
+    auto session = json::decode<vantage::MediationSession>(payload.at("node"));
+    if (!session)
+        throw HttpError(400, "The checkpoint's session cannot be read: " + session.error().message);
+    session->id = id.get<std::string>();
+    return std::move(*session);
+}
+
+vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImportRequest& req,
+                                                   const ContributorPayer&) {
+    const auto payload =
+        http::unwrap(engine::collective::decode_mediation_checkpoint(req.checkpoint), 400);
+    const auto columns = named_columns(payload.at("node"));
+    const auto session = carried_session(payload);
+    const auto driver = party_driver(req.contributor_tag, Opening::MayCreate);
+    const auto outcome = http::unwrap(vantage::med_import(*driver, session, columns));
+    if (outcome == vantage::ImportOutcome::AnotherSession) {
+        throw HttpError(409, "Another session has this id in your graph.");
+    }
+    return vantage::get_web_session_state(*driver, session.id).value_or(vantage::WebSessionState{});
+}
+
+}  // namespace
+
+void add_async_routes(http::Router& router) {
+    router.post("/mediate/async/session/create", mediate_async_create);
+    router.get("/mediate/async/session/{session_id}", mediate_async_get_session);
+    router.post("/mediate/async/session/{session_id}/intake", mediate_async_intake);
+    router.post("/mediate/async/session/{session_id}/turn", mediate_async_turn);
+    router.post("/mediate/async/session/{session_id}/objection", mediate_async_objection);
+    router.post("/mediate/async/session/{session_id}/phase-confirm", mediate_async_phase_confirm);
+    router.post("/mediate/async/session/{session_id}/set-maxim", mediate_async_set_maxim);
+    router.post("/mediate/async/session/{session_id}/ratify", mediate_async_ratify);
+    router.post("/mediate/async/session/{session_id}/checkpoint/export", mediate_checkpoint_export);
+    router.post("/mediate/async/session/checkpoint/import", mediate_checkpoint_import);
+}
+
+}  // namespace velmora::web::mediation

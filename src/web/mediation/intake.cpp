@@ -1,0 +1,65 @@
+#include <fmt/format.h>
+
+#include "engine/foundation/llm.hpp"
+#include "http/message.hpp"
+#include "vantage/briefs.hpp"
+#include "vantage/mediation_store.hpp"
+#include "web/mediation/acts.hpp"
+#include "web/mediation/party_graphs.hpp"
+
+namespace velmora::web::mediation {
+namespace {
+
+constexpr std::string_view SEALED_BRIEF =
+    "This party's declared-ends data was submitted through a shared decision (Collective Decide) "
+    "rather than a personal graph — a structural summary is available for the rights check, but "
+    "no narrative brief.";
+constexpr std::string_view NO_DATA_BRIEF = "No graph data found for this party.";
+constexpr std::string_view NO_MODEL_TEXT = "No model answered, so the intake was not stored.";
+
+/// What a model wrote; an empty text is no brief.
+std::string written(std::string text) {
+    if (text.empty()) throw http::HttpError(500, std::string(NO_MODEL_TEXT));
+    return text;
+}
+
+std::string brief_for(const KuzuDriver& driver, std::string_view tag, OrgBrief org_brief) {
+    const auto party = open_party_graph(driver, tag, org_brief == OrgBrief::FromThisGraph);
+    if (party.sealed_summary) return std::string(SEALED_BRIEF);
+    if (!party.graph) return std::string(NO_DATA_BRIEF);
+    return written(
+        vantage::generate_party_brief(*party.graph, engine::call_llm, tag, party.filter_by_tag));
+}
+
+}  // namespace
+
+IntakeTexts run_intake(const KuzuDriver& driver, std::string_view session_id,
+                       std::int64_t token_limit, OrgBrief org_brief) {
+    const auto state = session_state(driver, session_id, vantage::SESSION_NOT_FOUND);
+    const auto phase = state.phase.value_or("");
+    if (phase != "INTAKE") {
+        throw http::HttpError(
+            400, fmt::format("Intake only available in INTAKE phase (current: {}).", phase));
+    }
+    const auto a = state.stakeholder_a.value_or("");
+    const auto b = state.stakeholder_b.value_or("");
+    IntakeTexts texts{.party_brief_a = brief_for(driver, a, org_brief),
+                      .party_brief_b = brief_for(driver, b, org_brief)};
+    texts.intake_report =
+        written(vantage::generate_intake_report(driver, engine::call_llm,
+                                                {.stakeholder_a = a,
+                                                 .stakeholder_b = b,
+                                                 .brief_a = texts.party_brief_a,
+                                                 .brief_b = texts.party_brief_b,
+                                                 .case_summary = state.case_summary.value_or(""),
+                                                 .token_limit = token_limit}));
+    const auto saved = http::unwrap(vantage::med_save(driver, session_id, [&](auto& session) {
+        session.party_brief_a = texts.party_brief_a;
+        session.party_brief_b = texts.party_brief_b;
+        session.intake_report = texts.intake_report;
+    }));
+    if (!saved) throw http::HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
+    return texts;
+}
+
+}  // namespace velmora::web::mediation

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "graph_store/driver.hpp"
+
+/// Where a party keeps its copies of asynchronous mediations: its own graph, named after its tag
+/// in the data directory.
+namespace velmora::web::mediation {
+
+/// The file of the tag's graph. Throws 400, before any graph is opened, for a tag that is empty,
+/// holds a path separator or a control character, or names a system graph, a group's graph or a
+/// demonstration's.
+std::filesystem::path party_database(std::string_view tag);
+
+enum class Opening { MayCreate, Existing };
+
+/// The tag's graph, opened and seeded. Nothing when it has none and `opening` is `Existing`, so
+/// that asking after a session leaves no graph behind.
+std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Opening opening);
+
+}  // namespace velmora::web::mediation

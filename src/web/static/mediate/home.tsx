@@ -1,0 +1,212 @@
+import { useEffect, useState } from "preact/hooks";
+
+import {
+  AsyncMediation,
+  type Invitation,
+  LiveMediation,
+  type Mediation,
+  contributors,
+  invitationsFor,
+} from "../api/mediation";
+import { tabMemory } from "../api/session";
+import { Button, Form, Select, TextArea, TextField } from "../components/controls";
+import { Card } from "../components/surfaces";
+import { Load, Progress, useTask } from "../components/task";
+
+const POLL_MS = 5000;
+const OPENED = "velmora.mediations";
+
+interface Opened {
+  id: string;
+  live: boolean;
+}
+
+/** The sessions that this tab has taken part in, by tag, newest first. */
+export const opened = {
+  of: (tag: string) => tabMemory.read<Record<string, Opened[]>>(OPENED)?.[tag] ?? [],
+  add(tag: string, session: Opened) {
+    const all = tabMemory.read<Record<string, Opened[]>>(OPENED) ?? {};
+    const others = (all[tag] ?? []).filter(
+      ({ id, live }) => id !== session.id || live !== session.live,
+    );
+    tabMemory.write(OPENED, { ...all, [tag]: [session, ...others] });
+  },
+};
+
+export const mediationOf = (tag: string, { id, live }: Opened): Mediation =>
+  live ? new LiveMediation(id, tag) : new AsyncMediation(id, tag);
+
+export function WhoAreYou({ onChosen }: { onChosen: (tag: string) => void }) {
+  const [tag, setTag] = useState("");
+  return (
+    <Card title="Who are you?" about="The tag by which the others know you in the organisation.">
+      <Form onSubmit={() => onChosen(tag.trim())}>
+        <TextField label="Your contributor tag" value={tag} onChange={setTag} required />
+        <div>
+          <Button look="primary" disabled={!tag.trim()}>
+            Continue
+          </Button>
+        </div>
+      </Form>
+    </Card>
+  );
+}
+
+function Invitations({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
+  const task = useTask();
+  const [invitations, setInvitations] = useState<Invitation[]>([]);
+  useEffect(() => {
+    const read = () => invitationsFor(tag).then(setInvitations, () => undefined);
+    void read();
+    const timer = setInterval(read, POLL_MS);
+    return () => clearInterval(timer);
+  }, [tag]);
+  const answer = (id: string, join: boolean) =>
+    task.run(join ? "Joining" : "Declining", async () => {
+      const mediation = new LiveMediation(id, tag);
+      if (!join) {
+        await mediation.decline();
+        setInvitations(invitations.filter((invitation) => invitation.id !== id));
+        return "Declined.";
+      }
+      await mediation.join();
+      onOpen({ id, live: true });
+    });
+  return (
+    <Card title="Invitations" about="Mediations that others have asked you to join.">
+      {invitations.length === 0 && <p class="muted">Nobody has invited you yet.</p>}
+      <ul class="stack tight" aria-label="Invitations">
+        {invitations.map(({ id, initiator }) => (
+          <li class="row spread">
+            <span>From {initiator}</span>
+            <span class="row">
+              <Button look="primary" onClick={() => answer(id, true)} disabled={task.busy}>
+                Join
+              </Button>
+              <Button look="quiet" onClick={() => answer(id, false)} disabled={task.busy}>
+                Decline
+              </Button>
+            </span>
+          </li>
+        ))}
+      </ul>
+      <Progress task={task} />
+    </Card>
+  );
+}
+
+function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
+  const task = useTask();
+  const [other, setOther] = useState("");
+  const [summary, setSummary] = useState("");
+  const [live, setLive] = useState("live");
+  const start = () =>
+    task.run("Opening the mediation", async () => {
+      const parties = { stakeholder_a: tag, stakeholder_b: other.trim(), case_summary: summary };
+      const create = live === "live" ? LiveMediation.create : AsyncMediation.create;
+      onOpen({ id: await create(parties), live: live === "live" });
+    });
+  return (
+    <Load doing="Reading who can take part" load={contributors}>
+      {(known) => (
+        <Card title="Start a mediation">
+          <Form onSubmit={start}>
+            <Select
+              label="With"
+              value={other}
+              onChange={setOther}
+              options={[
+                { id: "", name: "Choose the other party" },
+                ...known.filter((name) => name !== tag).map((name) => ({ id: name, name })),
+              ]}
+              required
+            />
+            <TextArea label="What it is about" value={summary} onChange={setSummary} rows={3} />
+            <Select
+              label="How"
+              hint="Live: both of you on this organisation's graph. By checkpoint: each on your own installation, handing a text back and forth."
+              value={live}
+              onChange={setLive}
+              options={[
+                { id: "live", name: "Live" },
+                { id: "async", name: "By checkpoint" },
+              ]}
+            />
+            <Progress task={task} />
+            <div>
+              <Button look="primary" disabled={task.busy || !other}>
+                Invite
+              </Button>
+            </div>
+          </Form>
+        </Card>
+      )}
+    </Load>
+  );
+}
+
+function Import({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
+  const task = useTask();
+  const [checkpoint, setCheckpoint] = useState("");
+  const adopt = () =>
+    task.run("Reading the checkpoint", async () => {
+      const mediation = await AsyncMediation.adopt(tag, checkpoint);
+      onOpen({ id: mediation.id, live: false });
+    });
+  return (
+    <Card
+      title="Carry on from a checkpoint"
+      about="Paste the text that the other party sent you. Your first import accepts their invitation."
+    >
+      <Form onSubmit={adopt}>
+        <TextArea label="Checkpoint" value={checkpoint} onChange={setCheckpoint} rows={3} />
+        <Progress task={task} />
+        <div>
+          <Button disabled={task.busy || !checkpoint.trim()}>Import</Button>
+        </div>
+      </Form>
+    </Card>
+  );
+}
+
+function Earlier({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
+  const sessions = opened.of(tag);
+  if (!sessions.length) return null;
+  return (
+    <Card title="Your mediations in this tab">
+      <ul class="stack tight">
+        {sessions.map((session) => (
+          <li class="row spread">
+            <span>
+              {session.id}{" "}
+              <span class="muted small">{session.live ? "live" : "by checkpoint"}</span>
+            </span>
+            <Button look="quiet" onClick={() => onOpen(session)}>
+              Open
+            </Button>
+          </li>
+        ))}
+      </ul>
+    </Card>
+  );
+}
+
+/** What a contributor can start, join or carry on. */
+export function Home({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
+  const open = (session: Opened) => {
+    opened.add(tag, session);
+    onOpen(session);
+  };
+  return (
+    <div class="mediation-layout">
+      <div class="stack loose">
+        <Invitations tag={tag} onOpen={open} />
+        <Invite tag={tag} onOpen={open} />
+      </div>
+      <div class="stack loose">
+        <Import tag={tag} onOpen={open} />
+        <Earlier tag={tag} onOpen={open} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,202 @@
+// Two contributors mediate from an empty home to a ratified maxim whose rights result is stored,
+// hand a session over by checkpoint, and the organisation walks the cascade of a new law.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { HOSTILE, withVelmora } from "./harness.mjs";
+
+const WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    { on: "neutral background brief", say: "A careful party who values fair rotas." },
+    { on: "opening Intake Report", say: "Both parties want the nights covered fairly." },
+    { on: "You are preparing a mediation reframe", say: "Both are short of sleep." },
+    { on: "neutral professional mediator", say: `I hear you. ${HOSTILE}\nSIGNAL: SUGGEST_ADVANCE` },
+    { on: "public objection", say: "Your objection is on the record." },
+    { on: "performing an argument audit", say: "AUDIT: CLEAR" },
+    {
+      on: "collective Bough-level impact",
+      say: { impacts: [{ id: "BOUGH_CARE", severity: "STRENGTHEN" }] },
+    },
+  ],
+};
+
+/** A personal graph for each party, with a Leaf that furthers Care. */
+async function giveGraphs(api, home) {
+  for (const party of ["ann", "bob"]) {
+    const active_db = join(home, ".zeq-kg", `${party}.db`);
+    const { session_id } = await api("POST", "/session/create", { active_db });
+    await api("POST", "/nodes/create", {
+      session_id,
+      name: "Fair nights",
+      description: "Sharing the night shifts fairly with the whole team",
+      basal_connections: ["BOUGH_CARE"],
+    });
+  }
+}
+
+function helpers(page) {
+  return {
+    button: (name, within = page) => within.getByRole("button", { name, exact: true }),
+    card: (name) => page.getByRole("region", { name, exact: true }),
+    field: (name) => page.getByRole("textbox", { name, exact: true }),
+  };
+}
+
+async function enter(page, tag) {
+  const { button, field } = helpers(page);
+  await page.goto("/mediate");
+  await field("Your contributor tag").fill(tag);
+  await button("Continue").click();
+}
+
+/** Each party says the phase has done its work; the second moves the session on. */
+async function bothConfirm(ann, bob, next) {
+  await helpers(ann).button("This phase has done its work").click();
+  await ann.getByText("Waiting for bob.").waitFor();
+  await helpers(bob).button("This phase has done its work").click();
+  await bob.getByText(`Now in ${next}.`).waitFor();
+}
+
+test("two contributors mediate live, from the invitation to a stored rights result", () =>
+  withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {
+    await giveGraphs(api, home);
+    const bob = await ann.context().newPage();
+    await enter(ann, "ann");
+    await inspect("mediate-home");
+    const a = helpers(ann);
+    await ann.getByRole("combobox", { name: "With" }).selectOption("bob");
+    await a.field("What it is about").fill(`The night rota ${HOSTILE}`);
+    await a.button("Invite").click();
+    await a.card("ann and bob").getByText("Invitation", { exact: true }).waitFor();
+
+    await enter(bob, "bob");
+    const b = helpers(bob);
+    await bob.getByText("From ann").waitFor();
+    await b.button("Join").click();
+    await b.card("ann and bob").getByText("Intake", { exact: true }).first().waitFor();
+
+    await ann.getByText("Intake", { exact: true }).first().waitFor();
+    await a.button("Write the briefs and the report").click();
+    await ann.getByText("Both parties want the nights covered fairly.").waitFor();
+    await inspect("mediate-intake");
+    await bothConfirm(ann, bob, "Opening");
+
+    await a.field("Say to the mediator").fill("Nights are hard for me.");
+    await a.button("Send").click();
+    await ann.getByText("The mediator thinks this phase has done its work.").waitFor();
+    await ann.getByText(HOSTILE, { exact: false }).first().waitFor();
+    await bob.getByText("Object to how the situation is described").click();
+    await b.field("Your objection").fill("It is not only about nights.");
+    await b.button("Put it on the record").click();
+    await bob.getByText("Your objection is on the record.").waitFor();
+    await inspect("mediate-dialogue");
+
+    await bothConfirm(ann, bob, "Exploration");
+    await bothConfirm(ann, bob, "Reframe");
+    await bothConfirm(ann, bob, "Bridge");
+    await a.field("Word the maxim").fill("Share the nights by turns");
+    await a.button("Store the wording").click();
+    await bob.getByText("Share the nights by turns").first().waitFor();
+    await bothConfirm(ann, bob, "Ratification");
+
+    await a.button("I can and do accept this principle").click();
+    await ann.getByText("Your ratification is recorded.").waitFor();
+    await b.button("I can and do accept this principle").click();
+    await b.card("The agreed maxim").getByText("COEXISTS", { exact: true }).waitFor();
+    await ann.getByText("COEXISTS", { exact: true }).waitFor();
+    await inspect("mediate-ratified");
+
+    const sessions = await api("GET", "/mediate/pending/bob");
+    assert.deepEqual(sessions.invitations, []);
+    assert.notEqual(await ann.title(), "owned");
+  }));
+
+test("a session crosses between two installations as a checkpoint", () =>
+  withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {
+    await giveGraphs(api, home);
+    const bob = await ann.context().newPage();
+    await enter(ann, "ann");
+    const a = helpers(ann);
+    await ann.getByRole("combobox", { name: "With" }).selectOption("bob");
+    await ann.getByRole("combobox", { name: "How" }).selectOption("async");
+    await a.button("Invite").click();
+    await a.button("Make a checkpoint").click();
+    const checkpoint = await ann.getByLabel("Checkpoint", { exact: true }).innerText();
+    await inspect("mediate-checkpoint");
+
+    await enter(bob, "bob");
+    const b = helpers(bob);
+    await b.field("Checkpoint").fill(checkpoint);
+    await b.button("Import").click();
+    await b.card("ann and bob").getByText("Asynchronous").waitFor();
+    await b.field("Checkpoint").waitFor({ state: "detached" });
+    await b.field("Say to the mediator").fill("Nights are hard.");
+    await b.button("Send").click();
+    await bob.getByText("I hear you.", { exact: false }).first().waitFor();
+  }));
+
+test("an organisation walks the cascade of a new law and closes a deliberation", () =>
+  withVelmora(WORLD, async ({ page, api, model, inspect }) => {
+    const opened = await api("POST", "/session/create", {
+      velmora_mode: "organization",
+      contributor_tag: "ann",
+    });
+    const leaf = async (name) =>
+      (
+        await api("POST", "/nodes/create", {
+          session_id: opened.session_id,
+          name,
+          description: `Running the ${name.toLowerCase()} for the whole ward`,
+          basal_connections: ["BOUGH_CARE"],
+        })
+      ).id;
+    const nights = await leaf("Night shifts");
+    const days = await leaf("Day rota");
+    await model("POST", "/rules", [
+      {
+        on: "A new law has been ratified",
+        say: [
+          { node_id: nights, reason: "Nobody may work nights alone." },
+          { node_id: days, reason: "The day rota must change with it." },
+        ],
+      },
+    ]);
+
+    await enter(page, "ann");
+    const { button, card, field } = helpers(page);
+    await button("Laws and deliberations").click();
+    await page.getByText("No deliberation holds the graph.").waitFor();
+    await field("The law").fill("Nobody works nights alone");
+    await button("Ratify as a law").click();
+    await button("Find the Projects it constrains").click();
+    await page.getByText("Nobody may work nights alone.").waitFor();
+    await inspect("mediate-cascade");
+    await button("Retire").click();
+    await page.getByText("The day rota must change with it.").waitFor();
+    await button("Transform…").click();
+    await field("The Project that takes its place").fill("Paired rota");
+    await page.getByRole("checkbox", { name: "Care", exact: true }).check();
+    await button("Transform").click();
+    await page.getByText("2 of 2 decided.").waitFor();
+    await button("Complete the cascade").click();
+    await card("Laws").getByText("cascade complete").waitFor();
+
+    const tree = await api("GET", `/nodes/list?session_id=${opened.session_id}`);
+    const statuses = Object.fromEntries(tree.projects.map(({ name, status }) => [name, status]));
+    assert.deepEqual(statuses, {
+      "Day rota": "BLOCKED",
+      "Night shifts": "BLOCKED",
+      "Paired rota": "ACTIVE",
+    });
+
+    await field("The question").fill("Who covers the weekend nights?");
+    await button("Open a deliberation").click();
+    await button("Announce the cut-off").click();
+    await page.getByText("Edits lock at", { exact: false }).waitFor();
+    await field("The option chosen").fill("Pairs by turns");
+    await button("Close with this decision").click();
+    await field("The question").waitFor();
+    await inspect("mediate-deliberation");
+  }));
