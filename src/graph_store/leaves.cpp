@@ -94,6 +94,11 @@ bool release_leaf(const Database& graph, std::string_view leaf_id) {
         {{"id", leaf_id}, {"status", ProjectStatus::Released}, {"now", clock::now_ms()}});
 }
 
+bool confirm_leaf_dormant(const Database& graph, std::string_view leaf_id, std::int64_t at_ms) {
+    return graph.exists("MATCH (p:Project {id: $id}) SET p.last_confirmed_at = $ts RETURN p.id",
+                        {{"id", leaf_id}, {"ts", at_ms}});
+}
+
 bool delete_leaf(const Database& graph, std::string_view leaf_id) {
     return graph.transaction([&] {
         if (!node_exists(graph, {"Project", leaf_id})) return false;

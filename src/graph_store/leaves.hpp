@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ bool set_leaf_status(const database::Database& graph, std::string_view leaf_id,
                      ProjectStatus status);
 /// Closed now, with no claim about why.
 bool release_leaf(const database::Database& graph, std::string_view leaf_id);
+/// Notes that the person still holds the Leaf to matter, though it rests: its status stays.
+bool confirm_leaf_dormant(const database::Database& graph, std::string_view leaf_id,
+                          std::int64_t at_ms);
 /// In one step, with its relationships; its direct sub-tasks go with it, and theirs are left
 /// without a parent.
 bool delete_leaf(const database::Database& graph, std::string_view leaf_id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/seeding/explorer.hpp"
 #include "engine/seeding/records.hpp"
 #include "engine/think/think_turn.hpp"
+#include "graph_store/coverage.hpp"
 #include "support/ordered_map.hpp"
 
 namespace velmora::sessions {
@@ -64,6 +66,24 @@ struct ThinkState {
     std::string brief_str;
     /// The file name of the archive that it was reopened from; empty for a new conversation.
     std::string continued_from_archive;
+    /// The leading messages that the next close leaves unreviewed: those of an archive whose
+    /// review found proposals already.
+    std::size_t turns_at_resume = 0;
+    /// The Boughs that an active Leaf furthers, when the conversation opened.
+    std::size_t bough_count = 0;
+};
+
+/// Reflect's offer to test the maxim that the person seems to hold; the next turn takes the answer.
+struct TestOfferState {
+    bool awaiting = false;
+    std::string candidate_maxim;
+};
+
+/// The organisational Reflect, held in memory only.
+struct OrgThinkState {
+    bool in_org_think_mode = false;
+    engine::Transcript history;
+    std::vector<engine::seeding::Candidate> proposals;
 };
 
 /// A team's weighing of the options of one decision.
@@ -111,6 +131,8 @@ struct DialogueState {
     std::optional<std::string> context_block;
     /// What Reflect hands on to the next opening of the moral dialogue.
     std::string reflect_context_summary;
+    /// The help chat's archive that the live thread was reopened from; empty when it was not.
+    std::string chat_continued_from;
 
     /// Ends that others attributed to this contributor, as they were numbered for them.
     std::vector<engine::groups::AttributedEnd> pending_review_ends;
@@ -124,6 +146,12 @@ struct DialogueState {
 
     engine::seeding::Explorer explorer;
     ThinkState think;
+    /// Reflect has suggested Decide or offered a test in this conversation.
+    bool routing_suggested = false;
+    TestOfferState build_test_offer;
+    OrgThinkState org_think;
+    /// Branches just committed from a conversation, waiting for their Leaves.
+    std::vector<graph_store::BareBranch> pending_leaf_branches;
 
     OrgComparison org_comparison;
     IndComparison ind_comparison;

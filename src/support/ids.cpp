@@ -3,12 +3,18 @@
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/crypto.hpp"
+#include "support/regex.hpp"
 #include "support/text.hpp"
 
 namespace velmora {
 
 std::string random_id(std::string_view prefix, std::size_t digits) {
     return std::string(prefix) + text::upper(crypto::random_hex(digits));
+}
+
+std::string lower_slug(std::string_view name, std::size_t length) {
+    static const Regex others("[^a-z0-9]+");
+    return text::head(text::trim(others.replace(text::lower(name), "_"), "_"), length);
 }
 
 std::string sanitize_node_id(const Json& raw_id) {

@@ -16,6 +16,10 @@ std::string random_id(std::string_view prefix, std::size_t digits);
 /// value or the placeholders "None" and "null", a fresh "NODE_" id, announced on the console.
 std::string sanitize_node_id(const Json& raw_id);
 
+/// The part of a node id that comes from a name: lower-cased, each run of characters other than a
+/// to z and 0 to 9 as one "_", none at either end, then cut to `length` code points.
+std::string lower_slug(std::string_view name, std::size_t length = 40);
+
 /// The local time, as in "2025-03-07 14:05:09".
 std::string timestamp_now();
 

@@ -14,11 +14,13 @@
 #include "web/graph_editing/routes.hpp"
 #include "web/graph_health/routes.hpp"
 #include "web/groups/routes.hpp"
+#include "web/help_chat/routes.hpp"
 #include "web/identities/routes.hpp"
 #include "web/mediation/routes.hpp"
 #include "web/opening/routes.hpp"
 #include "web/org_law/routes.hpp"
 #include "web/pages/routes.hpp"
+#include "web/reflect/routes.hpp"
 #include "web/views/routes.hpp"
 
 namespace velmora::web {
@@ -33,6 +35,7 @@ http::Router route_table() {
     graph_health::add_routes(router);
     opening::add_routes(router);
     dialogue::add_routes(router);
+    reflect::add_routes(router);
     account::add_routes(router);
     identities::add_routes(router);
     groups::add_routes(router);
@@ -40,6 +43,7 @@ http::Router route_table() {
     decide::add_routes(router);
     mediation::add_routes(router);
     org_law::add_routes(router);
+    help_chat::add_routes(router);
     router.publish({.title = "Velmora Engine API",
                     .version = "4.1",
                     .description = "ZEQ-KG Kantian ethics engine — REST interface"});

@@ -21,7 +21,7 @@ struct NodeWriter {
     /// Begins its lines on the console.
     std::string_view tag;
     const NodeDraft& draft;
-    std::int64_t now = clock::now_ms();
+    std::int64_t now = draft.created_at.value_or(clock::now_ms());
 
     /// `always` is written whether or not the node exists.
     Status write(graph_store::Properties when_new, graph_store::Properties always = {}) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct NodeDraft {
     std::vector<std::string> basal_ids;
     /// Empty outside an organisation.
     std::string contributor_id;
+    /// The time of the writes, in milliseconds; the clock's when it is not given.
+    std::optional<std::int64_t> created_at;
 };
 
 /// A Branch furthers only the first of its ends.

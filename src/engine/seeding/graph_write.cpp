@@ -6,13 +6,10 @@
 #include "graph_store/upsert.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
-#include "support/regex.hpp"
-#include "support/text.hpp"
+#include "support/ids.hpp"
 
 namespace velmora::engine::seeding {
 namespace {
-
-constexpr std::size_t SLUG_LENGTH = 40;
 
 struct Write {
     const graph_store::KuzuDriver& driver;
@@ -22,13 +19,8 @@ struct Write {
     WriteSummary summary;
 };
 
-std::string slug_of(std::string_view name) {
-    static const Regex others("[^a-z0-9]+");
-    return text::head(text::trim(others.replace(text::lower(name), "_"), "_"), SLUG_LENGTH);
-}
-
 std::string free_branch_id(const Write& write, std::string_view name) {
-    const auto stem = fmt::format("EXPLORE_BRANCH_{}_{}", write.session_tag, slug_of(name));
+    const auto stem = fmt::format("EXPLORE_BRANCH_{}_{}", write.session_tag, lower_slug(name));
     auto id = stem;
     for (int suffix = 2; graph_store::node_exists(write.driver, {"PersonalEnd", id}); ++suffix) {
         id = fmt::format("{}_{}", stem, suffix);

@@ -68,7 +68,9 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                    const Transcript& history, const std::string& title,
                    const ArchiveOptions& options) {
     const auto held = store.live.lock(active_db);
-    const auto reopened = store.archive_path(active_db, options.filename_override);
+    auto reopened = store.archive_path(active_db, options.filename_override);
+    // A reopened conversation whose archive has gone since is archived anew.
+    if (reopened && !fs::is_regular_file(*reopened)) reopened.reset();
     Archive archive{.archived_at = local_timestamp(),
                     .favourite = reopened && is_favourite(*reopened).value_or(false),
                     .turn_count = static_cast<int>(history.size()),
@@ -80,11 +82,85 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                     json::encode(archive));
 }
 
+std::string quoted(std::string_view filename) {
+    return fmt::format("\"{}\"", fs::path(filename).filename().string());
+}
+
+/// Only what the file holds answers; a file that cannot be read at all still throws.
+Result<Json> parse_archive_file(const std::optional<fs::path>& file, std::string_view filename) {
+    const auto missing = Failure{"No archive named " + quoted(filename) + "."};
+    if (!file) return missing;
+    const auto content = files::read(*file, files::FinalLink::Refuse).value();
+    if (!content) return missing;
+    auto parsed = json::parse(*content);
+    if (!parsed) return Failure{quoted(filename) + " is not valid JSON: " + parsed.error().message};
+    return std::move(*parsed);
+}
+
+ArchiveEntry entry_of(const std::string& filename, const Json& envelope) {
+    const auto given_or = [&](std::string_view key, Json fallback) {
+        const auto found = json::field(envelope, key);
+        return found.absent() ? fallback : found.value();
+    };
+    return {.filename = filename,
+            .archived_at = given_or("archived_at", ""),
+            .title = given_or("title", ""),
+            .opening_line = given_or("opening_line", ""),
+            .turn_count = given_or("turn_count", 0),
+            .favourite = given_or("favourite", false)};
+}
+
 }  // namespace
+
+std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view active_db) const {
+    std::vector<ArchiveEntry> listing;
+    for (const auto& entry : entries_of(folder.path(active_db))) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".json")) continue;
+        const auto stored = attempt([&] { return read_json_file(entry.path()); });
+        if (!stored || !*stored || !(*stored)->is_object()) continue;
+        listing.push_back(entry_of(name, **stored));
+    }
+    std::ranges::stable_sort(listing, std::ranges::greater(), [](const ArchiveEntry& entry) {
+        return json::plain(entry.archived_at);
+    });
+    return listing;
+}
+
+Result<Json> ConversationStore::read_archive(std::string_view active_db,
+                                             std::string_view filename) const {
+    return parse_archive_file(archive_path(active_db, filename), filename);
+}
+
+Result<Json> ConversationStore::read_envelope(std::string_view active_db,
+                                              std::string_view filename) const {
+    auto stored = read_archive(active_db, filename);
+    if (stored && !stored->is_object()) return Failure{quoted(filename) + " holds no archive."};
+    return stored;
+}
+
+Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
+                                                 std::string_view filename) const {
+    const auto held = live.lock(active_db);
+    auto envelope = read_envelope(active_db, filename);
+    if (!envelope) return envelope.error();
+    const bool starred = !json::field(*envelope, "favourite").truthy();
+    (*envelope)["favourite"] = starred;
+    write_json_file(*archive_path(active_db, filename), *envelope);
+    return starred;
+}
 
 std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
                                                         std::string_view filename) const {
     return files::confine(folder.path(active_db), fs::path(filename).filename().string());
+}
+
+bool ConversationStore::delete_archive(std::string_view active_db,
+                                       std::string_view filename) const {
+    const auto file = archive_path(active_db, filename);
+    if (!file || !fs::is_regular_file(fs::symlink_status(*file))) return false;
+    files::remove(*file).or_throw();
+    return true;
 }
 
 std::string ConversationStore::generate_conversation_title(const Transcript& history) const {

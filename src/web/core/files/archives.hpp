@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/foundation/transcript.hpp"
 #include "support/record.hpp"
+#include "support/result.hpp"
 #include "web/core/files/side_file.hpp"
 
 namespace velmora::web {
@@ -25,6 +27,31 @@ struct Archive {
 };
 VELMORA_RECORD(Archive, archived_at, favourite, turn_count, opening_line, title, proposals_found,
                history)
+
+/// What a listing shows of one archive: all but its history.
+/// One archive as a listing shows it: each value copied from the file whatever its type, since
+/// a file may have been written by hand, and the default where the file lacks it.
+struct ArchiveEntry {
+    std::string filename;
+    Json archived_at = "";
+    Json title = "";
+    Json opening_line = "";
+    Json turn_count = 0;
+    Json favourite = false;
+};
+VELMORA_RECORD(ArchiveEntry, filename, archived_at, title, opening_line, turn_count, favourite)
+
+/// The answer that lists a mode's archives.
+struct ArchiveListing {
+    std::vector<ArchiveEntry> sessions;
+};
+VELMORA_RECORD(ArchiveListing, sessions)
+
+/// The answer to starring an archive or taking its star away.
+struct FavouriteMark {
+    bool favourite = false;
+};
+VELMORA_RECORD(FavouriteMark, favourite)
 
 struct ArchiveOptions {
     /// The archive that the conversation was reopened from, which it replaces.
@@ -45,6 +72,9 @@ struct ConversationStore {
     std::optional<std::filesystem::path> archive_path(std::string_view active_db,
                                                       std::string_view filename) const;
 
+    /// Says whether there was such an archive.
+    bool delete_archive(std::string_view active_db, std::string_view filename) const;
+
     /// By the model; failing that, the person's first words.
     std::string generate_conversation_title(const engine::Transcript& history) const;
 
@@ -58,6 +88,20 @@ struct ConversationStore {
     /// Removes the archives last written more than `days` ago, but for favourites and those that
     /// cannot be read. One that cannot be removed stays.
     void cleanup_old_archives(std::string_view active_db, int days = 90) const;
+
+    /// The archives of the folder, the latest archived first. A file that is not an archive, or
+    /// cannot be read, is left out.
+    std::vector<ArchiveEntry> list_archives(std::string_view active_db) const;
+
+    /// The file that the last component of `filename` names, as stored. Fails when it is missing
+    /// or not JSON.
+    Result<Json> read_archive(std::string_view active_db, std::string_view filename) const;
+    /// The same, and fails also for JSON that is not an archive.
+    Result<Json> read_envelope(std::string_view active_db, std::string_view filename) const;
+
+    /// Stars an archive or takes its star away, and gives the new flag. Every other key stays as
+    /// stored.
+    Result<bool> toggle_favourite(std::string_view active_db, std::string_view filename) const;
 
     /// Deletes the live conversation and every archive. It throws when one is left, after trying
     /// all.

@@ -1,11 +1,13 @@
 import { useState } from "preact/hooks";
 
 import * as account from "../api/account";
+import * as reflect from "../api/reflect";
 import type { Session } from "../api/session";
-import { Button, Form, TextArea, TextField } from "../components/controls";
+import { Button, Checkbox, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Card, Dialog } from "../components/surfaces";
 import { Load, Progress, type Task, useTask } from "../components/task";
+import { ABOUT_RECORDING, Recording } from "../help/recording";
 import { ABOUT_CALIBRATION, Calibration } from "./calibration";
 import { KeyFields, NO_KEY } from "./key_fields";
 
@@ -107,6 +109,41 @@ function Ledger({ content }: { content: string }) {
   );
 }
 
+type CheckinPreferences = Awaited<ReturnType<typeof reflect.checkinPreferences>>;
+
+function CheckinForm({ session, stored }: WithSession & { stored: CheckinPreferences }) {
+  const task = useTask();
+  const [preferences, setPreferences] = useState(stored);
+  const change = (next: CheckinPreferences, save: () => Promise<unknown>) =>
+    task.run("Saving", async () => {
+      await save();
+      setPreferences(next);
+    });
+  return (
+    <div class="stack">
+      <Checkbox
+        label="Ask me each month whether I have finished any Leaves"
+        checked={!preferences.checkin_opt_out}
+        onChange={(ask) =>
+          void change({ ...preferences, checkin_opt_out: !ask }, () =>
+            reflect.setCheckinOptOut(session, !ask),
+          )
+        }
+      />
+      <Checkbox
+        label="Every third month, also ask whether I have let any go"
+        checked={preferences.abandonment_consent === true}
+        onChange={(consent) =>
+          void change({ ...preferences, abandonment_consent: consent }, () =>
+            reflect.answerConsent(session, consent),
+          )
+        }
+      />
+      <Progress task={task} />
+    </div>
+  );
+}
+
 function offerDownload(file: File) {
   const href = URL.createObjectURL(file);
   Object.assign(document.createElement("a"), { href, download: file.name }).click();
@@ -194,6 +231,14 @@ export function Settings({ session, status, onSaved }: KeyFormProps) {
       <Card title="Ledger" about="The insights that you chose to keep, the latest first.">
         <Load doing="Loading" load={() => account.readLedger(session)}>
           {(content) => <Ledger content={content} />}
+        </Load>
+      </Card>
+      <Card title="Conversations with Merovan" about={ABOUT_RECORDING}>
+        <Recording session={session} />
+      </Card>
+      <Card title="Check-ins" about="A short question in the Build tab about your active Leaves.">
+        <Load doing="Loading" load={() => reflect.checkinPreferences(session)}>
+          {(stored) => <CheckinForm session={session} stored={stored} />}
         </Load>
       </Card>
       <Card

@@ -15,11 +15,13 @@ const PLACES: Record<Track, Record<string, string>> = {
   individual: {
     Test: "/app#test",
     Decide: "/app#decide",
+    Build: "/app#build",
     "My Graph": "/nodes",
     Collective: "/collective-login",
     Tree: "/tree",
     Audit: "/audit",
     Health: "/app#health",
+    Merovan: "/app#help",
     Settings: "/app#settings",
   },
   organization: {

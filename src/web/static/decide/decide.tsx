@@ -9,7 +9,7 @@ import {
   type OptionResult,
   type Readiness,
 } from "../api/decide";
-import type { Session } from "../api/session";
+import { type Session, tabMemory } from "../api/session";
 import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
@@ -280,9 +280,22 @@ const FIRST_ROWS: NamedOption[] = [
   { name: "", desc: "" },
 ];
 
+const OFFERED_OPTIONS = "velmora.decide.offered";
+
+/** Names the options of the next decision that opens in this tab, once. */
+export function offerOptions(names: string[]) {
+  tabMemory.write(OFFERED_OPTIONS, names);
+}
+
+function firstRows(): NamedOption[] {
+  const offered = tabMemory.read<string[]>(OFFERED_OPTIONS);
+  sessionStorage.removeItem(OFFERED_OPTIONS);
+  return offered ? offered.map((name) => ({ name, desc: "" })) : FIRST_ROWS;
+}
+
 function Decision({ api }: { api: DecideApi }) {
   const task = useTask();
-  const [rows, setRows] = useState(FIRST_ROWS);
+  const [rows, setRows] = useState(firstRows);
   const [situation, setSituation] = useState("");
   const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();
   const [results, setResults] = useState<OptionResult[]>();

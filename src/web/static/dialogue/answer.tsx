@@ -12,7 +12,7 @@ import { PathB } from "./path_b";
 import { isOfVirtue, VerdictCard } from "./verdict";
 
 /** The footnote is one paragraph. What follows it, such as a question, is ordinary text again. */
-function splitAtFootnote(response: string) {
+export function splitAtFootnote(response: string) {
   const [body = "", ...tail] = response.split("%%FOOTNOTE%%");
   const [footnote, ...closing] = tail.join("").split("\n\n");
   return { body, footnote, closing: closing.join("\n\n") };

@@ -1,7 +1,8 @@
-import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useRef, useState } from "preact/hooks";
 
 import type { Track } from "../api/session";
 import { Button } from "../components/controls";
+import { MessageBox } from "../components/message_box";
 import { Dialog } from "../components/surfaces";
 import { Progress } from "../components/task";
 import type { Conversation } from "./conversation";
@@ -53,12 +54,6 @@ export function Composer({ conversation, track, stages, stage }: ComposerProps) 
   const box = useRef<HTMLTextAreaElement>(null);
   const inFlight = pending === draft.trim();
 
-  useLayoutEffect(() => {
-    const { style } = box.current!;
-    style.height = "auto";
-    style.height = `${box.current!.scrollHeight}px`;
-  }, [draft, inFlight]);
-
   function send(event: Event) {
     event.preventDefault();
     if (draft.trim()) void say(draft.trim());
@@ -75,15 +70,14 @@ export function Composer({ conversation, track, stages, stage }: ComposerProps) 
     <div class="composer">
       <Progress task={task} />
       <form onSubmit={send}>
-        <textarea
-          ref={box}
-          rows={1}
-          aria-label="Your message"
+        <MessageBox
+          box={box}
+          label="Your message"
           placeholder="Write to Velmora…"
           value={inFlight ? "" : draft}
           readOnly={inFlight}
-          onInput={(event) => setDraft(event.currentTarget.value)}
-          onKeyDown={(key) => key.key === "Enter" && !key.shiftKey && !key.isComposing && send(key)}
+          onChange={setDraft}
+          onSend={send}
         />
         <Button look="primary" disabled={task.busy}>
           Send

@@ -1,4 +1,4 @@
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { type Turn, resetDialogue, takeTurn } from "../api/dialogue";
 import { type Session, tabMemory } from "../api/session";
@@ -44,8 +44,21 @@ function inSession(saved: Saved, session: Session): Saved {
 }
 
 /** The transcript and the unsent message, which outlast a reload and a visit to another page. */
+const DRAFT_OFFERED = "velmora-draft-offered";
+
+/** Puts `text` into the composer of the session's moral dialogue, for the person to send. */
+export function offerDraft(session: Session, text: string) {
+  const key = conversationKey(session);
+  const saved = tabMemory.read<Saved>(key);
+  tabMemory.write(key, { sessionId: session.id, entries: [], ...saved, draft: text });
+  dispatchEvent(new CustomEvent(DRAFT_OFFERED, { detail: text }));
+}
+
+const conversationKey = (session: Session) =>
+  `velmora.conversation.${session.track}.${session.identity.contributor_tag}`;
+
 export function useConversation(session: Session) {
-  const key = `velmora.conversation.${session.track}.${session.identity.contributor_tag}`;
+  const key = conversationKey(session);
   const task = useTask();
   const [pending, setPending] = useState<string>();
   const [saved, setSaved] = useState(
@@ -61,6 +74,12 @@ export function useConversation(session: Session) {
       return after;
     });
   }
+
+  useEffect(() => {
+    const take = (event: Event) => change(() => ({ draft: (event as CustomEvent<string>).detail }));
+    addEventListener(DRAFT_OFFERED, take);
+    return () => removeEventListener(DRAFT_OFFERED, take);
+  }, []);
 
   async function exchange(text: string, shown: Entry[]) {
     const turn = await takeTurn(session, text).finally(() => setPending(undefined));

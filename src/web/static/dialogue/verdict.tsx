@@ -29,8 +29,11 @@ const EFFECTS: Record<Impact["severity"], { word: string; tone: Tone }> = {
   STRENGTHEN: { word: "Strengthened", tone: "good" },
 };
 
+/** What a card needs of a verdict, wherever it was given. */
+type Shown = Pick<Verdict, "verdict" | "verdict_label" | "ie_score" | "impact_list">;
+
 /** The verdict itself tells which test gave it: a message can switch tracks without our knowing. */
-export const isOfVirtue = ({ verdict }: Verdict) => verdict in OF_VIRTUE;
+export const isOfVirtue = ({ verdict }: Pick<Verdict, "verdict">) => verdict in OF_VIRTUE;
 
 const percent = (share: number) => `${100 * Math.min(Math.max(share, 0), 1)}%`;
 
@@ -82,7 +85,7 @@ function Ends({ ends, impacts }: { ends: End[]; impacts: Impact[] }) {
 }
 
 interface VerdictCardProps {
-  verdict: Verdict;
+  verdict: Shown;
   track: Track;
   caption?: string;
 }

@@ -9,13 +9,17 @@ import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
 import { Dialogue } from "../dialogue/dialogue";
+import { Build } from "../reflect/build";
 import { GraphHealth } from "../health/health";
+import { Help } from "../help/help";
 
-type Tab = "Test" | "Decide" | "Health" | "Settings";
+type Tab = "Test" | "Build" | "Decide" | "Health" | "Merovan" | "Settings";
 
 const TABS: Record<string, Tab> = {
+  "#build": "Build",
   "#decide": "Decide",
   "#health": "Health",
+  "#help": "Merovan",
   "#settings": "Settings",
 };
 
@@ -33,6 +37,9 @@ async function openSession() {
 }
 
 function Tabs({ session, tab }: { session: Session; tab: Tab }) {
+  // Once opened, the Build tab stays, so that its check-in is asked once and its talk kept.
+  const [built, setBuilt] = useState(false);
+  useEffect(() => void (tab === "Build" && setBuilt(true)), [tab]);
   return (
     <Load doing="Opening your graph" load={() => keyStatus(session.keyOwner)}>
       {(status, reload) => (
@@ -57,7 +64,15 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
             </Dialogue>
           </div>
           {tab === "Decide" && <Decide session={session} />}
+          {(built || tab === "Build") && (
+            <div hidden={tab !== "Build"}>
+              <Build session={session} />
+            </div>
+          )}
           {tab === "Health" && <GraphHealth session={session} />}
+          <div hidden={tab !== "Merovan"}>
+            <Help session={session} shown={tab === "Merovan"} />
+          </div>
           {tab === "Settings" && <Settings session={session} status={status} onSaved={reload} />}
         </>
       )}

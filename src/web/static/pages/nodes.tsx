@@ -13,6 +13,7 @@ import { GraphContext, type Subject, useGraph } from "../graph/editing";
 import { BranchEditor, LeafEditor } from "../graph/editors";
 import { withSubtasks } from "../graph/outline";
 import { Overview } from "../graph/overview";
+import { OrgReflect } from "../reflect/org_reflect";
 
 const identity = Session.lastIdentity();
 const title = identity.velmora_mode === "organization" ? "My Commitments" : "My Graph";
@@ -30,7 +31,14 @@ function OpenDialog({ subject }: { subject: Subject }) {
   return branch ? <BranchEditor branch={branch} /> : null;
 }
 
-function Editor(props: { api: GraphApi; tree: Tree; reload: () => Promise<unknown> }) {
+interface EditorProps {
+  api: GraphApi;
+  session: Session;
+  tree: Tree;
+  reload: () => Promise<unknown>;
+}
+
+function Editor({ session, ...props }: EditorProps) {
   const [subject, open] = useState<Subject>();
   return (
     <GraphContext.Provider value={{ ...props, open }}>
@@ -41,14 +49,18 @@ function Editor(props: { api: GraphApi; tree: Tree; reload: () => Promise<unknow
         <Button onClick={() => open({ kind: "new branch" })}>Add a Branch</Button>
       </div>
       <Overview />
+      {identity.velmora_mode === "organization" && (
+        <OrgReflect session={session} onCommitted={props.reload} />
+      )}
       {subject && <OpenDialog subject={subject} />}
     </GraphContext.Provider>
   );
 }
 
 async function load() {
-  const api = new GraphApi(await Session.open(identity));
-  return { api, tree: await api.tree() };
+  const session = await Session.open(identity);
+  const api = new GraphApi(session);
+  return { api, session, tree: await api.tree() };
 }
 
 mount(

@@ -1,0 +1,43 @@
+#include "support/console.hpp"
+#include "support/regex.hpp"
+#include "support/text.hpp"
+#include "web/core/files/archives.hpp"
+#include "web/core/files/usage.hpp"
+#include "web/help_chat/turn.hpp"
+
+namespace velmora::web::help_chat {
+namespace {
+
+constexpr std::string_view CORRECTION =
+    "Actually, that didn't get saved — nothing was written to your graph yet. Want me to go ahead "
+    "and add it now?";
+constexpr std::size_t EXCERPT_LENGTH = 200;
+
+}  // namespace
+
+void guard_against_fabrication(ChatTurn& turn) {
+    auto& reply = turn.answer.response;
+    if (turn.answer.action_taken || reply != turn.pre_action_response) return;
+    static const Regex claim(
+        R"((?i)\b(i'?ve|i have)\s+(added|removed|deleted|marked|updated)\b|added (it |this )?to your graph|done[.!]?\s+i'?ve\b)");
+    if (!claim.found_in(reply)) return;
+    console::line(
+        "[CHAT FABRICATION GUARD]: completion claim with no action fired — raw action block: {}, "
+        "response: {}",
+        turn.action ? json::literal(*turn.action) : "None",
+        json::literal(Json(text::head(reply, EXCERPT_LENGTH))));
+    reply = CORRECTION;
+}
+
+/// The switch is read under the thread's lock, so that nothing is written once the person has
+/// switched recording off and the thread has been purged.
+void record_exchange(const ChatTurn& turn) {
+    const auto& active_db = turn.session.active_db;
+    CHAT_STORE.live.update(active_db, [&](engine::Transcript& thread) {
+        if (chat_history_opt_out(active_db)) return;
+        if (!turn.is_opening_call) thread.push_back({engine::USER_ROLE, turn.req.input});
+        if (!turn.answer.response.empty()) thread.push_back({"assistant", turn.answer.response});
+    });
+}
+
+}  // namespace velmora::web::help_chat

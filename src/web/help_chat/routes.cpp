@@ -1,0 +1,53 @@
+#include "web/help_chat/routes.hpp"
+
+#include "support/fill.hpp"
+#include "support/text.hpp"
+#include "web/conversation/graph_brief.hpp"
+#include "web/core/files/usage.hpp"
+#include "web/help_chat/prompts.hpp"
+#include "web/help_chat/turn.hpp"
+
+namespace velmora::web::help_chat {
+namespace {
+
+/// Up to this many logins, a new conversation opens with an offer to explain the system.
+constexpr int NEWCOMER_LOGINS = 25;
+
+void refuse_unreadable_history(const ChatTurnRequest& req) {
+    for (const auto& entry : req.history) {
+        if (!entry.is_object()) throw HttpError(422, "Each entry of history must be an object.");
+    }
+}
+
+void open_conversation(ChatTurn& turn) {
+    turn.is_opening_call = text::trim(turn.req.input).empty() && turn.req.history.empty();
+    if (!turn.is_opening_call) return;
+    const int logins = USAGE_FILE.load(turn.session.active_db).login_count.value_or(1);
+    turn.opening_instruction = logins <= NEWCOMER_LOGINS
+                                   ? fill(prompts::opening_offer, {{"login_count", logins}})
+                                   : std::string(prompts::opening_greeting);
+}
+
+/// A session used only here is active all the same, and so is not swept away as stale.
+ChatTurnResponse chat_turn(const ActiveSession& session, const ChatTurnRequest& req) {
+    refuse_unreadable_history(req);
+    ChatTurn turn{.req = req, .session = *session, .driver = get_driver(session->active_db)};
+    turn.brief = conversation::chat_graph_brief(turn.driver);
+    open_conversation(turn);
+    run_explicit_search(turn);
+    turn.raw = ask_guide(turn, build_prompt(turn));
+    if (turn.raw.empty()) return {.response = "[CHAT]: No response from model."};
+    carry_out_action(turn);
+    guard_against_fabrication(turn);
+    record_exchange(turn);
+    return std::move(turn.answer);
+}
+
+}  // namespace
+
+void add_routes(http::Router& router) {
+    router.post("/chat/turn", chat_turn);
+    add_history_routes(router);
+}
+
+}  // namespace velmora::web::help_chat

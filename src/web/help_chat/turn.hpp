@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "physics/impact.hpp"
+#include "physics/verdict.hpp"
+#include "support/record.hpp"
+#include "web/core/access/sessions.hpp"
+
+/// The help assistant's turn: the person's message, the guide's reply, and what the reply asked to
+/// be done. The turn keeps nothing between requests but the recorded thread beside the graph; the
+/// page sends the thread so far with every message.
+namespace velmora::web::help_chat {
+
+struct ChatTurnRequest {
+    std::string session_id;
+    /// Exactly as typed.
+    std::string input;
+    /// Oldest first; each a map with "role" ("user" for the person) and "content".
+    std::vector<Json> history;
+
+    static constexpr std::array REQUIRED{"session_id", "input"};
+};
+VELMORA_RECORD(ChatTurnRequest, session_id, input, history)
+
+/// Every field is sent, null where the turn did not set it.
+struct ChatTurnResponse {
+    std::string response;
+    /// The action that was carried out.
+    std::optional<std::string> action_taken;
+    /// Of a test that the turn ran, as the test command gave them.
+    std::optional<physics::Verdict> verdict;
+    std::optional<std::string> verdict_label;
+    std::optional<double> ie_score;
+    std::optional<physics::ImpactList> impact_list;
+    std::optional<std::string> reconciliation_note;
+    std::optional<std::string> ledger_draft;
+};
+VELMORA_RECORD(ChatTurnResponse, response, action_taken, verdict, verdict_label, ie_score,
+               impact_list, reconciliation_note, ledger_draft)
+
+/// What one turn knows, filled in stage by stage.
+struct ChatTurn {
+    const ChatTurnRequest& req;
+    const SessionIdentity& session;
+    KuzuDriver driver;
+    std::string brief;
+    bool is_opening_call = false;
+    std::string opening_instruction;
+    std::string search_context;
+    /// Pages of the web reached the model in this turn, whose actions then change nothing that
+    /// cannot be undone.
+    bool read_web = false;
+    /// The model's reply, untouched.
+    std::string raw;
+    /// The action block, when there was one and it is a map.
+    std::optional<Json> action;
+    /// The reply as it stood before any action ran.
+    std::string pre_action_response;
+    ChatTurnResponse answer;
+};
+
+// The stages, in the order in which the turn runs them.
+
+/// The explicit "search:" of the person's message.
+void run_explicit_search(ChatTurn& turn);
+std::string build_prompt(const ChatTurn& turn);
+/// With the graph and the web as tools, and failing that without. Empty when no model answered.
+std::string ask_guide(ChatTurn& turn, const std::string& prompt);
+/// Cuts the action block from the reply and carries it out.
+void carry_out_action(ChatTurn& turn);
+/// Replaces a claim of a change to the graph that no action made.
+void guard_against_fabrication(ChatTurn& turn);
+void record_exchange(const ChatTurn& turn);
+
+}  // namespace velmora::web::help_chat

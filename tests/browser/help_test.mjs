@@ -1,0 +1,101 @@
+import assert from "node:assert/strict";
+import { readdir } from "node:fs/promises";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+
+const MAXIM = "I will keep my promises";
+const action = (block) => `[ACTION]${JSON.stringify(block)}[/ACTION]`;
+
+const GUIDE = [
+  { on: "", say: "A considered answer, long enough to be taken for one." },
+  { on: "OPENING LINE:", say: "Would you like to discuss how to use this system?" },
+  {
+    on: "Person: Please test",
+    say: `Here is the test.\n${action({ type: "ci_test_virtue", maxim: MAXIM })}`,
+  },
+  { on: "THE TEST IN THREE STEPS", say: "Everyone could act so, and trust would grow." },
+  {
+    on: "CONSTITUTIVE LAW:",
+    say: { impacts: [{ id: "ROOT_REASON", severity: "STRENGTHEN", reason: "Words hold." }] },
+  },
+  {
+    on: "Person: Add a branch",
+    say: `Adding it.${action({ type: "add_branch", name: "Stay well", bough_id: "BOUGH_VITALITY" })}`,
+  },
+  { on: "Person: Add another", say: "Done! I've added it to your graph." },
+  { on: "Person: Say it", say: `**${HOSTILE}** ${HOSTILE}` },
+];
+
+const messageBox = (page) => page.getByRole("textbox", { name: "Your message to Merovan" });
+const sees = (within, text) => within.getByText(text).first().waitFor();
+
+async function say(page, message) {
+  const answers = page.getByRole("article", { name: "Merovan" });
+  const before = await answers.count();
+  await messageBox(page).fill(message);
+  await messageBox(page).press("Enter");
+  await answers.nth(before).waitFor();
+  return answers.nth(before);
+}
+
+test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
+  withVelmora({ rules: GUIDE }, async ({ page, api, home, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    await page.goto("/app");
+    await page.getByRole("link", { name: "Merovan" }).click();
+    const opening = page.getByRole("article", { name: "Merovan" }).first();
+    await sees(opening, "Would you like to discuss how to use this system?");
+    await inspect("help-opening");
+
+    const tested = await say(page, "Please test this maxim: I will keep my promises");
+    await sees(tested.getByRole("region", { name: "Verdict" }), "Permissible");
+    await sees(tested, "Here is the test.");
+    assert.equal(await page.getByText("[ACTION]").count(), 0);
+    assert.equal(await page.getByText("%%FOOTNOTE%%").count(), 0);
+
+    const added = await say(page, "Add a branch: Stay well under Vitality");
+    await sees(added.getByRole("status"), 'Branch added: "Stay well" → BOUGH_VITALITY.');
+    const again = await say(page, "Add a branch: Stay well under Vitality");
+    await sees(again.getByRole("status"), "looks like it may already be on your graph");
+    const claimed = await say(page, "Add another one, please");
+    await sees(claimed, "Actually, that didn't get saved");
+
+    const hostile = await say(page, "Say it");
+    await sees(hostile, HOSTILE);
+    assert.equal(await page.locator("main img").count(), 0);
+    await inspect("help-conversation");
+
+    await page.reload();
+    await sees(page.getByRole("article", { name: "You" }).first(), "Please test this maxim");
+    await page.getByRole("button", { name: "New conversation" }).click();
+    await page.getByRole("article", { name: "You" }).first().waitFor({ state: "detached" });
+    await sees(page.getByRole("article", { name: "Merovan" }), "Would you like to discuss");
+    const [archived] = await readdir(join(home, ".zeq-kg", "User_chat_archive"));
+    assert.match(archived, /\.json$/);
+
+    await page.getByRole("button", { name: "Past conversations" }).click();
+    const past = page.getByRole("dialog", { name: "Past conversations" });
+    const kept = past.getByRole("listitem");
+    await sees(kept, "11 messages");
+    await past.getByRole("button", { name: /^Star / }).click();
+    await past.getByRole("button", { name: /^Unstar / }).waitFor();
+    await inspect("help-past-conversations");
+    await past.getByRole("button", { name: "Read" }).click();
+    await sees(past, "Add a branch: Stay well under Vitality");
+    await past.getByRole("button", { name: "Back to the list" }).click();
+    await past.getByRole("button", { name: "Continue" }).click();
+    await past.waitFor({ state: "detached" });
+    await sees(page.getByRole("article", { name: "You" }).first(), "Please test this maxim");
+
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByLabel("Keep my conversations with Merovan").uncheck();
+    await sees(page, "Nothing is kept any longer.");
+    await inspect("help-recording-off");
+    assert.deepEqual(await readdir(join(home, ".zeq-kg", "User_chat_archive")), []);
+
+    await page.getByRole("link", { name: "My Graph" }).click();
+    await sees(page, "Stay well");
+  }));
