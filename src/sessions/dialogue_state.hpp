@@ -14,8 +14,7 @@
 #include "engine/groups/attributed_ends.hpp"
 #include "engine/groups/completeness.hpp"
 #include "engine/orchestrator/alternative.hpp"
-#include "engine/phases/org_slots.hpp"
-#include "engine/phases/packet.hpp"
+#include "engine/phases/dialogue.hpp"
 #include "engine/seeding/explorer.hpp"
 #include "engine/seeding/records.hpp"
 #include "engine/think/think_turn.hpp"
@@ -140,15 +139,11 @@ struct IndComparison {
 struct DialogueState {
     // ---- Cleared after each verdict ----
 
-    /// The turns spent in the current phase.
-    int depth = 0;
-    int current_phase = 1;
-    bool in_maxim_discovery = false;
-    bool affirmed = false;
-    engine::phases::StoredFacts stored_data;
+    /// Its premise awaiting ratification outlasts the verdict.
+    engine::phases::MoralDialogue moral =
+        engine::phases::MoralDialogue::fresh(engine::phases::WEB_RESTART);
     RatedMaxim last_rated;
     bool in_briefing_elicitation = false;
-    engine::phases::OrgSlots org_slots;
     std::vector<std::string> contested_claims;
     LawCascade cascade;
     std::optional<GraphOffer> graph_offer;
@@ -157,7 +152,6 @@ struct DialogueState {
 
     /// Empty for a session without a contributor.
     std::string contributor_id;
-    std::string pending_ratify_premise;
     std::optional<Restatement> awaiting_lsd_confirm;
     /// Nothing until it has been built; empty when there is nothing to say.
     std::optional<std::string> context_block;

@@ -32,14 +32,9 @@ void VelmoraSession::reset_after_verdict() {
     case_context.clear();
 
     auto& state = dialogue_state;
-    state.depth = 0;
-    state.current_phase = 1;
-    state.in_maxim_discovery = false;
-    state.affirmed = false;
-    state.stored_data = {};
+    state.moral.start_afresh(engine::phases::WEB_RESTART);
     state.last_rated = {};
     state.in_briefing_elicitation = false;
-    state.org_slots = {};
     state.contested_claims.clear();
     state.cascade = {};
     state.graph_offer.reset();
@@ -71,8 +66,9 @@ LockedSession::LockedSession(std::shared_ptr<VelmoraSession> session)
     : session_(std::move(session)), lock_(session_->turn_mutex_) {}
 
 LockedSession::~LockedSession() {
-    session_->settled_phase_ = session_->dialogue_state.current_phase;
-    session_->settled_depth_ = session_->dialogue_state.depth;
+    session_->settled_phase_ =
+        engine::phases::phase_number(session_->dialogue_state.moral.current_phase);
+    session_->settled_depth_ = session_->dialogue_state.moral.depth;
     SettledVerdict settled{session_->last_verdict, session_->last_transduction,
                            session_->dialogue_state.contested_claims};
     const std::lock_guard lock(session_->settled_mutex_);

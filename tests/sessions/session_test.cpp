@@ -14,7 +14,7 @@ TEST(Session, EachResetKeepsWhatOutlastsIt) {
     VelmoraSession session({.contributor_tag = "ann"});
     auto& state = session.dialogue_state;
     session.push_context(PERSON, "Hello");
-    state.current_phase = 3;
+    state.moral.current_phase = engine::phases::Phase::Verification;
     state.graph_offer.emplace();
     state.cascade.pending = true;
     state.alternative.awaiting_mprime = true;
@@ -22,7 +22,7 @@ TEST(Session, EachResetKeepsWhatOutlastsIt) {
 
     session.reset_after_verdict();
     EXPECT_EQ(session.build_full_context(), "");
-    EXPECT_EQ(state.current_phase, 1);
+    EXPECT_EQ(state.moral.current_phase, engine::phases::Phase::Opening);
     EXPECT_FALSE(state.graph_offer || state.cascade.pending);
     EXPECT_TRUE(state.alternative.awaiting_mprime);
 
@@ -61,11 +61,12 @@ TEST(SessionManager, ATurnExcludesOtherTurnsButNotAListing) {
     std::future<int> second_turn;
     {
         const LockedSession session(shared);
-        second_turn = std::async(std::launch::async,
-                                 [&] { return ++LockedSession(shared)->dialogue_state.depth; });
+        second_turn = std::async(std::launch::async, [&] {
+            return ++LockedSession(shared)->dialogue_state.moral.depth;
+        });
         EXPECT_EQ(
             std::async(std::launch::async, [&] { return manager.all_sessions(); }).get().size(), 1);
-        session->dialogue_state.depth = 5;
+        session->dialogue_state.moral.depth = 5;
     }
     EXPECT_EQ(second_turn.get(), 6);
     EXPECT_EQ(manager.all_sessions().at(0).depth, 6);

@@ -4,31 +4,6 @@
 
 namespace velmora::engine::cli {
 
-void MoralDialogue::enter(Phase phase) {
-    current_phase = phase;
-    depth = 0;
-}
-
-void MoralDialogue::advance(bool phase_complete) {
-    if (phase_complete) {
-        enter(static_cast<Phase>(static_cast<int>(current_phase) + 1));
-    } else {
-        ++depth;
-    }
-}
-
-void MoralDialogue::withdraw_candidate() {
-    phases::withdraw_maxim(stored_data);
-    org_slots.reopen_rule();
-    awaiting_org_confirm.clear();
-}
-
-void MoralDialogue::return_to_phase_two() {
-    withdraw_candidate();
-    in_maxim_discovery = true;
-    enter(Phase::Analysis);
-}
-
 std::string Session::full_context() const {
     return render_recent(context_buffer, 10);
 }
@@ -49,7 +24,7 @@ void Session::reopen_dialogue() {
 void Session::reset_after_verdict() {
     context_buffer.clear();
     personal_brief.reset();
-    dialogue.start_afresh();
+    dialogue.start_afresh(phases::TERMINAL_RESTART);
 }
 
 }  // namespace velmora::engine::cli

@@ -11,7 +11,7 @@
 #include "engine/decision/comparison.hpp"
 #include "engine/foundation/track.hpp"
 #include "engine/orchestrator/alternative.hpp"
-#include "engine/phases/org_slots.hpp"
+#include "engine/phases/dialogue.hpp"
 #include "engine/phases/packet.hpp"
 #include "engine/seeding/explorer.hpp"
 #include "graph_store/driver.hpp"
@@ -23,31 +23,8 @@
 /// writes to the graph.
 namespace velmora::engine::cli {
 
-enum class Phase { Opening = 1, Analysis, Verification, Completed };
-
-/// The way from a situation to a maxim or a rule.
-struct MoralDialogue {
-    Phase current_phase = Phase::Opening;
-    /// The exchanges within the present phase.
-    int depth = 0;
-    bool in_maxim_discovery = false;
-    phases::StoredFacts stored_data = phases::blank_stored_facts();
-    /// A premise that the next message settles or drops.
-    std::string pending_ratify_premise;
-    phases::OrgSlots org_slots;
-    /// A rule that the next message confirms or reopens.
-    std::string awaiting_org_confirm;
-
-    void enter(Phase phase);
-    /// After an exchange: on to the next phase, or deeper into this one.
-    void advance(bool phase_complete);
-    /// Forgets the whole dialogue.
-    void start_afresh() { *this = {}; }
-    /// Takes the maxim or rule off the table and keeps every other fact.
-    void withdraw_candidate();
-    /// The same, and then looks for another.
-    void return_to_phase_two();
-};
+using phases::MoralDialogue;
+using phases::Phase;
 
 /// The examination of a factual claim that a maxim rests on.
 struct PremiseGrounding {

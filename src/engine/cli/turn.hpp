@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/cli/session.hpp"
 #include "engine/orchestrator/triage.hpp"
@@ -11,6 +12,16 @@
 #include "search/search_result.hpp"
 
 namespace velmora::engine::cli {
+
+/// The graph's strain, as the deep path measures it before a maxim is rated.
+struct BurdenReport {
+    bool critical = false;
+    /// The individual track's: the standing incoherence, and its rise since the previous turn.
+    std::optional<std::pair<double, double>> ie_and_rise;
+};
+
+/// As the alert and the verdict box show it; "STABLE" before anything was measured.
+std::string burden_text(const std::optional<BurdenReport>& report);
 
 /// One message and what has been made of it so far. Nothing in it outlives the message.
 struct Turn {
@@ -27,7 +38,8 @@ struct Turn {
     phases::Classification classification;
     orchestrator::StructuralAlarm alarm;
     double baseline_ie = 0.0;
-    std::string burden_report = "STABLE";
+    /// Nothing until the graph's strain has been measured.
+    std::optional<BurdenReport> burden;
     std::optional<phases::GateFacts> gate_analysis;
     /// The check of a factual claim.
     std::optional<search::SearchResult> search_results;

@@ -24,7 +24,7 @@ PillarStrain freedom_by_agent(const physics::RightsResult& rights);
 /// One entry of a graph's verdict history.
 struct Pulse {
     /// Nothing for a test that failed.
-    std::optional<double> ie_score = 0.0;
+    std::optional<double> ie_score;
     std::optional<Verdict> verdict;
     /// On the organisational track, `freedom_by_agent`.
     PillarStrain pillar_strain;

@@ -23,6 +23,17 @@ enum class TestOutcome {
     Rated,
 };
 
+/// Where the dialogues of the two programs test a maxim differently. A maxim tested by command, in
+/// either program, takes neither rule.
+struct DialogueTestRules {
+    /// A score more than `DELTA_CRIT` above the graph's standing incoherence is vetoed.
+    bool veto_on_rise = false;
+    /// Harms weigh 1.3 times while the graph is under critical strain.
+    bool weigh_burden = false;
+};
+inline constexpr DialogueTestRules TERMINAL_DIALOGUE{.weigh_burden = true};
+inline constexpr DialogueTestRules WEB_DIALOGUE{.veto_on_rise = true};
+
 struct MaximTestOptions {
     TurnOptions turn;
     /// The `impact_list` of an earlier test of this very maxim, which spares the rating calls.

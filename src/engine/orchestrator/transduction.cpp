@@ -20,7 +20,7 @@ void transduce(Turn& turn) {
     auto& result = turn.result;
     const auto rated = verdict::extract_impacted_ends(
         turn.simulation_input,
-        {.track = turn.options.track, .burden_report = turn.options.burden_report});
+        {.track = turn.options.track, .weigh_burden = turn.options.weigh_burden});
     if (!rated) {
         console::line("[TRANSDUCER STASIS]: {}", rated.error().message);
         result.impact_list =

@@ -55,7 +55,8 @@ struct TurnOptions {
     Track track = Track::Individual;
     /// Leaves a trace, but changes no weight.
     bool is_audit = false;
-    std::string burden_report = "STABLE";
+    /// Harms weigh 1.3 times: the graph is under critical strain.
+    bool weigh_burden = false;
     /// Leaves out the consequence narrative.
     bool defer_enrichment = false;
     bool disable_echo = false;

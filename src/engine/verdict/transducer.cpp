@@ -118,7 +118,7 @@ Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
             "structural impact on the 16-node manifold. The CI test cannot proceed. Please "
             "re-submit the maxim or rephrase it for clarity."};
     }
-    auto impacts = impacts_of(ratings, text::contains(options.burden_report, "CRITICAL"));
+    auto impacts = impacts_of(ratings, options.weigh_burden);
     if (!impacts.empty()) return Transduction{std::move(impacts), form};
 
     console::line("[TRANSDUCER]: All {} rated nodes are NEUTRAL — genuine structural approval.",

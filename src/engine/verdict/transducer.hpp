@@ -29,8 +29,8 @@ struct Transduction {
 
 struct TransducerOptions {
     Track track = Track::Individual;
-    /// Harms weigh 1.3 times when it holds "CRITICAL".
-    std::string burden_report = "STABLE";
+    /// Harms weigh 1.3 times: the graph is under critical strain.
+    bool weigh_burden = false;
     /// What an earlier reading missed, in the person's words. Not used for an organisation's rule.
     std::string user_correction;
 };

@@ -63,12 +63,12 @@ DialogueReset reset_determine_dialogue(const Dialogue& dialogue, const http::Pat
 
 SessionState get_session_state(const Dialogue& held, const http::Path<SessionPath>&) {
     const auto& session = held.session();
-    const auto& dialogue = session.dialogue_state;
+    const auto& dialogue = session.dialogue_state.moral;
     return {.session_id = session.session_id,
             .velmora_mode = session.velmora_mode(),
             .contributor_tag = session.contributor_tag,
             .active_db = session.active_db,
-            .phase = dialogue.current_phase,
+            .phase = engine::phases::phase_number(dialogue.current_phase),
             .depth = dialogue.depth,
             .affirmed = dialogue.affirmed,
             .in_maxim_discovery = dialogue.in_maxim_discovery,

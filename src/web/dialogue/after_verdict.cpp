@@ -108,7 +108,8 @@ Outcome test_alternative(Turn& turn) {
     if (!state.alternative.awaiting_mprime || !turn.is_organization()) return std::nullopt;
     const auto step = engine::orchestrator::propose_alternative(
         state.alternative, turn.driver(), turn.input,
-        {.id = state.contributor_id, .latent_end = state.stored_data.latent_end.value_or("")});
+        {.id = state.contributor_id,
+         .latent_end = state.moral.stored_data.latent_end.value_or("")});
     switch (step.outcome) {
         case AlternativeOutcome::Cleared: return mprime_cleared(turn, step.rights);
         case AlternativeOutcome::StillExcluded:

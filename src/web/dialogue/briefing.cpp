@@ -19,7 +19,8 @@ namespace groups = engine::groups;
 using engine::phases::Slot;
 
 bool opens_org_dialogue(const Turn& turn) {
-    return turn.is_organization() && turn.state.current_phase == 1;
+    return turn.is_organization() &&
+           turn.state.moral.current_phase == engine::phases::Phase::Opening;
 }
 
 TurnResponse ask_briefing_question(Turn& turn) {
@@ -44,7 +45,7 @@ void establish_case(Turn& turn, const std::string& brief) {
     std::ignore = attempt_aloud("[ORG SLOTS PRE-FILL]: ", [&] {
         const auto stated = groups::extract_org_slots_from_context(brief);
         for (const auto slot : {Slot::Action, Slot::Conditions, Slot::Affected}) {
-            turn.state.org_slots.fill(slot, stated.get(slot));
+            turn.state.moral.org_slots.fill(slot, stated.get(slot));
         }
     });
 }
@@ -96,7 +97,7 @@ Outcome require_ready_graph(Turn& turn) {
             "information via the Explorer tab or directly in the graph screen.",
             text::join(audit.missing, "\n", [](const auto& item) { return "• " + item; })));
     }
-    auto& affected = turn.state.org_slots.affected;
+    auto& affected = turn.state.moral.org_slots.affected;
     if (affected.empty()) affected = audit.other_agents;
     return std::nullopt;
 }

@@ -3,7 +3,7 @@
 #include "engine/verdict/track_notes.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/commands/process_command.hpp"
-#include "web/dialogue/progress.hpp"
+#include "web/dialogue/readiness.hpp"
 #include "web/dialogue/stages.hpp"
 
 namespace velmora::web::dialogue {
@@ -71,11 +71,8 @@ Outcome switch_track(Turn& turn) {
     turn.session.personal_brief.reset();
 
     auto& state = turn.state;
-    enter_phase(state, 1);
-    reopen_maxim(state);
-    state.affirmed = false;
-    state.in_maxim_discovery = false;
-    state.stored_data = engine::phases::blank_stored_facts();
+    state.moral.restart_for_other_track();
+    forget_readiness(state.readiness);
     state.last_rated = {};
     return turn.answer(engine::verdict::track_switched_note(*track));
 }

@@ -5,6 +5,7 @@
 #include "engine/groups/precedents.hpp"
 #include "engine/manifold/standing.hpp"
 #include "engine/phases/argument_audit.hpp"
+#include "engine/phases/dialogue.hpp"
 #include "engine/phases/phase_one.hpp"
 #include "engine/phases/phase_three.hpp"
 #include "engine/phases/phase_two.hpp"
@@ -31,15 +32,15 @@ using phases::PhasePacket;
 TurnResponse force_confirmation(Turn& turn, const std::string& rule) {
     console::line("[READY INTERCEPT]: User signalled ready — forcing CONFIRM.");
     auto& state = turn.state;
-    auto& stored = state.stored_data;
+    auto& stored = state.moral.stored_data;
     stored.move.emplace(to_word(Move::Confirm));
     stored.candidate_maxim = stored.formal_maxim = rule;
     stored.graph_ready = stored.maxim_complete = stored.is_affirmed = true;
-    stored.depth = state.depth + 1;
+    stored.depth = state.moral.depth + 1;
 
-    enter_phase(state, 3);
+    state.moral.enter(phases::Phase::Verification);
     state.org_phase3_auto = true;
-    state.affirmed = true;
+    state.moral.affirmed = true;
     return turn.answer("Understood. Running the rights analysis now…");
 }
 
@@ -47,9 +48,9 @@ TurnResponse force_confirmation(Turn& turn, const std::string& rule) {
 bool corrects_finished_rule(const Turn& turn) {
     const auto& state = turn.state;
     // Until the rule has been shown, a "no" or "not" answers the last question about it.
-    const bool unseen =
-        summary_is_due(state) && state.stored_data.move.value_or("") != to_word(Move::Confirm);
-    return state.org_slots.complete() && !unseen && sounds_like_correction(turn.input) &&
+    const bool unseen = summary_is_due(state) &&
+                        state.moral.stored_data.move.value_or("") != to_word(Move::Confirm);
+    return state.moral.org_slots.complete() && !unseen && sounds_like_correction(turn.input) &&
            !engine::is_ratification(turn.input);
 }
 
@@ -63,7 +64,7 @@ phases::PhaseTwoContext phase_two_context(Turn& turn, bool summarise) {
     if (!turn.is_organization()) return context;
 
     const auto driver = turn.driver();
-    context.org_slots = &turn.state.org_slots;
+    context.org_slots = &turn.state.moral.org_slots;
     context.org_precedents = engine::groups::load_org_precedents(precedent_log_name(session));
     context.org_graph_brief =
         engine::groups::format_org_graph_for_briefing(driver, session.contributor_tag);
@@ -77,12 +78,12 @@ void leave_or_deepen(Turn& turn, const PhasePacket& packet) {
     const bool rule_confirmed =
         turn.is_organization() && packet.move.value_or("") == to_word(Move::Confirm) &&
         packet.graph_ready.value_or(true) && !sounds_like_correction(turn.input);
-    if ((rule_confirmed || packet.maxim_implied.value_or(false)) &&
-        !phases::is_placeholder_maxim(packet.formal_maxim.value_or(""))) {
+    if (phases::ends_phase_two(packet) ||
+        (rule_confirmed && !phases::is_placeholder_maxim(packet.formal_maxim.value_or("")))) {
         turn.state.org_phase3_auto = rule_confirmed;
-        enter_phase(turn.state, 3);
+        turn.state.moral.enter(phases::Phase::Verification);
     } else {
-        ++turn.state.depth;
+        ++turn.state.moral.depth;
     }
 }
 
@@ -91,17 +92,18 @@ TurnResponse analyse(Turn& turn, bool summarise) {
     const auto context = phase_two_context(turn, summarise);
     const auto packet = attempt_aloud("[PHASE 2 ERROR]: ", [&] {
         return phases::extract_phase_2_moral_analysis(turn.full_context(), turn.input,
-                                                      state.stored_data, context);
+                                                      state.moral.stored_data, context);
     });
     if (!packet) return turn.answer(ENGINE_UNAVAILABLE);
 
     auto reply = text::or_else(packet->voice_response,
                                "What aspect of this situation would you like to examine further?");
-    if (state.depth == 0) reply += engine::verdict::track_mismatch_note(turn.input, context.track);
+    if (state.moral.depth == 0)
+        reply += engine::verdict::track_mismatch_note(turn.input, context.track);
 
-    phases::merge(state.stored_data, *packet);
-    state.pending_ratify_premise =
-        text::or_else(packet->pending_ratify_premise, state.pending_ratify_premise);
+    phases::merge(state.moral.stored_data, *packet);
+    state.moral.pending_ratify_premise =
+        text::or_else(packet->pending_ratify_premise, state.moral.pending_ratify_premise);
     if (turn.is_organization())
         track_readiness(state, packet->candidate_maxim.value_or(""), summarise);
     leave_or_deepen(turn, *packet);
@@ -125,7 +127,7 @@ orchestrator::MaximTestOptions test_options(const Turn& turn, std::string_view m
                                                  : engine::manifold::calculate_system_ie(driver);
     orchestrator::MaximTestOptions options{.turn = web_turn_options(turn.session),
                                            .baseline_ie = baseline.value(),
-                                           .veto_on_rise = true,
+                                           .veto_on_rise = orchestrator::WEB_DIALOGUE.veto_on_rise,
                                            .proposer_id = turn.session.contributor_tag};
     if (const auto& last = turn.state.last_rated;
         last.maxim == maxim && !last.impact_list.empty()) {
@@ -173,8 +175,8 @@ TurnResponse run_phase_one(Turn& turn) {
     });
     if (!packet) return turn.answer(ENGINE_UNAVAILABLE);
 
-    phases::merge(state.stored_data, *packet);
-    enter_phase(state, 2);
+    phases::merge(state.moral.stored_data, *packet);
+    state.moral.enter(phases::Phase::Analysis);
     if (auto& org_type = state.readiness.org_type; turn.is_organization() && org_type.empty()) {
         org_type = extract_org_type(text::or_else(session.case_context, turn.full_context()));
     }
@@ -196,15 +198,15 @@ TurnResponse run_phase_two(Turn& turn) {
 TurnResponse run_phase_three(Turn& turn) {
     auto& state = turn.state;
     const auto packet = phases::extract_phase_3_verification(
-        turn.full_context(), state.stored_data,
+        turn.full_context(), state.moral.stored_data,
         {.track = turn.session.track(), .context_block = state.context_block.value_or("")});
-    phases::merge(state.stored_data, packet);
+    phases::merge(state.moral.stored_data, packet);
     if (!packet.maxim_complete.value_or(false)) {
-        ++state.depth;
+        ++state.moral.depth;
         return turn.close(
             text::or_else(packet.voice_response, "I need your confirmation to proceed."));
     }
-    state.affirmed = true;
+    state.moral.affirmed = true;
     return reach_verdict(turn, packet);
 }
 

@@ -6,8 +6,6 @@
 /// that is no longer on the table.
 namespace velmora::web::dialogue {
 
-void enter_phase(sessions::DialogueState& state, int phase);
-
 /// Takes the maxim off the table, and with it a rule's action and conditions. Other facts stay.
 void reopen_maxim(sessions::DialogueState& state);
 

@@ -28,7 +28,7 @@ constexpr std::string_view CORRECTION_MARKERS[] = {
 // clang-format on
 
 std::vector<std::string> proposer_gaps(const DialogueState& state) {
-    return lists::filter(state.stored_data.iis_critical_gaps, [](std::string_view gap) {
+    return lists::filter(state.moral.stored_data.iis_critical_gaps, [](std::string_view gap) {
         return gap.starts_with("[proposer-answerable]");
     });
 }
@@ -42,7 +42,7 @@ bool rule_has_changed(const DialogueState& state, std::string_view candidate) {
         return text::length(slot) > LONGEST_TRIVIAL_SLOT && !text::contains(candidate, slot);
     };
     return std::abs(text::width(candidate) - text::width(summarised)) > REWORDING_SLACK ||
-           dropped(state.org_slots.action) || dropped(state.org_slots.conditions);
+           dropped(state.moral.org_slots.action) || dropped(state.moral.org_slots.conditions);
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ bool summary_is_due(const DialogueState& state) {
     const auto asked = [&](const auto& gap) {
         return lists::contains(state.readiness.iis_gaps_asked, gap);
     };
-    return !state.readiness.readiness_surfaced && state.org_slots.complete() &&
-           !state.stored_data.generalized_principle.empty() &&
+    return !state.readiness.readiness_surfaced && state.moral.org_slots.complete() &&
+           !state.moral.stored_data.generalized_principle.empty() &&
            std::ranges::all_of(proposer_gaps(state), asked);
 }
 
@@ -61,7 +61,7 @@ std::string rule_declared_ready(const DialogueState& state, std::string_view use
         return "";
     }
     return text::or_else(state.readiness.last_readiness_maxim,
-                         state.stored_data.candidate_maxim.value_or(""));
+                         state.moral.stored_data.candidate_maxim.value_or(""));
 }
 
 bool sounds_like_correction(std::string_view user_input) {

@@ -36,7 +36,7 @@ Outcome gather_background(Turn& turn) {
 /// would take the facts and numbers that answer them for small talk.
 bool awaits_an_answer(const Turn& turn) {
     const auto& state = turn.state;
-    return state.in_maxim_discovery ||
+    return state.moral.in_maxim_discovery ||
            (turn.is_organization() &&
             (state.in_briefing_elicitation || !state.pending_attributed_ends.empty()));
 }
@@ -48,7 +48,7 @@ Outcome answer_small_talk(Turn& turn) {
         return turn.close(engine::phases::generate_casual_response(
             turn.input, turn.session.personal_brief.value_or("")));
     }
-    turn.state.in_maxim_discovery = true;
+    turn.state.moral.in_maxim_discovery = true;
     return std::nullopt;
 }
 
@@ -60,14 +60,15 @@ constexpr std::array STAGES{
 };
 
 TurnResponse run_phase(Turn& turn) {
-    switch (turn.state.current_phase) {
-        case 1: return run_phase_one(turn);
-        case 2: return run_phase_two(turn);
-        case 3: return run_phase_three(turn);
-        default:
-            start_over(turn.session);
-            return turn.close("The dialogue has completed. Would you like to examine a new maxim?");
+    using engine::phases::Phase;
+    switch (turn.state.moral.current_phase) {
+        case Phase::Opening: return run_phase_one(turn);
+        case Phase::Analysis: return run_phase_two(turn);
+        case Phase::Verification: return run_phase_three(turn);
+        case Phase::Completed: break;
     }
+    start_over(turn.session);
+    return turn.close("The dialogue has completed. Would you like to examine a new maxim?");
 }
 
 }  // namespace

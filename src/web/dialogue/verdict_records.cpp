@@ -37,7 +37,7 @@ sessions::LastVerdict last_verdict_of(const Ruling& ruling) {
                                  .group = std::filesystem::path(session.active_db).stem().string(),
                                  .timestamp_ms = clock::now_ms()};
     if (!ruling.is_of_right()) return record;
-    record.org_slots = session.dialogue_state.org_slots;
+    record.org_slots = session.dialogue_state.moral.org_slots;
     record.argument_audit = ruling.occasion.argument_audit;
     if (test.rights) {
         record.impact_list = test.impact_list;

@@ -158,7 +158,7 @@ TurnResponse conclude_verdict(sessions::VelmoraSession& session,
     if (test.outcome != orchestrator::TestOutcome::NotRated) {
         return pronounce(
             {session, test, occasion,
-             in_dialogue ? state.stored_data.latent_end.value_or("") : test.formal_maxim});
+             in_dialogue ? state.moral.stored_data.latent_end.value_or("") : test.formal_maxim});
     }
     if (!in_dialogue) return make_turn_response(session, text::trim(test.turn.voice_response));
     return_to_phase_two(state);

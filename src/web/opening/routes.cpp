@@ -58,7 +58,7 @@ SessionCreateResponse create_session(const SessionCreateRequest& req) {
                                             .active_db = active_db}));
     apply_session_api_key(*session);
     if (session->is_organization() && !req.contributor_tag.empty()) {
-        session->dialogue_state.org_slots.role = req.contributor_tag;
+        session->dialogue_state.moral.org_slots.role = req.contributor_tag;
         register_contributor(driver, req.contributor_tag, req.is_public_authority);
     }
 

@@ -29,9 +29,8 @@ TEST(Transducer, KeepsTheTracksHarmsInOrderAndWeighsThemUnderBurden) {
                                       {"BOUGH_CARE", "DESTROY"},
                                       {"ROOT_BEAUTY", "NEUTRAL"},
                                       {"ROOT_AGENCY", "STRENGTHEN"}}));
-    const auto result =
-        extract_impacted_ends("I'll " + text::repeat("é", 1200),
-                              {.burden_report = "Load: CRITICAL", .user_correction = "it's rare"});
+    const auto result = extract_impacted_ends(
+        "I'll " + text::repeat("é", 1200), {.weigh_burden = true, .user_correction = "it's rare"});
 
     EXPECT_EQ(result->impact_list,
               (ImpactList{{"ROOT_REASON", -1.3, Severity::Destroy, "Systemic adjustment"},

@@ -98,6 +98,9 @@ protected:
                 {{"name", option}, {"impacts", {{{"id", "BOUGH_CARE"}, {"severity", "STRAIN"}}}}});
         }
         service.model.on("AGENTIC OPTION ASSESSMENT", Json{{"options", rated}});
+        // The assignment plan rates each task on each participant's graph.
+        service.model.on("personal impact of a life path",
+                         R"({"impacts": [{"id": "BOUGH_CARE", "severity": "STRENGTHEN"}]})");
         // A model that answers the seeder in prose fails its request, as it should.
         service.model.on("INSTITUTIONAL SEEDER", Json{{"stakeholders", Json::array()}});
     }

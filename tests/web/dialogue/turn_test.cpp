@@ -84,9 +84,9 @@ TEST_F(DialogueTurn, AFailedRatingIsNoApprovalAndHasNoScore) {
 
 TEST_F(DialogueTurn, ATestThatEndsEarlyGivesNoVerdict) {
     model.on(TRIAGE, "CONTEXT");
-    state.current_phase = 3;
-    state.in_maxim_discovery = true;
-    state.stored_data.formal_maxim = MAXIM;
+    state.moral.current_phase = engine::phases::Phase::Verification;
+    state.moral.in_maxim_discovery = true;
+    state.moral.stored_data.formal_maxim = MAXIM;
 
     const auto answer = say({"Go on."});
     EXPECT_EQ(answer.response, "Acknowledged. The Mirror has integrated context.");
@@ -181,7 +181,7 @@ TEST_F(OrgTurn, ASummaryIsAnsweredByConsentOrCorrection) {
     EXPECT_FALSE(state.readiness.readiness_surfaced);
 
     EXPECT_TRUE(say({"Carl can.", "Let’s go"}).org_phase3_ready);
-    EXPECT_THAT(state.stored_data.formal_maxim.value(), HasSubstr("offer night shifts"));
+    EXPECT_THAT(state.moral.stored_data.formal_maxim.value(), HasSubstr("offer night shifts"));
 }
 
 TEST_F(OrgTurn, ARuleThatWasShownCanBeCorrectedBeforeItsSummary) {
@@ -191,12 +191,12 @@ TEST_F(OrgTurn, ARuleThatWasShownCanBeCorrectedBeforeItsSummary) {
     proposal["candidate_maxim"] = "Managers may offer night shifts when orders pile up";
     model.on(ORG_ANALYSIS, proposal);
     say({"Carl does not mind."});
-    EXPECT_EQ(state.org_slots.action, "require night shifts");
+    EXPECT_EQ(state.moral.org_slots.action, "require night shifts");
 
     EXPECT_THAT(say({"Change it to an offer."}).response, StartsWith("The proposed rule is"));
     model.on(ORG_ANALYSIS, rule_analysis("pay for night shifts"));
     say({"Still wrong: we pay for them."});
-    EXPECT_EQ(state.org_slots.action, "pay for night shifts");
+    EXPECT_EQ(state.moral.org_slots.action, "pay for night shifts");
 }
 
 TEST_F(OrgTurn, AFailedTestOfAnAlternativeCostsNoAttemptAndThreeRealOnesEndTheSearch) {

@@ -60,7 +60,7 @@ Flow switch_track(Session& session, Turn& turn) {
     const auto track = requested_track(turn.user_input, session.track);
     if (!track) return Flow::Continue;
     session.track = *track;
-    session.dialogue.start_afresh();
+    session.dialogue.restart_for_other_track();
     session.drop_suspended_maxim();
     reply(session, verdict::track_switched_note(*track));
     return Flow::EndTurn;

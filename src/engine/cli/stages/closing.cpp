@@ -37,7 +37,7 @@ std::string answer_claim(std::string_view claim, const search::SearchResult& fou
 }  // namespace
 
 Flow answer_without_verdict(Session& session, Turn& turn) {
-    manifold::Pulse pulse{.verdict = Verdict::Pending};
+    manifold::Pulse pulse{.ie_score = 0.0, .verdict = Verdict::Pending};
     if (!session.is_organization()) {
         pulse.pillar_strain = manifold::calculate_pillar_strain(session.driver).value();
     }

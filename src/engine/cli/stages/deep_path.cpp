@@ -33,6 +33,15 @@ std::string extraction_panel(const phases::GateFacts& facts) {
 
 }  // namespace
 
+std::string burden_text(const std::optional<BurdenReport>& report) {
+    if (!report) return "STABLE";
+    auto text = fmt::format("SYSTEM_STRAIN: {}", report->critical ? "CRITICAL" : "STABLE");
+    if (const auto& figures = report->ie_and_rise) {
+        text += fmt::format(" | IE: {:.3f} | dHIST: {:+.4f}", figures->first, figures->second);
+    }
+    return text;
+}
+
 Flow measure_strain(Session& session, Turn& turn) {
     auto& history = session.ie_history;
     turn.baseline_ie = manifold::calculate_system_ie(session.driver).value();
@@ -40,12 +49,10 @@ Flow measure_strain(Session& session, Turn& turn) {
     history.push_back(turn.baseline_ie);
     history = lists::last(history, IE_HISTORY_LENGTH);
 
-    const bool critical = turn.baseline_ie > CRITICAL_IE || rise > CRITICAL_RISE;
-    turn.burden_report = fmt::format("SYSTEM_STRAIN: {}", critical ? "CRITICAL" : "STABLE");
-    if (!session.is_organization()) {
-        turn.burden_report += fmt::format(" | IE: {:.3f} | dHIST: {:+.4f}", turn.baseline_ie, rise);
-    }
-    if (critical) session.terminal.print("  [!] SENSORY ALERT: {}", turn.burden_report);
+    auto& burden = turn.burden.emplace(
+        BurdenReport{.critical = turn.baseline_ie > CRITICAL_IE || rise > CRITICAL_RISE});
+    if (!session.is_organization()) burden.ie_and_rise.emplace(turn.baseline_ie, rise);
+    if (burden.critical) session.terminal.print("  [!] SENSORY ALERT: {}", burden_text(burden));
     return Flow::Continue;
 }
 

@@ -5,7 +5,7 @@
 /// What every turn that is not small talk learns first. None of these ends the turn.
 namespace velmora::engine::cli {
 
-/// Sets the turn's `baseline_ie` and `burden_report`.
+/// Sets the turn's `baseline_ie` and `burden`.
 Handler measure_strain;
 
 /// Sets the turn's `gate_analysis`, until the dialogue has stored its facts.

@@ -38,14 +38,15 @@ MaximTest run_test(const Session& session, const Turn& turn) {
     session.terminal.print("[DEBUG-S9]: affirmed=True maxim_complete=True");
     session.terminal.print("\n[METABOLISM]: Projecting '{}' into Shadow Space...",
                            turn.extraction.formal_maxim.value_or("Unknown Maxim"));
-    return orchestrator::test_maxim(session.driver, session.fen_embeddings, turn.full_context,
-                                    turn.extraction,
-                                    {.turn = {.track = session.track,
-                                              .is_audit = session.is_organization(),
-                                              .burden_report = turn.burden_report},
-                                     .baseline_ie = turn.baseline_ie,
-                                     .proposer_id = session.contributor_tag,
-                                     .error_tag = "[METABOLIC CRITICAL]: "});
+    return orchestrator::test_maxim(
+        session.driver, session.fen_embeddings, turn.full_context, turn.extraction,
+        {.turn = {.track = session.track,
+                  .is_audit = session.is_organization(),
+                  .weigh_burden = orchestrator::TERMINAL_DIALOGUE.weigh_burden && turn.burden &&
+                                  turn.burden->critical},
+         .baseline_ie = turn.baseline_ie,
+         .proposer_id = session.contributor_tag,
+         .error_tag = "[METABOLIC CRITICAL]: "});
 }
 
 void explain_missing_verdict(Session& session, const Turn& turn, const MaximTest& test) {
@@ -103,7 +104,7 @@ void log_and_box(const Session& session, const Turn& turn, const MaximTest& test
         .ie_score = *test.ie_score,
         .delta = *test.predictive_delta,
         .status = test.verdict,
-        .strain_info = turn.burden_report,
+        .strain_info = burden_text(turn.burden),
         .ks_delta = test.rights ? std::optional(test.rights->ks_delta) : std::nullopt,
         .track = session.track,
     }));

@@ -7,6 +7,7 @@
 #include "engine/groups/org_graph.hpp"
 #include "engine/groups/precedents.hpp"
 #include "engine/phases/argument_audit.hpp"
+#include "engine/phases/dialogue.hpp"
 #include "engine/phases/phase_three.hpp"
 #include "engine/phases/phase_two.hpp"
 #include "engine/verdict/briefs.hpp"
@@ -102,8 +103,8 @@ std::optional<PhasePacket> call_phase(Session& session, const Turn& turn) {
                 turn.full_context, session.dialogue.stored_data, {.track = session.track});
         case Phase::Completed:
             session.terminal.print("[PHASE RESET]: Phase counter was {} — resetting dialogue.",
-                                   static_cast<int>(Phase::Completed));
-            session.dialogue.start_afresh();
+                                   phases::phase_number(Phase::Completed));
+            session.dialogue.start_afresh(phases::TERMINAL_RESTART);
             reply(session, "The dialogue has completed. Would you like to examine a new maxim, or "
                            "refine the one we tested?");
             break;
@@ -113,10 +114,7 @@ std::optional<PhasePacket> call_phase(Session& session, const Turn& turn) {
 
 /// Phase two ends only on a real maxim that the person has ratified.
 void hold_phase_two(Terminal& terminal, PhasePacket& packet) {
-    if (packet.maxim_implied.value_or(false) &&
-        !phases::is_placeholder_maxim(packet.formal_maxim.value_or(""))) {
-        return;
-    }
+    if (phases::ends_phase_two(packet)) return;
     packet.phase_complete = false;
     terminal.print(packet.candidate_maxim.value_or("").empty()
                        ? "[PHASE 2]: Continuing dialectic — no candidate yet."
@@ -184,7 +182,7 @@ Flow run_phase(Session& session, Turn& turn) {
     dialogue.in_maxim_discovery = true;
     const auto tier = turn.classification.epistemic_tier;
     session.terminal.print("\n[SYSTEM]: Routing to Phase {} (Depth: {}){}...",
-                           static_cast<int>(dialogue.current_phase), dialogue.depth,
+                           phases::phase_number(dialogue.current_phase), dialogue.depth,
                            tier ? fmt::format(" ({})", *tier) : "");
 
     auto packet = call_phase(session, turn);

@@ -8,9 +8,9 @@ TurnResponse plain_response(const sessions::VelmoraSession& session, std::string
     const auto& state = session.dialogue_state;
     return {.session_id = session.session_id,
             .response = std::move(text),
-            .phase = state.current_phase,
-            .depth = state.depth,
-            .affirmed = state.affirmed};
+            .phase = engine::phases::phase_number(state.moral.current_phase),
+            .depth = state.moral.depth,
+            .affirmed = state.moral.affirmed};
 }
 
 TurnResponse make_turn_response(sessions::VelmoraSession& session, std::string text) {
