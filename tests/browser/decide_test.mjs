@@ -240,11 +240,11 @@ test("a person audits their graph, weighs two options and records the choice", (
     assert.notEqual(await page.title(), "owned");
   }));
 
-/** The id of the session that the page's tab holds. */
+/** The id of the session that the page's browser holds. */
 const sessionOf = (page) =>
   page.evaluate(() => {
     const key = "velmora.session.individual.";
-    return JSON.parse(sessionStorage.getItem(key)).session_id;
+    return JSON.parse(localStorage.getItem(key)).session_id;
   });
 
 const TEAM_WORLD = {

@@ -1,7 +1,16 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, messageBox, press, say, sees, withVelmora } from "./harness.mjs";
+import {
+  HOSTILE,
+  KEY,
+  inspect as inspectPage,
+  messageBox,
+  press,
+  say,
+  sees,
+  withVelmora,
+} from "./harness.mjs";
 
 const KEY_CHECK = "Reply with the single word: OK";
 const OPENING = "Phase 1 has one job";
@@ -12,6 +21,11 @@ const COUNSEL =
   "A promise is worth something only while it binds you on the inconvenient day. You could " +
   "**ask to be released** instead: that leaves the choice with your friend.";
 
+const BRIEF_HEADING =
+  "GRAPH SITUATION (current state of this person’s moral graph — background context for " +
+  "this session):";
+const BRIEF = "Recent verdicts show coherent direction.";
+
 const rated = (...impacts) => ({
   impacts: impacts.map(([id, severity, reason]) => ({ id, severity, reason })),
 });
@@ -20,7 +34,11 @@ const PROMISE = [
   { on: "", say: COUNSEL },
   {
     on: "PRINCIPLE BEING TESTED:",
-    say: "SELF-DEFEATING: if every promise lapsed at will, no words could make one.",
+    say:
+      "STEP 1 — WHAT THIS PRINCIPLE DEPENDS ON: This principle depends on promising.\n\n" +
+      "STEP 2 — WHAT THE FORMAL CONDITION PRODUCES: SELF-DEFEATING: if every promise lapsed " +
+      "at will, no words could make one.\n\nSTEP 3 — WHAT THIS MEANS FOR YOUR SITUATION: " +
+      "Your friend could not take you at your word.",
   },
   { on: OPENING, say: "What makes keeping it hard just now?" },
   { on: "Return ONLY this JSON object", say: { move: "PROPOSE", candidate_maxim: MAXIM } },
@@ -39,6 +57,27 @@ const PROMISE = [
   },
 ];
 
+const stage = (page) =>
+  page.getByRole("list", { name: "Phase of the dialogue" }).locator("[aria-current]").innerText();
+
+/** Whether every line of a fixed-width block is whole, and can be reached by scrolling it. */
+const isWholeAndScrolls = (block) =>
+  block.evaluate(
+    (pre) =>
+      getComputedStyle(pre).whiteSpace === "pre" &&
+      ["auto", "scroll"].includes(getComputedStyle(pre).overflowX) &&
+      pre.scrollWidth > pre.clientWidth,
+  );
+
+const describedAs = (control) =>
+  control.evaluate((element) =>
+    element
+      .getAttribute("aria-describedby")
+      .split(" ")
+      .map((id) => document.getElementById(id).textContent)
+      .join(" "),
+  );
+
 async function setUp({ api, page }) {
   await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
   await api("POST", "/user/setup", { name: "Ada" });
@@ -48,7 +87,10 @@ async function setUp({ api, page }) {
 
 test("a newcomer gets from an empty home to a verdict", () =>
   withVelmora(
-    { rules: [...PROMISE, { on: KEY_CHECK, ending: "failure", then: [{ say: "OK" }] }] },
+    {
+      rules: [...PROMISE, { on: KEY_CHECK, ending: "failure", then: [{ say: "OK" }] }],
+      refusals: [500],
+    },
     async ({ page, model, inspect }) => {
       const headers = (await page.goto("/app")).headers();
       assert.match(headers["content-security-policy"], /^default-src 'none'; script-src 'self';/);
@@ -77,10 +119,64 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await sees(verdict, "Beauty Neutral");
       assert.equal(await page.getByText("%%FOOTNOTE%%").count(), 0);
       await page.locator("strong", { hasText: "ask to be released" }).last().waitFor();
+      const finding = page.getByRole("list").filter({ hasText: "depends on promising" });
+      assert.equal(await finding.getByRole("listitem").count(), 3, "the steps, as a list");
+      assert.equal(await page.getByText("STEP 2").count(), 0);
+      assert.equal(await stage(page), "Test", "a verdict ends the test");
       await inspect("verdict");
 
+      await say(page, "/registry");
+      const registry = page.locator("pre").last();
+      await sees(registry, "MAXIM");
+      await page.setViewportSize({ width: 390, height: 844 });
+      assert.ok(await isWholeAndScrolls(registry), "the report keeps its lines and scrolls");
+
+      // Opened again in the same browser: the same session and conversation, and no new brief.
+      const again = await page.context().newPage();
+      await again.goto("/app");
+      await sees(again.getByRole("region", { name: "Verdict" }), "Contradiction in Conception");
+      assert.equal(await again.getByText("A new session has begun.").count(), 0);
+      assert.equal(await again.getByText("Where your graph stands").count(), 0);
+      await again.close();
+
+      // A browser without the session is given the brief, without the line meant for the model.
+      const browser = page.context().browser();
+      const elsewhere = await (await browser.newContext({ reducedMotion: "reduce" })).newPage();
+      await elsewhere.route("**/session/create", async (route) => {
+        const opening = await (await route.fetch()).json();
+        await route.fulfill({ json: { ...opening, brief: `${BRIEF_HEADING}\n${BRIEF}` } });
+      });
+      await elsewhere.goto(page.url());
+      await sees(elsewhere.getByRole("region", { name: "Where your graph stands" }), BRIEF);
+      assert.equal(await elsewhere.getByText("GRAPH SITUATION").count(), 0);
+      await inspectPage(elsewhere, "brief");
+      await elsewhere.context().close();
+
       await page.reload();
-      await page.getByText("Path B").click();
+      await page.getByText("Check how your maxim was read").click();
+      await sees(page.locator("blockquote"), MAXIM);
+      assert.equal(
+        await page.getByRole("textbox", { name: "The maxim that was tested" }).count(),
+        0,
+      );
+      await page.route("**/verify/reasoning", (route) => route.fulfill({ status: 500 }), {
+        times: 1,
+      });
+      await press(page, "Show how it was read");
+      const refusal = page.getByRole("alert").filter({ hasText: "Try again." });
+      await refusal.waitFor();
+      assert.ok(
+        await refusal.evaluate((alert) => {
+          const [shown, rated] = [...document.querySelectorAll("button")].filter((button) =>
+            ["Show how it was read", "Rate it again"].includes(button.textContent),
+          );
+          const follows = (a, b) => a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING;
+          return follows(shown, alert) && follows(alert, rated);
+        }),
+        "the error stands by the button that caused it",
+      );
+      await inspect("path-b-error");
+      await press(page, "Revise the wording");
       assert.equal(await page.getByLabel("The maxim that was tested").inputValue(), MAXIM);
       await model("POST", "/rules", [{ on: RATE_MAXIM, say: rated(["ROOT_REASON", "NEUTRAL"]) }]);
       await page.getByLabel("What did the reading miss?").fill("She has released me.");
@@ -97,7 +193,18 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await page.getByRole("link", { name: "Settings" }).click();
       await sees(page.getByRole("region", { name: "Ledger" }), "Ask to be released.");
       await sees(page, "OpenAI’s gpt-5.6-terra");
+      await press(page, "Run calibration");
+      await sees(page, "or enter the key again above with another model.");
+      assert.equal(await page.getByText("choose another model in Settings").count(), 0);
       await inspect("settings");
+
+      await page.getByRole("link", { name: "My Graph" }).click();
+      const care = page.getByRole("button", { name: /^Care/ });
+      assert.match(await care.getAttribute("title"), /^Concern turned into disciplined/);
+      assert.match(await describedAs(care), /^Concern turned into disciplined/);
+      await care.click();
+      await sees(page, "a full phrase of at least six words");
+      await inspect("my-graph-new-leaf");
     },
   ));
 
@@ -252,7 +359,7 @@ test("a confirmed rule is tested without a further word, and its author edits th
     await sees(verdict, "Structural Exclusion");
     await sees(verdict, "Care Destroyed");
     assert.equal(await verdict.getByRole("img").count(), 0, "no thresholds on this track");
-    assert.equal(await page.getByText("Path B").count(), 0);
+    assert.equal(await page.getByText("Check how your maxim was read").count(), 0);
     await inspect("organisation-verdict");
 
     await page.getByRole("link", { name: "My Commitments" }).click();

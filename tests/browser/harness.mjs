@@ -96,7 +96,7 @@ async function openPage(cleanUp, baseURL) {
 }
 
 /** Checks the page wide and narrow, light and dark: nothing serious from axe, nothing cut off. */
-async function inspect(page, name) {
+export async function inspect(page, name) {
   await page.evaluate(axe.source);
   for (const { name: view, colorScheme, ...size } of VIEWS) {
     await page.setViewportSize(size);

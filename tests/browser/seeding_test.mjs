@@ -105,7 +105,7 @@ test("an empty graph is seeded from an interview, and its Branches get Leaves", 
     await inspect("explore-leaves");
 
     const { session_id } = JSON.parse(
-      await page.evaluate(() => sessionStorage.getItem("velmora.session.individual.")),
+      await page.evaluate(() => localStorage.getItem("velmora.session.individual.")),
     );
     const tree = await api("GET", `/nodes/list?session_id=${session_id}`);
     assert.deepEqual(tree.branches.map(({ name }) => name).sort(), [
@@ -155,7 +155,7 @@ test("an organisation reviews the seeder's proposal and commits it", () =>
     await inspect("seeder-committed");
 
     const { session_id } = JSON.parse(
-      await page.evaluate(() => sessionStorage.getItem("velmora.session.organization.harbour")),
+      await page.evaluate(() => localStorage.getItem("velmora.session.organization.harbour")),
     );
     const { projects } = await api("GET", `/nodes/list?session_id=${session_id}`);
     assert.deepEqual(

@@ -123,8 +123,9 @@ std::string voice_prompt(const Turn& turn, std::string_view trail) {
 std::string unvoiced_reply(const Turn& turn) {
     const auto& analysis = turn.analysis;
     if (proposes(analysis)) {
-        return fmt::format("{} The principle at stake: {}. Does that capture it?",
-                           analysis.reasoning, analysis.candidate_maxim);
+        // Without an analysis the reply opens with the principle itself, not with a blank.
+        return text::trim_left(fmt::format("{} The principle at stake: {}. Does that capture it?",
+                                           analysis.reasoning, analysis.candidate_maxim));
     }
     if (analysis.is(Move::Ratify)) return offer_premise(analysis.premise_text);
     if (analysis.is(Move::Recall)) return recall_premise(analysis.recalled_premise);

@@ -63,6 +63,12 @@ TEST_F(PhaseTwo, AProposalIsConfirmedOnlyByConsentAndWithoutAModel) {
     EXPECT_EQ(stored.depth.value(), 4);
 }
 
+TEST_F(PhaseTwo, AProposalWithoutAVoiceOrAnAnalysisOpensWithThePrinciple) {
+    const auto proposed = analysed_as(Json{{"move", "PROPOSE"}, {"candidate_maxim", MAXIM}});
+    EXPECT_EQ(proposed.voice_response,
+              fmt::format("The principle at stake: {}. Does that capture it?", MAXIM));
+}
+
 TEST_F(PhaseTwo, ARequestToTestTakesTheLastStatementOfTheConversation) {
     conversation =
         "Person: One ought to pay every debt\nSocratic Partner > Ought to, or may one wait?";

@@ -24,7 +24,7 @@ const OUTCOMES: Record<string, string> = {
   APPROVED: "Permissible",
 };
 
-function Results({ run }: { run: CalibrationRun }) {
+function Results({ run, remedy }: { run: CalibrationRun; remedy: string }) {
   const error = run.results.find((result) => result.error)?.error;
   return (
     <>
@@ -56,7 +56,7 @@ function Results({ run }: { run: CalibrationRun }) {
       ) : (
         <Notice tone="caution">
           This model does not rate quite as expected. You can go on, but weigh its verdicts with
-          care, or choose another model in Settings.
+          care, or {remedy}.
         </Notice>
       )}
     </>
@@ -66,11 +66,18 @@ function Results({ run }: { run: CalibrationRun }) {
 interface CalibrationProps {
   session: Session;
   onRun?: () => void;
+  /** Where to choose another model, from where the calibration runs. */
+  remedy?: string;
   /** Further buttons. */
   children?: ComponentChildren;
 }
 
-export function Calibration({ session, onRun, children }: CalibrationProps) {
+export function Calibration({
+  session,
+  onRun,
+  remedy = "choose another model in Settings",
+  children,
+}: CalibrationProps) {
   const task = useTask();
   const [run, setRun] = useState<CalibrationRun>();
   const start = () =>
@@ -81,7 +88,7 @@ export function Calibration({ session, onRun, children }: CalibrationProps) {
     });
   return (
     <>
-      {run && <Results run={run} />}
+      {run && <Results run={run} remedy={remedy} />}
       <Progress task={task} />
       <div class="row">
         <Button onClick={start} disabled={task.busy}>

@@ -2,7 +2,7 @@ import { useState } from "preact/hooks";
 
 import * as account from "../api/account";
 import * as reflect from "../api/reflect";
-import type { Session } from "../api/session";
+import { type Session, browserMemory } from "../api/session";
 import { Button, Checkbox, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Card, Dialog } from "../components/surfaces";
@@ -157,6 +157,7 @@ function DeleteDialog({ session, onClose }: WithSession & { onClose: () => void 
     task.run("Deleting", async () => {
       await account.deleteGraph(session);
       sessionStorage.clear();
+      browserMemory.forgetAll();
       location.assign("/");
     });
   return (
@@ -218,7 +219,11 @@ export function Settings({ session, status, onSaved }: KeyFormProps) {
           {(last, reload) => (
             <>
               <p>{calibrationNews(last)}</p>
-              <Calibration session={session} onRun={reload} />
+              <Calibration
+                session={session}
+                onRun={reload}
+                remedy="enter the key again above with another model"
+              />
             </>
           )}
         </Load>

@@ -24,23 +24,42 @@ const LAST_IDENTITY = "velmora.identity";
 const storageKey = ({ velmora_mode, contributor_tag, active_db }: Identity) =>
   `velmora.session.${velmora_mode}.${contributor_tag}${active_db ? `.${active_db}` : ""}`;
 
+function memoryOf(storage: () => Storage) {
+  return {
+    read: <Value>(key: string): Value | null => JSON.parse(storage().getItem(key) ?? "null"),
+    write(key: string, value: unknown) {
+      try {
+        storage().setItem(key, JSON.stringify(value));
+      } catch (error) {
+        // A full store costs only the convenience, unless it leaves an older value behind.
+        if (!(error instanceof DOMException)) throw error;
+        storage().removeItem(key);
+      }
+    },
+    remove: (key: string) => storage().removeItem(key),
+  };
+}
+
 /** What this browser tab remembers. It is gone when the tab closes. */
-export const tabMemory = {
-  read: <Value>(key: string): Value | null => JSON.parse(sessionStorage.getItem(key) ?? "null"),
-  write(key: string, value: unknown) {
-    try {
-      sessionStorage.setItem(key, JSON.stringify(value));
-    } catch (error) {
-      // A full store costs only the convenience, unless it leaves an older value behind.
-      if (!(error instanceof DOMException)) throw error;
-      sessionStorage.removeItem(key);
-    }
+export const tabMemory = memoryOf(() => sessionStorage);
+
+/**
+ * What this browser remembers while the service runs: the sessions under way and their
+ * conversations, so that a page opened again goes on where it was. The service tells when a
+ * session is gone, and only then is another opened.
+ */
+export const browserMemory = {
+  ...memoryOf(() => localStorage),
+  /** Everything of Velmora's, as when the graph it belonged to is deleted. */
+  forgetAll() {
+    const ours = Object.keys(localStorage).filter((key) => key.startsWith("velmora."));
+    for (const key of ours) localStorage.removeItem(key);
   },
 };
 
 async function create(identity: Identity) {
   const opening = await request("POST", "/session/create", { body: identity });
-  tabMemory.write(storageKey(identity), opening);
+  browserMemory.write(storageKey(identity), opening);
   return opening;
 }
 
@@ -80,12 +99,12 @@ export class Session {
   }
 
   static forgetIdentity() {
-    sessionStorage.removeItem(LAST_IDENTITY);
+    tabMemory.remove(LAST_IDENTITY);
   }
 
-  /** The tab's session for this identity, or a new one. Save the key first: it is read once. */
+  /** The browser's session for this identity, or a new one. Save the key first: it is read once. */
   static async open(identity: Identity, { fresh = false } = {}) {
-    const known = fresh ? null : tabMemory.read<Opening>(storageKey(identity));
+    const known = fresh ? null : browserMemory.read<Opening>(storageKey(identity));
     const session = new Session(identity, known ?? (await create(identity)));
     tabMemory.write(LAST_IDENTITY, identity);
     return session;
@@ -103,7 +122,7 @@ export class Session {
       first_login: false,
       ...opening,
     };
-    tabMemory.write(storageKey(identity), known);
+    browserMemory.write(storageKey(identity), known);
     tabMemory.write(LAST_IDENTITY, identity);
     return new Session(identity, known);
   }

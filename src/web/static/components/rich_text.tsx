@@ -29,13 +29,53 @@ function blocksOf(text: string) {
   return blocks;
 }
 
-/** Renders paragraphs and **bold**, and keeps terminal reports in a fixed-width block. */
+/** "STEP 2 — WHAT IT PRODUCES:", as a model numbers the stages of an analysis. */
+const STEP = /^\s*STEP\s+\d+\s*[—–:.-]?\s*/i;
+
+/** Neighbouring blocks that are numbered steps, each step on its own, and the other blocks. */
+function groupSteps(blocks: string[]) {
+  const groups: (string | string[])[] = [];
+  for (const block of blocks) {
+    if (!STEP.test(block) || LAID_OUT.test(block)) {
+      groups.push(block);
+      continue;
+    }
+    const steps = block.split(/\n(?=\s*STEP\s+\d)/i).map((step) => step.replace(STEP, ""));
+    const previous = groups.at(-1);
+    if (Array.isArray(previous)) previous.push(...steps);
+    else groups.push(steps);
+  }
+  return groups;
+}
+
+/** A step's own heading, as in "WHAT IT DEPENDS ON:". */
+const STEP_HEADING = /^(\p{Lu}[\p{Lu}\s,'’-]+:)\s*/u;
+
+function Steps({ steps }: { steps: string[] }) {
+  return (
+    <ol class="steps">
+      {steps.map((step) => {
+        const heading = step.match(STEP_HEADING)?.[1];
+        return (
+          <li>
+            {heading && <strong>{heading}</strong>} {withBold(step.replace(STEP_HEADING, ""))}
+          </li>
+        );
+      })}
+    </ol>
+  );
+}
+
+/**
+ * Renders paragraphs, **bold** and numbered steps, and keeps terminal reports in a fixed-width
+ * block that scrolls sideways.
+ */
 export function RichText({ text }: { text: string }) {
   return (
     <div class="rich-text stack">
-      {blocksOf(text).map((block) => (
-        <Block text={block} />
-      ))}
+      {groupSteps(blocksOf(text)).map((group) =>
+        Array.isArray(group) ? <Steps steps={group} /> : <Block text={group} />,
+      )}
     </div>
   );
 }

@@ -149,12 +149,15 @@ function Result({ result, onChoose }: { result: OptionResult; onChoose: () => vo
 }
 
 function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
+  // One progress for each form, so that an error stands beside the button that caused it.
   const task = useTask();
+  const correcting = useTask();
+  const busy = task.busy || correcting.busy;
   const [argument, setArgument] = useState("");
   const [correction, setCorrection] = useState("");
   const [display, setDisplay] = useState("");
   const structure = (fix = "") =>
-    task.run("Structuring your arguments", async () => {
+    (fix ? correcting : task).run("Structuring your arguments", async () => {
       const answer = await api.restructure(names, argument, fix);
       if (answer.error) throw new Error(answer.error);
       setDisplay(answer.display_text);
@@ -167,8 +170,9 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
     >
       <Form onSubmit={() => structure()}>
         <TextArea label="Your arguments" value={argument} onChange={setArgument} rows={4} />
+        <Progress task={task} />
         <div>
-          <Button disabled={task.busy || !argument.trim()}>Structure my arguments</Button>
+          <Button disabled={busy || !argument.trim()}>Structure my arguments</Button>
         </div>
       </Form>
       {display && (
@@ -181,13 +185,13 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
               value={correction}
               onChange={setCorrection}
             />
+            <Progress task={correcting} />
             <div>
-              <Button disabled={task.busy || !correction.trim()}>Correct it</Button>
+              <Button disabled={busy || !correction.trim()}>Correct it</Button>
             </div>
           </Form>
         </>
       )}
-      <Progress task={task} />
     </Card>
   );
 }
@@ -319,8 +323,9 @@ function Decision({ api }: { api: DecideApi }) {
       await api.choose(name);
       return `You chose ${name}. It is written in your decide log.`;
     });
+  const clearing = useTask();
   const startAgain = () =>
-    task.run("Clearing the decision", async () => {
+    clearing.run("Clearing the decision", async () => {
       await api.clear();
       setRows(FIRST_ROWS);
       setSituation("");
@@ -364,8 +369,9 @@ function Decision({ api }: { api: DecideApi }) {
           <Counsel api={api} />
           <Tensions api={api} />
           <Narrative api={api} />
+          <Progress task={clearing} />
           <div>
-            <Button look="danger" onClick={startAgain} disabled={task.busy}>
+            <Button look="danger" onClick={startAgain} disabled={task.busy || clearing.busy}>
               New decision
             </Button>
           </div>

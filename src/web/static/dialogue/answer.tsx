@@ -89,7 +89,7 @@ export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
       <div class="follow-ups">
         {isRated(turn) && turn.impact_list && isOfVirtue(turn) && (
           <details>
-            <summary>Path B: check how your maxim was read</summary>
+            <summary>Check how your maxim was read, or rate it again</summary>
             <PathB session={session} verdict={turn} quoted={quoted} />
           </details>
         )}

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
 
 import { type Turn, resetDialogue, takeTurn } from "../api/dialogue";
-import { type Session, tabMemory } from "../api/session";
+import { type Session, browserMemory } from "../api/session";
 import { useTask } from "../components/task";
 
 export type Entry =
@@ -49,8 +49,8 @@ const DRAFT_OFFERED = "velmora-draft-offered";
 /** Puts `text` into the composer of the session's moral dialogue, for the person to send. */
 export function offerDraft(session: Session, text: string) {
   const key = conversationKey(session);
-  const saved = tabMemory.read<Saved>(key);
-  tabMemory.write(key, { sessionId: session.id, entries: [], ...saved, draft: text });
+  const saved = browserMemory.read<Saved>(key);
+  browserMemory.write(key, { sessionId: session.id, entries: [], ...saved, draft: text });
   dispatchEvent(new CustomEvent(DRAFT_OFFERED, { detail: text }));
 }
 
@@ -62,7 +62,7 @@ export function useConversation(session: Session) {
   const task = useTask();
   const [pending, setPending] = useState<string>();
   const [saved, setSaved] = useState(
-    () => tabMemory.read<Saved>(key) ?? { sessionId: "", entries: [], draft: "" },
+    () => browserMemory.read<Saved>(key) ?? { sessionId: "", entries: [], draft: "" },
   );
   const { entries, draft } = inSession(saved, session);
 
@@ -70,7 +70,7 @@ export function useConversation(session: Session) {
     setSaved((stored) => {
       const before = inSession(stored, session);
       const after = { ...before, ...changes(before) };
-      tabMemory.write(key, after);
+      browserMemory.write(key, after);
       return after;
     });
   }

@@ -3,9 +3,11 @@ import "./dialogue.css";
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 
+import { type Turn, isRated } from "../api/dialogue";
 import type { Session, Track } from "../api/session";
 import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
+import { Card } from "../components/surfaces";
 import { Answer } from "./answer";
 import { Composer } from "./composer";
 import { type Entry, RUN_THE_TEST, awaitsTest, turnsOf, useConversation } from "./conversation";
@@ -22,6 +24,15 @@ function lastQuotation(entries: Entry[]) {
   return quoted.at(-1)?.[1] ?? "";
 }
 
+/** The brief's sentences, without the line that introduces them to the model. */
+const briefSentences = (brief: string) => brief.replace(/^[^\n]*:\n/, "");
+
+const Brief = ({ text }: { text: string }) => (
+  <Card title="Where your graph stands">
+    <RichText text={briefSentences(text)} />
+  </Card>
+);
+
 /** What the dialogue is waiting to be told, when there is just one such thing. */
 function nextStep(session: Session, entries: Entry[]) {
   const [latest, before] = turnsOf(entries).reverse();
@@ -31,6 +42,12 @@ function nextStep(session: Session, entries: Entry[]) {
   if (latest && awaitsTest(session, latest, before)) {
     return { label: "Run the test", text: RUN_THE_TEST, doing: "Running the test" };
   }
+}
+
+/** A verdict ends a test, whichever phase the dialogue goes on from. */
+function stageOf(stages: string[], latest?: Turn) {
+  if (latest && isRated(latest)) return stages.at(-1)!;
+  return stages[(latest?.phase ?? 1) - 1] ?? "";
 }
 
 function Message(props: { from: "You" | "Velmora"; children: ComponentChildren }) {
@@ -60,11 +77,7 @@ export function Dialogue({ session, children }: { session: Session; children: Co
       case "said":
         return <Message from="You">{entry.text}</Message>;
       case "brief":
-        return (
-          <Message from="Velmora">
-            <RichText text={entry.text} />
-          </Message>
-        );
+        return <Brief text={entry.text} />;
       case "answer":
         return (
           <Message from="Velmora">
@@ -97,7 +110,7 @@ export function Dialogue({ session, children }: { session: Session; children: Co
         conversation={conversation}
         track={session.track}
         stages={stages}
-        stage={stages[(turnsOf(entries).at(-1)?.phase ?? 1) - 1] ?? ""}
+        stage={stageOf(stages, turnsOf(entries).at(-1))}
       />
     </div>
   );

@@ -57,16 +57,16 @@ function Gauge({ score }: { score: number }) {
 }
 
 function Ends({ ends, impacts }: { ends: End[]; impacts: Impact[] }) {
-  const rated = ends.map(({ id, name }) => {
+  const rated = ends.map(({ id, name, about }) => {
     const impact = impacts.findLast((impact) => impact.id === id);
-    return { name, reason: impact?.reason, ...EFFECTS[impact?.severity ?? "NEUTRAL"] };
+    return { name, about, reason: impact?.reason, ...EFFECTS[impact?.severity ?? "NEUTRAL"] };
   });
   const explained = rated.filter(({ reason }) => reason);
   return (
     <>
       <ul class="ends" aria-label="The eight ends">
-        {rated.map(({ name, word, tone }) => (
-          <li data-tone={tone}>
+        {rated.map(({ name, about, word, tone }) => (
+          <li data-tone={tone} title={about}>
             <strong>{name}</strong> <span>{word}</span>
           </li>
         ))}

@@ -54,7 +54,7 @@ export function NewLeaf({ under = "" }: { under?: string }) {
       <WordingFields
         wording={wording}
         onChange={setWording}
-        hint="At least six words, such as “Visiting my mother every Sunday afternoon”."
+        hint="Name what you are actively doing or building — a full phrase of at least six words, such as “Visiting my mother every Sunday afternoon”."
       />
       <Select
         label="What it serves"

@@ -1,4 +1,6 @@
-import { BOUGHS } from "../api/ends";
+import { useId } from "preact/hooks";
+
+import { BOUGHS, type End } from "../api/ends";
 import type { Leaf } from "../api/graph";
 import { Button } from "../components/controls";
 import { Badge, Card, type Tone } from "../components/surfaces";
@@ -97,23 +99,41 @@ function Section(props: { id?: string; title: string; about?: string; growth: Gr
 }
 
 /** One of the eight at a glance: it leads to what grows there, or offers to plant something. */
-function Tile({ id, name, growth }: { id: string; name: string; growth: Growth }) {
+function Tile({ id, name, about, growth }: End & { growth: Growth }) {
   const { open } = useGraph();
+  const described = useId();
+  const description = (
+    <span id={described} class="visually-hidden">
+      {about}
+    </span>
+  );
+  // Beside the tile, not in it, so that it describes the tile without becoming part of its name.
   if (isBare(growth)) {
     return (
-      <button class="tile bare" onClick={() => open({ kind: "new leaf", under: id })}>
-        <strong>{name}</strong> <span>Add a first Leaf</span>
-      </button>
+      <>
+        <button
+          class="tile bare"
+          title={about}
+          aria-describedby={described}
+          onClick={() => open({ kind: "new leaf", under: id })}
+        >
+          <strong>{name}</strong> <span>Add a first Leaf</span>
+        </button>
+        {description}
+      </>
     );
   }
   return (
-    <a class="tile" href={`#${id}`}>
-      <strong>{name}</strong>{" "}
-      <span>
-        {growth.limbs.length > 0 && `${counted(growth.limbs.length, "Branch", "Branches")} · `}
-        {counted(leafCount(growth), "Leaf", "Leaves")}
-      </span>
-    </a>
+    <>
+      {description}
+      <a class="tile" href={`#${id}`} title={about} aria-describedby={described}>
+        <strong>{name}</strong>{" "}
+        <span>
+          {growth.limbs.length > 0 && `${counted(growth.limbs.length, "Branch", "Branches")} · `}
+          {counted(leafCount(growth), "Leaf", "Leaves")}
+        </span>
+      </a>
+    </>
   );
 }
 
@@ -132,7 +152,7 @@ export function Overview() {
           key={end.id}
           id={end.id}
           title={end.name}
-          about={DOMAINS[end.id]}
+          about={DOMAINS[end.id] ?? end.about}
           growth={growthOn(end)}
         />
       ))}

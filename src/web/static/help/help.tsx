@@ -10,7 +10,7 @@ import {
   deleteLiveChat,
   resumeChat,
 } from "../api/help";
-import { type Session, tabMemory } from "../api/session";
+import { type Session, browserMemory } from "../api/session";
 import { Button } from "../components/controls";
 import { MessageBox } from "../components/message_box";
 import { RichText } from "../components/rich_text";
@@ -67,14 +67,14 @@ function Message({ session, said }: { session: Session; said: Said }) {
   );
 }
 
-/** The graph's live thread. This tab keeps what came with each reply, and outlasts a reload. */
+/** The graph's live thread. The browser keeps what came with each reply, and outlasts a reload. */
 function useThread(session: Session) {
   const key = `velmora.help.${session.track}.${session.identity.contributor_tag}`;
-  const [thread, setThread] = useState<Said[] | null>(() => tabMemory.read<Said[]>(key));
+  const [thread, setThread] = useState<Said[] | null>(() => browserMemory.read<Said[]>(key));
   const task = useTask();
 
   function keep(said: Said[]) {
-    tabMemory.write(key, said);
+    browserMemory.write(key, said);
     setThread(said);
   }
 
