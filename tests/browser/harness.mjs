@@ -95,7 +95,79 @@ async function openPage(cleanUp, baseURL) {
   return context.newPage();
 }
 
-/** Checks the page wide and narrow, light and dark: nothing serious from axe, nothing cut off. */
+/**
+ * Marks each control that a pointer could use with the number of its tab stop, and returns how
+ * many stops there are. A group of radio buttons is one stop; an open modal dialog holds them all.
+ * Each also keeps how it and its frame look without focus, so that a ring on either shows.
+ */
+function markControls() {
+  const looks = (control) =>
+    [control, control.parentElement, control.parentElement?.parentElement]
+      .filter(Boolean)
+      .map((element) => {
+        const style = getComputedStyle(element);
+        return [style.outline, style.boxShadow, style.borderColor, style.backgroundColor].join();
+      })
+      .join("|");
+  const scope = [...document.querySelectorAll("dialog[open]")].pop() ?? document;
+  const selector =
+    "a[href], button, input:not([type=hidden]), select, textarea, summary, [tabindex]";
+  const usable = (control) =>
+    !control.disabled &&
+    control.tabIndex >= 0 &&
+    control.checkVisibility({ visibilityProperty: true }) &&
+    !control.closest("[inert], [aria-hidden=true]");
+  for (const marked of document.querySelectorAll("[data-stop]")) delete marked.dataset.stop;
+  const stops = new Map();
+  for (const control of scope.querySelectorAll(selector)) {
+    if (!usable(control)) continue;
+    const key = control.type === "radio" && control.name ? `radio ${control.name}` : stops.size;
+    if (!stops.has(key)) stops.set(key, stops.size);
+    control.dataset.stop = stops.get(key);
+    control.dataset.unfocused = looks(control);
+  }
+  window.looksOfControl = looks;
+  return stops.size;
+}
+
+/** Where focus is after a Tab: its stop, and whether a person can see it there. */
+function describeFocus() {
+  const focused = document.activeElement;
+  if (!focused || focused === document.body) return null;
+  const ringed = window.looksOfControl(focused) !== focused.dataset.unfocused;
+  return { stop: focused.dataset.stop ?? null, ringed, html: focused.outerHTML.slice(0, 120) };
+}
+
+/** Tab reaches every control, in a loop that never sticks, and each shows that it has focus. */
+async function checkKeyboard(page, where) {
+  const before = await page.evaluateHandle(() => document.activeElement);
+  await page.evaluate(() => document.activeElement?.blur());
+  const stops = await page.evaluate(markControls);
+  const reached = new Set();
+  const unringed = new Set();
+  for (let press = 0; press < 2 * stops + 20 && reached.size < stops; press++) {
+    await page.keyboard.press("Tab");
+    const focus = await page.evaluate(describeFocus);
+    if (focus?.stop == null) continue;
+    reached.add(focus.stop);
+    if (!focus.ringed) unringed.add(focus.html);
+  }
+  const missed = await page.evaluate(
+    (reached) =>
+      [...document.querySelectorAll("[data-stop]")]
+        .filter((control) => !reached.includes(control.dataset.stop))
+        .map((control) => control.outerHTML.slice(0, 120)),
+    [...reached],
+  );
+  assert.deepEqual(missed, [], `${where}: controls that Tab never reaches`);
+  assert.deepEqual([...unringed], [], `${where}: controls that hide their focus`);
+  await before.evaluate((element) => element?.focus?.({ preventScroll: true }));
+}
+
+/**
+ * Checks the page wide and narrow, light and dark: nothing serious from axe, nothing cut off, and
+ * every control within reach of the keyboard.
+ */
 export async function inspect(page, name) {
   await page.evaluate(axe.source);
   for (const { name: view, colorScheme, ...size } of VIEWS) {
@@ -112,6 +184,7 @@ export async function inspect(page, name) {
     assert.deepEqual(serious, [], `${name}, ${view}`);
     const width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= size.width, `${name}, ${view}: ${width} px wide`);
+    if (colorScheme === "light") await checkKeyboard(page, `${name}, ${view}`);
   }
 }
 
