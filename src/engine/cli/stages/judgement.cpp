@@ -1,6 +1,7 @@
 #include "engine/cli/stages/judgement.hpp"
 
 #include <array>
+#include <tuple>
 
 #include "engine/cli/speech.hpp"
 #include "engine/cli/stages/closing.hpp"
@@ -46,10 +47,12 @@ MaximTest run_test(const Session& session, const Turn& turn) {
                                   turn.burden->critical},
          .baseline_ie = turn.baseline_ie,
          .proposer_id = session.contributor_tag,
-         .error_tag = "[METABOLIC CRITICAL]: "});
+         .error_tag = "[METABOLIC CRITICAL]: ",
+         .keeps = orchestrator::TERMINAL_DIALOGUE_KEEPS});
 }
 
 void explain_missing_verdict(Session& session, const Turn& turn, const MaximTest& test) {
+    std::ignore = orchestrator::keep_verdict(session.driver, test, {});
     const bool failed = test.outcome == orchestrator::TestOutcome::TransducerError;
     if (failed) session.terminal.print("[DECISION]: {}", test.verdict);
     const auto voice =
@@ -95,11 +98,12 @@ manifold::PillarStrain strain_for_pulse(const Session& session, const MaximTest&
     return manifold::calculate_pillar_strain(session.driver).value();
 }
 
-void log_and_box(const Session& session, const Turn& turn, const MaximTest& test) {
-    manifold::log_metabolic_pulse(session.driver, {.ie_score = *test.ie_score,
-                                                   .verdict = test.verdict,
-                                                   .pillar_strain = strain_for_pulse(session, test),
-                                                   .impact_list = test.impact_list});
+/// Gives the pulse, which is written with the verdict record.
+manifold::Pulse box(const Session& session, const Turn& turn, const MaximTest& test) {
+    manifold::Pulse pulse{.ie_score = *test.ie_score,
+                          .verdict = test.verdict,
+                          .pillar_strain = strain_for_pulse(session, test),
+                          .impact_list = test.impact_list};
     session.terminal.print(format_velmora_hud({
         .ie_score = *test.ie_score,
         .delta = *test.predictive_delta,
@@ -108,6 +112,7 @@ void log_and_box(const Session& session, const Turn& turn, const MaximTest& test
         .ks_delta = test.rights ? std::optional(test.rights->ks_delta) : std::nullopt,
         .track = session.track,
     }));
+    return pulse;
 }
 
 void show_panels(const Session& session, const MaximTest& test) {
@@ -159,10 +164,9 @@ void ask_for_alternative(Session& session, const MaximTest& test, std::string_vi
 }
 
 void deliver_verdict(Session& session, const Turn& turn, const MaximTest& test, int depth) {
-    log_and_box(session, turn, test);
+    VerdictNotes notes{.depth = depth, .pulse = box(session, turn, test)};
     const auto latent_end =
         text::or_else(session.dialogue.stored_data.latent_end.value_or(""), test.proposed_end);
-    VerdictNotes notes{.depth = depth};
     notes.counsel =
         orchestrator::counsel_on(session.driver, session.fen_embeddings, test,
                                  {.latent_end = latent_end, .user_input = turn.user_input})

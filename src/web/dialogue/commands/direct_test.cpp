@@ -61,7 +61,10 @@ TurnResponse test_virtue(const Command& command) {
             .value_or("");
     const auto test = orchestrator::test_stated_maxim(
         command.driver, *get_fen_embeddings(session.active_db), command.args,
-        {.turn = web_turn_options(session), .error_tag = "[/test PHYSICS ERROR]: "}, context_block);
+        {.turn = web_turn_options(session),
+         .error_tag = "[/test PHYSICS ERROR]: ",
+         .keeps = orchestrator::WEB_KEEPS},
+        context_block);
     if (test.outcome == orchestrator::TestOutcome::Incomplete) {
         return command.reply("The universalization test could not complete. Please restate the "
                              "maxim and try again.");
