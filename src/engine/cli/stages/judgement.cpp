@@ -144,7 +144,7 @@ void show_stakeholders(const Session& session, const MaximTest& test, bool recor
         return vantage::StakeholderConflict{conflict.contributor, conflict.score};
     };
     const vantage::Perspective perspective{.contributor = session.contributor_tag,
-                                           .verdict = std::string(to_word(test.verdict)),
+                                           .verdict = test.verdict,
                                            .global_ie = *test.ie_score,
                                            .conflicts = lists::map(rights.conflicts, as_borne),
                                            .ks_delta = rights.ks_delta,
