@@ -46,7 +46,7 @@ struct VerdictKeeping {
 
     bool beyond_trace() const { return pulse || justification; }
 };
-/// The terminal's "/test virtue" keeps only the trace.
+/// The terminal's dialogue. Its "/test virtue" keeps only the trace: `VerdictKeeping{}`.
 inline constexpr VerdictKeeping TERMINAL_DIALOGUE_KEEPS{.pulse = true, .justification = true};
 /// The web's dialogue and its "/test virtue" alike.
 inline constexpr VerdictKeeping WEB_KEEPS{.pulse = true};

@@ -54,6 +54,7 @@ std::string graph_fingerprint(const graph_store::KuzuDriver& driver) {
 
 Result<void, RecordFailure> record_verdict(const graph_store::KuzuDriver& driver,
                                            const VerdictRecord& record, const RecordTags& tags) {
+    if (!record.trace && !record.pulse && !record.justification) return {};
     auto step = VerdictWrite::Trace;
     const auto written =
         attempt([&] { driver.transaction([&] { write_all(driver, record, step); }); });

@@ -1,6 +1,7 @@
 #include "engine/cli/stages/judgement.hpp"
 
 #include <array>
+#include <stdexcept>
 #include <tuple>
 
 #include "engine/cli/speech.hpp"
@@ -167,10 +168,15 @@ void deliver_verdict(Session& session, const Turn& turn, const MaximTest& test, 
     VerdictNotes notes{.depth = depth, .pulse = box(session, turn, test)};
     const auto latent_end =
         text::or_else(session.dialogue.stored_data.latent_end.value_or(""), test.proposed_end);
-    notes.counsel =
+    const auto counsel =
         orchestrator::counsel_on(session.driver, session.fen_embeddings, test,
-                                 {.latent_end = latent_end, .user_input = turn.user_input})
-            .value();
+                                 {.latent_end = latent_end, .user_input = turn.user_input});
+    if (!counsel) {
+        // The turn ends without a record to justify the verdict, but the verdict is kept.
+        std::ignore = orchestrator::keep_verdict(session.driver, test, {.pulse = notes.pulse});
+        throw std::runtime_error(counsel.error().message);
+    }
+    notes.counsel = *counsel;
     show_panels(session, test);
     speak(session, test, notes.counsel);
 
