@@ -9,6 +9,14 @@
 namespace velmora::engine::orchestrator {
 namespace {
 
+/// Tells roughly whether two verdicts saw the same graph: its size, and the hour. Inside the
+/// record's transaction, a count that fails has undone the record already.
+std::string graph_fingerprint(const graph_store::KuzuDriver& driver) {
+    const auto nodes = graph_store::count_nodes(driver);
+    return crypto::sha1_hex(fmt::format("{}:{}", nodes, clock::now_ms() / clock::HOUR_MS))
+        .substr(0, 16);
+}
+
 void write_justification(const graph_store::KuzuDriver& driver, ManifoldPoint justification) {
     justification.properties.set("graph_hash", graph_fingerprint(driver));
     put_manifold_point(driver, justification);
@@ -44,13 +52,6 @@ void report(const VerdictRecord& record, const RecordFailure& failure, const Rec
 }
 
 }  // namespace
-
-std::string graph_fingerprint(const graph_store::KuzuDriver& driver) {
-    const auto nodes = attempt([&] { return graph_store::count_nodes(driver); });
-    if (!nodes) return "";
-    return crypto::sha1_hex(fmt::format("{}:{}", *nodes, clock::now_ms() / clock::HOUR_MS))
-        .substr(0, 16);
-}
 
 Result<void, RecordFailure> record_verdict(const graph_store::KuzuDriver& driver,
                                            const VerdictRecord& record, const RecordTags& tags) {

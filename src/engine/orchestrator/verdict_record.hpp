@@ -26,8 +26,6 @@ struct VerdictRecord {
 VELMORA_RECORD(VerdictRecord, trace, verdict, pulse, justification)
 
 enum class VerdictWrite { Trace, Verdict, Pulse, Justification };
-VELMORA_WORDS(VerdictWrite, {VerdictWrite::Trace, "trace"}, {VerdictWrite::Verdict, "verdict"},
-              {VerdictWrite::Pulse, "pulse"}, {VerdictWrite::Justification, "justification"})
 
 struct RecordFailure {
     /// The write that failed, which undid the others.
@@ -39,10 +37,6 @@ struct RecordFailure {
 struct RecordTags {
     std::string_view pulse = "[PULSE LOG ERROR]: ";
 };
-
-/// Tells roughly whether two verdicts saw the same graph: its size, and the hour. Empty when the
-/// graph cannot be counted.
-std::string graph_fingerprint(const graph_store::KuzuDriver& driver);
 
 /// Writes the record in one transaction, all of it or nothing, so no model may be called while it
 /// is built from the test. Prints that the trace was committed, or the failure under the heading of
