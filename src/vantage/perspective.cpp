@@ -95,7 +95,7 @@ ContributorScores get_perspectival_breakdown(const std::vector<StakeholderConfli
 }
 
 double display_perspectival_heat_map(Display& display, const Perspective& perspective) {
-    const auto label = right_label(perspective.verdict);
+    const auto label = right_label(to_word(perspective.verdict));
     display.banner("PERSPECTIVAL ANALYSIS — DOCTRINE OF RIGHT", RULE);
     display.line("  Proposer:  {}", display.bold(perspective.contributor));
     display.line("  Verdict:   {}", display.paint(label.ink, label.text));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph_store/driver.hpp"
+#include "physics/verdict.hpp"
 #include "support/ordered_map.hpp"
 #include "vantage/display.hpp"
 
@@ -24,7 +25,7 @@ struct StakeholderConflict {
 struct Perspective {
     /// Who proposed the maxim.
     std::string contributor;
-    std::string verdict;
+    physics::Verdict verdict = physics::Verdict::Unknown;
     double global_ie = 0.0;
     std::vector<StakeholderConflict> conflicts;
     /// Selects the organisation layout, which shows it in place of the IE figures.

@@ -3,10 +3,12 @@
 
 #include <fmt/format.h>
 
+#include "graph_store/driver.hpp"
 #include "kit/process/process.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
+#include "support/clock.hpp"
 #include "support/regex.hpp"
 
 namespace velmora {
@@ -17,10 +19,58 @@ constexpr char PERSON[] = "\nPerson > ";
 constexpr std::array LINES{"Should I make a promise I cannot keep?", "I need the money for rent.",
                            "yes", "yes"};
 
+constexpr char TERMINAL_GRAPH[] = "~/.zeq-kg/User.db";
+constexpr char WEB_GRAPH[] = "~/.zeq-kg/Web.db";
+
+/// What a program's graph keeps of its latest verdict.
+struct Kept {
+    std::string trace;
+    std::string pulse;
+    /// To three places.
+    std::string pulse_ie;
+    /// The pulse's most harmful impact.
+    double harshest = 0.0;
+    std::int64_t justification_records = 0;
+};
+
+Kept kept_in(const char* file) {
+    const auto graph = graph_store::get_driver(file);
+    const auto newest = [&](std::string_view match) {
+        return graph
+            .query_one<std::string>(
+                fmt::format("{} RETURN m.verdict ORDER BY m.timestamp_ms DESC LIMIT 1", match))
+            .value_or("none");
+    };
+    using Pulse = std::pair<double, std::string>;
+    const auto pulse =
+        graph.query_one<Pulse>("MATCH (m:MetabolicPulse) RETURN m.ie_score, m.impact_vector "
+                               "ORDER BY m.timestamp_ms DESC LIMIT 1");
+    if (!pulse) return {};
+    const auto impacts = json::parse(pulse->second).value().get<std::vector<double>>();
+    return {newest("MATCH (m:ManifoldPoint) WHERE m.id STARTS WITH 'TRACE_'"),
+            newest("MATCH (m:MetabolicPulse)"), fmt::format("{:.3f}", pulse->first),
+            std::ranges::min(impacts),
+            graph.count("MATCH (m:ManifoldPoint) WHERE NOT m.id STARTS WITH 'TRACE_' "
+                        "RETURN count(m)")};
+}
+
+/// Puts the graph under critical strain: its standing incoherence is 0.7.
+void strain(const char* file) {
+    const auto graph = graph_store::get_driver(file);
+    // Failures are told apart by their times.
+    const auto now = clock::now_ms();
+    for (int k = 0; k < 16; ++k) {
+        graph.execute("CREATE (:MetabolicPulse {id: $id, timestamp_ms: $now, ie_score: 0.7, "
+                      "verdict: 'HARD_VETO', invalidated: false})",
+                      {{"id", fmt::format("STRAIN_{}", k)}, {"now", now - k}});
+    }
+}
+
 struct Ruling {
     std::string verdict;
     /// To the three places that the terminal shows.
     std::string ie_score;
+    Kept kept;
 };
 
 Ruling at_the_terminal(const Json& ratings) {
@@ -36,13 +86,13 @@ Ruling at_the_terminal(const Json& ratings) {
     static const Regex status(R"(STATUS: (\S+)\s+\| IE: ([0-9.]+))");
     const auto match = status.search(shown);
     if (!match) return {"no verdict box", ""};
-    return {match->group(1), match->group(2)};
+    return {match->group(1), match->group(2), kept_in(TERMINAL_GRAPH)};
 }
 
 Ruling in_the_browser(const Json& ratings) {
     kit::Service service;
     kit::propose_maxim(service.model, MAXIM).on(kit::RATE_MAXIM, ratings);
-    const auto session = service.open_session({{"active_db", "~/.zeq-kg/Web.db"}});
+    const auto session = service.open_session({{"active_db", WEB_GRAPH}});
     Json answer;
     for (const auto* line : LINES) {
         answer = service.post("/dialogue/turn", {{"session_id", session}, {"input", line}}).ok();
@@ -52,7 +102,7 @@ Ruling in_the_browser(const Json& ratings) {
         return {json::field(answer, "verdict").text_or(), ""};
     }
     return {answer.at("verdict").get<std::string>(),
-            fmt::format("{:.3f}", answer.at("ie_score").get<double>())};
+            fmt::format("{:.3f}", answer.at("ie_score").get<double>()), kept_in(WEB_GRAPH)};
 }
 
 struct Case {
@@ -60,11 +110,14 @@ struct Case {
     Json ratings;
     const char* terminal_verdict;
     const char* web_verdict;
+    /// The graphs are put under critical strain first.
+    bool strained = false;
 };
 
 // The cases run in order, each program on its own graph. Once the first maxim has been integrated,
 // the graph's standing incoherence is low enough that the web's dialogue, which alone vetoes a
 // score more than `DELTA_CRIT` above it, vetoes the second maxim that the terminal only fails.
+// Under critical strain the terminal alone weighs harms 1.3 times, as its pulse shows.
 TEST(BothPrograms, GiveTheSameScoreAndTheSameVerdictButForTheWebsVetoOnARise) {
     const Case cases[] = {
         {"a strengthened end", kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}), "APPROVED",
@@ -76,14 +129,34 @@ TEST(BothPrograms, GiveTheSameScoreAndTheSameVerdictButForTheWebsVetoOnARise) {
                        {"ROOT_CONNECTION", "DEGRADE"}}),
          "SOFT_FAIL", "HARD_VETO"},
         {"three roots destroyed", kit::three_roots_destroyed(), "HARD_VETO", "HARD_VETO"},
+        {"two roots degraded under strain",
+         kit::ratings({{"ROOT_REASON", "DEGRADE"}, {"ROOT_JUSTICE", "DEGRADE"}}), "APPROVED",
+         "APPROVED", true},
     };
-    for (const auto& [name, ratings, terminal_verdict, web_verdict] : cases) {
+    std::int64_t tested = 0;
+    for (const auto& [name, ratings, terminal_verdict, web_verdict, strained] : cases) {
+        if (strained) {
+            strain(TERMINAL_GRAPH);
+            strain(WEB_GRAPH);
+        }
         const auto terminal = at_the_terminal(ratings);
         const auto web = in_the_browser(ratings);
+        ++tested;
         EXPECT_EQ(terminal.verdict, terminal_verdict) << name;
         EXPECT_EQ(web.verdict, web_verdict) << name;
         EXPECT_FALSE(web.ie_score.empty()) << name;
         EXPECT_EQ(terminal.ie_score, web.ie_score) << name;
+        EXPECT_NEAR(terminal.kept.harshest, (strained ? 1.3 : 1.0) * web.kept.harshest, 1e-9)
+            << name;
+        // Each program keeps the verdict that it shows, with the score that it shows.
+        for (const auto& program : {terminal, web}) {
+            EXPECT_EQ(program.kept.trace, program.verdict) << name;
+            EXPECT_EQ(program.kept.pulse, program.verdict) << name;
+            EXPECT_EQ(program.kept.pulse_ie, program.ie_score) << name;
+        }
+        // Only the terminal keeps a record for the justification report.
+        EXPECT_EQ(terminal.kept.justification_records, tested) << name;
+        EXPECT_EQ(web.kept.justification_records, 0) << name;
     }
 }
 

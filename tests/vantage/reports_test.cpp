@@ -43,7 +43,7 @@ TEST_F(Reports, TheOrganisationPanelShowsFreedomAndStampsTheNewestPoint) {
     add_maxim("earlier", "Old", "COEXISTS");
     add_maxim("", "New", "ASYMMETRIC");
     const Perspective perspective{.contributor = "nurses",
-                                  .verdict = "ASYMMETRIC",
+                                  .verdict = physics::Verdict::Asymmetric,
                                   .ks_delta = 0.123456,
                                   .ks_fractions = {{"D", 1.2}, {"A_B", 0.9}, {"E", -0.1}}};
     const auto panel = rendered([&](Display& display) {
@@ -65,7 +65,7 @@ TEST_F(Reports, TheOrganisationPanelShowsFreedomAndStampsTheNewestPoint) {
 
 TEST_F(Reports, TheIndividualPanelRanksThoseWhoseMeanScoreIsACollision) {
     const Perspective perspective{
-        .verdict = "PENDING",
+        .verdict = physics::Verdict::Pending,
         .global_ie = 0.5,
         .conflicts = {
             {"B", -0.2}, {"A", -0.8}, {"A", -0.4}, {"C", 0.5}, {"C", -0.2}, {"D", -0.001}}};

@@ -76,12 +76,12 @@ void leave_trace(Turn& turn) {
     if (turn.result.ie_score) {
         console::line("[*] DATA PACKAGING: Manifold point finalized (IE: {:.2f}).", turn.ie());
     }
-    const auto id = fmt::format("TRACE_{}_{}", clock::now_ms(), crypto::random_hex(6));
-    const auto written =
-        write_manifold_point(turn.driver, LOCAL_PERSON, id, trace_properties(turn));
-    if (!written) return console::line("[GRAPH TRACE ERROR]: {}", written.error().message);
-    turn.result.trace_id = id;
-    console::line("[*] OBSERVATION DECK: Trace {} committed.", id);
+    // Stamped now, so that a later record of the same verdict is the newer point.
+    auto properties = trace_properties(turn);
+    properties.set("timestamp_ms", clock::now_ms());
+    turn.result.trace =
+        ManifoldPoint{.id = fmt::format("TRACE_{}_{}", clock::now_ms(), crypto::random_hex(6)),
+                      .properties = std::move(properties)};
 }
 
 void manifest(Turn& turn) {

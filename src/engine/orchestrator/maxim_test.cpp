@@ -1,11 +1,12 @@
 #include "engine/orchestrator/maxim_test.hpp"
 
+#include <tuple>
+
 #include "engine/counsel/history.hpp"
 #include "engine/counsel/rights.hpp"
 #include "engine/counsel/topological_brief.hpp"
 #include "engine/counsel/veto.hpp"
 #include "engine/orchestrator/rule_test.hpp"
-#include "engine/orchestrator/trace.hpp"
 #include "engine/phases/phase_three.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
@@ -141,7 +142,8 @@ MaximTest test_maxim(const KuzuDriver& driver, const ManifoldMap& fen_embeddings
         judge(test, driver, options);
     });
     if (!run) fail(test);
-    finalize_manifold_point_verdict(driver, test.turn.trace_id.value_or(""), test.verdict);
+    test.keeps = options.keeps;
+    if (!test.keeps.beyond_trace()) std::ignore = keep_verdict(driver, test, {});
     return test;
 }
 
@@ -159,6 +161,15 @@ MaximTest test_stated_maxim(const KuzuDriver& driver, const ManifoldMap& fen_emb
         {.track = virtue.turn.track, .context_block = std::string(context_block)});
     if (!packet.maxim_complete.value_or(false)) return begin_test(packet);
     return test_maxim(driver, fen_embeddings, maxim, packet, virtue);
+}
+
+Result<void, RecordFailure> keep_verdict(const KuzuDriver& driver, const MaximTest& test,
+                                         VerdictRecord kept, const RecordTags& tags) {
+    kept.trace = test.turn.trace;
+    kept.verdict = test.verdict;
+    if (!test.keeps.pulse) kept.pulse.reset();
+    if (!test.keeps.justification) kept.justification.reset();
+    return record_verdict(driver, kept, tags);
 }
 
 Result<std::string> counsel_on(const KuzuDriver& driver, const ManifoldMap& fen_embeddings,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/orchestrator/turn.hpp"
+#include "engine/orchestrator/verdict_record.hpp"
 #include "engine/phases/packet.hpp"
 #include "physics/rights.hpp"
 #include "support/result.hpp"
@@ -34,6 +35,22 @@ struct DialogueTestRules {
 inline constexpr DialogueTestRules TERMINAL_DIALOGUE{.weigh_burden = true};
 inline constexpr DialogueTestRules WEB_DIALOGUE{.veto_on_rise = true};
 
+/// What a program keeps of a verdict beyond the trace. A program that keeps more writes it all at
+/// once with `keep_verdict`, after what it has to say, since that may call a model; otherwise the
+/// test writes the trace and its verdict before it returns.
+struct VerdictKeeping {
+    /// A MetabolicPulse in the graph's verdict history.
+    bool pulse = false;
+    /// A ManifoldPoint that the justification report reads.
+    bool justification = false;
+
+    bool beyond_trace() const { return pulse || justification; }
+};
+/// The terminal's dialogue. Its "/test virtue" keeps only the trace: `VerdictKeeping{}`.
+inline constexpr VerdictKeeping TERMINAL_DIALOGUE_KEEPS{.pulse = true, .justification = true};
+/// The web's dialogue and its "/test virtue" alike.
+inline constexpr VerdictKeeping WEB_KEEPS{.pulse = true};
+
 struct MaximTestOptions {
     TurnOptions turn;
     /// The `impact_list` of an earlier test of this very maxim, which spares the rating calls.
@@ -46,6 +63,7 @@ struct MaximTestOptions {
     std::string proposer_id;
     /// Leads the console line for a turn that threw.
     std::string error_tag = "[PHYSICS ERROR]: ";
+    VerdictKeeping keeps;
 };
 
 struct MaximTest {
@@ -70,14 +88,18 @@ struct MaximTest {
     /// `turn.decision` tells whether the maxim was integrated, or that this failed.
     TurnResult turn;
 
+    /// What it keeps beyond the trace, which is still to be written if it keeps anything.
+    VerdictKeeping keeps;
+
     bool rated() const { return outcome == TestOutcome::Rated; }
     /// The rule leaves someone no path at all, which calls for `open_alternative_search`.
     bool needs_alternative() const { return rights && rights->iis_found; }
 };
 
-/// Tests the maxim that a dialogue has confirmed, with or without phase three, and puts the verdict
-/// on the turn's trace. Whatever fails is printed and becomes `TransducerError`. An organisation's
-/// rule is never committed here: see `commit_cleared_rule`.
+/// Tests the maxim that a dialogue has confirmed, with or without phase three, and writes the
+/// turn's trace with its verdict unless the options keep more (see `VerdictKeeping`). Whatever
+/// fails is printed and becomes `TransducerError`. An organisation's rule is never committed here:
+/// see `commit_cleared_rule`.
 MaximTest test_maxim(const graph_store::KuzuDriver& driver,
                      const manifold::ManifoldMap& fen_embeddings, std::string_view full_context,
                      const phases::PhasePacket& confirmed, const MaximTestOptions& options = {});
@@ -88,6 +110,12 @@ MaximTest test_stated_maxim(const graph_store::KuzuDriver& driver,
                             const manifold::ManifoldMap& fen_embeddings, std::string_view maxim,
                             const MaximTestOptions& options = {},
                             std::string_view context_block = "");
+
+/// Writes, in one transaction, the test's trace and verdict and what its program keeps of `kept`:
+/// see `record_verdict`. Once for each test whose options keep more than the trace.
+Result<void, RecordFailure> keep_verdict(const graph_store::KuzuDriver& driver,
+                                         const MaximTest& test, VerdictRecord kept,
+                                         const RecordTags& tags = {});
 
 /// An empty text adds nothing to the prompt.
 struct CounselContext {

@@ -47,7 +47,7 @@ void reconcile(Turn& turn);
 
 void give_voice(Turn& turn);
 
-/// A failure is printed and the turn goes on.
+/// Drafts the PENDING trace.
 void leave_trace(Turn& turn);
 
 /// Decides what becomes of the maxim, and integrates one that may be.

@@ -1,19 +1,27 @@
 #include "engine/orchestrator/trace.hpp"
 
-#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 
 namespace velmora::engine::orchestrator {
+
+void put_manifold_point(const graph_store::KuzuDriver& driver, const ManifoldPoint& point) {
+    auto properties = point.properties;
+    if (!properties.contains("timestamp_ms")) properties.set("timestamp_ms", clock::now_ms());
+    driver.transaction([&] {
+        graph_store::upsert_node(driver, point.owner_label, point.owner_id, {});
+        graph_store::upsert_node(driver, "ManifoldPoint", point.id, properties);
+        graph_store::upsert_rel(driver, point.owner(), "TRACE", {"ManifoldPoint", point.id});
+    });
+}
 
 Status write_manifold_point(const graph_store::KuzuDriver& driver, graph_store::NodeRef owner,
                             std::string_view id, graph_store::Properties properties) {
     properties.set("timestamp_ms", clock::now_ms());
     return attempt([&] {
-        driver.transaction([&] {
-            graph_store::upsert_node(driver, owner.label, owner.id, {});
-            graph_store::upsert_node(driver, "ManifoldPoint", id, properties);
-            graph_store::upsert_rel(driver, owner, "TRACE", {"ManifoldPoint", id});
-        });
+        put_manifold_point(driver, {.id = std::string(id),
+                                    .owner_label = std::string(owner.label),
+                                    .owner_id = std::string(owner.id),
+                                    .properties = std::move(properties)});
     });
 }
 
@@ -26,16 +34,11 @@ std::int64_t latest_trace_depth(const graph_store::KuzuDriver& driver) {
         .value_or(0);
 }
 
-bool finalize_manifold_point_verdict(const graph_store::KuzuDriver& driver,
+void finalize_manifold_point_verdict(const graph_store::KuzuDriver& driver,
                                      std::string_view trace_id, Verdict verdict) {
-    if (trace_id.empty()) return false;
-    const auto heading = fmt::format("[TRACE FINALISE ERROR]: {} -> {}: ", trace_id, verdict);
-    const auto written = attempt_aloud(heading, [&] {
-        driver.execute(
-            "MATCH (m:ManifoldPoint {id: $id}) SET m.verdict = $verdict, m.status = $verdict",
-            {{"id", trace_id}, {"verdict", verdict}});
-    });
-    return written.ok();
+    driver.execute(
+        "MATCH (m:ManifoldPoint {id: $id}) SET m.verdict = $verdict, m.status = $verdict",
+        {{"id", trace_id}, {"verdict", verdict}});
 }
 
 }  // namespace velmora::engine::orchestrator

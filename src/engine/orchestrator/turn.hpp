@@ -9,6 +9,7 @@
 #include "engine/foundation/verdict.hpp"
 #include "engine/manifold/exposure.hpp"
 #include "engine/manifold/proximity.hpp"
+#include "engine/orchestrator/trace.hpp"
 #include "engine/verdict/transducer.hpp"
 #include "graph_store/driver.hpp"
 #include "physics/incoherence.hpp"
@@ -124,8 +125,8 @@ struct TurnResult {
     /// Empty when the model's verdict and the physics agree.
     std::string reconciliation_note;
 
-    /// Of the PENDING trace, if one was written.
-    std::optional<std::string> trace_id;
+    /// The PENDING trace, as yet unwritten: the maxim test writes it with its verdict.
+    std::optional<ManifoldPoint> trace;
     /// The end nearest to a maxim that was integrated.
     std::optional<manifold::Proximity> parent_anchored;
 
@@ -139,8 +140,9 @@ struct TurnResult {
 Verdict verdict_of(const TurnResult& result, const TurnOptions& options);
 
 /// Runs one turn and reports each step on the console. An organisation's turn ends with its
-/// ratings. Any other turn that gets as far as the transducer leaves a PENDING trace, and shifts
-/// the weights of the rated ends when it is `Verified`.
+/// ratings. Any other turn that gets as far as the transducer drafts a PENDING trace, which it
+/// leaves for the maxim test to write, and shifts the weights of the rated ends when it is
+/// `Verified`.
 ///
 /// Turns may run at once on one graph. It throws, before writing anything, when the graph cannot be
 /// read.

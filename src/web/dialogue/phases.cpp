@@ -128,7 +128,8 @@ orchestrator::MaximTestOptions test_options(const Turn& turn, std::string_view m
     orchestrator::MaximTestOptions options{.turn = web_turn_options(turn.session),
                                            .baseline_ie = baseline.value(),
                                            .veto_on_rise = orchestrator::WEB_DIALOGUE.veto_on_rise,
-                                           .proposer_id = turn.session.contributor_tag};
+                                           .proposer_id = turn.session.contributor_tag,
+                                           .keeps = orchestrator::WEB_KEEPS};
     if (const auto& last = turn.state.last_rated;
         last.maxim == maxim && !last.impact_list.empty()) {
         console::line("[TRANSDUCER CACHE]: Reusing impact_list for maxim '{}...'",

@@ -1,6 +1,7 @@
 #include "web/dialogue/verdict_records.hpp"
 
 #include <array>
+#include <tuple>
 
 #include "engine/groups/attributed_ends.hpp"
 #include "engine/groups/group_brief.hpp"
@@ -123,8 +124,9 @@ void remember_verdict(const Ruling& ruling) {
     }
 }
 
-void log_pulse(const Ruling& ruling) {
-    manifold::log_metabolic_pulse(ruling.driver, pulse_of(ruling));
+void record_ruling(const Ruling& ruling, std::string_view pulse_tag) {
+    std::ignore = engine::orchestrator::keep_verdict(
+        ruling.driver, ruling.test, {.pulse = pulse_of(ruling)}, {.pulse = pulse_tag});
 }
 
 }  // namespace velmora::web::dialogue

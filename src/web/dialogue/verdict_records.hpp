@@ -32,7 +32,8 @@ struct Ruling {
 /// Writes `last_verdict`, and for the dialogue a rule's precedent or a maxim's `last_transduction`.
 void remember_verdict(const Ruling& ruling);
 
-/// Throws `database::Error`.
-void log_pulse(const Ruling& ruling);
+/// Writes the test's trace, its verdict and the pulse at once; a failure is printed, the pulse's
+/// under `pulse_tag`, and leaves the verdict standing.
+void record_ruling(const Ruling& ruling, std::string_view pulse_tag);
 
 }  // namespace velmora::web::dialogue

@@ -124,7 +124,7 @@ TurnResponse pronounce(const Ruling& ruling) {
     reply += make_graph_offer(ruling);
 
     remember_verdict(ruling);
-    std::ignore = attempt_aloud(tags.pulse, [&] { log_pulse(ruling); });
+    record_ruling(ruling, tags.pulse);
     std::ignore = attempt_aloud(tags.coherence, [&] {
         conversation::run_coherence_synthesis_if_stale(ruling.driver, ruling.session.active_db,
                                                        ruling.track);

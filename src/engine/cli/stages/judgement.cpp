@@ -1,6 +1,8 @@
 #include "engine/cli/stages/judgement.hpp"
 
 #include <array>
+#include <stdexcept>
+#include <tuple>
 
 #include "engine/cli/speech.hpp"
 #include "engine/cli/stages/closing.hpp"
@@ -46,10 +48,12 @@ MaximTest run_test(const Session& session, const Turn& turn) {
                                   turn.burden->critical},
          .baseline_ie = turn.baseline_ie,
          .proposer_id = session.contributor_tag,
-         .error_tag = "[METABOLIC CRITICAL]: "});
+         .error_tag = "[METABOLIC CRITICAL]: ",
+         .keeps = orchestrator::TERMINAL_DIALOGUE_KEEPS});
 }
 
 void explain_missing_verdict(Session& session, const Turn& turn, const MaximTest& test) {
+    std::ignore = orchestrator::keep_verdict(session.driver, test, {});
     const bool failed = test.outcome == orchestrator::TestOutcome::TransducerError;
     if (failed) session.terminal.print("[DECISION]: {}", test.verdict);
     const auto voice =
@@ -95,11 +99,12 @@ manifold::PillarStrain strain_for_pulse(const Session& session, const MaximTest&
     return manifold::calculate_pillar_strain(session.driver).value();
 }
 
-void log_and_box(const Session& session, const Turn& turn, const MaximTest& test) {
-    manifold::log_metabolic_pulse(session.driver, {.ie_score = *test.ie_score,
-                                                   .verdict = test.verdict,
-                                                   .pillar_strain = strain_for_pulse(session, test),
-                                                   .impact_list = test.impact_list});
+/// Gives the pulse, which is written with the verdict record.
+manifold::Pulse box(const Session& session, const Turn& turn, const MaximTest& test) {
+    manifold::Pulse pulse{.ie_score = *test.ie_score,
+                          .verdict = test.verdict,
+                          .pillar_strain = strain_for_pulse(session, test),
+                          .impact_list = test.impact_list};
     session.terminal.print(format_velmora_hud({
         .ie_score = *test.ie_score,
         .delta = *test.predictive_delta,
@@ -108,6 +113,7 @@ void log_and_box(const Session& session, const Turn& turn, const MaximTest& test
         .ks_delta = test.rights ? std::optional(test.rights->ks_delta) : std::nullopt,
         .track = session.track,
     }));
+    return pulse;
 }
 
 void show_panels(const Session& session, const MaximTest& test) {
@@ -139,7 +145,7 @@ void show_stakeholders(const Session& session, const MaximTest& test, bool recor
         return vantage::StakeholderConflict{conflict.contributor, conflict.score};
     };
     const vantage::Perspective perspective{.contributor = session.contributor_tag,
-                                           .verdict = std::string(to_word(test.verdict)),
+                                           .verdict = test.verdict,
                                            .global_ie = *test.ie_score,
                                            .conflicts = lists::map(rights.conflicts, as_borne),
                                            .ks_delta = rights.ks_delta,
@@ -159,14 +165,18 @@ void ask_for_alternative(Session& session, const MaximTest& test, std::string_vi
 }
 
 void deliver_verdict(Session& session, const Turn& turn, const MaximTest& test, int depth) {
-    log_and_box(session, turn, test);
+    VerdictNotes notes{.depth = depth, .pulse = box(session, turn, test)};
     const auto latent_end =
         text::or_else(session.dialogue.stored_data.latent_end.value_or(""), test.proposed_end);
-    VerdictNotes notes{.depth = depth};
-    notes.counsel =
+    const auto counsel =
         orchestrator::counsel_on(session.driver, session.fen_embeddings, test,
-                                 {.latent_end = latent_end, .user_input = turn.user_input})
-            .value();
+                                 {.latent_end = latent_end, .user_input = turn.user_input});
+    if (!counsel) {
+        // The turn ends without a record to justify the verdict, but the verdict is kept.
+        std::ignore = orchestrator::keep_verdict(session.driver, test, {.pulse = notes.pulse});
+        throw std::runtime_error(counsel.error().message);
+    }
+    notes.counsel = *counsel;
     show_panels(session, test);
     speak(session, test, notes.counsel);
 

@@ -1,14 +1,12 @@
 #include "engine/cli/stages/verdict_record.hpp"
 
+#include "database/error.hpp"
 #include "engine/manifold/pulse.hpp"
-#include "engine/orchestrator/trace.hpp"
-#include "graph_store/nodes.hpp"
 #include "physics/incoherence.hpp"
 #include "support/crypto.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
-#include "support/time_units.hpp"
 
 namespace velmora::engine::cli {
 namespace {
@@ -83,14 +81,6 @@ std::string dialogue_excerpt(const std::vector<std::string>& transcript) {
     return text::head(text::join(entries, "\n"), 2000);
 }
 
-/// Tells roughly whether two verdicts saw the same graph: its size, and the hour.
-std::string graph_fingerprint(const graph_store::KuzuDriver& driver) {
-    const auto nodes = attempt([&] { return graph_store::count_nodes(driver); });
-    if (!nodes) return "";
-    return crypto::sha1_hex(fmt::format("{}:{}", *nodes, clock::now_ms() / clock::HOUR_MS))
-        .substr(0, 16);
-}
-
 graph_store::Properties properties_of(const Session& session, const Turn& turn,
                                       const MaximTest& test, const VerdictNotes& notes) {
     return {
@@ -107,7 +97,6 @@ graph_store::Properties properties_of(const Session& session, const Turn& turn,
         {"impact_vector", json::dump(manifold::impact_list_to_vector(test.impact_list))},
         {"ci_analysis", text::head(test.finding, 3000)},
         {"counsel_text", text::head(notes.counsel, 3000)},
-        {"graph_hash", graph_fingerprint(session.driver)},
         {"dialogue_excerpt", dialogue_excerpt(session.context_buffer)},
         {"impact_detail", impact_detail(test.impact_list)},
         {"distress_detail", json::dump(json::encode(test.turn.distress_report()), READABLE)},
@@ -122,16 +111,22 @@ graph_store::Properties properties_of(const Session& session, const Turn& turn,
 
 bool write_verdict_record(const Session& session, const Turn& turn, const MaximTest& test,
                           const VerdictNotes& notes) {
-    const auto owner = session.contributor_tag.empty()
-                           ? orchestrator::LOCAL_PERSON
-                           : graph_store::NodeRef{"Contributor", session.contributor_tag};
-    auto properties = properties_of(session, turn, test, notes);
-    properties.set("contributor", owner.id);
+    orchestrator::ManifoldPoint record{.id = crypto::uuid4(),
+                                       .properties = properties_of(session, turn, test, notes)};
+    if (!session.contributor_tag.empty()) {
+        record.owner_label = "Contributor";
+        record.owner_id = session.contributor_tag;
+    }
+    record.properties.set("contributor", record.owner_id);
 
-    const auto id = crypto::uuid4();
-    const auto written = orchestrator::write_manifold_point(session.driver, owner, id, properties);
+    const auto written = orchestrator::keep_verdict(
+        session.driver, test, {.pulse = notes.pulse, .justification = record}, {.pulse = ""});
+    // The pulse has no guard of its own at the terminal: its failure ends the turn.
+    if (!written && written.error().write == orchestrator::VerdictWrite::Pulse) {
+        throw database::Error(written.error().message);
+    }
     if (written) {
-        session.terminal.print("[MJR]: Verdict record {}... persisted.", id.substr(0, 8));
+        session.terminal.print("[MJR]: Verdict record {}... persisted.", record.id.substr(0, 8));
     } else {
         session.terminal.print("[MJR ERROR]: {}", written.error().message);
     }

@@ -6,6 +6,7 @@
 #include "engine/counsel/rights.hpp"
 #include "engine/manifold/pulse.hpp"
 #include "engine/orchestrator/rule_test.hpp"
+#include "engine/orchestrator/verdict_record.hpp"
 #include "engine/phases/restatement.hpp"
 #include "engine/verdict/briefs.hpp"
 #include "physics/cascade.hpp"
@@ -61,7 +62,10 @@ TurnResponse test_virtue(const Command& command) {
             .value_or("");
     const auto test = orchestrator::test_stated_maxim(
         command.driver, *get_fen_embeddings(session.active_db), command.args,
-        {.turn = web_turn_options(session), .error_tag = "[/test PHYSICS ERROR]: "}, context_block);
+        {.turn = web_turn_options(session),
+         .error_tag = "[/test PHYSICS ERROR]: ",
+         .keeps = orchestrator::WEB_KEEPS},
+        context_block);
     if (test.outcome == orchestrator::TestOutcome::Incomplete) {
         return command.reply("The universalization test could not complete. Please restate the "
                              "maxim and try again.");
@@ -79,13 +83,18 @@ sessions::LastVerdict record_for(const Command& command) {
     return {.formal_maxim = command.args, .group = command.driver.name()};
 }
 
+/// The finding stands without its entry in the history, and its failure is not shown.
 void log_pulse(const Command& command, const RuleTest& test) {
     const auto strain = manifold::calculate_pillar_strain(command.driver, Track::Organization);
-    manifold::log_metabolic_pulse(command.driver, {.ie_score = 0.0,
-                                                   .verdict = test.rights.verdict,
-                                                   .pillar_strain = strain.value_or({}),
-                                                   .maxim_text = command.args,
-                                                   .impact_list = test.impact_list});
+    std::ignore =
+        orchestrator::record_verdict(command.driver,
+                                     {.verdict = test.rights.verdict,
+                                      .pulse = manifold::Pulse{.ie_score = 0.0,
+                                                               .verdict = test.rights.verdict,
+                                                               .pillar_strain = strain.value_or({}),
+                                                               .maxim_text = command.args,
+                                                               .impact_list = test.impact_list}},
+                                     {.pulse = ""});
 }
 
 std::string finding_of(const physics::RightsResult& rights) {
@@ -114,8 +123,7 @@ TurnResponse test_rights(const Command& command) {
     record.contributor = session.contributor_tag;
     record.timestamp_ms = clock::now_ms();
     session.last_verdict = record;
-    // The finding stands without its entry in the history.
-    std::ignore = attempt([&] { log_pulse(command, test); });
+    log_pulse(command, test);
 
     auto response = plain_response(session, finding_of(rights));
     record_exchange(session, "/test " + rule, response.response);
