@@ -55,10 +55,7 @@ bool LiveGroup::accepts_invite_code(std::string_view candidate) const {
 }
 
 std::string sanitize_group_name(std::string_view group_name) {
-    auto name = text::decode(group_name);
-    std::ranges::replace_if(
-        name, [](char32_t c) { return c > 0x7F || !text::is_alphanumeric(c); }, U'_');
-    return text::encode(name);
+    return text::ascii_name(group_name);
 }
 
 std::string normalize_group_name(std::string_view group_name) {

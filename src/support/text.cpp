@@ -1,5 +1,6 @@
 #include "support/text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <unicode/bytestream.h>
@@ -326,6 +327,19 @@ std::string straighten_apostrophes(std::string_view text) {
 
 std::string normalize_newlines(std::string_view text) {
     return replace(replace(text, "\r\n", "\n"), "\r", "\n");
+}
+
+std::string ascii_name(std::string_view text, std::string_view also_kept) {
+    auto characters = decode(text);
+    std::ranges::replace_if(
+        characters,
+        [also_kept](char32_t c) {
+            const bool kept = c < 0x80 && (is_alphanumeric(c) ||
+                                           also_kept.find(static_cast<char>(c)) != also_kept.npos);
+            return !kept;
+        },
+        U'_');
+    return encode(characters);
 }
 
 bool contains(std::string_view text, std::string_view part) {

@@ -111,6 +111,9 @@ std::string curl_apostrophes(std::string_view text);
 std::string straighten_apostrophes(std::string_view text);
 /// Turns CR LF and a lone CR into LF.
 std::string normalize_newlines(std::string_view text);
+/// Turns each character that is not an ASCII letter or digit, nor one of `also_kept`, into "_",
+/// one for one: a name that can stand for a file directly inside a folder.
+std::string ascii_name(std::string_view text, std::string_view also_kept = "");
 
 // ---- Searching (case matters) ----
 

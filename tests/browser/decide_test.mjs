@@ -222,6 +222,11 @@ test("a person audits their graph, weighs two options and records the choice", (
     await page.getByText("Staying keeps your mother close", { exact: false }).waitFor();
     await inspect("decide-conversation");
 
+    // The session keeps the comparison, so a page opened again shows it.
+    await page.reload();
+    await card("Move").getByText("Strains your ends").waitFor();
+    assert.equal(await field("Name of option 1").inputValue(), "Stay");
+
     await button("Choose Stay").click();
     await page.getByText("You chose Stay. It is written in your decide log.").waitFor();
     await inspect("decide-chosen");

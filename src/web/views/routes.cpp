@@ -122,12 +122,7 @@ VELMORA_RECORD(NamedGraph, name)
 /// Keeps ASCII letters, digits, "_" and "-", so that the name is of a file directly in the data
 /// directory.
 std::string graph_file_name(std::string_view name) {
-    std::string kept;
-    for (const auto c : text::decode(text::trim(name))) {
-        const bool plain = c < 0x80 && (std::isalnum(static_cast<int>(c)) || c == '_' || c == '-');
-        kept += plain ? static_cast<char>(c) : '_';
-    }
-    return kept + ".db";
+    return text::ascii_name(text::trim(name), "_-") + ".db";
 }
 
 TreeRecord tree_data_by_name(const http::Query<NamedGraph>& req) {

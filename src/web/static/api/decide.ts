@@ -72,6 +72,18 @@ export class DecideApi {
     const body = { options, situation };
     return asResults((await this.session.post("/individual/decide/assess-all", { body })).results);
   }
+  /** One option alone, in place of its earlier result. */
+  async assess({ name, desc }: NamedOption) {
+    const body = { option_name: name, option_desc: desc };
+    return asResults([await this.session.post("/individual/decide/assess", { body })])[0]!;
+  }
+  /** What this session has assessed so far, for a page that is opened again. */
+  async assessed() {
+    const cache = await this.session.withId((session_id) =>
+      request("GET", "/individual/decide/cache/{session_id}", { path: { session_id } }),
+    );
+    return asResults(cache.options);
+  }
   restructure(option_names: string[], raw_arguments: string, correction = "") {
     const body = { option_names, raw_arguments, correction };
     return this.session.post("/individual/decide/restructure", { body });

@@ -1,5 +1,6 @@
 /** Mediation between two contributors: live on the shared graph, or each on a copy of their own. */
 import { type Answer, request } from "./client";
+import type { Session } from "./session";
 
 export type MediationState = Answer<"GET", "/mediate/session/{session_id}">;
 export type Invitation = Answer<"GET", "/mediate/pending/{contributor_tag}">["invitations"][number];
@@ -10,6 +11,11 @@ export type Ratification = Answer<"POST", "/mediate/session/{session_id}/ratify"
 
 export async function contributors() {
   return (await request("GET", "/mediate/contributors")).contributors;
+}
+
+/** A neutral brief of the session's contributor in its graph, to prepare for a mediation. */
+export async function partyBrief(session: Session) {
+  return (await session.post("/mediate/party-brief")).brief;
 }
 
 export async function invitationsFor(contributor_tag: string) {

@@ -141,6 +141,16 @@ export class Session {
     return this.identity.contributor_tag || this.opening.active_db.replace(/^.*\/|\.db$/g, "");
   }
 
+  /** Ends the session at the service, and forgets it here. One that is gone already is no fault. */
+  async close() {
+    browserMemory.remove(storageKey(this.identity));
+    await request("DELETE", "/session/{session_id}", { path: { session_id: this.id } }).catch(
+      (error: unknown) => {
+        if (!(error instanceof ApiError && error.status === 404)) throw error;
+      },
+    );
+  }
+
   /** Puts a new session in this one's place. Calls that overlap share it. */
   renew() {
     return (this.renewal ??= create(this.identity)

@@ -1,5 +1,5 @@
 /** The read-only views of a session's graph: its tree, and an organisation's members. */
-import { ApiError, type Answer, type Model } from "./client";
+import { ApiError, type Answer, type Model, request } from "./client";
 import type { Session } from "./session";
 
 export type TreeBranch = Model<"TreeBranch">;
@@ -8,6 +8,10 @@ export type TreeRecord = Answer<"GET", "/tree/data">;
 export type Commitment = Model<"Commitment">;
 export type Commitments = Answer<"GET", "/org/commitments">;
 export type Coverage = Answer<"GET", "/org/coverage">;
+
+/** The tree of a personal graph on this device, by its name; no session is opened for it. */
+export const treeNamed = (name: string) =>
+  request("GET", "/tree/data/by-name", { query: { name } });
 
 export class ViewsApi {
   constructor(readonly session: Session) {}

@@ -33,6 +33,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     Tree: "/tree",
     Coverage: "/org-matrix",
     Everyone: "/org-commitments",
+    Mediate: "/mediate",
   },
 };
 

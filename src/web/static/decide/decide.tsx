@@ -114,7 +114,14 @@ function Ends({ title, ends }: { title: string; ends?: { name?: string }[] }) {
   ) : null;
 }
 
-function Result({ result, onChoose }: { result: OptionResult; onChoose: () => void }) {
+interface ResultProps {
+  result: OptionResult;
+  busy: boolean;
+  onChoose: () => void;
+  onAssess: () => void;
+}
+
+function Result({ result, busy, onChoose, onAssess }: ResultProps) {
   const impacts = result.impact_list.filter(({ severity }) => severity !== "NEUTRAL");
   return (
     <Card title={result.name} about={result.description || undefined}>
@@ -141,8 +148,13 @@ function Result({ result, onChoose }: { result: OptionResult; onChoose: () => vo
         </p>
       )}
       {result.feasibility_note && <Notice tone="warn">{result.feasibility_note}</Notice>}
-      <div>
-        <Button onClick={onChoose}>Choose {result.name}</Button>
+      <div class="row">
+        <Button onClick={onChoose} disabled={busy}>
+          Choose {result.name}
+        </Button>
+        <Button look="quiet" onClick={onAssess} disabled={busy}>
+          Assess again
+        </Button>
       </div>
     </Card>
   );
@@ -297,12 +309,18 @@ function firstRows(): NamedOption[] {
   return offered ? offered.map((name) => ({ name, desc: "" })) : FIRST_ROWS;
 }
 
-function Decision({ api }: { api: DecideApi }) {
+/** The options of an assessment that this session holds already, else those offered or blank. */
+const rowsOf = (assessed: OptionResult[]) =>
+  assessed.length
+    ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
+    : firstRows();
+
+function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] }) {
   const task = useTask();
-  const [rows, setRows] = useState(firstRows);
+  const [rows, setRows] = useState(() => rowsOf(assessed));
   const [situation, setSituation] = useState("");
   const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();
-  const [results, setResults] = useState<OptionResult[]>();
+  const [results, setResults] = useState(assessed.length ? assessed : undefined);
   const [decision, setDecision] = useState(0);
   const options = named(rows);
 
@@ -317,6 +335,13 @@ function Decision({ api }: { api: DecideApi }) {
   const assess = () =>
     task.run("Assessing the options against your graph", async () => {
       setResults(await api.assessAll(options, situation));
+    });
+  const assessOne = (option: NamedOption) =>
+    task.run(`Assessing ${option.name} again`, async () => {
+      const fresh = await api.assess(option);
+      setResults((before) =>
+        before?.map((result) => (result.name === fresh.name ? fresh : result)),
+      );
     });
   const choose = (name: string) =>
     task.run(`Recording ${name}`, async () => {
@@ -360,7 +385,12 @@ function Decision({ api }: { api: DecideApi }) {
           <section class="stack" aria-label="The options assessed">
             <div class="results">
               {results.map((result) => (
-                <Result result={result} onChoose={() => choose(result.name)} />
+                <Result
+                  result={result}
+                  busy={task.busy}
+                  onChoose={() => choose(result.name)}
+                  onAssess={() => assessOne({ name: result.name, desc: result.description ?? "" })}
+                />
               ))}
             </div>
             <Progress task={task} />
@@ -382,10 +412,15 @@ function Decision({ api }: { api: DecideApi }) {
 }
 
 /** Asks for an audit first when none has run, or findings are still open. */
-function Gate(props: { api: DecideApi; audit: { audit_run: boolean; pending_count: number } }) {
-  const { audit_run, pending_count } = props.audit;
-  const [passed, pass] = useState(audit_run && pending_count === 0);
-  if (passed) return <Decision api={props.api} />;
+interface GateProps {
+  api: DecideApi;
+  audit: { audit_run: boolean; pending_count: number };
+  assessed: OptionResult[];
+}
+
+function Gate({ api, audit: { audit_run, pending_count }, assessed }: GateProps) {
+  const [passed, pass] = useState((audit_run && pending_count === 0) || assessed.length > 0);
+  if (passed) return <Decision api={api} assessed={assessed} />;
   return (
     <Card title="Audit your graph first?">
       <p>
@@ -405,6 +440,7 @@ function Gate(props: { api: DecideApi; audit: { audit_run: boolean; pending_coun
 
 export function Decide({ session }: { session: Session }) {
   const api = useMemo(() => new DecideApi(session), [session]);
+  const opening = async () => ({ audit: await api.gate(), assessed: await api.assessed() });
   return (
     <div class="stack loose">
       <header class="stack tight">
@@ -414,8 +450,8 @@ export function Decide({ session }: { session: Session }) {
           you see the trade-off before you choose.
         </p>
       </header>
-      <Load doing="Checking the audit" load={() => api.gate()}>
-        {(audit) => <Gate api={api} audit={audit} />}
+      <Load doing="Checking the audit" load={opening}>
+        {(opened) => <Gate api={api} {...opened} />}
       </Load>
     </div>
   );

@@ -99,6 +99,9 @@ function GraphList({ graphs, reload }: { graphs: string[]; reload: () => Promise
                 <td>{name}</td>
                 <td>
                   <div class="row">
+                    <a class="button quiet" href={`/tree?${new URLSearchParams({ graph: name })}`}>
+                      Tree<span class="visually-hidden"> of {name}</span>
+                    </a>
                     <Button
                       look="quiet"
                       label={`Copy ${name}`}

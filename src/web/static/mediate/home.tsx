@@ -7,9 +7,11 @@ import {
   type Mediation,
   contributors,
   invitationsFor,
+  partyBrief,
 } from "../api/mediation";
-import { tabMemory } from "../api/session";
+import { Session, tabMemory } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
+import { RichText } from "../components/rich_text";
 import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 
@@ -191,6 +193,32 @@ function Earlier({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => vo
   );
 }
 
+/** What the model makes of the contributor's part of the shared graph, before they mediate. */
+function PartyBrief({ tag }: { tag: string }) {
+  const task = useTask();
+  const [brief, setBrief] = useState<string>();
+  const write = () =>
+    task.run("Writing your brief", async () => {
+      const session = await Session.open({ velmora_mode: "organization", contributor_tag: tag });
+      setBrief(await partyBrief(session));
+    });
+  return (
+    <Card
+      title="Your party brief"
+      about="Your commitments, recent positions and tensions in the shared graph, in neutral words and without scores: something to read, or print, before you mediate."
+    >
+      {brief !== undefined &&
+        (brief ? <RichText text={brief} /> : <p class="muted">No brief was written.</p>)}
+      <Progress task={task} />
+      <div>
+        <Button onClick={write} disabled={task.busy}>
+          {brief === undefined ? "Write my brief" : "Write it again"}
+        </Button>
+      </div>
+    </Card>
+  );
+}
+
 /** What a contributor can start, join or carry on. */
 export function Home({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
   const open = (session: Opened) => {
@@ -206,6 +234,7 @@ export function Home({ tag, onOpen }: { tag: string; onOpen: (session: Opened) =
       <div class="stack loose">
         <Import tag={tag} onOpen={open} />
         <Earlier tag={tag} onOpen={open} />
+        <PartyBrief tag={tag} />
       </div>
     </div>
   );

@@ -74,7 +74,7 @@ function Mediate() {
 }
 
 mount(
-  <Shell title="Mediate" wide>
+  <Shell title="Mediate" track="organization" wide>
     <Mediate />
   </Shell>,
 );

@@ -80,10 +80,13 @@ function Deliberation({ resumed }: { resumed?: Session }) {
   const [session, setSession] = useState(resumed);
   const hash = useHash();
   const deciding = hash === "#decide";
-  function leave() {
-    Session.forgetIdentity();
-    setSession(undefined);
-  }
+  const leaving = useTask();
+  const leave = () =>
+    leaving.run("Closing the session", async () => {
+      await session?.close();
+      Session.forgetIdentity();
+      setSession(undefined);
+    });
   if (session && hash === "#explore") {
     return (
       <Shell title="Explorer" track="organization">
@@ -112,10 +115,11 @@ function Deliberation({ resumed }: { resumed?: Session }) {
         <Introduction />
         <p class="row muted">
           Speaking as {session.identity.contributor_tag}
-          <Button look="quiet" onClick={leave}>
+          <Button look="quiet" onClick={leave} disabled={leaving.busy}>
             Change contributor
           </Button>
         </p>
+        <Progress task={leaving} />
       </Dialogue>
     </Shell>
   ) : (

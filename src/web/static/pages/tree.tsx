@@ -6,13 +6,15 @@ import { useState } from "preact/hooks";
 
 import { BOUGHS } from "../api/ends";
 import { Session } from "../api/session";
-import { type TreeBranch, type TreeLeaf, type TreeRecord, ViewsApi } from "../api/views";
+import { type TreeBranch, type TreeLeaf, type TreeRecord, ViewsApi, treeNamed } from "../api/views";
 import { Select } from "../components/controls";
 import { Badge, Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 
 const identity = Session.lastIdentity();
 const EVERYONE = "";
+/** A personal graph named in the address, as the list of graphs on this device links to it. */
+const named = new URLSearchParams(location.search).get("graph");
 
 function Leaves({ leaves }: { leaves: TreeLeaf[] }) {
   if (leaves.length === 0) return null;
@@ -74,7 +76,12 @@ function Bough({ id, name, tree }: { id: string; name: string; tree: TreeRecord 
   );
 }
 
-function Tree({ views, participants }: { views: ViewsApi; participants?: string[] }) {
+interface TreeProps {
+  read: (participant: string) => Promise<TreeRecord>;
+  participants?: string[];
+}
+
+function Tree({ read, participants }: TreeProps) {
   const [participant, setParticipant] = useState(EVERYONE);
   return (
     <div class="stack loose">
@@ -91,7 +98,7 @@ function Tree({ views, participants }: { views: ViewsApi; participants?: string[
           />
         </div>
       )}
-      <Load key={participant} doing="Reading the tree" load={() => views.tree(participant)}>
+      <Load key={participant} doing="Reading the tree" load={() => read(participant)}>
         {(tree) => (
           <div class="tree-grid">
             {tree.branches.length + tree.leaves.length === 0 && (
@@ -107,22 +114,26 @@ function Tree({ views, participants }: { views: ViewsApi; participants?: string[
   );
 }
 
-async function load() {
+async function load(): Promise<TreeProps> {
+  if (named) return { read: () => treeNamed(named) };
   const views = new ViewsApi(await Session.open(identity));
-  return { views, participants: await views.participants() };
+  return {
+    read: (participant) => views.tree(participant),
+    participants: await views.participants(),
+  };
 }
 
 mount(
   <Shell title="Tree" track={identity.velmora_mode} wide>
     <div class="stack loose">
       <header class="stack tight">
-        <h1>The tree</h1>
+        <h1>{named ? `The tree of ${named}` : "The tree"}</h1>
         <p class="lead">
           Each of the eight Boughs, with the Branches that further it and the Leaves that grow on
           them.
         </p>
       </header>
-      <Load doing="Opening your graph" load={load}>
+      <Load doing={named ? `Opening ${named}` : "Opening your graph"} load={load}>
         {(loaded) => <Tree {...loaded} />}
       </Load>
     </div>

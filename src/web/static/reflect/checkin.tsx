@@ -18,6 +18,7 @@ function Picker({ session, leaves }: { session: Session; leaves: reflect.ActiveL
     });
   return (
     <div class="stack">
+      <p class="small">Confirm each Leaf that is still relevant, just not active right now.</p>
       <Progress task={task} />
       <table>
         <tbody>
@@ -101,6 +102,11 @@ export function Checkin({ session }: { session: Session }) {
               {offer.type === "abandonment" ? "Stop asking about this" : "Don’t ask again"}
             </Button>
           </div>
+        )}
+        {offer.type === "abandonment" && (
+          <p class="muted small">
+            Velmora would then stop asking about this specifically; the monthly question goes on.
+          </p>
         )}
         {reviewing && (
           <Load doing="Reading your Leaves" load={() => reflect.activeLeaves(session)}>
