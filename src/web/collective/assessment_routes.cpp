@@ -27,6 +27,27 @@ std::string situation_of(const Project& project, std::string_view given) {
     return brief + "\n\n" + std::string(given);
 }
 
+std::string broken_off(std::string_view name, const std::vector<std::string>& recorded,
+                       std::string_view why) {
+    return fmt::format("The assessment stopped at {}: {}. {}", name, why,
+                       recorded.empty()
+                           ? std::string("Nothing was recorded.")
+                           : fmt::format("Recorded before it: {}.", text::join(recorded, ", ")));
+}
+
+/// One participant's results. A run that breaks off keeps those recorded before, and its answer
+/// says whose they are.
+template <class Work>
+auto assessed(std::string_view name, const std::vector<std::string>& recorded, Work&& work) {
+    try {
+        return needing_tools(std::forward<Work>(work));
+    } catch (const http::HttpError&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw HttpError(500, broken_off(name, recorded, failure.what()));
+    }
+}
+
 ComportmentEntry entry_of(engine::assessment::ComportmentRow row) {
     return {std::move(row.option), std::move(row.personal_scores), row.mean};
 }
@@ -42,13 +63,15 @@ AssessmentRun run_collective_assessment_endpoint(const SessionPayer&, const Proj
     const auto participants = load_collective_participants(project);
     const engine::assessment::RecordingProject recording{project.store, project.id};
     engine::assessment::ResultsByPerson results;
+    std::vector<std::string> recorded;
     for (std::size_t number = 1; const auto& [name, driver] : participants) {
         console::line("[assess-all] [{}/{}] Assessing {}...", number, participants.size(), name);
-        results.set(name, needing_tools([&] {
+        results.set(name, assessed(name, recorded, [&] {
                         return engine::assessment::assess_options_agentic(options, driver,
                                                                           situation);
                     }));
         engine::assessment::record_results(recording, name, results.at(name));
+        recorded.push_back(name);
         driver.close();
         if (number++ < participants.size()) clock::sleep_for(PAUSE_BETWEEN_PARTICIPANTS);
     }

@@ -58,8 +58,10 @@ ThinkTurnResponse org_think_close(const ActiveDialogue& dialogue, const ThinkClo
     }
     auto review = engine::think::run_org_graph_augmentation_react(org.history, driver, participant,
                                                                   participant);
-    if (review.failure)
+    if (review.failure) {
         console::line("[ORG THINK CLOSE] the review broke off: {}", review.failure->message);
+        if (review.proposals.empty()) return unreviewed(req.session_id);
+    }
     org.proposals = std::move(review.proposals);
     org.in_org_think_mode = false;
     if (org.proposals.empty()) {

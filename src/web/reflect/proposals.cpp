@@ -140,6 +140,13 @@ ThinkTurnResponse refine_proposals(sessions::VelmoraSession& session, const Prop
     return answer;
 }
 
+ThinkTurnResponse unreviewed(std::string session_id) {
+    return {.session_id = std::move(session_id),
+            .response = "I couldn't review this conversation just now, so it stays open. Close it "
+                        "again to try once more.",
+            .phase = ThinkPhase::Think};
+}
+
 ThinkTurnResponse commit_proposals(sessions::VelmoraSession& session, const ProposalTrack& track) {
     auto& state = session.dialogue_state;
     auto& pending = track.proposals(state);

@@ -33,6 +33,10 @@ extern const ProposalTrack ORG_REFLECT_TRACK;
 std::optional<std::vector<Json>> parse_llm_json_array(const inference::Reply& raw,
                                                       std::string_view error_tag = "REFINE");
 
+/// The answer to a close whose review broke off before it proposed anything: the conversation
+/// stays open, since no proposals then does not mean that there was nothing to add.
+ThinkTurnResponse unreviewed(std::string session_id);
+
 /// Applies the person's words to the pending proposals by one model call. A reply that is no list
 /// of sound proposals leaves them as they were.
 ThinkTurnResponse refine_proposals(sessions::VelmoraSession& session, const ProposalTrack& track,

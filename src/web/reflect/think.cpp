@@ -184,19 +184,23 @@ ThinkTurnResponse think_close(const ActiveDialogue& dialogue, const ThinkCloseRe
     const engine::Transcript new_turns(think.history.begin() + static_cast<std::ptrdiff_t>(from),
                                        think.history.end());
     const auto driver = get_driver(db);
-    const auto continued = std::exchange(think.continued_from_archive, "");
-    state.build_test_offer = {};
     ThinkTurnResponse answer{.session_id = req.session_id, .phase = ThinkPhase::Done};
     if (new_turns.empty()) {
-        REFLECT_STORE.clear(db, {.filename_override = continued});
+        state.build_test_offer = {};
+        REFLECT_STORE.clear(db,
+                            {.filename_override = std::exchange(think.continued_from_archive, "")});
         think.in_think_mode = false;
         answer.response = "No new conversation to review.";
         return answer;
     }
     auto review =
         engine::think::run_graph_augmentation_react(new_turns, driver, session.contributor_tag);
-    if (review.failure)
+    if (review.failure) {
         console::line("[THINK CLOSE] the review broke off: {}", review.failure->message);
+        if (review.proposals.empty()) return unreviewed(req.session_id);
+    }
+    const auto continued = std::exchange(think.continued_from_archive, "");
+    state.build_test_offer = {};
     think.proposals = std::move(review.proposals);
     REFLECT_STORE.clear(db, {.filename_override = continued,
                              .proposals_found = static_cast<int>(think.proposals.size())});

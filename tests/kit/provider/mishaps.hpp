@@ -12,10 +12,12 @@ namespace velmora::kit {
 /// A way in which a model call can go wrong.
 struct Mishap {
     std::string name;
-    Answer answer;
+    /// In place of what the call was answered when nothing went wrong.
+    std::function<Answer(const Asked& usual)> answer;
 };
 
-/// A failure, and in place of any answer a map whose every field has the wrong type.
+/// A failure (as a timeout ends, once the wire has given up), an empty reply, a map whose every
+/// field has the wrong type, and the usual reply cut off halfway.
 const std::vector<Mishap>& mishaps();
 
 /// Runs `road` once undisturbed, and then once for each model call that it made, with that call

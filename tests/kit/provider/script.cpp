@@ -55,8 +55,10 @@ Script::Turn Script::take(Asked asked) {
     const std::scoped_lock lock(mutex_);
     const auto index = calls_.size();
     calls_.push_back(std::move(asked));
-    if (const auto* fixed = lists::find(overrides_, index, &Turn::index)) return *fixed;
-    return {index, next_answer(calls_.back().prompt)};
+    const auto* fixed = lists::find(overrides_, index, &Turn::index);
+    auto turn = fixed ? *fixed : Turn{index, next_answer(calls_.back().prompt)};
+    calls_.back().answered = turn.answer.text;
+    return turn;
 }
 
 void Script::record_tool_result(std::size_t index, std::string result) {

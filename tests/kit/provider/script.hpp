@@ -46,6 +46,8 @@ struct Asked {
     std::string api_key;
     /// What each of the answer's tool calls returned.
     std::vector<std::string> tool_results;
+    /// The text that it was answered, tool calls aside.
+    std::string answered;
 };
 
 /// Answers by a phrase in the prompt, and remembers what it was asked. The latest rule that fits

@@ -156,9 +156,12 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
       outcome: turn.response,
     });
   const close = () =>
-    task.run("Reviewing the conversation", async () =>
-      reviewed(await reflect.closeReflect(session, mode)),
-    );
+    task.run("Reviewing the conversation", async () => {
+      const turn = await reflect.closeReflect(session, mode);
+      // A review that broke off leaves the conversation open, to be closed again.
+      if (turn.phase === "THINK") onChange({ ...state, outcome: turn.response });
+      else reviewed(turn);
+    });
   const refine = (request: string) =>
     task.run("Revising the proposals", async () =>
       reviewed(await reflect.refineProposals(session, mode, request)),
