@@ -327,8 +327,10 @@ void finish_deletion(std::string_view name) {
     const auto* deleted = std::get_if<DeletedGroup>(&admin);
     // A tombstone without a time is not this service's, and its graph is left as it is.
     if (!deleted || !deleted->deleted_at || !fs::exists(group.database)) return;
-    const auto archived = archive_group_files(settings::data_directory() / DELETED_GROUPS_FOLDER,
-                                              *deleted->deleted_at, entries_of_graph(group.name));
+    const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
+    fs::create_directories(archive);
+    const auto archived =
+        archive_group_files(archive, *deleted->deleted_at, entries_of_graph(group.name));
     console::line("[GROUP ADMIN]: Finished deleting the group {}, which a crash interrupted ({} "
                   "file(s) archived).",
                   group.name, archived);

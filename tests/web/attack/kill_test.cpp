@@ -25,7 +25,7 @@ namespace velmora::web {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Contains;
+using testing::HasSubstr;
 using testing::Not;
 
 constexpr auto DOING = "Walking to the market every single morning";
@@ -464,6 +464,59 @@ TEST(Kill, EveryAcknowledgedWriteStaysAndNothingIsHalfDone) {
         log->count();
         RecordProperty(std::string(log->kind),
                        fmt::format("{} acknowledged, {} cut short", log->acknowledged, log->cut));
+    }
+}
+
+/// What a start has to finish: drafts, and a group's deletion cut short after its tombstone.
+std::string leave_unfinished_work(int round) {
+    for (const auto* folder : {"", "User_chat_archive/"}) {
+        kit::write_file(data_file(fmt::format("{}.{:016x}.tmp", folder, round)), "{\"cut");
+    }
+    const auto name = fmt::format("Gone_{}", round);
+    kit::seeded_graph_file(name + ".db");
+    graph_store::save_group_admin(name, graph_store::DeletedGroup{.group_name = name,
+                                                                  .deleted_at = 1000 + round,
+                                                                  .deleted_by = "ann"})
+        .or_throw();
+    return name;
+}
+
+/// Where a start may be cut: at once, or after one of the lines that it prints on its way.
+constexpr std::array START_LINES{"", "[API BOOT]: Loading embedding engine...",
+                                 "Loading Embedding Engine (384-dim)...", "[API BOOT]: Ready."};
+
+TEST(Kill, EveryStartAfterAKillInTheStartIsClean) {
+    kit::seeded_graph_file();
+    std::mt19937 random(setting("KILL_SEED", 5));
+    std::vector<std::string> gone;
+    for (unsigned kill = 0; kill < setting("START_KILLS", 3) && !HasFailure(); ++kill) {
+        SCOPED_TRACE(fmt::format("after {} kills in the start", kill));
+        gone.push_back(leave_unfinished_work(static_cast<int>(kill)));
+        {
+            const kit::ProviderServer model;
+            kit::Process start({kit::program("velmora_api"),
+                                {"--port", std::to_string(kit::free_port())},
+                                model.environment("OPERATOR_MODE = true")});
+            if (const std::string_view line = START_LINES[random() % START_LINES.size()];
+                !line.empty()) {
+                start.wait_for(line);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 40'000));
+            start.kill();
+        }
+
+        kit::Service service;
+        attack::expect_no_drafts();
+        attack::expect_readable_side_files();
+        for (std::size_t round = 0; round < gone.size(); ++round) {
+            EXPECT_FALSE(fs::exists(data_file(gone[round] + ".db"))) << gone[round];
+            EXPECT_TRUE(fs::exists(
+                data_file(fmt::format("_deleted_groups/{}_{}.db", 1000 + round, gone[round]))));
+        }
+        const auto session = service.open_session();
+        service.get("/nodes/list?session_id=" + session).ok();
+        service.stop();
+        EXPECT_THAT(service.process.output(), Not(HasSubstr("stays unfinished")));
     }
 }
 
