@@ -158,7 +158,10 @@ private:
         while (!cut_) {
             const auto worked = attempt([&] { (this->*job)(); });
             if (!worked && !cut_.exchange(true)) {
-                ADD_FAILURE() << worked.error().message;
+                const auto output = service_.process.output();
+                ADD_FAILURE() << worked.error().message << "\nThe service said:\n"
+                              << output.substr(output.size() -
+                                               std::min<std::size_t>(output.size(), 4000));
                 ++aimed_writes_;
                 aimed_writes_.notify_one();
             }
@@ -415,9 +418,10 @@ void expect_graph_whole(Asked& asked) {
         EXPECT_TRUE(count(found) == 3 || (!answered && count(found) == count(before)))
             << "commit " << round << (answered ? " was made" : " was being made") << " and left "
             << count(found) << " of its Branches";
-        before.insert(proposed.begin(), proposed.end());
+        if (answered) before.insert(proposed.begin(), proposed.end());
     }
     asked.branches = found;
+    asked.commits.forget();
 }
 
 /// Copies are many and large; once checked, they go.
