@@ -130,17 +130,23 @@ void check_new_name(const std::string& source, const std::string& copy) {
 }
 
 /// Whole or not at all, with its permission bits and its time; one left by an unfinished copy is
-/// replaced. A failure answers 500 with its text.
-void copy_side_file(const fs::path& from, const fs::path& to) {
+/// replaced. False for a file that is not there, or goes meanwhile, as a live conversation does
+/// when it is archived. A failure answers 500 with its text.
+bool copy_side_file(const fs::path& from, const fs::path& to) {
+    std::error_code gone;
+    const auto permissions = fs::status(from, gone).permissions();
+    const auto time = fs::last_write_time(from, gone);
     const auto content = files::read(from);
     if (!content) refuse_copy(to, content.error().message);
-    if (const auto written = files::write_atomically(to, content->value_or("")); !written) {
+    if (gone || !*content) return false;
+    if (const auto written = files::write_atomically(to, **content); !written) {
         refuse_copy(to, written.error().message);
     }
     std::error_code failed;
-    fs::permissions(to, fs::status(from).permissions(), failed);
-    if (!failed) fs::last_write_time(to, fs::last_write_time(from), failed);
+    fs::permissions(to, permissions, failed);
+    if (!failed) fs::last_write_time(to, time, failed);
     if (failed) refuse_copy(to, failed.message());
+    return true;
 }
 
 GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
@@ -166,9 +172,7 @@ GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     // a retry may copy again.
     GraphDuplicated done{.new_name = copy, .copied = {copy_db.filename().string()}};
     for (const auto suffix : SIDECAR_SUFFIXES) {
-        const auto side_file = data_file(source, suffix);
-        if (!fs::exists(side_file)) continue;
-        copy_side_file(side_file, data_file(copy, suffix));
+        if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix))) continue;
         done.copied.push_back(copy + std::string(suffix));
     }
     answering_failure([&] { database::copy_database(source_db, copy_db); });
