@@ -31,6 +31,8 @@ using testing::Not;
 constexpr auto DOING = "Walking to the market every single morning";
 constexpr int TARGETS = 60;
 constexpr std::size_t LONG_ENTRY = 200'000;
+constexpr std::size_t SHORT_ENTRY = 1'000;
+constexpr int ENTRIES_PER_LIFE = 3;
 constexpr auto REVIEW = "GRAPH AUGMENTATION";
 constexpr auto CHAT = "AVAILABLE BOUGH IDs";
 constexpr auto CHAT_REPLY = "Ask away.";
@@ -124,6 +126,16 @@ public:
     /// Whatever was acknowledged is there, and what was cut short is whole or absent. For what the
     /// service does as it starts, so the graph is looked at later.
     void expect_files_whole() const {
+        if (const auto looked = attempt([&] { look_at_files(); }); !looked) {
+            const auto output = service_.process.output();
+            ADD_FAILURE() << looked.error().message << "\nThe service said:\n"
+                          << output.substr(output.size() -
+                                           std::min<std::size_t>(output.size(), 4000));
+        }
+    }
+
+private:
+    void look_at_files() const {
         expect_deletions_whole();
         expect_copies_whole();
         expect_imports_whole();
@@ -133,6 +145,7 @@ public:
         attack::expect_no_drafts();
     }
 
+public:
     /// Kills the service that long after the start of the nth write of the aimed kind, while the
     /// other threads are somewhere in theirs.
     void work_until_cut(const Log& aimed, int writes, std::chrono::microseconds moment) {
@@ -149,6 +162,7 @@ public:
             }
             std::this_thread::sleep_for(moment);
             cut_ = true;
+            cut_.notify_all();
             service_.process.kill();
         }
     }
@@ -158,14 +172,30 @@ private:
         while (!cut_) {
             const auto worked = attempt([&] { (this->*job)(); });
             if (!worked && !cut_.exchange(true)) {
+                cut_.notify_all();
                 const auto output = service_.process.output();
-                ADD_FAILURE() << worked.error().message << "\nThe service said:\n"
+                ADD_FAILURE() << "While " << kind_of(job) << ": " << worked.error().message
+                              << "\nThe service said:\n"
                               << output.substr(output.size() -
                                                std::min<std::size_t>(output.size(), 4000));
                 ++aimed_writes_;
                 aimed_writes_.notify_one();
             }
         }
+    }
+
+    static std::string_view kind_of(Job job) {
+        static constexpr std::array<std::pair<Job, std::string_view>, 8> KINDS{{
+            {&Life::wire, "wiring"},
+            {&Life::write_entry, "writing to the ledger"},
+            {&Life::delete_group, "deleting a group"},
+            {&Life::copy_identity, "copying an identity"},
+            {&Life::import_checkpoint, "importing a checkpoint"},
+            {&Life::commit_reflection, "committing a reflection"},
+            {&Life::consent, "consenting"},
+            {&Life::ask, "asking"},
+        }};
+        return std::ranges::find(KINDS, job, &std::pair<Job, std::string_view>::first)->second;
     }
 
     /// Sends the write, and notes whether its answer came.
@@ -201,11 +231,14 @@ private:
         });
     }
 
+    /// The first of each life is long. A few are enough: each rewrites the whole ledger.
     void write_entry() {
+        if (entries_ == ENTRIES_PER_LIFE) return cut_.wait(false);
         const auto marker = fmt::format("Entry {} ", ++serial_);
+        const auto length = entries_++ == 0 ? LONG_ENTRY : SHORT_ENTRY;
         sending(asked_.entries, marker, [&] {
             return post("/ledger/save",
-                        {{"entry_text", marker + std::string(LONG_ENTRY, 'x') + " ends."}});
+                        {{"entry_text", marker + std::string(length, 'x') + " ends."}});
         });
     }
 
@@ -370,6 +403,7 @@ private:
     const std::string session_ = service_.open_session();
     std::string mediation_;
     std::string checkpoint_;
+    int entries_ = 0;
     const Log* aimed_ = nullptr;
     std::atomic<int> aimed_writes_ = 0;
     std::atomic<bool> cut_ = false;
@@ -387,8 +421,10 @@ void expect_ledger_whole(const Asked& asked) {
             EXPECT_FALSE(answered) << marker << "was saved, and is gone";
             continue;
         }
-        EXPECT_EQ(ledger.substr(at, marker.size() + LONG_ENTRY + 6),
-                  marker + std::string(LONG_ENTRY, 'x') + " ends.")
+        const auto body = ledger.find_first_not_of('x', at + marker.size());
+        const auto length = body - at - marker.size();
+        EXPECT_TRUE((length == LONG_ENTRY || length == SHORT_ENTRY) &&
+                    ledger.substr(body, 6) == " ends.")
             << marker << "is cut short";
     }
 }
