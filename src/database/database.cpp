@@ -149,6 +149,10 @@ void move_database(const fs::path& from, const fs::path& to) {
     remove_database(source->path);
 }
 
+std::size_t remove_unfinished_copies(const fs::path& folder) {
+    return disk::remove_unfinished_copies(folder);
+}
+
 void remove_database(const fs::path& path) {
     const auto file = SharedFile::at(path);
     const std::lock_guard lock(file->mutex);

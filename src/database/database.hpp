@@ -135,4 +135,8 @@ void move_database(const std::filesystem::path& from, const std::filesystem::pat
 /// Closes the file for all its holders and deletes it. A missing file is removed already.
 void remove_database(const std::filesystem::path& file);
 
+/// Removes the unfinished copies that a crash left in the folder or below it, but none that a copy
+/// under way in any process is writing. Says how many went.
+std::size_t remove_unfinished_copies(const std::filesystem::path& folder);
+
 }  // namespace velmora::database

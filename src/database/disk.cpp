@@ -1,7 +1,9 @@
 #include "database/disk.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -44,11 +46,40 @@ Descriptor open_for_reading(const Path& file) {
     return descriptor;
 }
 
+constexpr std::string_view PARTIAL = ".partial";
+
+/// Locked from its creation to its rename, so that the removal of unfinished copies never takes
+/// one that is being written; one removed before it could be locked is made again.
+Descriptor open_partial(const Path& partial) {
+    while (true) {
+        Descriptor target(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        struct stat found {};
+        if (!target || ::flock(target.get(), LOCK_EX) != 0 || ::fstat(target.get(), &found) != 0) {
+            return Descriptor();
+        }
+        if (found.st_nlink > 0) return target;
+    }
+}
+
+bool is_unfinished_copy(std::string_view name) {
+    return name.ends_with(".db.partial") || name.ends_with(".db.wal.partial") ||
+           name.ends_with(".db.shadow.partial");
+}
+
+/// Only a copy that no writer holds.
+bool remove_if_abandoned(const fs::directory_entry& entry) {
+    std::error_code unreadable;
+    if (!entry.is_regular_file(unreadable) || entry.is_symlink(unreadable)) return false;
+    if (!is_unfinished_copy(entry.path().filename().string())) return false;
+    const Descriptor copy(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!copy || ::flock(copy.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return ::unlink(entry.path().c_str()) == 0;
+}
+
 /// `to` appears whole or not at all.
 void copy_content(int content, const Path& to) {
-    const auto partial = beside(to, ".partial");
-    const Descriptor target(
-        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const auto partial = beside(to, PARTIAL);
+    const auto target = open_partial(partial);
     if (!target) fail("create", to);
 
     off_t offset = 0;
@@ -161,6 +192,18 @@ void copy(int content, const Path& from, const Path& to) {
     }
     copy_content(content, to);
     require(files::sync_directory(to.parent_path()));
+}
+
+std::size_t remove_unfinished_copies(const Path& folder) {
+    std::size_t removed = 0;
+    std::error_code unreadable;
+    fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied,
+                                           unreadable);
+    for (const fs::recursive_directory_iterator end; !unreadable && entry != end;
+         entry.increment(unreadable)) {
+        if (remove_if_abandoned(*entry)) ++removed;
+    }
+    return removed;
 }
 
 void copy_kept_logs(const Path& from, const Path& to) {

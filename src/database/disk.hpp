@@ -20,6 +20,10 @@ void copy_kept_logs(const Path& from, const Path& to);
 /// `content` is a descriptor of `from`, which nobody may write to meanwhile.
 void copy(int content, const Path& from, const Path& to);
 
+/// Removes what a crash left of copies, in the folder and those below it; a copy that a writer of
+/// any process holds stays. Says how many went.
+std::size_t remove_unfinished_copies(const Path& folder);
+
 /// Whatever this process goes on writing to the log that it has open is thrown away. Never fails.
 void disconnect_log(const Path& file);
 

@@ -80,9 +80,19 @@ void keep_data_directory_private() {
     }
 }
 
+/// What a crash cut short is of no use to anyone; each program clears it away as it starts.
+void remove_crash_leftovers() {
+    const auto folder = data_directory();
+    if (const auto removed = files::remove_abandoned_drafts(folder); removed > 0) {
+        console::line("[SETTINGS]: Removed {} unfinished file(s) that a crash left in {}.", removed,
+                      folder.string());
+    }
+}
+
 Result<Settings> read_settings() {
     if (auto made = files::create_private_directories(data_directory()); !made) return made.error();
     keep_data_directory_private();
+    remove_crash_leftovers();
     const auto content = files::read(settings_file());
     if (!content) return content.error();
     auto settings = parse(content->value_or(""));

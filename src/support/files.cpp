@@ -59,6 +59,56 @@ bool write_and_sync(const Descriptor& file, std::string_view content) {
     return ::fsync(file.get()) == 0;
 }
 
+constexpr std::string_view DRAFT_END = ".tmp";
+constexpr std::size_t DRAFT_DIGITS = 16;
+
+Path draft_beside(const Path& folder) {
+    return folder / fmt::format(".{}{}", crypto::random_hex(DRAFT_DIGITS), DRAFT_END);
+}
+
+bool is_draft_name(std::string_view name) {
+    if (name.size() != 1 + DRAFT_DIGITS + DRAFT_END.size()) return false;
+    if (!name.starts_with('.') || !name.ends_with(DRAFT_END)) return false;
+    const auto digits = name.substr(1, DRAFT_DIGITS);
+    return std::ranges::all_of(
+        digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+/// A draft is locked by its writer from its creation to its rename, so that the removal of
+/// leftovers, here or in another process, never takes one that is being written. A draft removed
+/// before its writer could lock it is given up for another.
+Descriptor open_draft(const Path& draft) {
+    while (true) {
+        auto output = open(draft, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        if (!output) return output;
+        struct stat found {};
+        if (::flock(output.get(), LOCK_EX) != 0 || ::fstat(output.get(), &found) != 0) {
+            ::unlink(draft.c_str());
+            return Descriptor();
+        }
+        if (found.st_nlink > 0) return output;
+    }
+}
+
+/// Only a draft that no writer holds; a link or anything else is left alone.
+bool remove_if_abandoned(const fs::directory_entry& entry) {
+    std::error_code unreadable;
+    if (!entry.is_regular_file(unreadable) || entry.is_symlink(unreadable)) return false;
+    if (!is_draft_name(entry.path().filename().string())) return false;
+    const auto draft = open(entry.path(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!draft || ::flock(draft.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    if (::unlink(entry.path().c_str()) != 0) return false;
+    std::ignore = sync_directory(entry.path().parent_path());
+    return true;
+}
+
+/// The link's target, for a file that is a link and is to be followed.
+Path followed(const Path& file, FinalLink link) {
+    std::error_code unreadable;
+    if (link == FinalLink::Refuse || !fs::is_symlink(file, unreadable)) return file;
+    return fs::weakly_canonical(file, unreadable);
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read(const Path& file, FinalLink link) {
@@ -80,8 +130,8 @@ Status write_atomically(const Path& file, std::string_view content) {
     const auto folder = folder_of(file);
     if (auto made = create_private_directories(folder); !made) return made;
 
-    const auto draft = folder / fmt::format(".{}.tmp", crypto::random_hex(16));
-    const auto output = open(draft, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    const auto draft = draft_beside(folder);
+    const auto output = open_draft(draft);
     if (!output || !write_and_sync(output, content) || ::rename(draft.c_str(), file.c_str()) != 0) {
         auto failure = cannot("write", file);
         ::unlink(draft.c_str());
@@ -91,10 +141,24 @@ Status write_atomically(const Path& file, std::string_view content) {
 }
 
 Status append(const Path& file, std::string_view content, FinalLink link) {
-    if (auto made = create_private_directories(folder_of(file)); !made) return made;
-    const auto output = open(file, O_WRONLY | O_CREAT | O_APPEND | flags_for(link));
-    if (!output || !write_and_sync(output, content)) return cannot("write", file);
-    return sync_directory(folder_of(file));
+    const auto target = followed(file, link);
+    std::optional<FolderLock> lock;
+    if (auto locked = attempt([&] { lock.emplace(folder_of(target)); }); !locked) return locked;
+    auto present = read(target, link);
+    if (!present) return present.error();
+    return write_atomically(target, present->value_or("").append(content));
+}
+
+std::size_t remove_abandoned_drafts(const Path& folder) {
+    std::size_t removed = 0;
+    std::error_code unreadable;
+    fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied,
+                                           unreadable);
+    for (const fs::recursive_directory_iterator end; !unreadable && entry != end;
+         entry.increment(unreadable)) {
+        if (remove_if_abandoned(*entry)) ++removed;
+    }
+    return removed;
 }
 
 Status remove(const Path& file) {

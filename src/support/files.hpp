@@ -25,8 +25,14 @@ Result<std::optional<std::string>> read(const Path& file, FinalLink link = Final
 /// Missing folders are created. A link in place of the file is replaced, never written through.
 Status write_atomically(const Path& file, std::string_view content);
 
-/// Adds to the end of the file and syncs it.
+/// Adds to the end of the file, through a copy and under the folder's lock: after a crash the file
+/// holds the whole addition or none of it.
 Status append(const Path& file, std::string_view content, FinalLink link = FinalLink::Follow);
+
+/// Removes the drafts that `write_atomically` leaves when a crash cuts it short, in the folder and
+/// those below it, links not followed; a draft that a writer of any process still holds stays.
+/// Nothing else is touched. Says how many went; a folder that cannot be read has none.
+std::size_t remove_abandoned_drafts(const Path& folder);
 
 /// A file that does not exist is removed already.
 Status remove(const Path& file);

@@ -5,6 +5,7 @@
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "web/core/graphs/lifespan.hpp"
+#include "web/groups/routes.hpp"
 #include "web/routes.hpp"
 
 namespace velmora::web {
@@ -12,6 +13,7 @@ namespace {
 
 void serve(int port) {
     http::shut_down_on_signals();
+    groups::finish_interrupted_deletions();
     const Lifespan lifespan;
     const http::Server server(make_application(), {.port = port});
     console::line("Velmora is at {} (Ctrl-C stops it).", server.url());

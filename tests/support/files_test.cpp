@@ -1,13 +1,18 @@
 #include "support/files.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <random>
 #include <thread>
 
 #include <gmock/gmock.h>
 
 #include "kit/sandbox.hpp"
+#include "support/descriptor.hpp"
 
 namespace velmora {
 namespace {
@@ -69,6 +74,51 @@ TEST(Files, ANameCannotLeaveItsFolder) {
     }
     EXPECT_EQ(files::confine(folder, "a/../..b"), folder / "..b");
     EXPECT_EQ(files::confine(folder, (folder / "x.db").string()), folder / "x.db");
+}
+
+TEST(Files, AnAppendKilledPartWayLeavesTheFileAsItWasAndItsDraftIsClearedAway) {
+    const kit::TemporaryFolder folder;
+    const auto log = folder / "log";
+    kit::write_file(log, "start\n");
+    const std::string entry(1 << 20, 'x');
+    std::mt19937 random(3);
+    for (int kill = 0; kill < 12; ++kill) {
+        const auto before = kit::read_file(log);
+        const auto child = ::fork();
+        if (child == 0) {
+            std::ignore = files::append(log, entry);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30'000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const auto after = kit::read_file(log);
+        EXPECT_TRUE(after == before || after == before + entry)
+            << "the append left " << after.size() - before.size() << " bytes";
+    }
+    files::remove_abandoned_drafts(folder.path());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(Files, OnlyDraftsThatNobodyHoldsAreClearedAway) {
+    const kit::TemporaryFolder folder;
+    const std::vector<std::string> abandoned{".0123456789abcdef.tmp",
+                                             "deeper/.fedcba9876543210.tmp"};
+    const std::vector<std::string> others{
+        ".0123456789ABCDEF.tmp", ".0123456789abcdeg.tmp",      ".0123456789abcde.tmp",
+        "0123456789abcdef.tmp",  ".0123456789abcdef.tmp.json", "held/.00000000000000ff.tmp"};
+    for (const auto& name : abandoned) kit::write_file(folder / name, "half");
+    for (const auto& name : others) kit::write_file(folder / name, "kept");
+    fs::create_symlink(folder / others.front(), folder / ".1111111111111111.tmp");
+    // A writer holds its draft locked until it is renamed.
+    const Descriptor writer(::open((folder / others.back()).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+
+    EXPECT_EQ(files::remove_abandoned_drafts(folder.path()), abandoned.size());
+    for (const auto& name : abandoned) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(kit::read_file(folder / name), "kept") << name;
+    EXPECT_TRUE(fs::is_symlink(folder / ".1111111111111111.tmp"));
+    EXPECT_EQ(files::remove_abandoned_drafts(folder / "missing"), 0u);
 }
 
 }  // namespace

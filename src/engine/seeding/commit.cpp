@@ -54,9 +54,7 @@ struct NodeWriter {
     }
 };
 
-}  // namespace
-
-Result<int> e2_commit_branch_node(const graph_store::KuzuDriver& driver, const NodeDraft& branch) {
+Result<int> write_branch(const graph_store::KuzuDriver& driver, const NodeDraft& branch) {
     const NodeWriter writer{driver, "PersonalEnd", "E2 BRANCH", branch};
     const auto written = writer.write({{"category", "personal"},
                                        {"integrity", 1.0},
@@ -70,8 +68,8 @@ Result<int> e2_commit_branch_node(const graph_store::KuzuDriver& driver, const N
     return furthered;
 }
 
-Result<int> e2_commit_project_node(const graph_store::KuzuDriver& driver, const NodeDraft& leaf,
-                                   const std::vector<std::string>& hinders_ids) {
+Result<int> write_project(const graph_store::KuzuDriver& driver, const NodeDraft& leaf,
+                          const std::vector<std::string>& hinders_ids) {
     const NodeWriter writer{driver, "Project", "E2 COMMIT", leaf};
     auto when_new = new_leaf_properties(leaf.name, leaf.description, LEAF_WEIGHT, writer.now);
     when_new.set("contributor", leaf.contributor_id);
@@ -82,6 +80,29 @@ Result<int> e2_commit_project_node(const graph_store::KuzuDriver& driver, const 
     console::line("[E2]: Node '{}' written ({}), {} FURTHERS + {} HINDERS edge(s)", leaf.name,
                   leaf.id, furthered, hindered);
     return furthered;
+}
+
+/// The node and its relationships, so that a crash leaves none or all of them.
+template <class Write>
+Result<int> in_one_transaction(const graph_store::KuzuDriver& driver, Write write) {
+    return attempt([&] {
+        return driver.transaction([&] {
+            const auto written = write();
+            if (!written) throw database::Error(written.error().message);
+            return *written;
+        });
+    });
+}
+
+}  // namespace
+
+Result<int> e2_commit_branch_node(const graph_store::KuzuDriver& driver, const NodeDraft& branch) {
+    return in_one_transaction(driver, [&] { return write_branch(driver, branch); });
+}
+
+Result<int> e2_commit_project_node(const graph_store::KuzuDriver& driver, const NodeDraft& leaf,
+                                   const std::vector<std::string>& hinders_ids) {
+    return in_one_transaction(driver, [&] { return write_project(driver, leaf, hinders_ids); });
 }
 
 }  // namespace velmora::engine::seeding

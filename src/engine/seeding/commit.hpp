@@ -26,7 +26,8 @@ struct NodeDraft {
     std::optional<std::int64_t> created_at;
 };
 
-/// A Branch furthers only the first of its ends.
+/// Each writes the node and its relationships in one transaction, and gives how many ends it
+/// furthers; a failure leaves none of them. A Branch furthers only the first of its ends.
 Result<int> e2_commit_branch_node(const graph_store::KuzuDriver& driver, const NodeDraft& branch);
 
 Result<int> e2_commit_project_node(const graph_store::KuzuDriver& driver, const NodeDraft& leaf,

@@ -97,13 +97,17 @@ WriteSummary run_e2_graph_write(const std::vector<Candidate>& approved_candidate
                                 std::string_view session_tag, const graph_store::KuzuDriver& driver,
                                 std::string_view contributor_id) {
     Write write{driver, session_tag, e2_fetch_existing_for_dedup(driver)};
-    for (const auto& candidate : approved_candidates) {
-        auto branch = draft_of(candidate, contributor_id);
-        const bool revises =
-            candidate.action.value_or(CandidateAction::New) == CandidateAction::Update &&
-            !branch.id.empty();
-        if (!revises || !handle_as_update(write, branch)) handle_as_new(write, std::move(branch));
-    }
+    // A crash in the middle leaves none of the candidates written.
+    driver.transaction([&] {
+        for (const auto& candidate : approved_candidates) {
+            auto branch = draft_of(candidate, contributor_id);
+            const bool revises =
+                candidate.action.value_or(CandidateAction::New) == CandidateAction::Update &&
+                !branch.id.empty();
+            if (!revises || !handle_as_update(write, branch))
+                handle_as_new(write, std::move(branch));
+        }
+    });
     if (write.summary.nodes_created + write.summary.nodes_updated > 0) {
         recalculate_holarchic_geometry(driver);
     }

@@ -126,6 +126,8 @@ void write_project(const Share& share, const SeedProject& project) {
     const auto& driver = share.editor.driver;
     const auto vector = embedding::encode(project.name + ". " + project.description).value();
     const auto now = clock::now_ms();
+    // Read before the transaction: a refusal inside it would undo the whole proposal.
+    const auto changes = changes_on_repeat(share, project.id);
     driver.transaction([&] {
         graph_store::upsert_node(driver, "Project", project.id,
                                  {{"name", project.name},
@@ -141,7 +143,7 @@ void write_project(const Share& share, const SeedProject& project) {
                                   {"patch", false},
                                   {"seen", false},
                                   {"concern", false}},
-                                 changes_on_repeat(share, project.id));
+                                 changes);
         for (const auto& [end_id, rel, weight] : project.links) {
             write_edges(driver, rel == "FURTHERS" ? LEAF_FURTHERS_END : LEAF_HINDERS_END,
                         project.id, {{end_id, weight}}, now);
@@ -169,20 +171,23 @@ SeedOutcome commit_seed_proposal(const Editor& editor, const Json& proposal) {
 
     SeedOutcome outcome;
     Claims claims;
-    for (const auto& stakeholder : *stakeholders) {
-        const Share share{editor, stakeholder};
-        write_contributor(share);
-        for (const auto& entry : stakeholder.projects) {
-            const auto committed = attempt([&] { commit_project(share, entry, claims); });
-            if (committed) {
-                ++outcome.nodes_written;
-                continue;
+    // A proposal cut short by a crash leaves nothing of itself.
+    editor.driver.transaction([&] {
+        for (const auto& stakeholder : *stakeholders) {
+            const Share share{editor, stakeholder};
+            write_contributor(share);
+            for (const auto& entry : stakeholder.projects) {
+                const auto committed = attempt([&] { commit_project(share, entry, claims); });
+                if (committed) {
+                    ++outcome.nodes_written;
+                    continue;
+                }
+                const auto& reason = committed.error().message;
+                outcome.errors.push_back(json::field(entry, "name").plain_or("?") + ": " + reason);
+                console::line("[SEED COMMIT ERROR]: {}", reason);
             }
-            const auto& reason = committed.error().message;
-            outcome.errors.push_back(json::field(entry, "name").plain_or("?") + ": " + reason);
-            console::line("[SEED COMMIT ERROR]: {}", reason);
         }
-    }
+    });
     engine::recalculate_holarchic_geometry(editor.driver);
     return outcome;
 }

@@ -20,7 +20,8 @@ struct SeedOutcome {
 /// someone else's stays as it is.
 ///
 /// Throws 422, with nothing written, when the stakeholders or their lists of projects are
-/// misshapen, and `database::Error` when a Contributor cannot be written.
+/// misshapen, and `database::Error`, with nothing written either, when the graph cannot be written:
+/// the proposal is one transaction.
 SeedOutcome commit_seed_proposal(const Editor& editor, const Json& proposal);
 
 }  // namespace velmora::web::graph_editing

@@ -31,7 +31,9 @@ Wired wire_leaf(const GraphEditor& editing, const http::Path<NodePath>& path,
                 const WireCommitRequest& req) {
     const auto& node_id = path.node_id;
     const auto driver = editing.node(node_id).driver;
-    const int written = write_edges(driver, KIND, node_id, read_connections(req.basal_connections));
+    const auto connections = read_connections(req.basal_connections);
+    const int written =
+        answering_failure([&] { return write_edges(driver, KIND, node_id, connections); });
     if (GEOMETRY == Geometry::Recalculated) engine::recalculate_holarchic_geometry(driver);
     return {.written = written};
 }
@@ -41,7 +43,8 @@ Wired branch_wire_commit(const GraphEditor& editing, const http::Path<BranchPath
     const auto& branch_id = path.branch_id;
     const auto driver = editing.node(branch_id, NodeKind::Branch).driver;
     const auto bough = require_single_bough(driver, req.basal_connections);
-    const int written = write_branch_bough_wiring(driver, branch_id, bough);
+    const int written =
+        answering_failure([&] { return write_branch_bough_wiring(driver, branch_id, bough); });
     engine::recalculate_holarchic_geometry(driver);
     return {.written = written};
 }

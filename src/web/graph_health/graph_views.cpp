@@ -48,10 +48,13 @@ Wiped graph_wipe(const SessionQuery& query) {
     const auto driver = get_driver(db);
     assert_may_wipe(driver);
     Wiped wiped{.db = db};
-    wiped.deleted_projects = answering_failure(
-        [&] { return graph_store::delete_all_leaves(driver); }, "Project wipe failed: ");
-    wiped.deleted_personalends = answering_failure(
-        [&] { return graph_store::delete_all_branches(driver); }, "PersonalEnd wipe failed: ");
+    // Both or neither, whatever cuts the request short.
+    driver.transaction([&] {
+        wiped.deleted_projects = answering_failure(
+            [&] { return graph_store::delete_all_leaves(driver); }, "Project wipe failed: ");
+        wiped.deleted_personalends = answering_failure(
+            [&] { return graph_store::delete_all_branches(driver); }, "PersonalEnd wipe failed: ");
+    });
     engine::recalculate_holarchic_geometry(driver);
     return wiped;
 }

@@ -8,6 +8,7 @@
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
+#include "support/console.hpp"
 #include "support/text.hpp"
 #include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
@@ -264,6 +265,22 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
     return moved;
 }
 
+/// The graph and then the side entries. The graph may be in the archive already, when a crash came
+/// between its copy and the removal of the original.
+std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at,
+                                const GraphEntries& entries) {
+    std::size_t archived = 0;
+    if (entries.has_database) {
+        const auto target = archived_name(archive, deleted_at, entries.database);
+        answering_failure([&] {
+            if (fs::exists(target)) return database::remove_database(entries.database);
+            database::move_database(entries.database, target);
+        });
+        archived = 1 + (entries.has_log ? 1 : 0);
+    }
+    return archived + archive_side_entries(archive, deleted_at, entries.side_entries);
+}
+
 /// The tombstone comes first, so that nothing can recreate the graph between its move and the
 /// record's change; it gives way to the live record again if the graph cannot be moved.
 GroupDeleted delete_group(const http::Path<GroupPath>& path, const GroupAdminActionRequest& req) {
@@ -286,24 +303,51 @@ GroupDeleted delete_group(const http::Path<GroupPath>& path, const GroupAdminAct
     }
 
     std::size_t archived = 0;
-    if (entries.has_database) {
-        try {
-            answering_failure([&] {
-                database::move_database(entries.database,
-                                        archived_name(archive, deleted_at, entries.database));
-            });
-        } catch (const std::exception&) {
-            const auto held = graph_store::lock_group_admin();
-            save(group, record);
-            throw;
-        }
-        archived = 1 + (entries.has_log ? 1 : 0);
+    try {
+        archived = archive_group_files(archive, deleted_at, entries);
+    } catch (const std::exception&) {
+        const auto held = graph_store::lock_group_admin();
+        save(group, record);
+        throw;
     }
-    archived += archive_side_entries(archive, deleted_at, entries.side_entries);
     return {.group_name = group.name, .files_archived = archived};
 }
 
+/// The group's name when the file is its record.
+std::optional<std::string> group_of_record(const fs::path& file) {
+    const auto name = file.filename().string();
+    const auto suffix = graph_store::GROUP_ADMIN_SUFFIX;
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
+    return name.substr(0, name.size() - suffix.size());
+}
+
+void finish_deletion(std::string_view name) {
+    const GroupName group(name);
+    const auto admin = group.load();
+    const auto* deleted = std::get_if<DeletedGroup>(&admin);
+    // A tombstone without a time is not this service's, and its graph is left as it is.
+    if (!deleted || !deleted->deleted_at || !fs::exists(group.database)) return;
+    const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
+    fs::create_directories(archive);
+    const auto archived =
+        archive_group_files(archive, *deleted->deleted_at, entries_of_graph(group.name));
+    console::line("[GROUP ADMIN]: Finished deleting the group {}, which a crash interrupted ({} "
+                  "file(s) archived).",
+                  group.name, archived);
+}
+
 }  // namespace
+
+void finish_interrupted_deletions() {
+    const auto held = graph_store::lock_group_admin();
+    for (const auto& entry : entries_of(settings::data_directory())) {
+        const auto group = group_of_record(entry.path());
+        if (!group) continue;
+        std::ignore = attempt_aloud(
+            fmt::format("[GROUP ADMIN]: The deletion of {} stays unfinished: ", *group),
+            [&] { finish_deletion(*group); });
+    }
+}
 
 void add_administration_routes(http::Router& router) {
     router.get("/session/groups", list_groups);

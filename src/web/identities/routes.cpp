@@ -8,6 +8,7 @@
 #include "database/database.hpp"
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/files.hpp"
 #include "support/text.hpp"
 #include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
@@ -124,15 +125,28 @@ void check_new_name(const std::string& source, const std::string& copy) {
     }
 }
 
-/// With its permission bits and its time. A failure answers 500 with its text, and what was copied
-/// before stays, so that a retry answers 409.
-void copy_side_file(const fs::path& from, const fs::path& to) {
+[[noreturn]] void refuse_copy(const fs::path& to, std::string_view reason) {
+    throw HttpError(500, fmt::format("{}: {}", to.filename().string(), reason));
+}
+
+/// Whole or not at all, with its permission bits and its time; one left by an unfinished copy is
+/// replaced. False for a file that is not there, or goes meanwhile, as a live conversation does
+/// when it is archived. A failure answers 500 with its text.
+bool copy_side_file(const fs::path& from, const fs::path& to) {
+    std::error_code gone;
+    const auto permissions = fs::status(from, gone).permissions();
+    const auto time = fs::last_write_time(from, gone);
+    const auto content = files::read(from);
+    if (!content) refuse_copy(to, content.error().message);
+    if (gone || !*content) return false;
+    if (const auto written = files::write_atomically(to, **content); !written) {
+        refuse_copy(to, written.error().message);
+    }
     std::error_code failed;
-    fs::copy_file(from, to, failed);
-    if (!failed) fs::permissions(to, fs::status(from).permissions(), failed);
-    if (!failed) fs::last_write_time(to, fs::last_write_time(from), failed);
-    if (failed)
-        throw HttpError(500, fmt::format("{}: {}", to.filename().string(), failed.message()));
+    fs::permissions(to, permissions, failed);
+    if (!failed) fs::last_write_time(to, time, failed);
+    if (failed) refuse_copy(to, failed.message());
+    return true;
 }
 
 GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
@@ -154,15 +168,14 @@ GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
         throw HttpError(409, "A group with this name already exists");
     }
 
-    GraphDuplicated done{.new_name = copy};
-    answering_failure([&] { database::copy_database(source_db, copy_db); });
-    done.copied.push_back(copy_db.filename().string());
+    // The database comes last, and appears whole: until it is there, the name holds no graph and
+    // a retry may copy again.
+    GraphDuplicated done{.new_name = copy, .copied = {copy_db.filename().string()}};
     for (const auto suffix : SIDECAR_SUFFIXES) {
-        const auto side_file = data_file(source, suffix);
-        if (!fs::exists(side_file)) continue;
-        copy_side_file(side_file, data_file(copy, suffix));
+        if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix))) continue;
         done.copied.push_back(copy + std::string(suffix));
     }
+    answering_failure([&] { database::copy_database(source_db, copy_db); });
     return done;
 }
 

@@ -14,6 +14,7 @@
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/access/write_guard.hpp"
 #include "web/core/graphs/drivers.hpp"
@@ -159,8 +160,10 @@ ThinkTurnResponse commit_proposals(sessions::VelmoraSession& session, const Prop
     }
     assert_org_writable(session, driver);
     const auto& contributor = session.contributor_tag;
-    const auto written = engine::seeding::run_e2_graph_write(
-        pending, session_tag(contributor, track.tag_prefix), driver, contributor);
+    const auto written = answering_failure([&] {
+        return engine::seeding::run_e2_graph_write(
+            pending, session_tag(contributor, track.tag_prefix), driver, contributor);
+    });
     if (written.nodes_created == 0 && written.nodes_updated == 0 && written.errors > 0)
         throw HttpError(500, "None of the proposals could be written; they are still pending.");
 

@@ -11,6 +11,7 @@
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/text.hpp"
+#include "web/attack/data_files.hpp"
 #include "web/dialogue/script.hpp"
 
 namespace velmora::web {
@@ -140,21 +141,6 @@ private:
     std::atomic<bool> cut_ = false;
 };
 
-void expect_readable_side_files() {
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(settings::data_directory())) {
-        const auto& file = entry.path();
-        if (!text::equals_any(file.extension().string(), {".json", ".jsonl", ".md"})) continue;
-        const auto content = kit::read_file(file);
-        EXPECT_TRUE(text::is_valid_utf8(content)) << file;
-        if (file.extension() == ".md") continue;
-        for (const auto& record :
-             file.extension() == ".json" ? Texts{content} : text::lines(content)) {
-            EXPECT_TRUE(json::parse(record)) << file;
-        }
-    }
-}
-
 TEST(PowerCut, LosesNoWriteThatWasAcknowledged) {
     const auto cuts = numbers::parse_integer(environment::get("POWER_CUTS").value_or("3"));
     kit::seeded_graph_file();
@@ -166,7 +152,7 @@ TEST(PowerCut, LosesNoWriteThatWasAcknowledged) {
         Life life(acknowledged, serial);
         life.expect_nothing_lost();
         life.work_until_cut(std::uniform_int_distribution(1, 120)(random));
-        expect_readable_side_files();
+        attack::expect_readable_side_files();
     }
     Life(acknowledged, serial).expect_nothing_lost();
 

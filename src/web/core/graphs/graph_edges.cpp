@@ -30,6 +30,20 @@ bool write_edge(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
         {{"weight", weight}, {"created_at", created_at}}, {{"weight", weight}});
 }
 
+bool write_edge_aloud(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
+                      std::string_view from_id, const Connection& to, std::int64_t created_at) {
+    try {
+        return write_edge(driver, kind, from_id, to, created_at);
+    } catch (const database::Error& error) {
+        console::line(fill(kind.failure_line, {{"from_table", kind.from},
+                                               {"from", from_id},
+                                               {"to_table", kind.to},
+                                               {"to", to.id},
+                                               {"error", error.what()}}));
+        throw;
+    }
+}
+
 }  // namespace
 
 std::vector<Connection> read_connections(const std::vector<Json>& items) {
@@ -53,20 +67,14 @@ Connection require_single_bough(const graph_store::KuzuDriver& driver,
 int write_edges(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
                 std::string_view from_id, const std::vector<Connection>& connections,
                 std::int64_t created_at) {
-    int written = 0;
-    for (const auto& to : connections) {
-        if (kind.from == kind.to && to.id == from_id) continue;
-        try {
-            if (write_edge(driver, kind, from_id, to, created_at)) ++written;
-        } catch (const database::Error& error) {
-            console::line(fill(kind.failure_line, {{"from_table", kind.from},
-                                                   {"from", from_id},
-                                                   {"to_table", kind.to},
-                                                   {"to", to.id},
-                                                   {"error", error.what()}}));
+    return driver.transaction([&] {
+        int written = 0;
+        for (const auto& to : connections) {
+            if (kind.from == kind.to && to.id == from_id) continue;
+            if (write_edge_aloud(driver, kind, from_id, to, created_at)) ++written;
         }
-    }
-    return written;
+        return written;
+    });
 }
 
 int write_branch_bough_wiring(const graph_store::KuzuDriver& driver, std::string_view branch_id,

@@ -53,7 +53,8 @@ Connection require_single_bough(const graph_store::KuzuDriver& driver,
                                 const std::vector<Json>& items);
 
 /// Adds each relationship, or gives it the new weight, and counts those that exist afterwards. No
-/// node is joined to itself. A write that fails is printed, and the others go on.
+/// node is joined to itself. All are written in one transaction, so that a failure or a crash
+/// leaves none of them: a write that fails is printed and throws `database::Error`.
 int write_edges(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
                 std::string_view from_id, const std::vector<Connection>& connections,
                 std::int64_t created_at = clock::now_ms());

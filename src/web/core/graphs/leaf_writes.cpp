@@ -107,18 +107,22 @@ std::vector<NewLeaf> read_entries(const std::vector<Json>& leaves) {
 LeafTally write_leaves(const graph_store::KuzuDriver& driver, const std::vector<NewLeaf>& entries,
                        const LeafWriteOptions& options) {
     LeafWrite write{driver, options, clock::now_ms(), {}, {}};
-    for (const auto& entry : entries) {
-        if (entry.name.empty() || (entry.branch_id.empty() && options.fallback_branch_id.empty())) {
-            continue;
+    driver.transaction([&] {
+        for (const auto& entry : entries) {
+            if (entry.name.empty() ||
+                (entry.branch_id.empty() && options.fallback_branch_id.empty())) {
+                continue;
+            }
+            const auto lead =
+                fmt::format("{}{} → {}: ", options.error_lead, entry.name,
+                            text::or_else(entry.branch_id, options.fallback_branch_id));
+            if (attempt_aloud(lead, [&] { write_one(write, entry); })) {
+                ++write.tally.created;
+            } else {
+                ++write.tally.errors;
+            }
         }
-        const auto lead = fmt::format("{}{} → {}: ", options.error_lead, entry.name,
-                                      text::or_else(entry.branch_id, options.fallback_branch_id));
-        if (attempt_aloud(lead, [&] { write_one(write, entry); })) {
-            ++write.tally.created;
-        } else {
-            ++write.tally.errors;
-        }
-    }
+    });
     return write.tally;
 }
 

@@ -40,8 +40,10 @@ struct LeafTally {
 /// Writes each entry as a Leaf ("LEAF_", the name's slug, "_" and the time in milliseconds) that
 /// furthers its Branch; an entry without a name or Branch is passed over. Entries whose names are
 /// equal but for case share one Leaf, wired to each of their Branches; any other entry whose id is
-/// taken takes the next free millisecond, so that no Leaf overwrites another. An entry that fails
-/// is counted and printed, and the rest go on. The caller has applied the write guard.
+/// taken takes the next free millisecond, so that no Leaf overwrites another. An entry whose Branch
+/// is missing is counted and printed, and the rest go on. The batch is one transaction: a graph
+/// that cannot be written throws `database::Error` with nothing written. The caller has applied the
+/// write guard.
 LeafTally write_leaves(const graph_store::KuzuDriver& driver, const std::vector<NewLeaf>& entries,
                        const LeafWriteOptions& options);
 
