@@ -20,7 +20,7 @@ using Context = std::unique_ptr<fz_context, ContextDrop>;
 
 /// Only plain C between the library's try and catch, which unwind by longjmp: the text is left in
 /// `out`, which the caller drops. False when anything failed.
-bool extract(fz_context* context, std::string_view bytes, fz_buffer** out) {
+bool extract(fz_context* context, std::string_view bytes, std::size_t enough, fz_buffer** out) {
     fz_buffer* data = nullptr;
     fz_stream* stream = nullptr;
     fz_document* document = nullptr;
@@ -41,7 +41,8 @@ bool extract(fz_context* context, std::string_view bytes, fz_buffer** out) {
         document = fz_open_document_with_stream(context, "application/pdf", stream);
         *out = fz_new_buffer(context, bytes.size() / 4 + 64);
         const int pages = fz_count_pages(context, document);
-        for (int number = 0; number < pages; ++number) {
+        for (int number = 0; number < pages && fz_buffer_storage(context, *out, nullptr) < enough;
+             ++number) {
             page = fz_load_page(context, document, number);
             text = fz_new_stext_page_from_page(context, page, nullptr);
             page_text = fz_new_buffer_from_stext_page(context, text);
@@ -71,14 +72,14 @@ bool extract(fz_context* context, std::string_view bytes, fz_buffer** out) {
 
 }  // namespace
 
-std::optional<std::string> pdf_text(std::string_view bytes) {
+std::optional<std::string> pdf_text(std::string_view bytes, std::size_t enough) {
     const Context context(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT));
     if (!context) return std::nullopt;
     fz_set_warning_callback(context.get(), to_console, nullptr);
     fz_set_error_callback(context.get(), to_console, nullptr);
     fz_register_document_handlers(context.get());
     fz_buffer* out = nullptr;
-    const bool read = extract(context.get(), bytes, &out);
+    const bool read = extract(context.get(), bytes, enough, &out);
     std::optional<std::string> text;
     if (read && out) {
         unsigned char* storage = nullptr;

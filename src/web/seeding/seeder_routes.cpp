@@ -20,6 +20,8 @@ namespace velmora::web::seeding {
 namespace {
 
 constexpr std::size_t DOCUMENT_LENGTH = 12'000;
+/// The most that DOCUMENT_LENGTH code points take.
+constexpr std::size_t DOCUMENT_BYTES = DOCUMENT_LENGTH * 4;
 constexpr std::size_t QUERY_LENGTH = 200;
 constexpr std::size_t SUMMARY_LENGTH = 2'000;
 constexpr std::size_t SUMMARY_PREVIEW_LENGTH = 300;
@@ -54,7 +56,8 @@ std::string document_text(const http::Uploads& files) {
     for (const auto& file : files) {
         if (text::length(text) >= DOCUMENT_LENGTH) break;
         std::optional<std::string> read;
-        if (text::lower(file.filename).ends_with(".pdf")) read = pdf_text(file.content);
+        if (text::lower(file.filename).ends_with(".pdf"))
+            read = pdf_text(file.content, DOCUMENT_BYTES);
         text += text::repair_utf8(read.value_or(file.content)) + "\n\n";
     }
     return text::head(text, DOCUMENT_LENGTH);

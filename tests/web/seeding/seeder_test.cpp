@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/search_service.hpp"
+#include "kit/web/pdf.hpp"
 #include "kit/web/service.hpp"
 
 namespace velmora::web {
@@ -11,29 +12,6 @@ namespace {
 
 using testing::HasSubstr;
 using testing::Not;
-
-/// A one-page PDF that says `words`, with a correct cross-reference table.
-std::string pdf_saying(std::string_view words) {
-    const auto stream = fmt::format("BT /F1 12 Tf 10 50 Td ({}) Tj ET", words);
-    const std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        fmt::format("<< /Length {} >>\nstream\n{}\nendstream", stream.size(), stream),
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::string xref = fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
-    for (std::size_t k = 0; k < objects.size(); ++k) {
-        xref += fmt::format("{:010} 00000 n \n", pdf.size());
-        pdf += fmt::format("{} 0 obj\n{}\nendobj\n", k + 1, objects[k]);
-    }
-    const auto start = pdf.size();
-    return pdf + xref +
-           fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n",
-                       objects.size() + 1, start);
-}
 
 struct Part {
     std::string name;
@@ -78,12 +56,13 @@ struct Seeder : testing::Test {
 
 TEST_F(Seeder, ReadsEveryDocumentInOrderAndSearchesOnlyWhenAsked) {
     const auto session = service.open_org_session("Port");
-    const auto answer = generate(session, {{"description", " A harbour authority. ", ""},
-                                           {"search", "no", ""},
-                                           {"files", pdf_saying("Pilots since 1890"), "Report.PDF"},
-                                           {"files", "Dredging plan\xff", "plan.txt"},
-                                           {"files", "%PDF-1.4 broken", "damaged.pdf"}})
-                            .ok();
+    const auto answer =
+        generate(session, {{"description", " A harbour authority. ", ""},
+                           {"search", "no", ""},
+                           {"files", kit::pdf_saying({"Pilots since 1890"}), "Report.PDF"},
+                           {"files", "Dredging plan\xff", "plan.txt"},
+                           {"files", "%PDF-1.4 broken", "damaged.pdf"}})
+            .ok();
     const auto prompt = service.model.last_prompt("INSTITUTIONAL SEEDER");
     EXPECT_THAT(prompt, HasSubstr("INSTITUTION DESCRIPTION:\n A harbour authority. \n"));
     EXPECT_THAT(prompt, HasSubstr("UPLOADED DOCUMENT TEXT (excerpted):\nPilots since 1890"));

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// PDF files made up for tests, each with a correct cross-reference table.
+namespace velmora::kit {
+
+/// A page for each text, which it says in one line.
+std::string pdf_saying(const std::vector<std::string>& pages);
+
+/// A page tree that doubles at each level down to one empty page, which it names 2^levels times,
+/// so that thirty levels make a billion pages in under three kilobytes.
+std::string pdf_of_doubling_pages(int levels);
+
+}  // namespace velmora::kit
