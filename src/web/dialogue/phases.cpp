@@ -159,7 +159,7 @@ TurnResponse reach_verdict(Turn& turn, const PhasePacket& confirmed) {
     return conclude_verdict(turn.session, test, occasion);
 }
 
-}  // namespace
+// ---- The phases ----
 
 TurnResponse run_phase_one(Turn& turn) {
     const auto& session = turn.session;
@@ -208,6 +208,19 @@ TurnResponse run_phase_three(Turn& turn) {
     }
     state.moral.affirmed = true;
     return reach_verdict(turn, packet);
+}
+
+}  // namespace
+
+Outcome answer(Turn& turn, phases::Phase phase) {
+    switch (phase) {
+        case phases::Phase::Opening: return run_phase_one(turn);
+        case phases::Phase::Analysis: return run_phase_two(turn);
+        case phases::Phase::Verification: return run_phase_three(turn);
+        case phases::Phase::Completed: break;
+    }
+    start_over(turn.session);
+    return turn.close("The dialogue has completed. Would you like to examine a new maxim?");
 }
 
 }  // namespace velmora::web::dialogue
