@@ -23,7 +23,7 @@ inline constexpr std::string_view VELMORA = "Velmora";
 
 struct SessionSummary {
     std::string session_id;
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor_tag;
     int phase = 1;
     int depth = 0;
