@@ -19,22 +19,11 @@
 #include "engine/seeding/records.hpp"
 #include "engine/think/think_turn.hpp"
 #include "graph_store/coverage.hpp"
+#include "sessions/open_questions.hpp"
 #include "support/ordered_map.hpp"
 #include "support/words.hpp"
 
 namespace velmora::sessions {
-
-/// A maxim's reconstruction, put to the person before either wording is tested.
-struct Restatement {
-    std::string original;
-    std::string restated;
-};
-
-/// The offer to add a tested maxim to the graph.
-struct GraphOffer {
-    std::string maxim;
-    engine::Verdict verdict = engine::Verdict::Approved;
-};
 
 /// Spares the rating calls when a maxim is tested again word for word.
 struct RatedMaxim {
@@ -143,16 +132,15 @@ struct DialogueState {
     engine::phases::MoralDialogue moral =
         engine::phases::MoralDialogue::fresh(engine::phases::WEB_RESTART);
     RatedMaxim last_rated;
-    bool in_briefing_elicitation = false;
     std::vector<std::string> contested_claims;
     LawCascade cascade;
-    std::optional<GraphOffer> graph_offer;
 
     // ---- Kept across verdicts ----
 
     /// Empty for a session without a contributor.
     std::string contributor_id;
-    std::optional<Restatement> awaiting_lsd_confirm;
+    /// A verdict closes the graph offer and the briefing; the other questions outlast it.
+    OpenQuestions questions;
     /// Nothing until it has been built; empty when there is nothing to say.
     std::optional<std::string> context_block;
     /// What Reflect hands on to the next opening of the moral dialogue.
@@ -162,8 +150,6 @@ struct DialogueState {
 
     /// Ends that others attributed to this contributor, as they were numbered for them.
     std::vector<engine::groups::AttributedEnd> pending_review_ends;
-    /// Ends that the model proposes for the other parties, likewise.
-    std::vector<engine::groups::CompletenessProposal> pending_attributed_ends;
     bool gca_completed = false;
     OrgReadiness readiness;
     /// The rule has just moved on to phase three, which one answer is to report.

@@ -16,14 +16,14 @@ SessionIdentity::SessionIdentity(NewSession opening)
       velmora_mode_(std::move(opening.velmora_mode)),
       last_active_(created_at) {}
 
-std::string SessionIdentity::velmora_mode() const {
+engine::ModeWord SessionIdentity::velmora_mode() const {
     const std::lock_guard lock(mutex_);
     return velmora_mode_;
 }
 
 void SessionIdentity::set_track(engine::Track track) {
     const std::lock_guard lock(mutex_);
-    velmora_mode_ = to_word(track);
+    velmora_mode_ = track;
 }
 
 std::optional<ProviderKey> SessionIdentity::provider_key() const {

@@ -22,7 +22,7 @@ struct ProviderKey {
 VELMORA_RECORD(ProviderKey, api_key, claude_model, openai_model, deepseek_model)
 
 struct NewSession {
-    std::string velmora_mode = "individual";
+    engine::ModeWord velmora_mode = engine::Track::Individual;
     std::string contributor_tag;
     std::string active_db;
     bool is_demo = false;
@@ -42,7 +42,7 @@ public:
     const double created_at;
 
     /// The client's own word, until the track is switched.
-    std::string velmora_mode() const;
+    engine::ModeWord velmora_mode() const;
     engine::Track track() const { return engine::track_of_mode(velmora_mode()); }
     bool is_organization() const { return track() == engine::Track::Organization; }
     void set_track(engine::Track track);
@@ -57,7 +57,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::string velmora_mode_;
+    engine::ModeWord velmora_mode_;
     std::optional<ProviderKey> provider_key_;
     std::atomic<double> last_active_;
 };

@@ -34,14 +34,15 @@ void VelmoraSession::reset_after_verdict() {
     auto& state = dialogue_state;
     state.moral.start_afresh(engine::phases::WEB_RESTART);
     state.last_rated = {};
-    state.in_briefing_elicitation = false;
     state.contested_claims.clear();
     state.cascade = {};
-    state.graph_offer.reset();
+    state.questions.close<GraphOffer, Briefing>();
 }
 
 void VelmoraSession::reset_dialogue() {
     dialogue_state = {.contributor_id = contributor_tag,
+                      // A search waits for its consent whatever becomes of the dialogue.
+                      .questions = dialogue_state.questions.only<SearchConsent>(),
                       // The person still reviews them by the numbers of the opening brief.
                       .pending_review_ends = std::move(dialogue_state.pending_review_ends),
                       .think = std::move(dialogue_state.think)};

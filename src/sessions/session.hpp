@@ -23,7 +23,7 @@ inline constexpr std::string_view VELMORA = "Velmora";
 
 struct SessionSummary {
     std::string session_id;
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor_tag;
     int phase = 1;
     int depth = 0;
@@ -53,8 +53,6 @@ public:
     std::optional<std::string> personal_brief;
     /// Whether the graph may orient web searches; nothing until the person has answered.
     std::optional<bool> graph_search_consent;
-    /// Held back while that question is open.
-    std::optional<std::string> pending_search_query;
     std::string case_context;
     DialogueState dialogue_state;
     std::optional<double> audit_last_run;

@@ -116,7 +116,8 @@ bool is_required(std::string_view key) {
 
 namespace velmora::json {
 
-/// Records, worded enums, optionals, lists, maps keyed by text or word, and plain values.
+/// Records, worded enums, texts and what converts to one, optionals, lists, maps keyed by text or
+/// word, and plain values.
 template <class T>
 Json encode(const T& value) {
     if constexpr (std::same_as<T, Json> || std::is_arithmetic_v<T>) {
@@ -177,6 +178,11 @@ public:
         if constexpr (std::same_as<T, Json> || std::same_as<T, bool> || std::same_as<T, double> ||
                       std::same_as<T, std::string>) {
             read_plain(value, target);
+        } else if constexpr (std::convertible_to<const T&, std::string_view> &&
+                             std::constructible_from<T, std::string>) {
+            std::string text;
+            read_plain(value, text);
+            if (value.is_string()) target = T(std::move(text));
         } else if constexpr (std::integral<T>) {
             read_integer(value, target);
         } else if constexpr (Worded<T>) {

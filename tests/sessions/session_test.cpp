@@ -15,7 +15,7 @@ TEST(Session, EachResetKeepsWhatOutlastsIt) {
     auto& state = session.dialogue_state;
     session.push_context(PERSON, "Hello");
     state.moral.current_phase = engine::phases::Phase::Verification;
-    state.graph_offer.emplace();
+    state.questions.ask(GraphOffer{});
     state.cascade.pending = true;
     state.alternative.awaiting_mprime = true;
     state.think.continued_from_archive = "old.json";
@@ -23,7 +23,7 @@ TEST(Session, EachResetKeepsWhatOutlastsIt) {
     session.reset_after_verdict();
     EXPECT_EQ(session.build_full_context(), "");
     EXPECT_EQ(state.moral.current_phase, engine::phases::Phase::Opening);
-    EXPECT_FALSE(state.graph_offer || state.cascade.pending);
+    EXPECT_FALSE(state.questions.is_open<GraphOffer>() || state.cascade.pending);
     EXPECT_TRUE(state.alternative.awaiting_mprime);
 
     session.reset_dialogue();

@@ -7,6 +7,7 @@
 #include "support/json_writer.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
+#include "support/open_word.hpp"
 #include "support/ordered_map.hpp"
 #include "support/record.hpp"
 
@@ -116,6 +117,25 @@ TEST(Record, ReportsEveryMismatchWithItsPlace) {
     EXPECT_THAT(lists::map(mismatches, &json::Mismatch::kind),
                 ElementsAre("missing", "int_type", "enum", "int_type"));
     EXPECT_EQ(json::dump(mismatches.back().path), R"(["lists", "k", 1])");
+}
+
+struct Said {
+    OpenWord<Colour> colour;
+};
+VELMORA_RECORD(Said, colour)
+
+TEST(Record, AnOpenWordKeepsAWordOutsideItsVocabulary) {
+    for (const auto& [source, known] :
+         {std::pair{R"({"colour": "red"})", std::optional{Colour::Red}},
+          {R"({"colour": " red"})", std::nullopt},
+          {R"({"colour": "blue"})", std::nullopt}}) {
+        const auto said = *json::decode<Said>(*json::parse(source));
+        EXPECT_EQ(said.colour.known(), known) << source;
+        EXPECT_EQ(said.colour == Colour::Red, known.has_value()) << source;
+        EXPECT_EQ(json::dump(json::encode(said)), source);
+    }
+    const auto wrong = json::decode<Said>(*json::parse(R"({"colour": 1})"));
+    EXPECT_EQ(wrong.error().mismatches.at(0).kind, "string_type");
 }
 
 TEST(OrderedMap, AKeyKeepsItsFirstPlace) {

@@ -12,8 +12,8 @@ constexpr std::string_view TO_THE_OTHER[] = {"switch", "switch track", "change t
 
 }  // namespace
 
-Track track_of_mode(std::string_view mode) {
-    return from_word<Track>(mode).value_or(Track::Test);
+Track track_of_mode(const ModeWord& mode) {
+    return mode.known().value_or(Track::Test);
 }
 
 std::optional<Track> requested_track(std::string_view message, Track current) {

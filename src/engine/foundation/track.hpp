@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "support/open_word.hpp"
 #include "support/words.hpp"
 
 namespace velmora::engine {
@@ -15,8 +16,11 @@ enum class Track { Individual, Organization, Test };
 VELMORA_WORDS(Track, {Track::Individual, "individual"}, {Track::Organization, "organization"},
               {Track::Test, "test"})
 
+/// A track's word as a client gave it: a session's mode, which may name no track.
+using ModeWord = OpenWord<Track>;
+
 /// A mode that names no track behaves as `Test`.
-Track track_of_mode(std::string_view mode);
+Track track_of_mode(const ModeWord& mode);
 
 /// The track that the person asks for, when their whole message is a switch phrase. A phrase that
 /// names a track selects it, even if it is `current`; the others toggle.

@@ -14,7 +14,7 @@ namespace velmora::engine::phases {
 
 /// What the analysis call decided.
 struct Analysis {
-    std::string move{to_word(Move::Question)};
+    MoveWord move = Move::Question;
     /// The model's reasoning in prose.
     std::string reasoning;
     std::string candidate_maxim;
@@ -27,7 +27,7 @@ struct Analysis {
     bool graph_ready = false;
     Texts world_knowledge_claims;
 
-    bool is(Move wanted) const { return move == to_word(wanted); }
+    bool is(Move wanted) const { return move == wanted; }
 };
 
 /// One turn of phase two, from stage to stage.

@@ -94,8 +94,7 @@ std::string_view voice_template(const Turn& turn) {
     if (analysis.is(Move::Ratify) && gives_consent(turn.user_input, CONFIRMATION_PHRASES)) {
         return prompts::voice_ratify_settled;
     }
-    const auto* row =
-        lists::find(VOICE_PROMPTS, from_word<Move>(analysis.move), &VoicePrompt::move);
+    const auto* row = lists::find(VOICE_PROMPTS, analysis.move.known(), &VoicePrompt::move);
     return row ? row->prompt : prompts::voice_question;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/verdict.hpp"
+#include "engine/phases/move.hpp"
 #include "engine/phases/triage.hpp"
 #include "support/record.hpp"
 
@@ -39,8 +40,8 @@ struct Findings {
     Omittable<bool> facts_stored;
 
     // Phase two.
-    /// In upper case. Usually a word of `Move`, but a model may invent one.
-    Omittable<std::string> move;
+    /// In upper case.
+    Omittable<MoveWord> move;
     /// The count of analysed turns.
     Omittable<int> depth;
     Omittable<std::string> latent_end;

@@ -100,7 +100,7 @@ PhasePacket extract_phase_1_moral_opening(std::string_view full_context,
             return opening_question(prompt);
         }).value_or("What is the specific action you are considering, and whose choice is it?");
     packet.classification = UtteranceType::Moral;
-    packet.move = std::string(to_word(Move::Question));
+    packet.move = Move::Question;
     packet.phase_complete = true;
     packet.maxim_complete = packet.is_ink_request = false;
     packet.entities = gate_facts.entities;

@@ -4,30 +4,11 @@
 #include <string_view>
 
 #include "engine/foundation/track.hpp"
+#include "engine/phases/move.hpp"
 #include "engine/phases/org_slots.hpp"
 #include "engine/phases/packet.hpp"
 
 namespace velmora::engine::phases {
-
-/// The moves of the individual dialectic, and then the two of the organisational one.
-enum class Move {
-    Question,
-    Argument,
-    Analogy,
-    Concession,
-    Scaffold,
-    Propose,
-    Ratify,
-    Recall,
-    Summary,
-    Ask,
-    Confirm,
-};
-VELMORA_WORDS(Move, {Move::Question, "QUESTION"}, {Move::Argument, "ARGUMENT"},
-              {Move::Analogy, "ANALOGY"}, {Move::Concession, "CONCESSION"},
-              {Move::Scaffold, "SCAFFOLD"}, {Move::Propose, "PROPOSE"}, {Move::Ratify, "RATIFY"},
-              {Move::Recall, "RECALL"}, {Move::Summary, "SUMMARY"}, {Move::Ask, "ASK"},
-              {Move::Confirm, "CONFIRM"})
 
 /// An empty text adds nothing to the prompts.
 struct PhaseTwoContext {

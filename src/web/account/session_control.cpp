@@ -30,7 +30,7 @@ VELMORA_RECORD(DialogueReset, reset)
 
 struct SessionState {
     std::string session_id;
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor_tag;
     std::string active_db;
     int phase = 1;

@@ -17,7 +17,7 @@ namespace {
 
 struct DemoSession {
     std::string session_id;
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor_tag;
     std::string active_db;
     bool is_demo = true;
@@ -37,10 +37,11 @@ DemoSession create_demo_session() {
     const auto copy = free_copy_paths({std::string(DEMO_SESSION_PREFIX) + "{}.db"}).front();
     database::copy_database(source, copy);
 
-    const auto session = sessions::session_manager().create({.velmora_mode = "individual",
-                                                             .contributor_tag = "robin",
-                                                             .active_db = copy.string(),
-                                                             .is_demo = true});
+    const auto session =
+        sessions::session_manager().create({.velmora_mode = engine::Track::Individual,
+                                            .contributor_tag = "robin",
+                                            .active_db = copy.string(),
+                                            .is_demo = true});
     apply_session_api_key(*session);
     graph_store::initialize_manifold_schema_kuzu(get_driver(copy));
     return {.session_id = session->session_id,

@@ -88,8 +88,7 @@ TurnResponse mprime_cleared(Turn& turn, const physics::RightsResult& rights) {
 
 }  // namespace
 
-Outcome answer_graph_offer(Turn& turn) {
-    if (!turn.state.graph_offer) return std::nullopt;
+Outcome answer(Turn& turn, const sessions::GraphOffer& offer) {
     const bool accepted = engine::reports::is_graph_offer_yes(turn.input);
     if (!accepted && !engine::reports::is_graph_offer_no(turn.input)) {
         auto response = close_plainly(
@@ -97,15 +96,14 @@ Outcome answer_graph_offer(Turn& turn) {
         response.affirmed = false;
         return response;
     }
-    auto reply = accepted ? commit_offer(turn, *turn.state.graph_offer)
-                          : "Understood. The verdict stands as recorded.";
+    auto reply =
+        accepted ? commit_offer(turn, offer) : "Understood. The verdict stands as recorded.";
     start_over(turn.session);
     return close_plainly(turn, std::move(reply));
 }
 
-Outcome test_alternative(Turn& turn) {
+Outcome answer(Turn& turn, NarrowerRule) {
     auto& state = turn.state;
-    if (!state.alternative.awaiting_mprime || !turn.is_organization()) return std::nullopt;
     const auto step = engine::orchestrator::propose_alternative(
         state.alternative, turn.driver(), turn.input,
         {.id = state.contributor_id,

@@ -18,23 +18,18 @@ namespace {
 namespace groups = engine::groups;
 using engine::phases::Slot;
 
-bool opens_org_dialogue(const Turn& turn) {
-    return turn.is_organization() &&
-           turn.state.moral.current_phase == engine::phases::Phase::Opening;
-}
-
 TurnResponse ask_briefing_question(Turn& turn) {
     const auto question = groups::run_briefing_elicitation_turn(
-        turn.state.in_briefing_elicitation ? turn.full_context() : "", turn.input,
+        turn.state.questions.is_open<sessions::Briefing>() ? turn.full_context() : "", turn.input,
         groups::format_org_graph_for_briefing(turn.driver(), turn.session.contributor_tag));
     if (!question) return turn.answer(ENGINE_UNAVAILABLE);
-    turn.state.in_briefing_elicitation = true;
+    turn.state.questions.ask(sessions::Briefing{});
     return turn.close(*question);
 }
 
 void establish_case(Turn& turn, const std::string& brief) {
     turn.session.case_context = brief;
-    turn.state.in_briefing_elicitation = false;
+    turn.state.questions.close<sessions::Briefing>();
 
     turn.state.contested_claims.clear();
     for (const auto& line : text::split(brief, "\n")) {
@@ -82,8 +77,12 @@ TurnResponse capture(Turn& turn) {
 
 }  // namespace
 
-Outcome choose_suggested_ends(Turn& turn) {
-    if (!turn.is_organization() || turn.state.pending_attributed_ends.empty()) return std::nullopt;
+bool opens_org_dialogue(const Turn& turn) {
+    return turn.is_organization() &&
+           turn.state.moral.current_phase == engine::phases::Phase::Opening;
+}
+
+Outcome answer(Turn& turn, const sessions::SuggestedEnds&) {
     return turn.answer(answer_suggested_ends(turn.session, turn.driver(), turn.input));
 }
 
@@ -102,10 +101,8 @@ Outcome require_ready_graph(Turn& turn) {
     return std::nullopt;
 }
 
-Outcome run_briefing(Turn& turn) {
-    if (!opens_org_dialogue(turn)) return std::nullopt;
-    const bool under_way = turn.state.in_briefing_elicitation;
-    if (!under_way && !turn.session.case_context.empty()) return std::nullopt;
+Outcome answer(Turn& turn, sessions::Briefing) {
+    const bool under_way = turn.state.questions.is_open<sessions::Briefing>();
     auto response = under_way && text::lower(turn.input) == "ready" ? capture(turn)
                                                                     : ask_briefing_question(turn);
     turn.session.touch();

@@ -34,16 +34,15 @@ Outcome run_command(Turn& turn) {
                            "/search " + text::trim(text::skip(turn.input, SEARCH_PREFIX.size())));
 }
 
-Outcome confirm_restatement(Turn& turn) {
-    const auto wordings = std::exchange(turn.state.awaiting_lsd_confirm, std::nullopt);
-    if (!wordings) return std::nullopt;
-    return process_command(turn.session, "/test virtue " + chosen_wording(*wordings, turn.input),
-                           {.skip_lsd_confirm = true});
+Outcome answer(Turn& turn, const sessions::Restatement& wordings) {
+    const auto tested = chosen_wording(wordings, turn.input);
+    turn.state.questions.close<sessions::Restatement>();
+    return process_command(turn.session, "/test virtue " + tested, {.skip_lsd_confirm = true});
 }
 
-Outcome take_search_consent(Turn& turn) {
-    const auto query = std::exchange(turn.session.pending_search_query, std::nullopt);
-    if (!query) return std::nullopt;
+Outcome answer(Turn& turn, const sessions::SearchConsent& asked) {
+    const auto query = asked.query;
+    turn.state.questions.close<sessions::SearchConsent>();
 
     auto& consent = turn.session.graph_search_consent;
     const auto word = text::lower(turn.input);
@@ -60,7 +59,7 @@ Outcome take_search_consent(Turn& turn) {
     } else {
         return std::nullopt;
     }
-    return process_command(turn.session, "/search " + *query,
+    return process_command(turn.session, "/search " + query,
                            {.skip_search_consent = !consent.has_value()});
 }
 

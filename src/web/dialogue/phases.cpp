@@ -33,7 +33,7 @@ TurnResponse force_confirmation(Turn& turn, const std::string& rule) {
     console::line("[READY INTERCEPT]: User signalled ready — forcing CONFIRM.");
     auto& state = turn.state;
     auto& stored = state.moral.stored_data;
-    stored.move.emplace(to_word(Move::Confirm));
+    stored.move = Move::Confirm;
     stored.candidate_maxim = stored.formal_maxim = rule;
     stored.graph_ready = stored.maxim_complete = stored.is_affirmed = true;
     stored.depth = state.moral.depth + 1;
@@ -49,7 +49,7 @@ bool corrects_finished_rule(const Turn& turn) {
     const auto& state = turn.state;
     // Until the rule has been shown, a "no" or "not" answers the last question about it.
     const bool unseen = summary_is_due(state) &&
-                        state.moral.stored_data.move.value_or("") != to_word(Move::Confirm);
+                        state.moral.stored_data.move.value_or(phases::MoveWord{}) != Move::Confirm;
     return state.moral.org_slots.complete() && !unseen && sounds_like_correction(turn.input) &&
            !engine::is_ratification(turn.input);
 }
@@ -76,7 +76,7 @@ phases::PhaseTwoContext phase_two_context(Turn& turn, bool summarise) {
 
 void leave_or_deepen(Turn& turn, const PhasePacket& packet) {
     const bool rule_confirmed =
-        turn.is_organization() && packet.move.value_or("") == to_word(Move::Confirm) &&
+        turn.is_organization() && packet.move.value_or(phases::MoveWord{}) == Move::Confirm &&
         packet.graph_ready.value_or(true) && !sounds_like_correction(turn.input);
     if (phases::ends_phase_two(packet) ||
         (rule_confirmed && !phases::is_placeholder_maxim(packet.formal_maxim.value_or("")))) {
@@ -160,7 +160,7 @@ TurnResponse reach_verdict(Turn& turn, const PhasePacket& confirmed) {
     return conclude_verdict(turn.session, test, occasion);
 }
 
-}  // namespace
+// ---- The phases ----
 
 TurnResponse run_phase_one(Turn& turn) {
     const auto& session = turn.session;
@@ -209,6 +209,19 @@ TurnResponse run_phase_three(Turn& turn) {
     }
     state.moral.affirmed = true;
     return reach_verdict(turn, packet);
+}
+
+}  // namespace
+
+Outcome answer(Turn& turn, phases::Phase phase) {
+    switch (phase) {
+        case phases::Phase::Opening: return run_phase_one(turn);
+        case phases::Phase::Analysis: return run_phase_two(turn);
+        case phases::Phase::Verification: return run_phase_three(turn);
+        case phases::Phase::Completed: break;
+    }
+    start_over(turn.session);
+    return turn.close("The dialogue has completed. Would you like to examine a new maxim?");
 }
 
 }  // namespace velmora::web::dialogue

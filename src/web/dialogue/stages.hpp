@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "engine/phases/dialogue.hpp"
 #include "sessions/session.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/wording/turn_response.hpp"
@@ -36,24 +38,41 @@ struct Turn {
 /// Nothing lets the turn go on to the next stage.
 using Outcome = std::optional<TurnResponse>;
 
-// intercepts.cpp: what is no utterance of the dialogue.
+/// An organisation's rule left someone no path to their ends, and its proposer is asked for a
+/// narrower one. The search itself is `DialogueState::alternative`.
+struct NarrowerRule {};
+
+/// What the dialogue waits for: the first of these that is open takes the message, and the
+/// dialogue's phase takes it when nothing else is open. An open question is one alternative here,
+/// one handler `answer` and one row of `MOMENTS` in turn.cpp.
+using Awaited =
+    std::variant<sessions::Restatement, sessions::SearchConsent, sessions::GraphOffer, NarrowerRule,
+                 sessions::SuggestedEnds, sessions::Briefing, engine::phases::Phase>;
+
+/// The first that is open, as the state stands now.
+Awaited awaited_by(const Turn& turn);
+
+// The ordinary steps of a turn, which answer no question.
+// intercepts.cpp
 Outcome run_command(Turn& turn);
-Outcome confirm_restatement(Turn& turn);
-Outcome take_search_consent(Turn& turn);
 Outcome switch_track(Turn& turn);
-
-// after_verdict.cpp: the questions that a verdict leaves open.
-Outcome answer_graph_offer(Turn& turn);
-Outcome test_alternative(Turn& turn);
-
-// briefing.cpp: what comes before an organisation's phase one.
-Outcome choose_suggested_ends(Turn& turn);
+// briefing.cpp
+/// An organisation's dialogue that has not reached phase two.
+bool opens_org_dialogue(const Turn& turn);
 Outcome require_ready_graph(Turn& turn);
-Outcome run_briefing(Turn& turn);
 
+// The answers to what the dialogue waits for. Each closes its question when it takes the message.
+// intercepts.cpp: the answer is taken as it was typed.
+Outcome answer(Turn& turn, const sessions::Restatement& wordings);
+/// Not every reply answers it, but every reply closes it.
+Outcome answer(Turn& turn, const sessions::SearchConsent& consent);
+// after_verdict.cpp: the questions that a verdict leaves open.
+Outcome answer(Turn& turn, const sessions::GraphOffer& offer);
+Outcome answer(Turn& turn, NarrowerRule);
+// briefing.cpp: what comes before an organisation's phase one.
+Outcome answer(Turn& turn, const sessions::SuggestedEnds& ends);
+Outcome answer(Turn& turn, sessions::Briefing);
 // phases.cpp
-TurnResponse run_phase_one(Turn& turn);
-TurnResponse run_phase_two(Turn& turn);
-TurnResponse run_phase_three(Turn& turn);
+Outcome answer(Turn& turn, engine::phases::Phase phase);
 
 }  // namespace velmora::web::dialogue

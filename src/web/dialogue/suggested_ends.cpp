@@ -64,7 +64,7 @@ std::string offer_suggested_ends(sessions::VelmoraSession& session, std::string_
                             ++number, end.party, end.name, end.bough.value_or("?"),
                             end.desc.value_or(""), end.reason.value_or(""));
     }
-    session.dialogue_state.pending_attributed_ends = std::move(proposals);
+    session.dialogue_state.questions.ask(sessions::SuggestedEnds{std::move(proposals)});
     return list + "\n\nType the numbers you want to add (e.g. ‘1 3’), or ‘skip’ to proceed without "
                   "changes.\nNothing is added unless you explicitly select it.";
 }
@@ -78,7 +78,10 @@ std::string answer_suggested_ends(sessions::VelmoraSession& session,
                "changes.";
     }
     const auto written =
-        write_chosen(driver, std::exchange(session.dialogue_state.pending_attributed_ends, {}),
+        write_chosen(driver,
+                     session.dialogue_state.questions.take<sessions::SuggestedEnds>()
+                         .value_or(sessions::SuggestedEnds{})
+                         .proposals,
                      chosen, proposer_name(session));
     const auto outcome =
         written.empty() ? "No ends added. Proceeding with the graph as-is"

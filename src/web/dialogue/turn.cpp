@@ -1,6 +1,10 @@
 #include "web/dialogue/turn.hpp"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 #include "engine/orchestrator/triage.hpp"
 #include "engine/phases/casual.hpp"
@@ -37,8 +41,8 @@ Outcome gather_background(Turn& turn) {
 bool awaits_an_answer(const Turn& turn) {
     const auto& state = turn.state;
     return state.moral.in_maxim_discovery ||
-           (turn.is_organization() &&
-            (state.in_briefing_elicitation || !state.pending_attributed_ends.empty()));
+           (turn.is_organization() && (state.questions.is_open<sessions::Briefing>() ||
+                                       state.questions.is_open<sessions::SuggestedEnds>()));
 }
 
 Outcome answer_small_talk(Turn& turn) {
@@ -52,24 +56,93 @@ Outcome answer_small_talk(Turn& turn) {
     return std::nullopt;
 }
 
-/// The first that answers ends the turn, so an earlier open question wins over a later one.
-constexpr std::array STAGES{
-    run_command,       confirm_restatement,   take_search_consent, switch_track,
-    note_activity,     answer_graph_offer,    test_alternative,    gather_background,
-    answer_small_talk, choose_suggested_ends, require_ready_graph, run_briefing,
+// ---- What is open ----
+
+/// A question that the dialogue has put is open until it is answered.
+template <class Question>
+std::optional<Question> if_open(const Turn& turn, std::type_identity<Question>) {
+    return turn.state.questions.get<Question>();
+}
+
+std::optional<NarrowerRule> if_open(const Turn& turn, std::type_identity<NarrowerRule>) {
+    if (!turn.is_organization() || !turn.state.alternative.awaiting_mprime) return std::nullopt;
+    return NarrowerRule{};
+}
+
+std::optional<sessions::SuggestedEnds> if_open(const Turn& turn,
+                                               std::type_identity<sessions::SuggestedEnds>) {
+    if (!turn.is_organization()) return std::nullopt;
+    return turn.state.questions.get<sessions::SuggestedEnds>();
+}
+
+/// An organisation without a case is briefed before its phase one.
+std::optional<sessions::Briefing> if_open(const Turn& turn,
+                                          std::type_identity<sessions::Briefing>) {
+    const bool under_way = turn.state.questions.is_open<sessions::Briefing>();
+    if (!opens_org_dialogue(turn) || (!under_way && !turn.session.case_context.empty())) {
+        return std::nullopt;
+    }
+    return sessions::Briefing{};
+}
+
+std::optional<engine::phases::Phase> if_open(const Turn& turn,
+                                             std::type_identity<engine::phases::Phase>) {
+    return turn.state.moral.current_phase;
+}
+
+template <std::size_t I = 0>
+Awaited first_open(const Turn& turn) {
+    using Question = std::variant_alternative_t<I, Awaited>;
+    auto open = if_open(turn, std::type_identity<Question>{});
+    if constexpr (I + 1 < std::variant_size_v<Awaited>) {
+        if (!open) return first_open<I + 1>(turn);
+    }
+    return Awaited{std::in_place_index<I>, *std::move(open)};
+}
+
+// ---- The order of a turn ----
+
+/// Where a question meets the message among the ordinary steps.
+enum class Moment {
+    /// Before anything else reads the message: a switch phrase is a reply like any other.
+    AsTyped,
+    /// Once a switch phrase has switched the track.
+    AfterSwitch,
+    /// Once the background is gathered and small talk has been answered.
+    AfterBackground,
+    /// Last: once an organisation's graph has been found ready.
+    Last,
 };
 
-TurnResponse run_phase(Turn& turn) {
-    using engine::phases::Phase;
-    switch (turn.state.moral.current_phase) {
-        case Phase::Opening: return run_phase_one(turn);
-        case Phase::Analysis: return run_phase_two(turn);
-        case Phase::Verification: return run_phase_three(turn);
-        case Phase::Completed: break;
-    }
-    start_over(turn.session);
-    return turn.close("The dialogue has completed. Would you like to examine a new maxim?");
+/// By the alternatives of `Awaited`. A question that wins over another never meets the message
+/// later than it.
+constexpr std::array MOMENTS{Moment::AsTyped,     Moment::AsTyped,         Moment::AfterSwitch,
+                             Moment::AfterSwitch, Moment::AfterBackground, Moment::Last,
+                             Moment::Last};
+static_assert(MOMENTS.size() == std::variant_size_v<Awaited>);
+static_assert(std::ranges::is_sorted(MOMENTS));
+
+/// What the dialogue waits for takes the message, if this is its moment.
+template <Moment M>
+Outcome answer_open_question(Turn& turn) {
+    const auto awaited = awaited_by(turn);
+    if (MOMENTS[awaited.index()] != M) return std::nullopt;
+    return std::visit([&](const auto& question) { return answer(turn, question); }, awaited);
 }
+
+/// The first that answers ends the turn; the last always answers.
+constexpr std::array STAGES{
+    run_command,
+    answer_open_question<Moment::AsTyped>,
+    switch_track,
+    note_activity,
+    answer_open_question<Moment::AfterSwitch>,
+    gather_background,
+    answer_small_talk,
+    answer_open_question<Moment::AfterBackground>,
+    require_ready_graph,
+    answer_open_question<Moment::Last>,
+};
 
 }  // namespace
 
@@ -95,7 +168,11 @@ TurnResponse process_turn(sessions::VelmoraSession& session, std::string_view us
     for (const auto stage : STAGES) {
         if (auto answer = stage(turn)) return *std::move(answer);
     }
-    return run_phase(turn);
+    throw std::logic_error("No stage answered the dialogue's turn.");
+}
+
+Awaited awaited_by(const Turn& turn) {
+    return first_open(turn);
 }
 
 }  // namespace velmora::web::dialogue

@@ -85,7 +85,8 @@ std::string make_graph_offer(const Ruling& ruling) {
                                                    : ruling.track != Track::Organization;
     const bool may_be_kept = test.verdict == Verdict::Approved || test.verdict == Verdict::SoftFail;
     if (!track_offers || !may_be_kept || test.formal_maxim.empty()) return "";
-    ruling.session.dialogue_state.graph_offer = {test.formal_maxim, test.verdict};
+    ruling.session.dialogue_state.questions.ask(
+        sessions::GraphOffer{test.formal_maxim, test.verdict});
     return engine::reports::build_graph_offer_text(test.verdict);
 }
 
@@ -102,7 +103,7 @@ TurnResponse close_dialogue_turn(const Ruling& ruling, std::string reply) {
     auto& session = ruling.session;
     if (engine::is_refusal(ruling.test.verdict)) {
         return_to_phase_two(session.dialogue_state);
-    } else if (!session.dialogue_state.graph_offer) {
+    } else if (!session.dialogue_state.questions.is_open<sessions::GraphOffer>()) {
         start_over(session);
     }
     auto response = close_turn(session, ruling.occasion.user_input, std::move(reply));

@@ -14,7 +14,7 @@ namespace velmora::web::graph_editing {
 namespace {
 
 struct NodeListing : Tree {
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor_tag;
 };
 BOOST_DESCRIBE_STRUCT(NodeListing, (Tree), (velmora_mode, contributor_tag))

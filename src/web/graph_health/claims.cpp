@@ -78,7 +78,7 @@ std::string claimed_text(const sessions::SessionIdentity& session, std::string_v
 
 /// Refuses another track before it opens the graph.
 Claim graph_claim_maxim(const Session& session, const ClaimMaximRequest& req) {
-    if (session->velmora_mode() != "individual") {
+    if (session->velmora_mode() != engine::Track::Individual) {
         throw HttpError(400, "Ownership claims are individual track only.");
     }
     const auto driver = get_driver(session->active_db);

@@ -194,7 +194,8 @@ ReportRecord report_record(const ReportRequest& req, const sessions::SessionIden
     record.fiedler = calculate_fiedler(driver);
     record.history = reported_history(driver);
     record.contested_claims = settled.contested_claims;
-    if (session.velmora_mode() == "individual") add_individual_measures(record, driver);
+    if (session.velmora_mode() == engine::Track::Individual)
+        add_individual_measures(record, driver);
     if (track == Track::Organization) add_organisation_coverage(record, driver);
     return record;
 }

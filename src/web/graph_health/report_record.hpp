@@ -26,7 +26,7 @@ VELMORA_RECORD(ReportedPulse, timestamp_ms, ie_score, verdict)
 /// track are absent on the others.
 struct ReportRecord {
     std::string mode;
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor;
     std::string group;
     std::string date;

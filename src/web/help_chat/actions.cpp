@@ -68,7 +68,7 @@ void copy_verdict(ChatTurnResponse& answer, const TurnResponse& result) {
 Outcome run_test(ChatTurn& turn, const Json& action, std::string_view track) {
     const auto dialogue = Dialogue::supply(turn.req.session_id);
     auto& session = dialogue.session();
-    auto& offer = session.dialogue_state.graph_offer;
+    auto& offer = session.dialogue_state.questions.get<sessions::GraphOffer>();
     const auto offer_before = offer;
     auto result = dialogue::process_command(
         session, fmt::format("/test {} {}", track, text_of(action, "maxim")),

@@ -49,7 +49,7 @@ std::string organization_opening(VelmoraSession& session, const KuzuDriver& driv
     if (on_record)
         graph = fill(prompts::existing_brief, {{"graph", graph}, {"brief", on_record->content}});
     auto question = groups::run_briefing_elicitation_turn("", "", graph).value();
-    session.dialogue_state.in_briefing_elicitation = true;
+    session.dialogue_state.questions.ask(sessions::Briefing{});
     return question;
 }
 

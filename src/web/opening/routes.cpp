@@ -16,7 +16,7 @@ namespace {
 using engine::Track;
 
 struct SessionCreateRequest {
-    std::string velmora_mode = "individual";
+    engine::ModeWord velmora_mode = engine::Track::Individual;
     std::string contributor_tag;
     /// Empty for the mode's own graph.
     std::string active_db;
@@ -26,7 +26,7 @@ VELMORA_RECORD(SessionCreateRequest, velmora_mode, contributor_tag, active_db, i
 
 struct SessionCreateResponse {
     std::string session_id;
-    std::string velmora_mode;
+    engine::ModeWord velmora_mode;
     std::string contributor_tag;
     std::string active_db;
     bool is_public_authority = false;

@@ -148,7 +148,8 @@ Json shaped(const inference::Reply& reply, std::string_view contributor_tag) {
 
 SeedGenerateResponse seed_generate(const Session& session,
                                    const http::Form<SeedGenerateForm>& form) {
-    if (!text::equals_any(session->velmora_mode(), {"organization", "test"})) {
+    if (const auto mode = session->velmora_mode();
+        mode != engine::Track::Organization && mode != engine::Track::Test) {
         throw HttpError(400, "Seeder is only available in organization mode.");
     }
     if (text::is_blank(form.description)) throw HttpError(400, "Description is required.");

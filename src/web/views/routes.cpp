@@ -47,7 +47,8 @@ TreeRecord tree_data(const http::Query<TreeQuery>& req, const SessionGraph& grap
 /// Only the organisation's and the test track's own words: any other is an individual session.
 const KuzuDriver& org_graph(const SessionGraph& graph) {
     const auto mode = graph.session->velmora_mode();
-    if (mode != "organization" && mode != "test") throw HttpError(400, "Org track only.");
+    if (mode != engine::Track::Organization && mode != engine::Track::Test)
+        throw HttpError(400, "Org track only.");
     return graph.driver;
 }
 

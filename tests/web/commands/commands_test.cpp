@@ -130,7 +130,7 @@ TEST_F(Commands, OnlyAnAuditThatWasAnsweredCounts) {
     const auto list = say("/audit");
     EXPECT_THAT(list, HasSubstr("graph.\n\n1. [AI-SUGGESTED — bo] Sleep → BOUGH_VITALITY"));
     EXPECT_EQ(say("/audit"), list);
-    state.pending_attributed_ends.clear();
+    state.questions.close<sessions::SuggestedEnds>();
     EXPECT_THAT(say("/audit"), HasSubstr("complete for this session"));
     EXPECT_EQ(model.calls().size(), 2);
 }
@@ -164,7 +164,7 @@ TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
     model.on(kit::RESTATE, "Whenever it suits me, somebody else shall pay");
     EXPECT_THAT(say("/test rights: I keep my word"),
                 HasSubstr("Original       : rights: I keep my word\n"));
-    EXPECT_EQ(state.awaiting_lsd_confirm.value().restated,
+    EXPECT_EQ(state.questions.get<sessions::Restatement>().value().restated,
               "Whenever it suits me, somebody else shall pay");
 
     const auto test = [&] {
@@ -175,11 +175,11 @@ TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
     model.on(kit::UNIVERSALISE, "Everyone could act so, and trust would grow.");
     const auto unrated = test();
     EXPECT_EQ(unrated.verdict, Verdict::TransducerError);
-    EXPECT_FALSE(unrated.ie_score || state.graph_offer);
+    EXPECT_FALSE(unrated.ie_score || state.questions.get<sessions::GraphOffer>());
 
     model.on(kit::RATE_MAXIM, ratings({{"ROOT_REASON", "STRENGTHEN"}}));
     EXPECT_EQ(test().verdict_label, "Permissible");
-    EXPECT_EQ(state.graph_offer.value().maxim, "I keep my word");
+    EXPECT_EQ(state.questions.get<sessions::GraphOffer>().value().maxim, "I keep my word");
 }
 
 TEST_F(Commands, AnOrganisationsVirtueTestCanVeto) {
@@ -200,7 +200,8 @@ TEST_F(Commands, SearchUsesTheGraphOnlyWithConsent) {
     model.on("Runs daily.", "Run indoors.");
 
     EXPECT_THAT(say("/search weather"), StartsWith("Would you like me to use your personal graph"));
-    EXPECT_EQ(session.pending_search_query, "weather");
+    EXPECT_EQ(session.dialogue_state.questions.get<sessions::SearchConsent>().value().query,
+              "weather");
     EXPECT_THAT(run("/search weather", {.skip_search_consent = true}).response,
                 HasSubstr("It rains."));
     EXPECT_THAT(model.calls(), testing::IsEmpty());

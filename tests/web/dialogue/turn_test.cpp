@@ -60,7 +60,8 @@ TEST_F(DialogueTurn, TheSandboxIsOfferedNothing) {
     const auto verdict = test_promise();
     EXPECT_EQ(verdict.verdict, Verdict::Approved);
     EXPECT_EQ(verdict.phase, 1);
-    EXPECT_FALSE(state.graph_offer || verdict.ledger_draft || session.last_transduction);
+    EXPECT_FALSE(state.questions.get<sessions::GraphOffer>() || verdict.ledger_draft ||
+                 session.last_transduction);
 }
 
 TEST_F(DialogueTurn, AVetoReturnsToPhaseTwoAndTheSameMaximIsNotRatedAgain) {
@@ -78,7 +79,8 @@ TEST_F(DialogueTurn, AFailedRatingIsNoApprovalAndHasNoScore) {
     model.fail_on(kit::RATE_MAXIM);
     const auto answer = test_promise();
     EXPECT_EQ(answer.verdict, Verdict::TransducerError);
-    EXPECT_FALSE(answer.ie_score || answer.impact_list || state.graph_offer);
+    EXPECT_FALSE(answer.ie_score || answer.impact_list ||
+                 state.questions.get<sessions::GraphOffer>());
     EXPECT_EQ(graph.count("MATCH (p:MetabolicPulse) WHERE p.ie_score IS NULL RETURN count(p)"), 1);
 }
 
@@ -91,7 +93,8 @@ TEST_F(DialogueTurn, ATestThatEndsEarlyGivesNoVerdict) {
     const auto answer = say({"Go on."});
     EXPECT_EQ(answer.response, "Acknowledged. The Mirror has integrated context.");
     EXPECT_EQ(answer.phase, 2);
-    EXPECT_FALSE(answer.verdict || session.last_verdict || state.graph_offer);
+    EXPECT_FALSE(answer.verdict || session.last_verdict ||
+                 state.questions.get<sessions::GraphOffer>());
     EXPECT_EQ(graph.count("MATCH (p:MetabolicPulse) RETURN count(p)"), 0);
 }
 
@@ -109,25 +112,37 @@ TEST_F(DialogueTurn, AnOpenQuestionTakesTheNextMessageOnly) {
     for (const auto& [reply, tested] : {std::pair{"OK", "One ought to be restated"},
                                         {"n", "I may be original"},
                                         {"switch to org", "switch to org"}}) {
-        state.awaiting_lsd_confirm = {"I may be original", "One ought to be restated"};
+        state.questions.ask(sessions::Restatement{"I may be original", "One ought to be restated"});
         say({reply});
         EXPECT_EQ(session.last_verdict.value().formal_maxim, tested);
     }
     say({"no"});
 
-    session.pending_search_query = "tenancy law";
+    state.questions.ask(sessions::SearchConsent{"tenancy law"});
     EXPECT_EQ(say({DILEMMA}).phase, 2);
-    EXPECT_FALSE(session.pending_search_query || session.graph_search_consent);
+    EXPECT_FALSE(state.questions.is_open<sessions::SearchConsent>() ||
+                 session.graph_search_consent);
 
     session.personal_brief = "A gardener.";
     for (const auto& [reply, consent] : {std::pair<const char*, std::optional<bool>>{"nope", {}},
                                          {"Sure", true},
                                          {"never", false}}) {
-        session.pending_search_query = "tenancy law";
+        state.questions.ask(sessions::SearchConsent{"tenancy law"});
         say({reply});
         EXPECT_EQ(session.graph_search_consent, consent);
-        EXPECT_FALSE(session.pending_search_query) << reply;
+        EXPECT_FALSE(state.questions.is_open<sessions::SearchConsent>()) << reply;
     }
+}
+
+TEST_F(DialogueTurn, QuestionsOpenAtOnceTakeTheirMessagesInTurn) {
+    state.questions.ask(sessions::GraphOffer{.maxim = MAXIM});
+    state.questions.ask(sessions::SearchConsent{"tenancy law"});
+    say({"switch to org"});
+    EXPECT_FALSE(state.questions.is_open<sessions::SearchConsent>());
+    EXPECT_EQ(session.track(), Track::Organization);
+    EXPECT_THAT(say({"perhaps"}).response, StartsWith("Just to confirm"));
+    EXPECT_EQ(say({"no"}).response, "Understood. The verdict stands as recorded.");
+    EXPECT_FALSE(state.questions.is_open<sessions::GraphOffer>());
 }
 
 class OrgTurn : public DialogueTurn {

@@ -56,7 +56,7 @@ PhasePacket confirmed_rule(const std::string& rule_text, int depth) {
                        .phase_complete = true};
     packet.candidate_maxim = packet.formal_maxim = packet.latent_end = rule_text;
     packet.maxim_complete = packet.is_affirmed = true;
-    packet.move = std::string(to_word(phases::Move::Confirm));
+    packet.move = phases::Move::Confirm;
     packet.depth = depth;
     return packet;
 }
@@ -122,7 +122,7 @@ void hold_phase_two(Terminal& terminal, PhasePacket& packet) {
 }
 
 void reply_for_phase(Session& session, const PhasePacket& packet) {
-    if (!packet.move.value_or("").empty()) session.terminal.print("[{}]", *packet.move);
+    if (packet.move && !packet.move->text().empty()) session.terminal.print("[{}]", *packet.move);
     reply(session, text::or_else(packet.voice_response, "I need to understand this better."));
 
     const auto& premises = session.dialogue.stored_data.settled_premises;

@@ -56,7 +56,7 @@ void merge_slots(OrgSlots& slots, const Json& reply) {
 
 void reduce_move(Analysis& analysis) {
     if (analysis.is(Move::Ask) || analysis.is(Move::Confirm)) return;
-    analysis.move = to_word(analysis.candidate_maxim.empty() ? Move::Ask : Move::Confirm);
+    analysis.move = analysis.candidate_maxim.empty() ? Move::Ask : Move::Confirm;
 }
 
 void store_audit(StoredFacts& stored, const Json& reply) {

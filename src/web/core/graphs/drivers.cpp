@@ -109,16 +109,15 @@ void require_short_name(std::string_view field, std::string_view name) {
     }
 }
 
-std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db) {
+std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db) {
     if (!active_db.empty()) {
         require_short_name("active_db", fs::path(active_db).filename().string());
         if (names_a_graph(active_db)) return std::string(active_db);
         throw http::HttpError(400, "active_db must name a .db file in the data directory.");
     }
     const auto& configured = settings::current();
-    const auto track = from_word<engine::Track>(velmora_mode);
-    if (track == engine::Track::Organization) return configured.kuzu_db_org;
-    if (track == engine::Track::Test) return configured.kuzu_db_test;
+    if (velmora_mode == engine::Track::Organization) return configured.kuzu_db_org;
+    if (velmora_mode == engine::Track::Test) return configured.kuzu_db_test;
     return configured.kuzu_db_individual;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/foundation/track.hpp"
 #include "graph_store/driver.hpp"
 #include "graph_store/manifold.hpp"
 
@@ -40,7 +41,7 @@ bool names_a_graph(std::string_view db_path);
 
 /// The graph of a new session: the one that the client names, as it was given, or else the
 /// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.
-std::string db_for_mode(std::string_view velmora_mode, std::string_view active_db = "");
+std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db = "");
 
 /// Says of each open graph that it was checkpointed, or why not.
 void checkpoint_graphs();

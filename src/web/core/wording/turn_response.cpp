@@ -15,7 +15,7 @@ TurnResponse plain_response(const sessions::VelmoraSession& session, std::string
 
 TurnResponse make_turn_response(sessions::VelmoraSession& session, std::string text) {
     auto response = plain_response(session, std::move(text));
-    response.briefing_active = session.dialogue_state.in_briefing_elicitation;
+    response.briefing_active = session.dialogue_state.questions.is_open<sessions::Briefing>();
     response.org_phase3_ready = std::exchange(session.dialogue_state.org_phase3_auto, false);
     return response;
 }

@@ -40,7 +40,7 @@ std::optional<TurnResponse> propose_restatement(const Command& command) {
     const auto& maxim = command.args;
     const auto restated = engine::phases::reformulate_maxim_lsd(maxim);
     if (!engine::phases::lsd_meaningfully_changed(maxim, restated)) return std::nullopt;
-    command.session.dialogue_state.awaiting_lsd_confirm = {maxim, restated};
+    command.session.dialogue_state.questions.ask(sessions::Restatement{maxim, restated});
     return command.reply(fmt::format(
         "I'd like to run your maxim as stated, but it's missing some structure I need to test it. "
         "I've tried to reconstruct it myself, though I'm not entirely confident I've understood "

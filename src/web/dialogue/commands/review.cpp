@@ -74,7 +74,9 @@ TurnResponse audit_completeness(const Command& command) {
         return command.reply("No case context loaded. Complete the briefing first.");
     }
 
-    auto proposals = state.pending_attributed_ends;
+    auto proposals = state.questions.get<sessions::SuggestedEnds>()
+                         .value_or(sessions::SuggestedEnds{})
+                         .proposals;
     if (proposals.empty()) {
         if (state.gca_completed) {
             return command.reply(

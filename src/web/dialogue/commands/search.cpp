@@ -55,7 +55,7 @@ TurnResponse search_the_web(const Command& command) {
     const auto brief = session.personal_brief.value_or("");
     if (!brief.empty() && !session.graph_search_consent.has_value() &&
         !command.options.skip_search_consent) {
-        session.pending_search_query = query;
+        session.dialogue_state.questions.ask(sessions::SearchConsent{query});
         return command.reply(CONSENT_QUESTION);
     }
 
