@@ -11,6 +11,7 @@
 
 #include "support/console.hpp"
 #include "support/environment.hpp"
+#include "support/files.hpp"
 #include "support/layout.hpp"
 #include "support/numbers.hpp"
 #include "support/result.hpp"
@@ -23,7 +24,6 @@ using namespace std::literals;
 /// A test may have stopped the program's own clock.
 using RealClock = std::chrono::steady_clock;
 
-constexpr int ROUNDS_IN_THE_SUITE = 300;
 constexpr std::size_t LARGEST_INPUT = 64 << 10;
 constexpr auto SLOWEST_READ = 5s;
 
@@ -144,24 +144,34 @@ void search(const std::vector<std::string>& seeds, const Reader& read, double se
     std::cout << rounds << " inputs\n";
 }
 
-void try_inputs(const std::vector<std::string>& seeds, const Reader& read) {
+/// How long `read` takes over the file that `FUZZ_INPUT` names.
+void replay(const std::string& file, const Reader& read) {
+    const auto start = RealClock::now();
+    if (survives(read, files::read(file).value().value())) {
+        const std::chrono::duration<double> took = RealClock::now() - start;
+        std::cout << file << " took " << took.count() << " s\n";
+    }
+}
+
+void try_inputs(const std::vector<std::string>& seeds, const Reader& read, int rounds) {
     for (const auto& seed : seeds) {
         if (!survives(read, seed)) return;
     }
+    if (const auto file = environment::get("FUZZ_INPUT")) return replay(*file, read);
     if (const auto seconds = environment::get("FUZZ_SECONDS")) {
         return search(seeds, read, numbers::parse_real(*seconds).value());
     }
     Mutator mutator(seeds, 1);
-    for (int round = 0; round < ROUNDS_IN_THE_SUITE; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         if (!survives(read, mutator.next())) return;
     }
 }
 
 }  // namespace
 
-void run(const std::vector<std::string>& seeds, const Reader& read) {
+void run(const std::vector<std::string>& seeds, const Reader& read, const RunOptions& options) {
     auto console_before = console::exchange_sink([](std::string_view) {});
-    try_inputs(seeds, read);
+    try_inputs(seeds, read, options.rounds_in_the_suite);
     console::exchange_sink(std::move(console_before));
 }
 

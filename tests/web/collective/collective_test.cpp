@@ -8,6 +8,7 @@
 
 #include "engine/collective/blobs.hpp"
 #include "http/url.hpp"
+#include "kit/blobs.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
 #include "physics/ends.hpp"
@@ -220,14 +221,6 @@ TEST_F(Collective, PagesReadAProjectWhileItIsAssessed) {
     EXPECT_EQ(run.get().ok().at("participants_run"), Json({"Ann"}));
 }
 
-/// A sealed artifact of any payload, as another installation could write it.
-std::string sealed(const Json& payload) {
-    const auto checksum =
-        crypto::sha256_hex(json::dump(payload, {.compact = true, .sort_keys = true})).substr(0, 16);
-    return crypto::base64url_encode(
-        json::dump({{"checksum", checksum}, {"data", payload}}, {.sort_keys = true}));
-}
-
 Json artifact_of(Json options) {
     return {{"participant_name", "Cleo"}, {"options", std::move(options)}};
 }
@@ -274,14 +267,15 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
         {crypto::base64url_encode(text::replace(edited, "\"Cleo\"", "\"Clea\"")),
          "checksum mismatch"},
         {artifact.substr(0, artifact.size() / 2), "malformed artifact: "},
-        {sealed(artifact_of({{{"name", "Stay"}, {"ie", "high"}}})), "Invalid artifact: "},
-        {sealed(artifact_of({{{"name", "Stay"}, {"verdict", "FINE"}}})), "Invalid artifact: "},
-        {sealed(artifact_of({"Stay"})), "Invalid artifact: "},
-        {sealed(artifact_of({{{"name", 7}}})), "Invalid artifact: "},
-        {sealed({{"participant_name", "Cleo"}, {"options", {}}, {"furthers", {{"a", 1}}}}),
+        {kit::sealed(artifact_of({{{"name", "Stay"}, {"ie", "high"}}})), "Invalid artifact: "},
+        {kit::sealed(artifact_of({{{"name", "Stay"}, {"verdict", "FINE"}}})), "Invalid artifact: "},
+        {kit::sealed(artifact_of({"Stay"})), "Invalid artifact: "},
+        {kit::sealed(artifact_of({{{"name", 7}}})), "Invalid artifact: "},
+        {kit::sealed({{"participant_name", "Cleo"}, {"options", {}}, {"furthers", {{"a", 1}}}}),
          "Invalid artifact: "},
-        {sealed(artifact_of({{{"name", "Stay"}, {"ie", std::nan("")}}})), "Invalid artifact: "},
-        {sealed(artifact_of({{{"name", "Stay"}, {"ie", HUGE_VAL}}})), "Invalid artifact: "},
+        {kit::sealed(artifact_of({{{"name", "Stay"}, {"ie", std::nan("")}}})),
+         "Invalid artifact: "},
+        {kit::sealed(artifact_of({{{"name", "Stay"}, {"ie", HUGE_VAL}}})), "Invalid artifact: "},
     };
     for (const auto& [blob, expected] : refused) {
         const auto reply = post("/project/Trip/participant/submit", {{"artifact", blob}});
