@@ -74,15 +74,18 @@ TEST(Fuzz, MultipartBodies) {
     });
 }
 
+/// As much text as the seeder reads of one document.
+constexpr std::size_t ENOUGH_TEXT = 48'000;
+
 TEST(Fuzz, PdfText) {
     std::vector<std::string> seeds;
     for (const auto* name : {"plain.pdf", "letter.pdf", "streams.pdf"}) {
         seeds.push_back(kit::read_file(kit::fixture(fmt::format("fuzz/fixtures/{}", name))));
-        ASSERT_THAT(web::seeding::pdf_text(seeds.back()).value_or(""),
+        ASSERT_THAT(web::seeding::pdf_text(seeds.back(), ENOUGH_TEXT).value_or(""),
                     testing::HasSubstr("guided in"))
             << name;
     }
-    run(seeds, [](const std::string& input) { web::seeding::pdf_text(input); });
+    run(seeds, [](const std::string& input) { web::seeding::pdf_text(input, ENOUGH_TEXT); });
 }
 
 }  // namespace
