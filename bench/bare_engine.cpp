@@ -121,9 +121,7 @@ double BareTwins::replay(const Exchange& exchange) {
         total += milliseconds_of([&] { twin.engine = std::make_unique<BareEngine>(twin.copy); });
     }
     std::map<std::filesystem::path, std::vector<Statement>> by_file;
-    if (!exchange.openings.empty())
-        for (const auto& statement : exchange.statements)
-            by_file[statement.file].push_back(statement);
+    for (const auto& statement : exchange.statements) by_file[statement.file].push_back(statement);
     for (const auto& [file, statements] : by_file)
         total += twin_of(file).engine->replay(statements);
     return total;

@@ -224,6 +224,8 @@ void measure_organisation() {
         {"snapshot report", [](const kit::TestClient& client, const std::string& session) {
              client.post("/report/generate", {{"session_id", session}, {"mode", "snapshot"}}).ok();
          }}};
+    // The partition is kept while the Leaves stay as they are, so the first reading is shown apart.
+    std::map<int, Figure> first_readings;
     std::map<int, std::vector<Figure>> figures;
     for (const int leaves : SIZES) {
         const Home home({.leaves = leaves, .contributors = CONTRIBUTORS}, "shared.db");
@@ -232,10 +234,16 @@ void measure_organisation() {
         Comparison comparison(home);
         const auto session = open_session(
             service.client, {{"velmora_mode", "organization"}, {"contributor_tag", "p0"}});
+        first_readings[leaves] =
+            comparison.of([&] { roads.front().request(service.client, session); });
         for (const auto& road : roads) {
             figures[leaves].push_back(median_of(
                 21, [&] { return comparison.of([&] { road.request(service.client, session); }); }));
         }
+    }
+    for (const int leaves : SIZES) {
+        report_time(sized(fmt::format("{}, first reading", roads.front().what), leaves),
+                    first_readings[leaves], ROAD_GOAL);
     }
     for (std::size_t k = 0; k < roads.size(); ++k) {
         const auto what = fmt::format("{}, {} contributors", roads[k].what, CONTRIBUTORS);
