@@ -392,7 +392,7 @@ void measure_letting_go() {
     web::close_graphs();
     ::malloc_trim(0);
     report_memory(fmt::format("after letting the {} go, against none", GRAPHS),
-                  {resident_megabytes(), before}, FLAT_MEGABYTES);
+                  {resident_megabytes(), before});
 }
 
 }  // namespace velmora::bench

@@ -9,7 +9,7 @@ namespace {
 
 void print_row(std::string_view what, std::string_view ours, std::string_view floor,
                std::string_view result, std::string_view goal, bool missed) {
-    fmt::print("{:<50}{:>13}{:>13}{:>11}{:>10}{}\n", what, ours, floor, result, goal,
+    fmt::print("{:<50}{:>13}{:>13}{:>13}{:>10}{}\n", what, ours, floor, result, goal,
                missed ? "  MISSED" : "");
     std::fflush(stdout);
 }
