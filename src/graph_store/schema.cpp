@@ -252,9 +252,9 @@ std::string_view defined_table(std::string_view definition) {
 }
 
 /// What a file holds already, read as it is needed. An existing file's schema is checked whenever
-/// the process opens it, and sending each definition only to have it refused took the engine
-/// longer than opening the file. Whatever cannot be read counts as missing, so that its
-/// definition is sent as before.
+/// the process opens it, and sending each definition only to have it refused took the engine about
+/// as long as opening the file. Whatever cannot be read counts as missing, so that its definition
+/// is sent as before.
 class Catalog {
 public:
     explicit Catalog(const database::Database& graph) : graph_(graph) {
