@@ -1,13 +1,11 @@
-#include <algorithm>
 #include <array>
 #include <limits>
-#include <unordered_map>
-#include <vector>
 
 #include <fmt/format.h>
 
 #include "support/crypto.hpp"
 #include "support/json.hpp"
+#include "support/ordered_map.hpp"
 #include "support/text.hpp"
 
 namespace velmora::json {
@@ -80,10 +78,10 @@ public:
         return true;
     }
     bool end_object() {
-        auto members = std::move(close().members);
+        auto members = close().members;
         Json::object_t object;
         object.reserve(members.size());
-        for (auto& [name, value] : members) object.emplace_back(std::move(name), std::move(value));
+        for (auto& [name, value] : members) object.emplace_back(name, std::move(value));
         return add(std::move(object));
     }
 
@@ -95,41 +93,11 @@ public:
     }
 
 private:
-    /// A map of more members than this finds a key by a hash; a smaller one, which is nearly
-    /// every map, by looking at each, which spares it a table.
-    static constexpr std::size_t SEARCHED = 16;
-
-    /// A list, or a map once it has had a key. A key that comes again keeps its place and takes
-    /// the later value.
+    /// A list, or a map once it has had a key.
     struct Container {
         Json::array_t items;
-        std::vector<std::pair<std::string, Json>> members;
-        std::unordered_map<std::string, std::size_t> places;
+        OrderedMap<std::string, Json> members;
         std::optional<std::string> key;
-
-        void set(std::string name, Json value) {
-            if (members.size() >= SEARCHED) {
-                const auto [place, fresh] = places.try_emplace(name, members.size());
-                if (!fresh) {
-                    members[place->second].second = std::move(value);
-                    return;
-                }
-            } else if (auto* const member = find(name)) {
-                member->second = std::move(value);
-                return;
-            }
-            members.emplace_back(std::move(name), std::move(value));
-            if (members.size() == SEARCHED) {
-                for (std::size_t at = 0; at < members.size(); ++at)
-                    places.emplace(members[at].first, at);
-            }
-        }
-
-        std::pair<std::string, Json>* find(const std::string& name) {
-            const auto found =
-                std::ranges::find(members, name, &std::pair<std::string, Json>::first);
-            return found == members.end() ? nullptr : &*found;
-        }
     };
 
     bool open() {
@@ -147,7 +115,7 @@ private:
         if (open_.empty()) {
             result_ = std::move(value);
         } else if (auto& container = open_.back(); container.key) {
-            container.set(*container.key, std::move(value));
+            container.members.set(*container.key, std::move(value));
         } else {
             container.items.push_back(std::move(value));
         }
