@@ -2,8 +2,12 @@
 
 #include <map>
 
+#include <fmt/format.h>
+
 #include "bench/timing.hpp"
+#include "database/database.hpp"
 #include "database/ladybug.hpp"
+#include "support/crypto.hpp"
 #include "support/lists.hpp"
 
 namespace velmora::bench {
@@ -11,26 +15,39 @@ namespace {
 
 using lbug::main::PreparedStatement;
 
-void step_through(lbug::main::QueryResult& result) {
-    if (!result.isSuccess()) throw std::runtime_error(result.getErrorMessage());
+void step_through(lbug::main::QueryResult& result, std::string_view statement) {
+    if (!result.isSuccess())
+        throw std::runtime_error(fmt::format("{}\n  in: {}", result.getErrorMessage(), statement));
     while (result.hasNext()) result.getNext();
+}
+
+/// A definition of what is there already is refused here as it was when we sent it, and the
+/// schema's builder goes on, so a command's failure is not the replay's.
+void run_command(lbug::main::Connection& connection, std::string_view statement) {
+    connection.query(statement);
 }
 
 }  // namespace
 
-std::vector<Statement> Recorder::take() {
+Exchange Recorder::take() {
     const std::scoped_lock lock(mutex_);
-    return std::exchange(statements_, {});
+    return std::exchange(exchange_, {});
 }
 
-void Recorder::on_run(std::string_view statement, const database::Parameters& parameters) {
+void Recorder::on_run(const std::filesystem::path& file, std::string_view statement,
+                      const database::Parameters& parameters) {
     const std::scoped_lock lock(mutex_);
-    statements_.push_back({std::string(statement), parameters});
+    exchange_.statements.push_back({std::string(statement), parameters, file});
 }
 
-void Recorder::on_command(std::string_view statement) {
+void Recorder::on_command(const std::filesystem::path& file, std::string_view statement) {
     const std::scoped_lock lock(mutex_);
-    statements_.push_back({std::string(statement)});
+    exchange_.statements.push_back({std::string(statement), std::nullopt, file});
+}
+
+void Recorder::on_open(const std::filesystem::path& file) {
+    const std::scoped_lock lock(mutex_);
+    exchange_.openings.push_back(file);
 }
 
 struct BareEngine::State {
@@ -52,12 +69,13 @@ struct BareEngine::State {
 
     double time(const Statement& statement) {
         if (!statement.parameters) {
-            return milliseconds_of([&] { step_through(*connection.query(statement.text)); });
+            return milliseconds_of([&] { run_command(connection, statement.text); });
         }
         auto& ready = prepared(statement);
         auto bound = database::to_engine(*statement.parameters);
-        return milliseconds_of(
-            [&] { step_through(*connection.executeWithParams(&ready, std::move(bound))); });
+        return milliseconds_of([&] {
+            step_through(*connection.executeWithParams(&ready, std::move(bound)), statement.text);
+        });
     }
 
     lbug::main::Database engine;
@@ -80,6 +98,32 @@ double BareEngine::replay(const std::vector<Statement>& statements) {
         }
         total += state_->time(statement);
     }
+    return total;
+}
+
+void BareTwins::add(const std::filesystem::path& graph) {
+    const auto copy = folder_ / (crypto::random_hex(8) + ".db");
+    database::copy_database(graph, copy);
+    twins_[database::canonical_path(graph)] = {copy, std::make_unique<BareEngine>(copy)};
+}
+
+BareTwins::Twin& BareTwins::twin_of(const std::filesystem::path& file) {
+    const auto found = twins_.find(file);
+    if (found == twins_.end()) throw std::runtime_error("No twin of " + file.string());
+    return found->second;
+}
+
+double BareTwins::replay(const Exchange& exchange) {
+    double total = 0;
+    for (const auto& file : exchange.openings) {
+        auto& twin = twin_of(file);
+        twin.engine.reset();
+        total += milliseconds_of([&] { twin.engine = std::make_unique<BareEngine>(twin.copy); });
+    }
+    std::map<std::filesystem::path, std::vector<Statement>> by_file;
+    for (const auto& statement : exchange.statements) by_file[statement.file].push_back(statement);
+    for (const auto& [file, statements] : by_file)
+        total += twin_of(file).engine->replay(statements);
     return total;
 }
 

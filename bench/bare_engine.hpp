@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,8 +17,16 @@ struct Statement {
     std::string text;
     /// Nothing for a command, which is not prepared.
     std::optional<database::Parameters> parameters;
+    /// The canonical path of the graph that it was sent to.
+    std::filesystem::path file = {};
 
     bool operator==(const Statement&) const = default;
+};
+
+/// What the process sent to its databases over some time, and which of them it opened.
+struct Exchange {
+    std::vector<Statement> statements;
+    std::vector<std::filesystem::path> openings;
 };
 
 /// Gathers what this process sends to its databases, for as long as it lives.
@@ -27,14 +36,16 @@ public:
     ~Recorder() override { database::exchange_observer(before_); }
 
     /// Those since the last call.
-    std::vector<Statement> take();
+    Exchange take();
 
 private:
-    void on_run(std::string_view statement, const database::Parameters& parameters) override;
-    void on_command(std::string_view statement) override;
+    void on_run(const std::filesystem::path& file, std::string_view statement,
+                const database::Parameters& parameters) override;
+    void on_command(const std::filesystem::path& file, std::string_view statement) override;
+    void on_open(const std::filesystem::path& file) override;
 
     std::mutex mutex_;
-    std::vector<Statement> statements_;
+    Exchange exchange_;
     database::Observer* before_;
 };
 
@@ -52,6 +63,28 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+/// A bare engine on a copy of each of several graphs, kept in step with them by replaying what was
+/// sent to each.
+class BareTwins {
+public:
+    /// Copies the graph, which may be open, as it is now.
+    void add(const std::filesystem::path& graph);
+
+    /// The milliseconds of `BareEngine::replay` on each graph, and of opening again each that was
+    /// opened. Throws for a statement to a graph that has no twin.
+    double replay(const Exchange& exchange);
+
+private:
+    struct Twin {
+        std::filesystem::path copy;
+        std::unique_ptr<BareEngine> engine;
+    };
+    Twin& twin_of(const std::filesystem::path& file);
+
+    kit::TemporaryFolder folder_;
+    std::map<std::filesystem::path, Twin> twins_;
 };
 
 }  // namespace velmora::bench

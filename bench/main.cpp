@@ -21,8 +21,13 @@ constexpr auto MEASURES = std::to_array<Measure>({
     {"queries", measure_queries},
     {"starts", measure_starts},
     {"requests", measure_requests},
+    {"organisation", measure_organisation},
+    {"collective", measure_collective},
+    {"archives", measure_archives},
     {"crowd", measure_crowd},
     {"memory", measure_memory},
+    {"groups", measure_groups},
+    {"letting-go", measure_letting_go},
     {"heap", measure_heap},
 });
 

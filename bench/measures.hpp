@@ -7,10 +7,15 @@ namespace velmora::bench {
 void measure_queries();
 void measure_requests();
 void measure_heap();
+void measure_organisation();
+void measure_collective();
+void measure_archives();
+void measure_letting_go();
 
 // Of the real programs.
 void measure_starts();
 void measure_crowd();
 void measure_memory();
+void measure_groups();
 
 }  // namespace velmora::bench

@@ -4,6 +4,7 @@
 #include "bench/report.hpp"
 #include "bench/workload.hpp"
 #include "kit/web/service.hpp"
+#include "settings/settings.hpp"
 #include "support/lists.hpp"
 #include "support/regex.hpp"
 
@@ -12,14 +13,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double START_GOAL = 4;
+constexpr double START_GOAL = 2;
 constexpr double CROWD_GOAL = 1.25;
-constexpr double MEMORY_GOAL = 60;
+constexpr double MEMORY_GOAL = 40;
+constexpr double GROUPS_MEMORY_GOAL = 1.1;
 
 class BareProgram : public kit::Process {
 public:
     explicit BareProgram(const std::filesystem::path& graph)
-        : Process({kit::program("bare_engine"), {graph.string()}}) {
+        : BareProgram(std::vector<std::string>{graph.string()}) {}
+    explicit BareProgram(std::vector<std::string> graphs)
+        : Process({kit::program("bare_engine"), std::move(graphs)}) {
         wait_for("open\n");
     }
 };
@@ -75,10 +79,18 @@ std::vector<Dialogue> open_dialogues(const kit::Service& service, std::size_t co
     return dialogues;
 }
 
-double peak_megabytes(const kit::Process& process) {
-    static const Regex PEAK(R"(VmHWM:\s*(\d+) kB)");
+double megabytes(const kit::Process& process, std::string_view field) {
+    const Regex pattern(fmt::format(R"({}:\s*(\d+) kB)", field));
     const auto status = kit::read_file(fmt::format("/proc/{}/status", process.id()));
-    return std::stod(PEAK.search(status).value().group(1)) * 1024 / 1e6;
+    return std::stod(pattern.search(status).value().group(1)) * 1024 / 1e6;
+}
+
+double peak_megabytes(const kit::Process& process) {
+    return megabytes(process, "VmHWM");
+}
+
+double resident_megabytes(const kit::Process& process) {
+    return megabytes(process, "VmRSS");
 }
 
 }  // namespace
@@ -139,6 +151,40 @@ void measure_memory() {
         report_memory(sized("service's peak memory", leaves),
                       {peak_megabytes(service.process), peak_megabytes(bare)}, MEMORY_GOAL);
     }
+}
+
+}  // namespace velmora::bench
+
+namespace velmora::bench {
+
+void measure_groups() {
+    constexpr int GROUPS = 20;
+
+    const Home home(SMALL);
+    const kit::TemporaryFolder copies;
+    const auto alone = home.twin();
+    std::vector<std::string> twins{home.twin().string()};
+    for (int group = 0; group < GROUPS; ++group) {
+        const auto name = fmt::format("group_{}.db", group);
+        place_graph({.leaves = SMALL, .contributors = 2}, settings::data_directory() / name);
+        place_graph({.leaves = SMALL, .contributors = 2}, copies / name);
+        twins.push_back((copies / name).string());
+    }
+    kit::Service service;
+    script_model(service.model);
+    const double idle = resident_megabytes(service.process);
+    const auto listed = service.get("/session/groups").ok().at("groups").size();
+    if (listed != GROUPS) throw std::runtime_error(fmt::format("{} groups were listed", listed));
+    const double listing = resident_megabytes(service.process);
+
+    const BareProgram one(alone);
+    const BareProgram all(twins);
+    const double bare_one = resident_megabytes(one);
+    const double bare_all = resident_megabytes(all);
+    report_share(fmt::format("service after listing {} groups, against bare", GROUPS),
+                 {listing, bare_all}, GROUPS_MEMORY_GOAL);
+    report_share("memory of each group's graph, against bare",
+                 {(listing - idle) / GROUPS, (bare_all - bare_one) / GROUPS}, GROUPS_MEMORY_GOAL);
 }
 
 }  // namespace velmora::bench

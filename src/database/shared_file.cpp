@@ -37,7 +37,9 @@ std::shared_ptr<SharedFile> SharedFile::at(const std::filesystem::path& file) {
 }
 
 void SharedFile::open() {
-    if (!engine_) engine_.emplace(path);
+    if (engine_) return;
+    engine_.emplace(path);
+    if (auto* const watching = observer.load()) watching->on_open(path);
 }
 
 void SharedFile::close() {
@@ -73,12 +75,12 @@ auto SharedFile::with_engine(Action&& action) {
 }
 
 std::vector<Cells> SharedFile::run(std::string_view statement, const Parameters& parameters) {
-    if (auto* const watching = observer.load()) watching->on_run(statement, parameters);
+    if (auto* const watching = observer.load()) watching->on_run(path, statement, parameters);
     return with_engine([&](Engine& engine) { return engine.run(statement, parameters); });
 }
 
 void SharedFile::command(std::string_view statement) {
-    if (auto* const watching = observer.load()) watching->on_command(statement);
+    if (auto* const watching = observer.load()) watching->on_command(path, statement);
     with_engine([&](Engine& engine) { engine.command(statement); });
 }
 

@@ -21,6 +21,8 @@ struct LeafLinks {
     std::vector<physics::LeafLink> furthers;
     /// Between Leaves, whichever way they run.
     std::vector<physics::LeafLink> hinders;
+
+    bool operator==(const LeafLinks&) const = default;
 };
 LeafLinks read_leaf_links(const KuzuDriver& driver);
 

@@ -1,8 +1,13 @@
 #include "graph_store/schema.hpp"
 
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/console.hpp"
+#include "support/result.hpp"
 
 namespace velmora::graph_store {
 namespace {
@@ -239,12 +244,76 @@ constexpr Addition ADDITIONS[] = {
     {"Project", "released_at INT64 DEFAULT 0"},
 };
 
+/// The name that a CREATE of TABLES defines.
+std::string_view defined_table(std::string_view definition) {
+    auto rest = definition.substr(definition.find(" TABLE ") + 7);
+    if (rest.starts_with("GROUP ")) rest.remove_prefix(6);
+    return rest.substr(0, rest.find('('));
+}
+
+/// What a file holds already, read as it is needed. An existing file's schema is checked whenever
+/// the process opens it, and sending each definition only to have it refused took the engine about
+/// as long as opening the file. Whatever cannot be read counts as missing, so that its definition
+/// is sent as before.
+class Catalog {
+public:
+    explicit Catalog(const database::Database& graph) : graph_(graph) {
+        for (auto& name : names("CALL show_tables() RETURN name")) tables_.insert(std::move(name));
+    }
+
+    bool has_table(std::string_view table) const { return tables_.contains(table); }
+
+    /// Whether the table has the column, or the pair "FROM a TO b", that an addition names.
+    bool has(std::string_view table, std::string_view addition) {
+        if (addition.starts_with("FROM ")) {
+            return contains(pairs_, table, addition, [&] {
+                return names(fmt::format("CALL show_connection('{}') RETURN 'FROM ' + "
+                                         "`source table name` + ' TO ' + `destination table name`",
+                                         table));
+            });
+        }
+        return contains(columns_, table, addition.substr(0, addition.find(' ')), [&] {
+            return names(fmt::format("CALL table_info('{}') RETURN name", table));
+        });
+    }
+
+private:
+    using Known = std::map<std::string, std::set<std::string, std::less<>>, std::less<>>;
+
+    std::vector<std::string> names(const std::string& statement) const {
+        return attempt([&] { return graph_.query<std::string>(statement); })
+            .value_or(std::vector<std::string>{});
+    }
+
+    template <class Read>
+    static bool contains(Known& known, std::string_view table, std::string_view name, Read read) {
+        auto found = known.find(table);
+        if (found == known.end()) {
+            const auto read_names = read();
+            found = known
+                        .emplace(table, std::set<std::string, std::less<>>(read_names.begin(),
+                                                                           read_names.end()))
+                        .first;
+        }
+        return found->second.contains(name);
+    }
+
+    const database::Database& graph_;
+    std::set<std::string, std::less<>> tables_;
+    Known columns_;
+    Known pairs_;
+};
+
 }  // namespace
 
 void init_schema(const database::Database& graph) {
-    for (const auto table : TABLES) graph.define(table);
+    Catalog catalog(graph);
+    for (const auto table : TABLES) {
+        if (!catalog.has_table(defined_table(table))) graph.define(table);
+    }
     for (const auto& [table, addition] : ADDITIONS) {
-        graph.define(fmt::format("ALTER TABLE {} ADD {}", table, addition));
+        if (!catalog.has(table, addition))
+            graph.define(fmt::format("ALTER TABLE {} ADD {}", table, addition));
     }
     console::line("[LADYBUG]: Schema ready — {}", graph.path().string());
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include <Eigen/Eigenvalues>
@@ -102,13 +104,13 @@ void split_contributors(FiedlerResult& result,
 std::optional<FiedlerResult> fiedler_partition(const std::vector<LeafOwner>& leaves,
                                                const std::vector<LeafLink>& furthers,
                                                const std::vector<LeafLink>& hinders) {
+    std::set<std::string_view> furthering;
+    for (const auto& link : furthers) {
+        if (!link.to.empty()) furthering.insert(link.from);
+    }
     std::vector<const LeafOwner*> wired;
     for (const auto& leaf : leaves) {
-        const auto furthers_an_end = [&](const LeafLink& link) {
-            return link.from == leaf.id && !link.to.empty();
-        };
-        if (!leaf.id.empty() && std::ranges::any_of(furthers, furthers_an_end))
-            wired.push_back(&leaf);
+        if (!leaf.id.empty() && furthering.contains(leaf.id)) wired.push_back(&leaf);
     }
     const auto named =
         std::ranges::count_if(leaves, [](const auto& leaf) { return !leaf.id.empty(); });

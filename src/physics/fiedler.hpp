@@ -15,6 +15,8 @@ struct LeafOwner {
     std::string id;
     /// Empty when nobody owns it: the Leaf then counts as a contributor of its own.
     std::string contributor;
+
+    bool operator==(const LeafOwner&) const = default;
 };
 
 /// An edge from a Leaf to an end or to another Leaf, with its weight as stored.
@@ -22,6 +24,8 @@ struct LeafLink {
     std::string from;
     std::string to;
     std::optional<double> weight;
+
+    bool operator==(const LeafLink&) const = default;
 };
 
 struct FiedlerResult {

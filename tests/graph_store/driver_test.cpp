@@ -8,7 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include "database/observer.hpp"
 #include "graph_store/group_admin.hpp"
+#include "graph_store/schema.hpp"
 #include "graph_store/stored_values.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
@@ -52,6 +54,41 @@ TEST(Driver, AnOlderGraphKeepsItsRowsAndGainsDefaults) {
         get_driver("~/old.db")
             .cells("MATCH (b:PersonalEnd) RETURN b.name, b.integrity, b.attestation_status"),
         ElementsAre(ElementsAre("Kept", 1.0, "confirmed")));
+}
+
+/// Counts the definitions and other commands sent to any file.
+class CommandCount final : database::Observer {
+public:
+    CommandCount() : before_(database::exchange_observer(this)) {}
+    ~CommandCount() override { database::exchange_observer(before_); }
+
+    std::vector<std::string> commands;
+
+private:
+    void on_run(const fs::path&, std::string_view, const database::Parameters&) override {}
+    void on_command(const fs::path&, std::string_view statement) override {
+        commands.emplace_back(statement);
+    }
+    void on_open(const fs::path&) override {}
+
+    database::Observer* before_;
+};
+
+TEST(Driver, ASchemaThatIsUpToDateIsCheckedWithoutADefinition) {
+    {
+        const auto old = database::Database::open("~/pairs.db");
+        for (const auto* table : {"Project", "BasalEnd", "PersonalEnd"})
+            old.define(fmt::format("CREATE NODE TABLE {}(id STRING PRIMARY KEY)", table));
+        old.define("CREATE REL TABLE GROUP FURTHERS(FROM Project TO BasalEnd, weight DOUBLE)");
+    }
+    const auto graph = get_driver("~/pairs.db");
+    EXPECT_THAT(graph.query<std::string>("CALL show_connection('FURTHERS') RETURN "
+                                         "`source table name` + ' ' + `destination table name`"),
+                IsSupersetOf({"Project BasalEnd", "Project PersonalEnd", "PersonalEnd BasalEnd"}));
+
+    const CommandCount sent;
+    init_schema(graph);
+    EXPECT_THAT(sent.commands, IsEmpty());
 }
 
 TEST(Driver, ADeletedGroupsGraphIsNotRecreated) {

@@ -1,6 +1,8 @@
 #include "web/graph_health/measures.hpp"
 
 #include <algorithm>
+#include <list>
+#include <mutex>
 
 #include "engine/manifold/standing.hpp"
 #include "graph_store/coverage.hpp"
@@ -41,9 +43,44 @@ HindersSummary contributor_hinders(const KuzuDriver& driver) try {
     return {};
 }
 
+namespace {
+
+/// The partition depends on nothing but the links, and its eigenvectors take a third of a second
+/// or more on 1,000 Leaves, while the panel and the report are read far more often than the Leaves
+/// of a graph change. So the latest few are kept with the links that they were worked out from.
+class Partitions {
+public:
+    std::optional<physics::FiedlerResult> of(graph_store::LeafLinks links) {
+        if (auto kept = find(links)) return *kept;
+        auto result = physics::fiedler_partition(links.leaves, links.furthers, links.hinders);
+        const std::scoped_lock lock(mutex_);
+        kept_.emplace_front(std::move(links), result);
+        if (kept_.size() > KEPT) kept_.pop_back();
+        return result;
+    }
+
+private:
+    static constexpr std::size_t KEPT = 8;
+    using Entry = std::pair<graph_store::LeafLinks, std::optional<physics::FiedlerResult>>;
+
+    std::optional<std::optional<physics::FiedlerResult>> find(const graph_store::LeafLinks& links) {
+        const std::scoped_lock lock(mutex_);
+        const auto found =
+            std::ranges::find_if(kept_, [&](const Entry& entry) { return entry.first == links; });
+        if (found == kept_.end()) return std::nullopt;
+        kept_.splice(kept_.begin(), kept_, found);
+        return kept_.front().second;
+    }
+
+    std::mutex mutex_;
+    std::list<Entry> kept_;
+};
+
+}  // namespace
+
 std::optional<physics::FiedlerResult> calculate_fiedler(const KuzuDriver& driver) try {
-    const auto links = graph_store::read_leaf_links(driver);
-    return physics::fiedler_partition(links.leaves, links.furthers, links.hinders);
+    static Partitions partitions;
+    return partitions.of(graph_store::read_leaf_links(driver));
 } catch (const database::Error&) {
     return std::nullopt;
 }
