@@ -24,11 +24,13 @@ public:
     explicit FailingWrite(int fail_at) : fail_at_(fail_at) { database::exchange_observer(this); }
     ~FailingWrite() override { database::exchange_observer(nullptr); }
 
-    void on_run(std::string_view statement, const database::Parameters&) override {
+    void on_run(const std::filesystem::path&, std::string_view statement,
+                const database::Parameters&) override {
         const bool writes = text::contains_any(statement, WRITING);
         if (writes && writes_++ == fail_at_) throw database::Error("The disk is full.");
     }
-    void on_command(std::string_view) override {}
+    void on_command(const std::filesystem::path&, std::string_view) override {}
+    void on_open(const std::filesystem::path&) override {}
 
 private:
     const int fail_at_;
