@@ -1,10 +1,14 @@
 #include "kit/process/test_client.hpp"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include "http/server.hpp"
+#include <filesystem>
+#include <mutex>
+
 #include "support/descriptor.hpp"
 
 namespace velmora::kit {
@@ -12,15 +16,66 @@ namespace {
 
 constexpr timeval LONGEST_SILENCE{.tv_sec = 30};
 
+sockaddr_in loopback(int port) {
+    return {.sin_family = AF_INET,
+            .sin_port = htons(static_cast<std::uint16_t>(port)),
+            .sin_addr = {htonl(INADDR_LOOPBACK)}};
+}
+
 /// None when nobody listens.
 Descriptor connect_to(int port) {
     Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address{.sin_family = AF_INET,
-                              .sin_port = htons(static_cast<std::uint16_t>(port)),
-                              .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    const auto address = loopback(port);
     const auto* const generic = reinterpret_cast<const sockaddr*>(&address);
     return ::connect(socket.get(), generic, sizeof address) == 0 ? std::move(socket) : Descriptor();
 }
+
+/// Below 32,768, where the kernel takes the ports of outgoing connections, so that none of those
+/// can take a port between its choice and the service's listening.
+constexpr int FIRST_PORT = 20'000;
+constexpr int PORT_COUNT = 12'000;
+
+bool bindable(int port) {
+    const Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int reuse = 1;
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    const auto address = loopback(port);
+    return ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+/// Each test program claims a port by locking its byte of one shared file, and keeps the claim
+/// until it ends, so that two programs running side by side never choose the same port.
+class PortClaims {
+public:
+    PortClaims()
+        : file_(::open((std::filesystem::temp_directory_path() / "velmora-test-ports").c_str(),
+                       O_RDWR | O_CREAT | O_CLOEXEC, 0600)),
+          next_(static_cast<int>(::getpid() % PORT_COUNT)) {}
+
+    int claim() {
+        const std::scoped_lock lock(guard_);
+        for (int tried = 0; tried < PORT_COUNT; ++tried) {
+            const int port = FIRST_PORT + next_;
+            next_ = (next_ + 1) % PORT_COUNT;
+            if (locked(port) && bindable(port)) return port;
+        }
+        throw std::runtime_error("No loopback port is free for a test server.");
+    }
+
+private:
+    bool locked(int port) const {
+        struct flock byte {};
+        byte.l_type = F_WRLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = port;
+        byte.l_len = 1;
+        return ::fcntl(file_.get(), F_OFD_SETLK, &byte) == 0;
+    }
+
+    Descriptor file_;
+    std::mutex guard_;
+    int next_;
+};
 
 }  // namespace
 
@@ -123,7 +178,8 @@ bool HeldConnection::closed_within(std::chrono::milliseconds patience) const {
 }
 
 int free_port() {
-    return http::Server(nullptr).port();
+    static PortClaims claims;
+    return claims.claim();
 }
 
 bool is_listening(int port) {

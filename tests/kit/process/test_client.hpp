@@ -63,7 +63,8 @@ private:
     Descriptor socket_;
 };
 
-/// A loopback port that nobody was listening on a moment ago.
+/// A loopback port that nobody was listening on a moment ago, and that no other caller in this or
+/// another test program is given while this program runs.
 int free_port();
 bool is_listening(int port);
 
