@@ -195,15 +195,7 @@ void copy(int content, const Path& from, const Path& to) {
 }
 
 std::size_t remove_unfinished_copies(const Path& folder) {
-    std::size_t removed = 0;
-    std::error_code unreadable;
-    fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied,
-                                           unreadable);
-    for (const fs::recursive_directory_iterator end; !unreadable && entry != end;
-         entry.increment(unreadable)) {
-        if (remove_if_abandoned(*entry)) ++removed;
-    }
-    return removed;
+    return files::remove_each(folder, remove_if_abandoned);
 }
 
 void copy_kept_logs(const Path& from, const Path& to) {

@@ -149,16 +149,21 @@ Status append(const Path& file, std::string_view content, FinalLink link) {
     return write_atomically(target, present->value_or("").append(content));
 }
 
-std::size_t remove_abandoned_drafts(const Path& folder) {
+std::size_t remove_each(const Path& folder,
+                        const std::function<bool(const fs::directory_entry&)>& remove) {
     std::size_t removed = 0;
     std::error_code unreadable;
     fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied,
                                            unreadable);
     for (const fs::recursive_directory_iterator end; !unreadable && entry != end;
          entry.increment(unreadable)) {
-        if (remove_if_abandoned(*entry)) ++removed;
+        if (remove(*entry)) ++removed;
     }
     return removed;
+}
+
+std::size_t remove_abandoned_drafts(const Path& folder) {
+    return remove_each(folder, remove_if_abandoned);
 }
 
 Status remove(const Path& file) {

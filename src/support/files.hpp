@@ -33,6 +33,10 @@ Status append(const Path& file, std::string_view content, FinalLink link = Final
 /// those below it, links not followed; a draft that a writer of any process still holds stays.
 /// Nothing else is touched. Says how many went; a folder that cannot be read has none.
 std::size_t remove_abandoned_drafts(const Path& folder);
+/// Walks `folder` and everything below it, skipping what it may not read, and returns how many
+/// entries `remove` said that it removed.
+std::size_t remove_each(const Path& folder,
+                        const std::function<bool(const std::filesystem::directory_entry&)>& remove);
 
 /// A file that does not exist is removed already.
 Status remove(const Path& file);
