@@ -1,6 +1,8 @@
 import type { RefObject } from "preact";
 import { useLayoutEffect } from "preact/hooks";
 
+import { Button } from "./controls";
+
 interface MessageBoxProps {
   box: RefObject<HTMLTextAreaElement | null>;
   label: string;
@@ -32,5 +34,17 @@ export function MessageBox({ box, label, placeholder, value, readOnly, ...on }: 
         key.key === "Enter" && !key.shiftKey && !key.isComposing && on.onSend(key)
       }
     />
+  );
+}
+
+/** The box and its Send button, which sends on submit as on Enter; Send waits while `busy`. */
+export function MessageForm({ busy, ...box }: MessageBoxProps & { busy: boolean }) {
+  return (
+    <form onSubmit={box.onSend}>
+      <MessageBox {...box} />
+      <Button look="primary" disabled={busy}>
+        Send
+      </Button>
+    </form>
   );
 }

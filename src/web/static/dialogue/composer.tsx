@@ -2,7 +2,7 @@ import { useRef, useState } from "preact/hooks";
 
 import type { Track } from "../api/session";
 import { Button } from "../components/controls";
-import { MessageBox } from "../components/message_box";
+import { MessageForm } from "../components/message_box";
 import { Dialog } from "../components/surfaces";
 import { Progress } from "../components/task";
 import type { Conversation } from "./conversation";
@@ -69,20 +69,16 @@ export function Composer({ conversation, track, stages, stage }: ComposerProps) 
   return (
     <div class="composer">
       <Progress task={task} />
-      <form onSubmit={send}>
-        <MessageBox
-          box={box}
-          label="Your message"
-          placeholder="Write to Velmora…"
-          value={inFlight ? "" : draft}
-          readOnly={inFlight}
-          onChange={setDraft}
-          onSend={send}
-        />
-        <Button look="primary" disabled={task.busy}>
-          Send
-        </Button>
-      </form>
+      <MessageForm
+        box={box}
+        label="Your message"
+        placeholder="Write to Velmora…"
+        value={inFlight ? "" : draft}
+        readOnly={inFlight}
+        onChange={setDraft}
+        onSend={send}
+        busy={task.busy}
+      />
       <div class="row spread">
         <ol class="stages" aria-label="Phase of the dialogue">
           {stages.map((name) => (

@@ -12,7 +12,7 @@ import {
 } from "../api/help";
 import { type Session, browserMemory } from "../api/session";
 import { Button } from "../components/controls";
-import { MessageBox } from "../components/message_box";
+import { MessageForm } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
@@ -172,19 +172,15 @@ export function Help({ session, shown }: { session: Session; shown: boolean }) {
       </div>
       <div class="composer">
         <Progress task={task} />
-        <form onSubmit={send}>
-          <MessageBox
-            box={box}
-            label="Your message to Merovan"
-            placeholder="Ask Merovan…"
-            value={draft}
-            onChange={setDraft}
-            onSend={send}
-          />
-          <Button look="primary" disabled={task.busy}>
-            Send
-          </Button>
-        </form>
+        <MessageForm
+          box={box}
+          label="Your message to Merovan"
+          placeholder="Ask Merovan…"
+          value={draft}
+          onChange={setDraft}
+          onSend={send}
+          busy={task.busy}
+        />
         <div class="row spread">
           <Button look="quiet" onClick={() => setBrowsing(true)} disabled={task.busy}>
             Past conversations
