@@ -15,7 +15,10 @@ class Schemas {
 public:
     template <class T>
     Json of() {
-        if constexpr (std::same_as<T, Json>) {
+        if constexpr (ReadsItself<T>) {
+            if constexpr (requires { typename T::Sent; }) return of<typename T::Sent>();
+            return Json::object();
+        } else if constexpr (std::same_as<T, Json>) {
             return Json::object();
         } else if constexpr (std::same_as<T, bool>) {
             return typed("boolean");
@@ -49,7 +52,10 @@ public:
         const Fields defaults{};
         for_each_field(defaults, [&]<class Member>(std::string_view key, const Member& member) {
             Json fallback;
-            if constexpr (!std::same_as<Member, Uploads>) fallback = json::encode(member);
+            // What reads itself may have no JSON form of its own to write.
+            if constexpr (!std::same_as<Member, Uploads> && !ReadsItself<Member>) {
+                fallback = json::encode(member);
+            }
             add_field(schema, key, of<Member>(), is_required<Fields>(key), fallback);
         });
         return schema;

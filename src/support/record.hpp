@@ -63,6 +63,16 @@ concept MapLike = requires {
     typename T::mapped_type;
 };
 
+/// A value with a reading rule of its own, for what a client may send in more than one form (a
+/// bare id in place of a map, a number spelt as text, an empty text for an empty list). `T::read`
+/// gives the value, or why it does not fit in words for the person. It is read by that rule alone.
+/// The API describes it as its type `Sent`, the form that a client is asked for, or else as any
+/// value.
+template <class T>
+concept ReadsItself = requires(const Json& value) {
+    { T::read(value) } -> std::same_as<Result<T>>;
+};
+
 /// Calls `visit(key, field)` for each field of a described struct, inherited ones first.
 template <class Struct, class Visitor>
 void for_each_field(Struct& record, Visitor&& visit) {
@@ -175,8 +185,10 @@ class Decoder {
 public:
     template <class T>
     void read(const Json& value, T& target) {
-        if constexpr (std::same_as<T, Json> || std::same_as<T, bool> || std::same_as<T, double> ||
-                      std::same_as<T, std::string>) {
+        if constexpr (ReadsItself<T>) {
+            read_itself(value, target);
+        } else if constexpr (std::same_as<T, Json> || std::same_as<T, bool> ||
+                             std::same_as<T, double> || std::same_as<T, std::string>) {
             read_plain(value, target);
         } else if constexpr (std::convertible_to<const T&, std::string_view> &&
                              std::constructible_from<T, std::string>) {
@@ -236,6 +248,14 @@ private:
         if (expect(value.is_string() && word, "enum",
                    "Input should be one of the permitted words")) {
             target = *word;
+        }
+    }
+
+    template <class T>
+    void read_itself(const Json& value, T& target) {
+        auto read = T::read(value);
+        if (expect(read.ok(), "value_error", read.ok() ? "" : read.error().message)) {
+            target = std::move(read).value();
         }
     }
 

@@ -138,6 +138,33 @@ TEST(Record, AnOpenWordKeepsAWordOutsideItsVocabulary) {
     EXPECT_EQ(wrong.error().mismatches.at(0).kind, "string_type");
 }
 
+/// A count that may also be spelt out, as a client might send it.
+struct Tally {
+    int value = 0;
+    static Result<Tally> read(const Json& given) {
+        if (given == "none") return Tally{};
+        if (given.is_number_integer()) return Tally{given.get<int>()};
+        return Failure{"A tally is a whole number or \"none\"."};
+    }
+};
+
+struct Tallied {
+    std::vector<Tally> tallies;
+};
+VELMORA_RECORD(Tallied, tallies)
+
+TEST(Record, AValueThatReadsItselfIsReadByItsOwnRule) {
+    const auto read = json::decode<Tallied>(*json::parse(R"({"tallies": [3, "none"]})"));
+    EXPECT_THAT(lists::map(read->tallies, &Tally::value), ElementsAre(3, 0));
+
+    const auto wrong = json::decode<Tallied>(*json::parse(R"({"tallies": [3, "x", 1.5]})"));
+    ASSERT_FALSE(wrong);
+    const auto& mismatches = wrong.error().mismatches;
+    ASSERT_EQ(mismatches.size(), 2U);
+    EXPECT_EQ(json::dump(mismatches[1].path), R"(["tallies", 2])");
+    EXPECT_EQ(wrong.error().message, R"(tallies.1: A tally is a whole number or "none".)");
+}
+
 TEST(OrderedMap, AKeyKeepsItsFirstPlace) {
     OrderedMap<std::string, int> map{{"z", 1}, {"m", 2}, {"a", 3}, {"z", 4}};
     map.erase("m");

@@ -30,12 +30,10 @@ std::optional<std::string_view> opener_of(std::string_view description, text::Ph
     return std::nullopt;
 }
 
-Json other_than_boughs(const std::vector<Json>& connections) {
+Json other_than_boughs(const std::vector<Connection>& connections) {
     auto offending = Json::array();
-    for (const auto& item : connections) {
-        const auto named = json::field(item, "id");
-        const auto id = named.absent() ? json::Field(&item) : named;
-        if (!physics::is_bough(id.text_or())) offending.push_back(id.value());
+    for (const auto& connection : connections) {
+        if (!physics::is_bough(connection.id)) offending.push_back(connection.id);
     }
     return offending;
 }

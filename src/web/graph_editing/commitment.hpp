@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/track.hpp"
-#include "support/json.hpp"
+#include "web/core/graphs/graph_edges.hpp"
 
 namespace velmora::web::graph_editing {
 
@@ -15,8 +15,7 @@ struct Commitment {
     std::string_view description;
     std::string_view contributor;
     engine::Track track = engine::Track::Individual;
-    /// As the client sent them.
-    std::vector<Json> basal_connections;
+    std::vector<Connection> basal_connections;
 };
 
 /// A commitment says what one contributor is doing, and hangs under Boughs, never under Roots.

@@ -49,8 +49,8 @@ struct NodeCreateRequest {
     std::string name;
     std::optional<std::string> description = "";
     std::optional<std::string> contributor = "";
-    std::vector<Json> basal_connections;
-    std::vector<Json> branch_connections;
+    std::vector<Connection> basal_connections;
+    std::vector<Connection> branch_connections;
     /// Not read: the page draws these once the Leaf exists.
     std::vector<Json> hinders_connections;
 
@@ -73,8 +73,6 @@ Created create_node(const GraphEditor& editing, const NodeCreateRequest& req) {
     const auto contributor =
         editor.is_organization() ? editor.author() : text::trim(req.contributor.value_or(""));
     require_valid({name, description, contributor, editor.track, req.basal_connections});
-    const auto boughs = read_connections(req.basal_connections);
-    const auto branches = read_connections(req.branch_connections);
     const auto vector = embedding::encode(name + ". " + description).value_or({});
 
     const auto& driver = editor.driver;
@@ -87,8 +85,9 @@ Created create_node(const GraphEditor& editing, const NodeCreateRequest& req) {
                                                   {"weight", NEW_LEAF_WEIGHT},
                                                   {"status", ProjectStatus::Active},
                                                   {"tasks_json", "{}"}});
-        return std::tuple{leaf_id, write_edges(driver, LEAF_FURTHERS_END, leaf_id, boughs),
-                          write_edges(driver, LEAF_FURTHERS_BRANCH, leaf_id, branches)};
+        return std::tuple{
+            leaf_id, write_edges(driver, LEAF_FURTHERS_END, leaf_id, req.basal_connections),
+            write_edges(driver, LEAF_FURTHERS_BRANCH, leaf_id, req.branch_connections)};
     });
     if (bough_wired + branch_wired > 0) engine::recalculate_holarchic_geometry(driver);
     console::line("[nodes/create] Created {} (bough_wired={}, branch_wired={})", id, bough_wired,
@@ -102,7 +101,7 @@ struct BranchCreateRequest {
     std::string session_id;
     std::string name;
     std::optional<std::string> description = "";
-    std::vector<Json> basal_connections;
+    std::vector<Connection> basal_connections;
 
     static constexpr std::array REQUIRED{"session_id", "name"};
 };
@@ -198,7 +197,7 @@ SubtaskCreated explore_subtask_commit(const GraphEditor& editing, const SubtaskC
 
 struct SeedCommitRequest {
     std::string session_id;
-    OrderedMap<std::string, Json> seeding;
+    SeedProposal seeding;
 
     static constexpr std::array REQUIRED{"session_id", "seeding"};
 };
@@ -214,7 +213,7 @@ VELMORA_RECORD(SeedCommitResponse, session_id, nodes_written, errors)
 SeedCommitResponse seed_commit(const GraphEditor& editing, const SeedCommitRequest& req) {
     const auto editor = editing.graph();
     auto [nodes_written, errors] = answering_failure(
-        [&] { return commit_seed_proposal(editor, json::encode(req.seeding)); }, "Commit failed: ");
+        [&] { return commit_seed_proposal(editor, req.seeding); }, "Commit failed: ");
     return {req.session_id, nodes_written, std::move(errors)};
 }
 

@@ -24,26 +24,6 @@ constexpr std::size_t TAG_LENGTH = 20;
 
 // ---- Reading: each reader throws `std::invalid_argument` for what is misshapen ----
 
-struct Stakeholder {
-    std::string tag;
-    std::string name;
-    /// Read one by one, so that a bad project costs only itself.
-    std::vector<Json> projects;
-};
-
-struct SeedLink {
-    std::string end_id;
-    std::string rel;
-    double weight = 0.0;
-};
-
-struct SeedProject {
-    std::string id;
-    std::string name;
-    std::string description;
-    std::vector<SeedLink> links;
-};
-
 std::vector<Json> maps_under(const Json& owner, std::string_view key) {
     const auto list = json::field(owner, key);
     const auto& value = list.value();
@@ -57,12 +37,6 @@ std::string text_under(const Json& owner, std::string_view key, std::string_view
     const auto given = json::field(owner, key);
     if (!given.given() || given.text()) return given.text_or(fallback);
     throw std::invalid_argument(fmt::format("'{}' must be a text", key));
-}
-
-Stakeholder read_stakeholder(const Json& entry) {
-    const auto* key = json::field(entry, "contributor_tag").truthy() ? "contributor_tag" : "id";
-    const auto tag = text_under(entry, key, "UNKNOWN");
-    return {tag, text_under(entry, "name", tag), maps_under(entry, "projects")};
 }
 
 std::vector<SeedLink> read_links(const Json& project) {
@@ -87,6 +61,20 @@ SeedProject read_project(const Json& entry, std::string_view tag) {
     const auto owner = text::head(text::replace(text::upper(tag), " ", "_"), TAG_LENGTH);
     return {fmt::format("SEED_{}_{}", owner, id_slug(name)), name,
             text_under(entry, "description", ""), read_links(entry)};
+}
+
+ProposedProject propose_project(const Json& entry, std::string_view tag) {
+    return {json::field(entry, "name").plain_or("?"),
+            attempt([&] { return read_project(entry, tag); })};
+}
+
+Stakeholder read_stakeholder(const Json& entry) {
+    const auto* key = json::field(entry, "contributor_tag").truthy() ? "contributor_tag" : "id";
+    auto tag = text_under(entry, key, "UNKNOWN");
+    auto name = text_under(entry, "name", tag);
+    auto projects = lists::map(maps_under(entry, "projects"),
+                               [&](const Json& project) { return propose_project(project, tag); });
+    return {std::move(tag), std::move(name), std::move(projects)};
 }
 
 // ---- Writing ----
@@ -151,8 +139,7 @@ void write_project(const Share& share, const SeedProject& project) {
     });
 }
 
-void commit_project(const Share& share, const Json& entry, Claims& claims) {
-    const auto project = read_project(entry, share.stakeholder.tag);
+void commit_project(const Share& share, const SeedProject& project, Claims& claims) {
     const std::pair claim(text::upper(share.stakeholder.tag), text::upper(project.name));
     if (claims.contains(project.id) && claims.at(project.id) != claim) {
         throw std::invalid_argument(
@@ -164,26 +151,31 @@ void commit_project(const Share& share, const Json& entry, Claims& claims) {
 
 }  // namespace
 
-SeedOutcome commit_seed_proposal(const Editor& editor, const Json& proposal) {
-    const auto stakeholders =
-        attempt([&] { return lists::map(maps_under(proposal, "stakeholders"), read_stakeholder); });
-    if (!stakeholders) throw http::HttpError(422, stakeholders.error().message);
+Result<SeedProposal> SeedProposal::read(const Json& proposal) {
+    if (!proposal.is_object()) return Failure{"A proposal must be a map."};
+    return attempt([&] {
+        return SeedProposal{lists::map(maps_under(proposal, "stakeholders"), read_stakeholder)};
+    });
+}
 
+SeedOutcome commit_seed_proposal(const Editor& editor, const SeedProposal& proposal) {
     SeedOutcome outcome;
     Claims claims;
     // A proposal cut short by a crash leaves nothing of itself.
     editor.driver.transaction([&] {
-        for (const auto& stakeholder : *stakeholders) {
+        for (const auto& stakeholder : proposal.stakeholders) {
             const Share share{editor, stakeholder};
             write_contributor(share);
-            for (const auto& entry : stakeholder.projects) {
-                const auto committed = attempt([&] { commit_project(share, entry, claims); });
+            for (const auto& [label, project] : stakeholder.projects) {
+                // A project that could not be read fails here, with why.
+                const auto committed =
+                    attempt([&] { commit_project(share, project.value(), claims); });
                 if (committed) {
                     ++outcome.nodes_written;
                     continue;
                 }
                 const auto& reason = committed.error().message;
-                outcome.errors.push_back(json::field(entry, "name").plain_or("?") + ": " + reason);
+                outcome.errors.push_back(label + ": " + reason);
                 console::line("[SEED COMMIT ERROR]: {}", reason);
             }
         }

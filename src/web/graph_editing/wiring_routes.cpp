@@ -12,7 +12,7 @@ namespace {
 struct WireCommitRequest {
     std::string session_id;
     /// Despite the name, they are of whatever kind the route joins.
-    std::vector<Json> basal_connections;
+    std::vector<Connection> basal_connections;
 
     static constexpr std::array REQUIRED{"session_id", "basal_connections"};
 };
@@ -31,9 +31,8 @@ Wired wire_leaf(const GraphEditor& editing, const http::Path<NodePath>& path,
                 const WireCommitRequest& req) {
     const auto& node_id = path.node_id;
     const auto driver = editing.node(node_id).driver;
-    const auto connections = read_connections(req.basal_connections);
-    const int written =
-        answering_failure([&] { return write_edges(driver, KIND, node_id, connections); });
+    const int written = answering_failure(
+        [&] { return write_edges(driver, KIND, node_id, req.basal_connections); });
     if (GEOMETRY == Geometry::Recalculated) engine::recalculate_holarchic_geometry(driver);
     return {.written = written};
 }

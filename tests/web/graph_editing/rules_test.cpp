@@ -26,7 +26,7 @@ TEST(Commitment, EachBrokenRuleGivesItsMessageInOrder) {
                                      "Enforcement of rules",
                                      " ",
                                      engine::Track::Organization,
-                                     {"BOUGH_CARE", Json{{"id", "ROOT_AGENCY"}}, "bough_care"}}),
+                                     {{"BOUGH_CARE"}, {"ROOT_AGENCY", 0.4}, {"bough_care"}}}),
                 ElementsAre("Name is required.", StartsWith("Description is too short."),
                             HasSubstr("('enforce…')"), StartsWith("Contributor tag is required"),
                             HasSubstr(": ['ROOT_AGENCY', 'bough_care']. Project")));
@@ -69,9 +69,9 @@ TEST(ReleaseNote, WarnsOnlyOfALeafThatBridges) {
 TEST(SeedProposal, CommittingAgainKeepsALeafsTasks) {
     const auto graph = kit::seeded_graph();
     kit::add_leaf(graph, "SEED_A_ROOF", "Roof", "", {{"tasks_json", "JSON:[\"tile\"]"}});
-    const auto proposal =
-        Json::parse(R"({"stakeholders": [{"id": "A", "projects": [{"name": "Roof"}]}]})");
-    EXPECT_EQ(commit_seed_proposal({graph, engine::Track::Individual, ""}, proposal).nodes_written,
+    const auto proposal = SeedProposal::read(
+        Json::parse(R"({"stakeholders": [{"id": "A", "projects": [{"name": "Roof"}]}]})"));
+    EXPECT_EQ(commit_seed_proposal({graph, engine::Track::Individual, ""}, *proposal).nodes_written,
               1);
     EXPECT_EQ(graph.query_one<std::string>("MATCH (p:Project) RETURN p.tasks_json"),
               "JSON:[\"tile\"]");

@@ -5,22 +5,10 @@
 #include "http/message.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
+#include "support/lists.hpp"
 
 namespace velmora::web {
 namespace {
-
-Connection read_connection(const Json& item) {
-    if (!item.is_object()) return {json::truthy(item) ? json::plain(item) : ""};
-    const auto id = json::field(item, "id");
-    Connection connection{id.truthy() ? id.plain_or() : ""};
-    if (const auto weight = json::field(item, "weight"); !weight.absent()) {
-        connection.weight = json::to_number(weight.value());
-        if (!connection.weight) {
-            throw http::HttpError(422, "A connection's weight must be a finite number.");
-        }
-    }
-    return connection;
-}
 
 bool write_edge(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
                 std::string_view from_id, const Connection& to, std::int64_t created_at) {
@@ -46,18 +34,21 @@ bool write_edge_aloud(const graph_store::KuzuDriver& driver, const EdgeKind& kin
 
 }  // namespace
 
-std::vector<Connection> read_connections(const std::vector<Json>& items) {
-    std::vector<Connection> connections;
-    for (const auto& item : items) {
-        auto connection = read_connection(item);
-        if (!connection.id.empty()) connections.push_back(std::move(connection));
+Result<Connection> Connection::read(const Json& item) {
+    if (!item.is_object()) return Connection{json::truthy(item) ? json::plain(item) : ""};
+    const auto id = json::field(item, "id");
+    Connection connection{id.truthy() ? id.plain_or() : ""};
+    if (const auto weight = json::field(item, "weight"); !weight.absent()) {
+        connection.weight = json::to_number(weight.value());
+        if (!connection.weight) return Failure{"A connection's weight must be a finite number."};
     }
-    return connections;
+    return connection;
 }
 
 Connection require_single_bough(const graph_store::KuzuDriver& driver,
-                                const std::vector<Json>& items) {
-    const auto named = read_connections(items);
+                                const std::vector<Connection>& items) {
+    const auto named =
+        lists::filter(items, [](const Connection& item) { return !item.id.empty(); });
     if (named.size() != 1 || !graph_store::node_exists(driver, {"BasalEnd", named.front().id})) {
         throw http::HttpError(422, "A Branch must connect to exactly one Bough.");
     }
@@ -70,7 +61,7 @@ int write_edges(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
     return driver.transaction([&] {
         int written = 0;
         for (const auto& to : connections) {
-            if (kind.from == kind.to && to.id == from_id) continue;
+            if (to.id.empty() || (kind.from == kind.to && to.id == from_id)) continue;
             if (write_edge_aloud(driver, kind, from_id, to, created_at)) ++written;
         }
         return written;

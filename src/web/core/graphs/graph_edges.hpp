@@ -9,6 +9,8 @@
 #include "graph_store/driver.hpp"
 #include "support/clock.hpp"
 #include "support/json.hpp"
+#include "support/record.hpp"
+#include "support/result.hpp"
 #include "web/core/graphs/graph_nodes.hpp"
 
 /// The weighted relationships that a person draws. Nothing here applies the write guard or
@@ -39,22 +41,26 @@ inline constexpr EdgeKind LEAF_HINDERS_BRANCH{NodeKind::Leaf, "HINDERS", NodeKin
 
 /// The far end of a relationship.
 struct Connection {
+    /// Empty for an item that names nothing, which is passed over.
     std::string id;
     /// None for the default of the relationship's kind.
     std::optional<double> weight;
-};
 
-/// Reads what a client sent: ids, or maps with an "id" and perhaps a "weight". Items without an id
-/// are left out. Throws 422 for a weight that is not a finite number.
-std::vector<Connection> read_connections(const std::vector<Json>& items);
+    /// What a client sends: an id, or a map with an "id" and perhaps a "weight". An id is taken in
+    /// its text form, and one that is false, null or empty names nothing; a weight is a number, or
+    /// a truth value or a text that holds one, and nothing else fits.
+    static Result<Connection> read(const Json& item);
+};
+VELMORA_RECORD(Connection, id, weight)
 
 /// Throws 422 unless just one item has an id, and that is an end of this graph.
 Connection require_single_bough(const graph_store::KuzuDriver& driver,
-                                const std::vector<Json>& items);
+                                const std::vector<Connection>& items);
 
 /// Adds each relationship, or gives it the new weight, and counts those that exist afterwards. No
-/// node is joined to itself. All are written in one transaction, so that a failure or a crash
-/// leaves none of them: a write that fails is printed and throws `database::Error`.
+/// node is joined to itself, and an item that names nothing is passed over. All are written in one
+/// transaction, so that a failure or a crash leaves none of them: a write that fails is printed and
+/// throws `database::Error`.
 int write_edges(const graph_store::KuzuDriver& driver, const EdgeKind& kind,
                 std::string_view from_id, const std::vector<Connection>& connections,
                 std::int64_t created_at = clock::now_ms());
