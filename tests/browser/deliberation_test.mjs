@@ -4,11 +4,18 @@ import { test } from "node:test";
 
 import { BOUGHS, HOSTILE, person, withVelmora } from "./harness.mjs";
 
+const BRIEF = [
+  "THE DECISION: where the family lives.",
+  "CONSTRAINTS: one income.",
+  "STAKES: Ann's school.",
+  "OPEN QUESTIONS: none.",
+].join("\n");
+
 const WORLD = {
   settings: "OPERATOR_MODE = true",
   rules: [
     { on: "Ask exactly one question per turn", say: "Who cooks on weekdays?" },
-    { on: "produce a concise structured brief", say: "THE DECISION: where the family lives." },
+    { on: "produce a concise structured brief", say: BRIEF },
     {
       on: "DOMAIN CLASSIFICATION",
       say: { bough_id: "BOUGH_CARE", coherence_note: HOSTILE },
@@ -56,7 +63,7 @@ test("a coordinator briefs a project, agrees an end and tests a contested option
     await briefing.getByRole("button", { name: "Send" }).click();
     await briefing.getByText("THE DECISION: where the family lives.").waitFor();
     const stored = await api("GET", "/project/Home");
-    assert.equal(stored.description, "THE DECISION: where the family lives.");
+    assert.equal(stored.description, BRIEF);
 
     const ends = card("Ends");
     await ends.getByLabel("Requirement", { exact: true }).fill("Eat together");

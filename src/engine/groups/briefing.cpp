@@ -1,5 +1,7 @@
 #include "engine/groups/briefing.hpp"
 
+#include <array>
+
 #include "engine/foundation/briefing_prompts.hpp"
 #include "engine/foundation/prompt_blocks.hpp"
 #include "engine/groups/case_calls.hpp"
@@ -32,6 +34,21 @@ std::string project_background(const ProjectBriefing& briefing) {
            fill_if_given(prompts::project_participants,
                          {{"names", text::join(briefing.participant_names, ", ")}}) +
            fill_if_given(prompts::project_ends, {{"ends", briefing.existing_ends_text}});
+}
+
+/// The headings of the project brief's four sections, as the finalize prompt names them.
+constexpr std::array PROJECT_BRIEF_SECTIONS{"DECISION", "CONSTRAINTS", "STAKE", "OPEN QUESTIONS"};
+
+/// A reply that lacks a section is no brief, such as one cut short: it would replace the stored
+/// brief with less than it held.
+Result<std::string> whole_brief(Result<std::string> reply) {
+    if (!reply) return reply;
+    const auto shouted = text::upper(*reply);
+    for (const auto* section : PROJECT_BRIEF_SECTIONS) {
+        if (!text::contains(shouted, section))
+            return Failure{fmt::format("The model's brief has no {} section.", section)};
+    }
+    return reply;
 }
 
 }  // namespace
@@ -91,7 +108,7 @@ Result<std::string> finalize_project_brief(std::string_view elicitation_dialogue
               {"existing_brief_note",
                fill_if_given(prompts::project_existing_brief_note, {{"brief", existing_brief}})},
               {"dialogue", elicitation_dialogue}});
-    return ask_socratic(prompt, 1200);
+    return whole_brief(ask_socratic(prompt, 1200));
 }
 
 }  // namespace velmora::engine::groups

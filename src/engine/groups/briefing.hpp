@@ -46,7 +46,8 @@ struct ProjectBriefing {
 Result<std::string> run_project_briefing_turn(std::string_view context, std::string_view user_input,
                                               const ProjectBriefing& briefing = {});
 
-/// The situation in four labelled sections, with `existing_brief` merged in.
+/// The situation in four labelled sections, with `existing_brief` merged in. A reply that lacks one
+/// of the sections is a failure.
 Result<std::string> finalize_project_brief(std::string_view elicitation_dialogue,
                                            const std::vector<std::string>& participant_names = {},
                                            std::string_view existing_brief = "");

@@ -48,15 +48,17 @@ TEST(Briefing, AProjectTurnCarriesWhatIsKnownAndIsMadeToClose) {
     EXPECT_THAT(model.last_prompt(), HasSubstr("\nVelmora:\n\nOVERRIDE"));
 }
 
-TEST(Briefing, AProjectBriefIsMergedAndNeverEmpty) {
+TEST(Briefing, AProjectBriefIsMergedAndNeverEmptyNorShort) {
+    constexpr auto BRIEF = "THE DECISION. CONSTRAINTS. STAKES. OPEN QUESTIONS.";
     kit::ScriptedProvider model;
-    model.in_turn("", {"THE DECISION", " \n"});
-    EXPECT_EQ(*finalize_project_brief("talk", {"Ana"}, "old ${dialogue}"), "THE DECISION");
+    model.in_turn("", {BRIEF, " \n", "THE DECISION. CONSTRAINTS. STAKES."});
+    EXPECT_EQ(*finalize_project_brief("talk", {"Ana"}, "old ${dialogue}"), BRIEF);
     EXPECT_THAT(model.last_prompt(),
                 AllOf(HasSubstr("labelled. Refer to participants by their actual names: Ana."),
                       HasSubstr("old ${dialogue}"), HasSubstr("briefs.\n\nCONVERSATION:\ntalk\n")));
     EXPECT_FALSE(finalize_project_brief("talk"));
     EXPECT_THAT(model.last_prompt(), HasSubstr("labelled.\n\nCONVERSATION:\n"));
+    EXPECT_FALSE(finalize_project_brief("talk")) << "a brief cut short";
 }
 
 TEST(Briefing, OnlyStatedSlotsAreFilled) {

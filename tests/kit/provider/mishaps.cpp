@@ -37,12 +37,18 @@ std::size_t spoil_each_call(Script& model, const Mishap& mishap,
     const auto before = model.calls().size();
     road("");
     const auto undisturbed = model.calls();
-    const auto count = undisturbed.size() - before;
+    return spoil_each_call(
+        model, mishap,
+        {undisturbed.begin() + static_cast<std::ptrdiff_t>(before), undisturbed.end()}, road);
+}
+
+std::size_t spoil_each_call(Script& model, const Mishap& mishap, const std::vector<Asked>& usual,
+                            const std::function<void(const std::string&)>& road) {
+    const auto count = usual.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const auto& usual = undisturbed[before + k];
-        const auto opening = text::head(usual.prompt, 20);
+        const auto opening = text::head(usual[k].prompt, 20);
         const auto index = model.calls().size() + k;
-        model.at_call(index, mishap.answer(usual));
+        model.at_call(index, mishap.answer(usual[k]));
         road(fmt::format("{} in call {}: {}", mishap.name, k, opening));
         if (const auto met = text::head(model.calls().at(index).prompt, 20); met != opening) {
             throw std::logic_error(fmt::format("Call {} was \"{}\", not \"{}\".", k, met, opening));

@@ -26,4 +26,9 @@ const std::vector<Mishap>& mishaps();
 std::size_t spoil_each_call(Script& model, const Mishap& mishap,
                             const std::function<void(const std::string& spoiled)>& road);
 
+/// The same without the undisturbed walk, whose calls another script was asked: `usual`. Only
+/// the spoilt walks are made, each with one of those calls going wrong.
+std::size_t spoil_each_call(Script& model, const Mishap& mishap, const std::vector<Asked>& usual,
+                            const std::function<void(const std::string& spoiled)>& road);
+
 }  // namespace velmora::kit

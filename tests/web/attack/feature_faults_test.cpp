@@ -13,6 +13,8 @@
 #include "kit/provider/mishaps.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
+#include "project_store/project_driver.hpp"
+#include "project_store/projects.hpp"
 #include "support/environment.hpp"
 #include "support/files.hpp"
 #include "support/lists.hpp"
@@ -181,59 +183,78 @@ bool is_unexplained(const kit::HttpReply& reply) {
            !reply.headers.get(std::string(MODEL_FAILURE_HEADER));
 }
 
+/// What the undisturbed walk of a road reached, which every spoilt walk is held to.
+struct Usual {
+    std::vector<kit::Asked> calls;
+    std::set<std::string> claims;
+    std::vector<std::string> added;
+};
+
+/// Walks one road, each time over a copy of its origin, with a model of its own.
 class Walker {
 public:
-    Walker(const Road& road, const kit::Mishap& mishap, const fs::path& origin)
-        : road_(road), mishap_(mishap), origin_(origin) {}
+    /// `before` is what `origin` holds.
+    Walker(const Road& road, const fs::path& origin, const Stored& before)
+        : road_(road), origin_(origin), before_(before) {}
 
-    void walk_every_spoilt_call() {
-        kit::spoil_each_call(model_, mishap_, [&](const std::string& spoiled) {
-            SCOPED_TRACE(road_.name + (spoiled.empty() ? "" : ", " + spoiled));
-            const auto home = origin_.parent_path().parent_path() /
-                              fmt::format("{}_{}_{}", road_.name, mishap_.name, walks_++);
-            fs::copy(origin_.parent_path(), home, fs::copy_options::recursive);
-            const auto data = home / ".zeq-kg";
-            const auto before = stored_in(data);
-            road_.script(model_);
-            std::vector<Step> steps;
-            {
-                Trip trip(home, model_);
-                road_.walk(trip);
-                steps = trip.finish();
-            }
-            judge(spoiled, steps, before, stored_in(data));
+    Usual walk_undisturbed() {
+        SCOPED_TRACE(road_.name);
+        Usual usual;
+        const auto outcome = walk("usual");
+        usual.calls = model_.calls();
+        usual.claims = claims_of(road_, outcome.steps);
+        usual.added = added_rows(road_, before_, outcome.after);
+        EXPECT_THAT(usual.claims, testing::Not(testing::IsEmpty())) << "the road reaches nothing";
+        return usual;
+    }
+
+    void walk_every_spoilt_call(const kit::Mishap& mishap, const Usual& usual) {
+        kit::spoil_each_call(model_, mishap, usual.calls, [&](const std::string& spoiled) {
+            SCOPED_TRACE(road_.name + ", " + spoiled);
+            judge(walk(mishap.name), usual);
         });
     }
 
 private:
-    void judge(const std::string& spoiled, const std::vector<Step>& steps, const Stored& before,
-               const Stored& after) {
-        EXPECT_THAT(before.rows, IsSubsetOf(after.rows)) << "a row was lost";
-        for (const auto& step : steps) {
+    struct Outcome {
+        std::vector<Step> steps;
+        Stored after;
+    };
+
+    Outcome walk(std::string_view label) {
+        const auto home = origin_.parent_path().parent_path() /
+                          fmt::format("{}_{}_{}", road_.name, label, walks_++);
+        fs::copy(origin_.parent_path(), home, fs::copy_options::recursive);
+        road_.script(model_);
+        Outcome outcome;
+        {
+            Trip trip(home, model_);
+            road_.walk(trip);
+            outcome.steps = trip.finish();
+        }
+        outcome.after = stored_in(home / ".zeq-kg");
+        EXPECT_THAT(before_.rows, IsSubsetOf(outcome.after.rows)) << "a row was lost";
+        for (const auto& step : outcome.steps) {
             EXPECT_FALSE(is_unexplained(step.reply)) << step.request << ": " << step.reply;
         }
-        const auto claims = claims_of(road_, steps);
-        const auto added = added_rows(road_, before, after);
-        if (spoiled.empty()) {
-            usual_claims_ = claims;
-            usual_added_ = added;
-            EXPECT_THAT(claims, testing::Not(testing::IsEmpty())) << "the road reaches nothing";
-            return;
-        }
-        EXPECT_THAT(claims, IsSubsetOf(usual_claims_));
-        EXPECT_THAT(added, IsSubsetOf(usual_added_));
-        if (std::ranges::any_of(steps, road_.tells_what_was_kept)) return;
-        const bool announced = !claims.empty() && !usual_added_.empty();
-        EXPECT_EQ(added.size(), announced ? usual_added_.size() : 0)
+        return outcome;
+    }
+
+    void judge(const Outcome& outcome, const Usual& usual) const {
+        const auto claims = claims_of(road_, outcome.steps);
+        const auto added = added_rows(road_, before_, outcome.after);
+        EXPECT_THAT(claims, IsSubsetOf(usual.claims));
+        EXPECT_THAT(added, IsSubsetOf(usual.added));
+        if (std::ranges::any_of(outcome.steps, road_.tells_what_was_kept)) return;
+        const bool announced = !claims.empty() && !usual.added.empty();
+        EXPECT_EQ(added.size(), announced ? usual.added.size() : 0)
             << testing::PrintToString(claims);
     }
 
     const Road& road_;
-    const kit::Mishap& mishap_;
     const fs::path origin_;
+    const Stored& before_;
     kit::ProviderServer model_;
-    std::set<std::string> usual_claims_;
-    std::vector<std::string> usual_added_;
     int walks_ = 0;
 };
 
@@ -246,6 +267,12 @@ constexpr char AUDIT[] = "GRAPH COHERENCE AUDIT";
 /// Only the help assistant's prompt lists these.
 constexpr char GUIDE[] = "AVAILABLE BOUGH IDs";
 constexpr char MAXIM[] = "I will break my promises when it suits me";
+/// Only the collective project's briefing turn says this.
+constexpr char PROJECT_BRIEFING[] = "understand a group's real decision";
+constexpr char OLD_BRIEF[] = "THE DECISION: whether to share a car.";
+constexpr char NEW_BRIEF[] =
+    "1. THE DECISION: whether to share a car, by June.\n2. PRACTICAL CONSTRAINTS: one car.\n"
+    "3. EACH PARTICIPANT'S STAKE: Bob needs it on Mondays.\n4. OPEN QUESTIONS: who pays.";
 
 std::string action(const Json& block) {
     return "[ACTION]" + json::dump(block) + "[/ACTION]";
@@ -263,6 +290,72 @@ std::string said(const Json& answer) {
     return json::field(answer, "response").plain_or();
 }
 
+struct Reflection {
+    std::string input;
+    /// Asked of the proposals that the close makes, if anything is.
+    std::optional<std::string> refinement;
+};
+
+/// Reflect at `route`: one turn, the close, and the commit of what it proposes.
+void reflect(Trip& trip, std::string_view route, const std::string& session,
+             const Reflection& reflection) {
+    const auto at = [&](std::string_view step, Json body = Json::object()) {
+        body["session_id"] = session;
+        trip.post(fmt::format("{}/{}", route, step), body);
+    };
+    at("start");
+    at("turn", {{"input", reflection.input}});
+    at("close");
+    if (reflection.refinement) at("refine", {{"request", *reflection.refinement}});
+    at("review", {{"response", "yes"}});
+}
+
+/// What was proposed and committed, and a review that failed but says it found nothing.
+std::vector<std::string> reflect_claims(const Step& step, const Json& answer) {
+    std::vector<std::string> claims;
+    for (const auto& proposal : json::field(answer, "proposals").items())
+        claims.push_back("proposed " + json::field(proposal, "name").plain_or());
+    if (step.request.ends_with("/review") && said(answer).starts_with("Added"))
+        claims.push_back(said(answer));
+    if (text::contains(said(answer), "didn't surface anything new") &&
+        step.reply.headers.get(std::string(MODEL_FAILURE_HEADER)))
+        claims.push_back("reviewed, and nothing to add, though the review failed");
+    return claims;
+}
+
+/// Ann and Bob, each with a graph of their own that cares for a fair rota.
+void with_two_parties(const fs::path& data) {
+    for (const auto* party : {"ann.db", "bob.db"}) {
+        kit::add_leaf(kit::seeded_graph(data / party), "L_ROTA", "Keep the rota fair",
+                      "BOUGH_CARE");
+    }
+}
+
+/// A mediation of theirs, whose agreed maxim takes from both what they care for.
+void script_a_mediation(kit::Script& model) {
+    model.on("neutral background brief", "A careful party.")
+        .on("opening Intake Report", "Two parties disagree about the rota.")
+        .on("neutral professional mediator", "I hear you.\nSIGNAL: SUGGEST_ADVANCE")
+        .on("raised a public objection", "Noted: the nights were left out.")
+        .on("argument audit", "AUDIT: The maxim hides who carries the nights.")
+        .on(kit::RATE_ORG_OPTION,
+            kit::ratings({{"BOUGH_CARE", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}}));
+}
+
+/// The phases that the parties reached, and what the rights check and the audit found.
+std::vector<std::string> mediation_claims(const Step&, const Json& answer) {
+    std::vector<std::string> claims;
+    for (const auto* key : {"ci_verdict", "phase", "new_phase"}) {
+        if (const auto value = json::field(answer, key).text(); value && *value != "UNVERIFIED")
+            claims.push_back(fmt::format("{}: {}", key, *value));
+    }
+    if (text::contains(json::field(answer, "argument_audit").plain_or(), "CLEAR"))
+        claims.push_back("the argument holds");
+    if (json::field(answer, "all_ratified").boolean().value_or(false))
+        claims.push_back("all ratified");
+    return claims;
+}
+
 const std::vector<Road>& roads() {
     static const std::vector<Road> ALL{
         {.name = "ReflectAndItsCommit",
@@ -277,26 +370,9 @@ const std::vector<Road>& roads() {
              },
          .walk =
              [](Trip& trip) {
-                 const Json session = {{"session_id", trip.open_session("User.db")}};
-                 trip.post("/explore/think/start", session);
-                 auto turn = session;
-                 turn["input"] = "My sister.";
-                 trip.post("/explore/think/turn", turn);
-                 trip.post("/explore/think/close", session);
-                 auto yes = session;
-                 yes["response"] = "yes";
-                 trip.post("/explore/think/review", yes);
+                 reflect(trip, "/explore/think", trip.open_session("User.db"), {"My sister."});
              },
-         .claims =
-             [](const Step& step, const Json& answer) {
-                 std::vector<std::string> claims;
-                 if (step.request.ends_with("/review") && said(answer).starts_with("Added"))
-                     claims.push_back(said(answer));
-                 if (text::contains(said(answer), "didn't surface anything new") &&
-                     step.reply.headers.get(std::string(MODEL_FAILURE_HEADER)))
-                     claims.push_back("reviewed, and nothing to add, though the review failed");
-                 return claims;
-             },
+         .claims = reflect_claims,
          .announced_rows = {"PersonalEnd", "Project"}},
 
         {.name = "DecideAndTheChoice",
@@ -519,22 +595,8 @@ const std::vector<Road>& roads() {
              }},
 
         {.name = "MediationAndItsRatification",
-         .prepare =
-             [](const fs::path& data) {
-                 for (const auto* party : {"ann.db", "bob.db"}) {
-                     kit::add_leaf(kit::seeded_graph(data / party), "L_ROTA", "Keep the rota fair",
-                                   "BOUGH_CARE");
-                 }
-             },
-         .script =
-             [](kit::Script& model) {
-                 model.on("neutral background brief", "A careful party.")
-                     .on("opening Intake Report", "Two parties disagree about the rota.")
-                     .on("neutral professional mediator", "I hear you.\nSIGNAL: SUGGEST_ADVANCE")
-                     .on("argument audit", "AUDIT: The maxim hides who carries the nights.")
-                     .on(kit::RATE_ORG_OPTION,
-                         kit::ratings({{"BOUGH_CARE", "DESTROY"}, {"ROOT_JUSTICE", "DESTROY"}}));
-             },
+         .prepare = with_two_parties,
+         .script = script_a_mediation,
          .walk =
              [](Trip& trip) {
                  const auto created =
@@ -561,20 +623,7 @@ const std::vector<Road>& roads() {
                  as("bob", "ratify");
                  trip.get("/mediate/session/" + id);
              },
-         .claims =
-             [](const Step&, const Json& answer) {
-                 std::vector<std::string> claims;
-                 for (const auto* key : {"ci_verdict", "phase", "new_phase"}) {
-                     if (const auto value = json::field(answer, key).text();
-                         value && *value != "UNVERIFIED")
-                         claims.push_back(fmt::format("{}: {}", key, *value));
-                 }
-                 if (text::contains(json::field(answer, "argument_audit").plain_or(), "CLEAR"))
-                     claims.push_back("the argument holds");
-                 if (json::field(answer, "all_ratified").boolean().value_or(false))
-                     claims.push_back("all ratified");
-                 return claims;
-             },
+         .claims = mediation_claims,
          .announced_rows = {"MediationSession", "MetabolicPulse"}},
 
         {.name = "ALawAndItsCascade",
@@ -626,39 +675,272 @@ const std::vector<Road>& roads() {
                  return claims;
              },
          .announced_rows = {"CONSTRAINS"}},
+
+        // The project has a brief already, which only a whole new one may replace.
+        {.name = "TheCollectiveBriefing",
+         .prepare =
+             [](const fs::path& data) {
+                 kit::seeded_graph_file(data / "Ann.db");
+                 const project_store::ProjectDriver store(data / "projects" / "Home.db");
+                 const auto id = project_store::upsert_project(store, "Home", OLD_BRIEF);
+                 for (const auto* person : {"Ann", "Bob"}) {
+                     project_store::upsert_participant(store, id, person,
+                                                       (data / person).string() + ".db");
+                 }
+             },
+         .script =
+             [](kit::Script& model) {
+                 model.on(PROJECT_BRIEFING, "Who needs the car on weekdays?")
+                     .on("Produce the structured brief now", NEW_BRIEF);
+             },
+         .walk =
+             [](Trip& trip) {
+                 const auto session = trip.open_session("Ann.db");
+                 const auto opening =
+                     trip.post("/project/Home/briefing/turn",
+                               {{"project_name", "Home"}, {"session_id", session}});
+                 const auto asked = said(opening.json());
+                 const auto context = "Velmora: " + asked;
+                 trip.post("/project/Home/briefing/turn", {{"project_name", "Home"},
+                                                           {"session_id", session},
+                                                           {"context", context},
+                                                           {"user_input", "Bob, on Mondays."},
+                                                           {"turn_count", 1}});
+                 trip.post("/project/Home/briefing/finalize",
+                           {{"project_name", "Home"},
+                            {"session_id", session},
+                            {"dialogue", context + "\n\nCoordinator: Bob, on Mondays."}});
+                 trip.get("/project/Home");
+             },
+         .claims =
+             [](const Step& step, const Json& answer) {
+                 std::vector<std::string> claims;
+                 if (const auto brief = json::field(answer, "brief").text();
+                     brief && step.request.ends_with("/finalize"))
+                     claims.push_back("stored " + *brief);
+                 if (const auto brief = json::field(answer, "description").text();
+                     step.request.starts_with("GET") && brief != OLD_BRIEF)
+                     claims.push_back("the brief is now " + brief.value_or("gone"));
+                 return claims;
+             },
+         .announced_rows = {}},
+
+        {.name = "OrgReflectAndItsCommit",
+         .prepare = [](const fs::path& data) { kit::seeded_graph_file(data / "shared.db"); },
+         .script =
+             [](kit::Script& model) {
+                 model.on("ORG REFLECT", "What does the night desk ask of you?")
+                     .on(REVIEW, kit::Answer::after_tools(
+                                     {{"propose_node",
+                                       {{"name", "Cover the night desk"}, {"bough", "care"}}}},
+                                     ""))
+                     .on("proposed graph additions",
+                         R"([{"name": "Keep the night desk safe", "description": "Nobody alone.",
+                              "basal_connections": ["BOUGH_CARE"]}])");
+             },
+         .walk =
+             [](Trip& trip) {
+                 const auto session = trip.open_session(
+                     "shared.db", {{"velmora_mode", "organization"}, {"contributor_tag", "ann"}});
+                 reflect(trip, "/explore/org-think", session,
+                         {"I cover the night desk.", "Say that nobody is alone."});
+             },
+         .claims = reflect_claims,
+         .announced_rows = {"PersonalEnd", "Project"}},
+
+        {.name = "AsynchronousMediation",
+         .prepare = with_two_parties,
+         .script = script_a_mediation,
+         .walk =
+             [](Trip& trip) {
+                 const auto created = trip.post("/mediate/async/session/create",
+                                                {{"stakeholder_a", "ann"},
+                                                 {"stakeholder_b", "bob"},
+                                                 {"contributor_tag", "ann"},
+                                                 {"case_summary", "The night rota"}});
+                 const auto id = json::field(created.json(), "session_id").plain_or();
+                 const auto as = [&](std::string_view party, std::string_view act,
+                                     Json body = Json::object()) {
+                     body["contributor_tag"] = party;
+                     return trip.post(fmt::format("/mediate/async/session/{}/{}", id, act), body);
+                 };
+                 as("ann", "intake");
+                 as("ann", "turn", {{"message", "Nights are hard"}});
+                 as("ann", "objection", {{"objection", "You left out the nights."}});
+                 // The phases between ask nothing of the model, and ratifying does not wait for
+                 // them.
+                 as("ann", "set-maxim", {{"maxim", "Share the nights"}});
+                 as("ann", "ratify");
+                 // Each party acts on a copy of their own, handed over as a checkpoint.
+                 const auto exported = as("ann", "checkpoint/export");
+                 trip.post("/mediate/async/session/checkpoint/import",
+                           {{"contributor_tag", "bob"},
+                            {"checkpoint", json::field(exported.json(), "checkpoint").plain_or()}});
+                 as("bob", "ratify");
+                 trip.get(fmt::format("/mediate/async/session/{}?contributor_tag=bob", id));
+             },
+         .claims = mediation_claims,
+         .announced_rows = {"MediationSession", "MetabolicPulse"}},
+
+        {.name = "TeamDecide",
+         .prepare =
+             [](const fs::path& data) {
+                 const auto graph = kit::seeded_graph(data / "shared.db");
+                 for (const auto* person : {"ann", "bob"}) {
+                     kit::add_leaf(graph, fmt::format("L_{}", person), "Night shifts", "BOUGH_CARE",
+                                   {{"contributor", person}, {"attributed_by", person}});
+                 }
+             },
+         .script =
+             [](kit::Script& model) {
+                 // The harm comes last, where a reply cut short loses it.
+                 model
+                     .on("Rotate the nights", kit::ratings({{"BOUGH_VITALITY", "STRENGTHEN"},
+                                                            {"BOUGH_MASTERY", "STRENGTHEN"},
+                                                            {"BOUGH_CARE", "DESTROY"}}))
+                     .on("Hire a night nurse", kit::ratings({{"BOUGH_CARE", "STRENGTHEN"}}))
+                     .on("ORG TRACK DELIBERATION", R"({"move": "compare",
+                         "response_seed": "Both options weigh on care."})")
+                     .on("ORG TRACK TEAM COUNSELOR", "Both options cost the night staff.");
+             },
+         .walk =
+             [](Trip& trip) {
+                 const auto session = trip.open_session(
+                     "shared.db", {{"velmora_mode", "organization"}, {"contributor_tag", "ann"}});
+                 const auto made = trip.post(
+                     "/org/context/create",
+                     {{"session_id", session}, {"problem_statement", "Who covers the nights?"}});
+                 const auto context = json::field(made.json(), "context_id").plain_or();
+                 for (const auto* option : {"Rotate the nights", "Hire a night nurse"}) {
+                     trip.post("/org/decide/assess", {{"session_id", session},
+                                                      {"option_name", option},
+                                                      {"proposer_id", "ann"},
+                                                      {"context_id", context}});
+                 }
+                 trip.post("/org/decide/turn",
+                           {{"session_id", session}, {"user_input", "Which is fairer?"}});
+                 trip.get(fmt::format("/org/context/{}/permitted?session_id={}", context, session));
+             },
+         .claims =
+             [](const Step&, const Json& answer) {
+                 std::vector<std::string> claims;
+                 if (const auto verdict = json::field(answer, "verdict").text())
+                     claims.push_back(json::field(answer, "name").plain_or() + " " + *verdict);
+                 for (const auto& option : json::field(answer, "permitted_options").items())
+                     claims.push_back(fmt::format("{} {}", json::field(option, "maxim").plain_or(),
+                                                  json::field(option, "verdict").plain_or()));
+                 return claims;
+             },
+         .announced_rows = {"ManifoldPoint", "CONSIDERS"},
+         // Each option is filed on its own, and its answer tells of it.
+         .tells_what_was_kept =
+             [](const Step& step) {
+                 return step.request.ends_with("/org/decide/assess") && step.reply.status != 200;
+             }},
+
+        {.name = "TheAuditChat",
+         .prepare = with_a_leaf_for_care,
+         .script =
+             [](kit::Script& model) {
+                 model
+                     .on(AUDIT, R"([{"id": "A", "type": "redundancy",
+                                     "nodes_involved": ["L_MUM", "B_MUM"]}])")
+                     .in_turn("AUDIT CHAT — CALL A",
+                              {R"({"voice_scaffold": "Shall I move the Leaf?",
+                                   "ready_to_act": false, "fix_actions": [],
+                                   "findings_to_resolve": []})",
+                               R"({"voice_scaffold": "Moving the Leaf now.", "ready_to_act": true,
+                                   "fix_actions": [{"op": "rewire_leaf_branch",
+                                                    "leaf_id": "L_MUM",
+                                                    "to_branch_id": "B_MUM"}],
+                                   "findings_to_resolve": ["A"]})"})
+                     .on("AUDIT CHAT — CALL B", "Here is what I will do.");
+             },
+         .walk =
+             [](Trip& trip) {
+                 const auto session = trip.open_session("User.db");
+                 trip.post("/audit/run?session_id=" + session);
+                 Json history = Json::array();
+                 for (const auto* input : {"Why is it redundant?", "Yes, go ahead."}) {
+                     const auto reply = trip.post("/audit/chat/turn", {{"session_id", session},
+                                                                       {"user_input", input},
+                                                                       {"chat_history", history}});
+                     history.push_back({{"role", "user"}, {"content", input}});
+                     history.push_back({{"role", "assistant"}, {"content", said(reply.json())}});
+                 }
+             },
+         .claims =
+             [](const Step&, const Json& answer) {
+                 std::vector<std::string> claims;
+                 if (const auto found = json::field(answer, "found").integer())
+                     claims.push_back(fmt::format("found {}", *found));
+                 // What the page offers to carry out.
+                 const auto actions = json::field(answer, "fix_actions").value();
+                 if (json::field(answer, "ready_to_act").boolean().value_or(false) &&
+                     !actions.empty()) {
+                     claims.push_back(fmt::format(
+                         "authorised {}, resolving {}", json::dump(actions),
+                         json::dump(json::field(answer, "findings_to_resolve").value())));
+                 }
+                 return claims;
+             },
+         .announced_rows = {}},
     };
     return ALL;
 }
 
 constexpr int LANES = 4;
 
+/// Runs `work(0)` to `work(count - 1)`, a few at a time, on a machine that others share.
+void in_lanes(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next = 0;
+    const auto take_the_next = [&] {
+        for (std::size_t k; (k = next++) < count;) work(k);
+    };
+    std::vector<std::future<void>> lanes;
+    for (int lane = 0; lane < LANES; ++lane) {
+        lanes.push_back(std::async(std::launch::async, take_the_next));
+    }
+    for (auto& lane : lanes) lane.get();
+}
+
 TEST(FeatureFaults, NoRoadShowsOrStoresWhatTheModelDidNotGive) {
     std::vector<fs::path> origins;
+    std::vector<Stored> befores;
     for (const auto& road : roads()) {
         const auto data = environment::home() / "origins" / road.name / ".zeq-kg";
         fs::create_directories(data);
         road.prepare(data);
         origins.push_back(data);
+        befores.push_back(stored_in(data));
     }
-    const auto walkers = roads().size() * kit::mishaps().size();
-    std::atomic<std::size_t> next = 0;
-    const auto walk_the_next = [&] {
-        for (std::size_t k; (k = next++) < walkers;) {
-            const auto road = k / kit::mishaps().size();
-            const auto& mishap = kit::mishaps()[k % kit::mishaps().size()];
-            try {
-                Walker(roads()[road], mishap, origins[road]).walk_every_spoilt_call();
-            } catch (const std::exception& broken) {
-                ADD_FAILURE() << roads()[road].name << ", " << mishap.name << ": " << broken.what();
-            }
-        }
+    const auto walker = [&](std::size_t road) {
+        return Walker(roads()[road], origins[road], befores[road]);
     };
-    // A few services at a time, on a machine that others share.
-    std::vector<std::future<void>> walks;
-    for (int lane = 0; lane < LANES; ++lane) {
-        walks.push_back(std::async(std::launch::async, walk_the_next));
-    }
-    for (auto& walk : walks) walk.get();
+    const auto failed = [](std::size_t road, std::string_view walk, const std::exception& broken) {
+        ADD_FAILURE() << roads()[road].name << ", " << walk << ": " << broken.what();
+    };
+
+    // Every mishap of a road is held to the same undisturbed walk.
+    std::vector<std::optional<Usual>> usual(roads().size());
+    in_lanes(roads().size(), [&](std::size_t road) {
+        try {
+            usual[road] = walker(road).walk_undisturbed();
+        } catch (const std::exception& broken) {
+            failed(road, "undisturbed", broken);
+        }
+    });
+    const auto& mishaps = kit::mishaps();
+    in_lanes(roads().size() * mishaps.size(), [&](std::size_t k) {
+        const auto road = k / mishaps.size();
+        const auto& mishap = mishaps[k % mishaps.size()];
+        if (!usual[road]) return;
+        try {
+            walker(road).walk_every_spoilt_call(mishap, *usual[road]);
+        } catch (const std::exception& broken) {
+            failed(road, mishap.name, broken);
+        }
+    });
 }
 
 }  // namespace

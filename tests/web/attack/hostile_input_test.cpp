@@ -207,7 +207,9 @@ protected:
             {"name": "Option 2", "impacts": [{"id": "BOUGH_CARE", "severity": "WEAKEN"}]}]})");
         // Routes that answer an illegible reply with a 500 need legible ones here.
         service.model.on(kit::RATE_ORG_OPTION, kit::ratings({{"BOUGH_CARE", "STRAIN"}}))
-            .on("GRAPH COHERENCE AUDIT", Json::array());
+            .on("GRAPH COHERENCE AUDIT", Json::array())
+            .on("Produce the structured brief now",
+                "THE DECISION. CONSTRAINTS. EACH STAKE. OPEN QUESTIONS.");
         // The demonstrations' assessments, which rate each option that they offer.
         auto rated = Json::array();
         for (const auto* option : {"Distribute to villages", "Reserve operational capacity",

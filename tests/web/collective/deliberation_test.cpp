@@ -77,14 +77,16 @@ struct Deliberation : testing::Test {
 
 TEST_F(Deliberation, TheBriefingContinuesFromTheStoredBriefAndFinalizeReplacesIt) {
     propose("Shared meals", "BOUGH_CARE");
-    service.model.on(CONSOLIDATION, " THE DECISION: whether to stay. ");
+    service.model.on(CONSOLIDATION, " THE DECISION: whether to stay. CONSTRAINTS: one house. "
+                                    "STAKES: Ann's garden. OPEN QUESTIONS: none. ");
     EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "We talked."}}).status, 400)
         << "without a payer";
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), "");
     const auto brief = post("/project/Home/briefing/finalize",
                             {{"dialogue", "We talked."}, {"session_id", session}})
                            .ok();
-    EXPECT_EQ(brief.at("brief"), "THE DECISION: whether to stay.");
+    EXPECT_EQ(brief.at("brief"), "THE DECISION: whether to stay. CONSTRAINTS: one house. STAKES: "
+                                 "Ann's garden. OPEN QUESTIONS: none.");
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), brief.at("brief"));
     EXPECT_EQ(post("/project/Home/briefing/finalize", {{"dialogue", "More."}}).status, 400);
     EXPECT_EQ(service.get("/project/Home").ok().at("description"), brief.at("brief"));
