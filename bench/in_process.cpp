@@ -333,6 +333,10 @@ void measure_collective() {
         return comparison.of([&] { act("p0", "turn", {{"message", "Nights are hard"}}); });
     });
     report_time("mediation turn", turn, ROAD_GOAL);
+    // Checks the ends of the organisation's graph before it reads the contributors.
+    const auto contributors = median_of(
+        21, [&] { return comparison.of([&] { client.get("/mediate/contributors").ok(); }); });
+    report_time("mediation's contributors", contributors, ROAD_GOAL);
 }
 
 void measure_archives() {

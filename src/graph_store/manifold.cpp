@@ -25,55 +25,91 @@ constexpr SeededRing RINGS[] = {
     {physics::BOUGH_RING, "BOUGH_RING", physics::SEEDED_WEIGHTS.bough_ring},
 };
 
-void seed_end(const KuzuDriver& driver, const physics::End& end, std::int64_t now) {
+/// Rows as stored, read once when first asked about. Every session begins by seeding, and
+/// rewriting costs the engine milliseconds and fresh pages of the file, so only what is missing or
+/// differs is written.
+class StoredRows {
+public:
+    /// `match` returns the keys of a row, and binds `variable` to what holds its properties.
+    StoredRows(const KuzuDriver& driver, std::string match, char variable)
+        : driver_(driver), match_(std::move(match)), variable_(variable) {}
+
+    /// Whether a row has these keys and these values; the properties are the same at every call.
+    bool holds(database::Cells keys, const Properties& properties) {
+        if (!rows_) rows_ = read(properties);
+        for (const auto& [name, value] : properties) keys.push_back(value);
+        return lists::contains(*rows_, keys);
+    }
+
+private:
+    std::vector<database::Cells> read(const Properties& properties) const {
+        return driver_.cells(
+            fmt::format("{}, {}", match_, text::join(properties, ", ", [&](const auto& property) {
+                            return fmt::format("{}.{}", variable_, property.first);
+                        })));
+    }
+
+    const KuzuDriver& driver_;
+    std::string match_;
+    char variable_;
+    std::optional<std::vector<database::Cells>> rows_;
+};
+
+/// What seeding gives an end that exists already, besides the time of synchronisation.
+Properties seeded_values(const physics::End& end) {
     const bool root = end.is_root();
-    const Properties update{{"name", end.name},
-                            {"tier", root ? 0 : 1},
-                            {"weight", root ? 1.0 : 0.85},
-                            {"structural_weight", root ? 0.1 : 0.05},
-                            {"integrity", 1.0},
-                            {"last_sync", now}};
-    auto create = update;
-    create.set("strain", 0.0);
-    create.set("vitality", 1.0);
-    create.set("is_universal", root);
-    create.set("created_at", now);
-    upsert_node(driver, BASAL_END, end.id, create, update);
+    return {{"name", end.name},
+            {"tier", root ? 0 : 1},
+            {"weight", root ? 1.0 : 0.85},
+            {"structural_weight", root ? 0.1 : 0.05},
+            {"integrity", 1.0}};
 }
 
+class SeededEnds {
+public:
+    SeededEnds(const KuzuDriver& driver, std::int64_t now)
+        : driver_(driver), stored_(driver, "MATCH (b:BasalEnd) RETURN b.id", 'b'), now_(now) {}
+
+    void restore(const physics::End& end) {
+        auto update = seeded_values(end);
+        if (stored_.holds({end.id}, update)) return;
+        update.set("last_sync", now_);
+        auto create = update;
+        create.set("strain", 0.0);
+        create.set("vitality", 1.0);
+        create.set("is_universal", end.is_root());
+        create.set("created_at", now_);
+        upsert_node(driver_, BASAL_END, end.id, create, update);
+    }
+
+private:
+    const KuzuDriver& driver_;
+    StoredRows stored_;
+    std::int64_t now_;
+};
+
 /// The relationships of one type between the ends, all of which have the same property names.
-///
-/// Every session begins by seeding, and rewriting a relationship costs the engine milliseconds and
-/// fresh pages of the file. So they are read once, and only what differs is written.
 class SeededLinks {
 public:
     SeededLinks(const KuzuDriver& driver, std::string_view type, std::int64_t now)
-        : driver_(driver), type_(type), now_(now) {}
+        : driver_(driver),
+          type_(type),
+          stored_(driver,
+                  fmt::format("MATCH (a:BasalEnd)-[r:{}]->(b:BasalEnd) RETURN a.id, b.id", type),
+                  'r'),
+          now_(now) {}
 
     void restore(std::string_view from, std::string_view to, Properties seeded) {
-        if (is_intact(from, to, seeded)) return;
+        if (stored_.holds({from, to}, seeded)) return;
         seeded.set("created_at", now_);
         upsert_rel(driver_, {BASAL_END, from}, type_, {BASAL_END, to}, seeded);
     }
 
 private:
-    bool is_intact(std::string_view from, std::string_view to, const Properties& seeded) {
-        if (!stored_) stored_ = read(seeded);
-        database::Cells wanted{from, to};
-        for (const auto& [name, value] : seeded) wanted.push_back(value);
-        return lists::contains(*stored_, wanted);
-    }
-
-    std::vector<database::Cells> read(const Properties& seeded) const {
-        return driver_.cells(fmt::format(
-            "MATCH (a:BasalEnd)-[r:{}]->(b:BasalEnd) RETURN a.id, b.id, {}", type_,
-            text::join(seeded, ", ", [](const auto& property) { return "r." + property.first; })));
-    }
-
     const KuzuDriver& driver_;
     std::string_view type_;
+    StoredRows stored_;
     std::int64_t now_;
-    std::optional<std::vector<database::Cells>> stored_;
 };
 
 void tie_boughs_to_roots(const KuzuDriver& driver, std::int64_t now) {
@@ -129,7 +165,8 @@ void initialize_manifold_schema_kuzu(const KuzuDriver& driver) {
     const auto now = clock::now_ms();
     console::line("!!! [GENESIS] INITIALIZING 16D TENSEGRITY MANIFOLD (KUZU v12.0) !!!");
     driver.transaction([&] {
-        for (const auto& end : physics::ENDS) seed_end(driver, end, now);
+        SeededEnds ends(driver, now);
+        for (const auto& end : physics::ENDS) ends.restore(end);
         tie_boughs_to_roots(driver, now);
         seed_rings(driver, now);
     });

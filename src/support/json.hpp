@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ struct ParseOptions {
     int max_depth = 128;
     /// Also reads NaN, Infinity and -Infinity, as `dump` writes them.
     bool allow_non_finite = false;
+    /// When any are given, a map at the top keeps only these keys; the values of the others are
+    /// checked as usual and then dropped, which spares building them. It views the keys.
+    std::span<const std::string_view> kept_keys;
 };
 
 /// The failure says where the text went wrong and never quotes it.

@@ -5,6 +5,7 @@
 
 #include "support/crypto.hpp"
 #include "support/json.hpp"
+#include "support/lists.hpp"
 #include "support/ordered_map.hpp"
 #include "support/text.hpp"
 
@@ -22,17 +23,25 @@ constexpr std::array<NonFinite, 3> NON_FINITE{{
     {"-Infinity", -std::numeric_limits<double>::infinity()},
 }};
 
+/// The offset of the quote that closes the string opened at `open`, or the end of the source:
+/// the first quote after it that an even number of backslashes precedes.
+std::size_t string_end(std::string_view source, std::size_t open) {
+    for (auto at = source.find('"', open + 1); at != source.npos; at = source.find('"', at + 1)) {
+        std::size_t escapes = 0;
+        while (source[at - 1 - escapes] == '\\') ++escapes;
+        if (escapes % 2 == 0) return at;
+    }
+    return source.size();
+}
+
 /// Calls `visit` with the offset of each byte that is not inside a string.
 template <class Visitor>
 void for_each_unquoted(std::string_view source, Visitor visit) {
-    bool in_string = false;
     for (std::size_t at = 0; at < source.size(); ++at) {
         if (source[at] == '"') {
-            in_string = !in_string;
-        } else if (!in_string) {
+            at = string_end(source, at);
+        } else {
             visit(at);
-        } else if (source[at] == '\\') {
-            ++at;
         }
     }
 }
@@ -57,7 +66,8 @@ Failure failure_at(std::string_view source, std::size_t offset) {
 /// start for each new key, so that a few megabytes of keys would hold a thread for minutes.
 class Builder {
 public:
-    explicit Builder(std::string_view source) : source_(source) {}
+    Builder(std::string_view source, std::span<const std::string_view> kept)
+        : source_(source), kept_(kept) {}
 
     Result<Json> result() && { return std::move(result_); }
 
@@ -70,14 +80,23 @@ public:
     bool binary(Json::binary_t&) { return false; }
 
     bool start_array(std::size_t) { return open(); }
-    bool end_array() { return add(close().items); }
+    bool end_array() {
+        if (dropping_) return close_dropped();
+        return add(close().items);
+    }
 
     bool start_object(std::size_t) { return open(); }
     bool key(std::string& name) {
+        if (dropping_) return true;
+        if (open_.size() == 1 && !kept_.empty() && !lists::contains(kept_, name)) {
+            dropping_ = true;
+            return true;
+        }
         open_.back().key = std::move(name);
         return true;
     }
     bool end_object() {
+        if (dropping_) return close_dropped();
         auto members = close().members;
         Json::object_t object;
         object.reserve(members.size());
@@ -101,7 +120,11 @@ private:
     };
 
     bool open() {
-        open_.emplace_back();
+        if (dropping_) {
+            ++dropped_depth_;
+        } else {
+            open_.emplace_back();
+        }
         return true;
     }
 
@@ -111,26 +134,39 @@ private:
         return container;
     }
 
-    bool add(Json value) {
-        if (open_.empty()) {
-            result_ = std::move(value);
+    bool close_dropped() {
+        dropping_ = --dropped_depth_ > 0;
+        return true;
+    }
+
+    template <class Value>
+    bool add(Value&& value) {
+        if (dropping_) {
+            dropping_ = dropped_depth_ > 0;
+        } else if (open_.empty()) {
+            result_ = Json(std::forward<Value>(value));
         } else if (auto& container = open_.back(); container.key) {
-            container.members.set(*container.key, std::move(value));
+            container.members.set(*container.key, Json(std::forward<Value>(value)));
         } else {
-            container.items.push_back(std::move(value));
+            container.items.emplace_back(std::forward<Value>(value));
         }
         return true;
     }
 
     std::string_view source_;
+    std::span<const std::string_view> kept_;
     std::vector<Container> open_;
+    /// While the value of a key that is not kept goes by, and how many of its lists and maps are
+    /// open.
+    bool dropping_ = false;
+    int dropped_depth_ = 0;
     Result<Json> result_ = Failure{"invalid JSON"};
 };
 
-Result<Json> parse_standard(std::string_view source) {
+Result<Json> parse_standard(std::string_view source, std::span<const std::string_view> kept) {
     // The library would take a NUL for the end of the text.
     if (const auto nul = source.find('\0'); nul != source.npos) return failure_at(source, nul + 1);
-    Builder builder(source);
+    Builder builder(source, kept);
     Json::sax_parse(source, &builder);
     return std::move(builder).result();
 }
@@ -159,9 +195,10 @@ void restore_non_finite(Json& node, const std::string& marker) {
 }
 
 /// The library knows no such words, so they pass through it as texts that no input can imitate.
-Result<Json> parse_with_non_finite(std::string_view source) {
+Result<Json> parse_with_non_finite(std::string_view source,
+                                   std::span<const std::string_view> kept) {
     const auto marker = crypto::random_hex(32);
-    auto parsed = parse_standard(quote_non_finite(source, marker));
+    auto parsed = parse_standard(quote_non_finite(source, marker), kept);
     if (parsed) restore_non_finite(*parsed, marker);
     return parsed;
 }
@@ -170,8 +207,9 @@ Result<Json> parse_with_non_finite(std::string_view source) {
 
 Result<Json> parse(std::string_view source, const ParseOptions& options) {
     if (depth_of(source) > options.max_depth) return Failure{"invalid JSON: nested too deeply"};
-    auto parsed = parse_standard(source);
-    return parsed || !options.allow_non_finite ? std::move(parsed) : parse_with_non_finite(source);
+    auto parsed = parse_standard(source, options.kept_keys);
+    return parsed || !options.allow_non_finite ? std::move(parsed)
+                                               : parse_with_non_finite(source, options.kept_keys);
 }
 
 }  // namespace velmora::json

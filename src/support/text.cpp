@@ -115,7 +115,11 @@ bool is_cased(char32_t c) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t offset = 0; offset < bytes.size();) {
-        if (read_raw(bytes, offset) < 0) return false;
+        if (static_cast<unsigned char>(bytes[offset]) < 0x80) {
+            ++offset;
+        } else if (read_raw(bytes, offset) < 0) {
+            return false;
+        }
     }
     return true;
 }

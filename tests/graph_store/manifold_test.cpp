@@ -16,6 +16,7 @@ TEST(Manifold, SeedingAgainRestoresWhatIsMissingAndAddsNothing) {
     graph.execute("MATCH (b:BasalEnd {id: 'BOUGH_CARE'}) DETACH DELETE b");
     graph.execute("MATCH (b:BasalEnd {id: 'BOUGH_MASTERY'}) SET b.tier = 9, b.strain = 0.4");
     graph.execute("MATCH ()-[r:RESONATES_WITH]->() SET r.created_at = 1");
+    graph.execute("MATCH (b:BasalEnd) SET b.last_sync = 1");
     graph.execute("MATCH (:BasalEnd {id: 'ROOT_REASON'})-[r:TENSION]->() SET r.weight = 0.1");
     EXPECT_FALSE(assert_manifold_intact(graph));
 
@@ -34,8 +35,9 @@ TEST(Manifold, SeedingAgainRestoresWhatIsMissingAndAddsNothing) {
         UnorderedElementsAre(
             ElementsAre("PILLAR_RING", 0.85, 16), ElementsAre("FIELD_COUPLING", 0.75, 16),
             ElementsAre("BOUGH_RING", 0.7, 16), ElementsAre("MONITORING", 0.9, 8)));
-    // All but the eight of the lost end were left unwritten.
+    // All but the eight of the lost end were left unwritten, and so were the ends as seeded.
     EXPECT_EQ(graph.count("MATCH ()-[r:RESONATES_WITH {created_at: 1}]->() RETURN count(r)"), 40);
+    EXPECT_EQ(graph.count("MATCH (b:BasalEnd {last_sync: 1}) RETURN count(b)"), 14);
 }
 
 TEST(Manifold, TheMapEmbedsNamesAndSurvivesAFailedEmbedding) {

@@ -1,5 +1,6 @@
 #include "support/json.hpp"
 
+#include <array>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -63,9 +64,27 @@ TEST(Json, ReadsNonFiniteNumbersOnlyWhenAsked) {
 TEST(Json, RefusesBadTextWithoutQuotingIt) {
     EXPECT_FALSE(json::parse(std::string(100'000, '[') + std::string(100'000, ']')));
     EXPECT_TRUE(json::parse('"' + std::string(1000, '[') + '"'));
+    EXPECT_TRUE(json::parse(R"(["\\", "\\\"[[[", [1]])", {.max_depth = 2}));
+    EXPECT_FALSE(json::parse(R"(["\\", [[1]]])", {.max_depth = 2}));
     EXPECT_FALSE(json::parse(std::string("1\0junk", 6)));
     EXPECT_FALSE(json::parse("1e999"));
     EXPECT_EQ(json::parse("{\n secret").error().message, "invalid JSON at line 2, column 2");
+}
+
+TEST(Json, KeepsOnlyTheChosenKeysOfTheTopMapButChecksTheRest) {
+    constexpr std::array<std::string_view, 2> KEPT{"a", "c"};
+    const auto kept = [&](std::string_view source) {
+        auto parsed = json::parse(source, {.kept_keys = KEPT});
+        return parsed ? json::dump(*parsed) : "refused";
+    };
+    EXPECT_EQ(kept(R"({"b": {"a": [1, {"c": 2}]}, "a": 1, "d": "x", "c": [{"b": 3}], "a": 2})"),
+              R"({"a": 2, "c": [{"b": 3}]})");
+    EXPECT_EQ(kept(R"([{"b": 1}, 2])"), R"([{"b": 1}, 2])");
+    EXPECT_EQ(kept(R"({"b": [[], {}], "a": null})"), R"({"a": null})");
+    for (const auto* bad : {R"({"b": [1,], "a": 1})", R"({"b": 1e999, "a": 1})",
+                            R"({"b": "\ud800", "a": 1})", R"({"a": 1, "b": {)"}) {
+        EXPECT_EQ(kept(bad), "refused") << bad;
+    }
 }
 
 TEST(Json, FieldsTellAbsentNullAndWrongTypeApart) {

@@ -127,6 +127,23 @@ Division minimum_ncut(const Joins& joins) {
     return best.value();
 }
 
+/// The minimum cut once a Leaf is left out, which depends only on the Boughs that it reaches: many
+/// Leaves reach the same ones, and each cut tries every division.
+class CutsWithout {
+public:
+    explicit CutsWithout(const Joins& joins) : joins_(joins) {}
+
+    double of(Boughs boughs) {
+        auto [cut, added] = cuts_.try_emplace(boughs.to_ulong());
+        if (added) cut->second = minimum_ncut(joins_.without(boughs)).ncut;
+        return cut->second;
+    }
+
+private:
+    const Joins& joins_;
+    std::map<unsigned long, double> cuts_;
+};
+
 Bridge bridge_across(const Leaf& leaf, Boughs side) {
     const auto on_side = [side](const std::string& id) { return (as_boughs(id) & side).any(); };
     const auto ids = lists::sorted(ids_of(leaf.boughs));
@@ -158,11 +175,12 @@ std::optional<BoughCohesion> cohesion_of(const std::vector<Leaf>& leaves) {
                            .side_b = lists::sorted(ids_of(division.side_b)),
                            .isolated = ids_of(reached & ~joins.joined())};
     std::vector<Load> loads;
+    CutsWithout cuts_without(joins);
     for (const auto& leaf : joiners) {
         if (auto bridge = bridge_across(leaf, division.side_a); !bridge.pairs.empty()) {
             cohesion.bridges.push_back(std::move(bridge));
         }
-        const double drop = division.ncut - minimum_ncut(joins.without(leaf.boughs)).ncut;
+        const double drop = division.ncut - cuts_without.of(leaf.boughs);
         loads.push_back({leaf.name, leaf.boughs.count(), numbers::round_to(drop, 4)});
     }
     cohesion.load_bearing = lists::sorted(loads, &Load::drop, std::greater{});

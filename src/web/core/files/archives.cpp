@@ -1,6 +1,7 @@
 #include "web/core/files/archives.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace velmora::web {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// What a listing shows of an archive; the history, by far the most of it, is not built.
+constexpr std::array<std::string_view, 5> LISTED_KEYS{"archived_at", "title", "opening_line",
+                                                      "turn_count", "favourite"};
 
 using engine::Message;
 using engine::Transcript;
@@ -117,7 +122,8 @@ std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view acti
     for (const auto& entry : entries_of(folder.path(active_db))) {
         const auto name = entry.path().filename().string();
         if (!name.ends_with(".json")) continue;
-        const auto stored = attempt([&] { return read_json_file(entry.path()); });
+        const auto stored =
+            attempt([&] { return read_json_file(entry.path(), {.kept_keys = LISTED_KEYS}); });
         if (!stored || !*stored || !(*stored)->is_object()) continue;
         listing.push_back(entry_of(name, **stored));
     }

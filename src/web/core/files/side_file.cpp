@@ -22,8 +22,8 @@ std::string read_text_file(const fs::path& file) {
 
 }  // namespace
 
-std::optional<Json> read_json_file(const fs::path& file) {
-    auto parsed = json::parse(read_text_file(file));
+std::optional<Json> read_json_file(const fs::path& file, const json::ParseOptions& options) {
+    auto parsed = json::parse(read_text_file(file), options);
     if (!parsed) return std::nullopt;
     return std::optional<Json>(std::in_place, std::move(*parsed));
 }

@@ -17,7 +17,8 @@
 namespace velmora::web {
 
 /// Nothing for a file that is missing or not JSON.
-std::optional<Json> read_json_file(const std::filesystem::path& file);
+std::optional<Json> read_json_file(const std::filesystem::path& file,
+                                   const json::ParseOptions& options = {});
 /// Indented, with every character as itself.
 void write_json_file(const std::filesystem::path& file, const Json& value);
 
