@@ -72,7 +72,10 @@ public:
 
     void restore(const physics::End& end) {
         auto update = seeded_values(end);
-        if (stored_.holds({end.id}, update)) return;
+        if (stored_.holds({end.id}, update)) {
+            intact_.emplace_back(end.id);
+            return;
+        }
         update.set("last_sync", now_);
         auto create = update;
         create.set("strain", 0.0);
@@ -82,10 +85,18 @@ public:
         upsert_node(driver_, BASAL_END, end.id, create, update);
     }
 
+    /// Every end is synchronised by this seeding, those left as they were in one statement.
+    void synchronise_intact() const {
+        if (intact_.empty()) return;
+        driver_.execute("MATCH (b:BasalEnd) WHERE b.id IN $ids SET b.last_sync = $now",
+                        {{"ids", intact_}, {"now", now_}});
+    }
+
 private:
     const KuzuDriver& driver_;
     StoredRows stored_;
     std::int64_t now_;
+    std::vector<std::string> intact_;
 };
 
 /// The relationships of one type between the ends, all of which have the same property names.
@@ -167,6 +178,7 @@ void initialize_manifold_schema_kuzu(const KuzuDriver& driver) {
     driver.transaction([&] {
         SeededEnds ends(driver, now);
         for (const auto& end : physics::ENDS) ends.restore(end);
+        ends.synchronise_intact();
         tie_boughs_to_roots(driver, now);
         seed_rings(driver, now);
     });

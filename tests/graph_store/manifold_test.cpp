@@ -35,9 +35,9 @@ TEST(Manifold, SeedingAgainRestoresWhatIsMissingAndAddsNothing) {
         UnorderedElementsAre(
             ElementsAre("PILLAR_RING", 0.85, 16), ElementsAre("FIELD_COUPLING", 0.75, 16),
             ElementsAre("BOUGH_RING", 0.7, 16), ElementsAre("MONITORING", 0.9, 8)));
-    // All but the eight of the lost end were left unwritten, and so were the ends as seeded.
+    // All but the eight of the lost end were left unwritten; every end was synchronised.
     EXPECT_EQ(graph.count("MATCH ()-[r:RESONATES_WITH {created_at: 1}]->() RETURN count(r)"), 40);
-    EXPECT_EQ(graph.count("MATCH (b:BasalEnd {last_sync: 1}) RETURN count(b)"), 14);
+    EXPECT_EQ(graph.count("MATCH (b:BasalEnd {last_sync: 1}) RETURN count(b)"), 0);
 }
 
 TEST(Manifold, TheMapEmbedsNamesAndSurvivesAFailedEmbedding) {
