@@ -1,7 +1,5 @@
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 #include <set>
 
@@ -9,6 +7,7 @@
 
 #include "database/database.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/lanes.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/mishaps.hpp"
 #include "kit/provider/ratings.hpp"
@@ -630,8 +629,6 @@ const std::vector<Road>& roads() {
     return ALL;
 }
 
-constexpr int LANES = 4;
-
 TEST(FeatureFaults, NoRoadShowsOrStoresWhatTheModelDidNotGive) {
     std::vector<fs::path> origins;
     for (const auto& road : roads()) {
@@ -640,25 +637,15 @@ TEST(FeatureFaults, NoRoadShowsOrStoresWhatTheModelDidNotGive) {
         road.prepare(data);
         origins.push_back(data);
     }
-    const auto walkers = roads().size() * kit::mishaps().size();
-    std::atomic<std::size_t> next = 0;
-    const auto walk_the_next = [&] {
-        for (std::size_t k; (k = next++) < walkers;) {
-            const auto road = k / kit::mishaps().size();
-            const auto& mishap = kit::mishaps()[k % kit::mishaps().size()];
-            try {
-                Walker(roads()[road], mishap, origins[road]).walk_every_spoilt_call();
-            } catch (const std::exception& broken) {
-                ADD_FAILURE() << roads()[road].name << ", " << mishap.name << ": " << broken.what();
-            }
+    kit::in_lanes(roads().size() * kit::mishaps().size(), [&](std::size_t k) {
+        const auto road = k / kit::mishaps().size();
+        const auto& mishap = kit::mishaps()[k % kit::mishaps().size()];
+        try {
+            Walker(roads()[road], mishap, origins[road]).walk_every_spoilt_call();
+        } catch (const std::exception& broken) {
+            ADD_FAILURE() << roads()[road].name << ", " << mishap.name << ": " << broken.what();
         }
-    };
-    // A few services at a time, on a machine that others share.
-    std::vector<std::future<void>> walks;
-    for (int lane = 0; lane < LANES; ++lane) {
-        walks.push_back(std::async(std::launch::async, walk_the_next));
-    }
-    for (auto& walk : walks) walk.get();
+    });
 }
 
 }  // namespace
