@@ -22,7 +22,7 @@ test: setup build/$(PRESET)/build.ninja ## Build and run every test
 	@cmake --build build/$(PRESET) -j $(JOBS)
 	@ctest --test-dir build/$(PRESET) -j $(JOBS) --output-on-failure --no-tests=error
 
-sanitize: setup ## Run every test under the sanitizers (an hour or two; see CONTRIBUTING.md)
+sanitize: setup ## Run every test under the sanitizers (about an hour; see CONTRIBUTING.md)
 	@JOBS=$(JOBS) scripts/sanitize memory
 	@JOBS=$(JOBS) scripts/sanitize threads
 

@@ -70,6 +70,14 @@ function(velmora_program name)
     add_dependencies(${name} velmora_resources)
 endfunction()
 
+# The time that each test program is given, three times as long in a sanitized build, which runs
+# the slowest of them past the usual time.
+if(VELMORA_SANITIZERS)
+    set(VELMORA_TEST_TIMEOUT 2700)
+else()
+    set(VELMORA_TEST_TIMEOUT 900)
+endif()
+
 # velmora_tests(<library>...): every .cpp of the folder as one program, named after the folder.
 function(velmora_tests)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -81,7 +89,7 @@ function(velmora_tests)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_dependencies(${name} velmora_resources)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${VELMORA_TEST_TIMEOUT})
 endfunction()
 
 function(velmora_folders)

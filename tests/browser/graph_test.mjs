@@ -6,7 +6,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, PROGRAMS, withVelmora } from "./harness.mjs";
+import { HOSTILE, PROGRAMS, programEnvironment, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -137,7 +137,7 @@ test("a Leaf is made, wired, retired, restored and deleted", () =>
 async function withMap(home, graph, visit) {
   await mkdir(join(home, ".zeq-kg"), { recursive: true });
   await writeFile(join(home, ".zeq-kg/User.db"), graph);
-  const child = spawn(join(PROGRAMS, "zeq_main"), { env: { HOME: home } });
+  const child = spawn(join(PROGRAMS, "zeq_main"), { env: programEnvironment(home) });
   const closed = once(child, "close");
   let output = "";
   child.stdout.on("data", (bytes) => (output += bytes));

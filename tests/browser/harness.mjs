@@ -18,6 +18,18 @@ const axe = library("axe-core");
 export const PROGRAMS =
   process.env.VELMORA_PROGRAMS ?? fileURLToPath(new URL("../../build/dev/bin", import.meta.url));
 
+/**
+ * What a program under test is given: a home of its own, and the sanitizers' options, so that a
+ * sanitized build of it reports to the same files as the other tests, with the same suppressions.
+ */
+export function programEnvironment(home) {
+  const env = { HOME: home, PATH: process.env.PATH };
+  for (const name of ["ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"]) {
+    if (process.env[name] !== undefined) env[name] = process.env[name];
+  }
+  return env;
+}
+
 /** Selects the one wire that has no pacing. */
 export const KEY = "sk-proj-a-key-for-tests";
 export const HOSTILE = `<img src=x onerror="document.title='owned'">`;
@@ -76,7 +88,7 @@ async function startPrograms(cleanUp, rules, settings) {
   const script = join(home, "script.json");
   await writeFile(script, JSON.stringify(rules));
 
-  const env = { HOME: home, PATH: process.env.PATH };
+  const env = programEnvironment(home);
   const args = [script, "--settings", settings];
   const announced = await start(cleanUp, "scripted_provider", args, env, /^# .*\n/m);
   for (const [, name, value] of announced.matchAll(/^export (\w+)=(.*)$/gm)) env[name] = value;

@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, PROGRAMS, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, PROGRAMS, programEnvironment, withVelmora } from "./harness.mjs";
 
 const RATING = "AGENTIC OPTION ASSESSMENT";
 const rated = (name, id, severity) => ({ name, impacts: [{ id, severity }] });
@@ -42,7 +42,7 @@ const press = (page, name) => page.getByRole("button", { name, exact: true }).cl
 const sees = (within, text) => within.getByText(text).first().waitFor();
 
 function seedSamples(home) {
-  execFileSync(join(PROGRAMS, "seed_demo_graphs"), { env: { HOME: home, PATH: process.env.PATH } });
+  execFileSync(join(PROGRAMS, "seed_demo_graphs"), { env: programEnvironment(home) });
 }
 
 test("a visitor runs the demonstrations that their saved key pays for", () =>

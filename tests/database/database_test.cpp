@@ -248,6 +248,30 @@ TEST_F(DatabaseTest, AFullDiskFailsTheWriteAndHarmsNeitherEarlierNorLaterOnes) {
     EXPECT_THAT(ids(open(crash_image())), ElementsAre("a", "c"));
 }
 
+// Until a checkpoint the engine keeps, for each write, a whole vector of every field that it sets,
+// in far more room than the write takes in the log, and numbers the most. Without checkpoints by
+// the size of the log a few hundred such writes filled the engine's memory, and after that every
+// statement on the file failed.
+TEST_F(DatabaseTest, ManySmallWritesNeitherFillTheEngineNorGrowTheLog) {
+    constexpr int FIELDS = 128;
+    constexpr int WRITES = 250;
+    std::string fields;
+    std::string assignments;
+    for (int field = 0; field < FIELDS; ++field) {
+        fields += fmt::format(", f{} DOUBLE", field);
+        assignments += fmt::format("{}r.f{} = $value", field == 0 ? "" : ", ", field);
+    }
+    const auto database = open(file);
+    database.define("CREATE NODE TABLE Reading(id STRING PRIMARY KEY" + fields + ")");
+    database.execute("CREATE (:Reading {id: 'r'})");
+    const auto write = "MATCH (r:Reading {id: 'r'}) SET " + assignments;
+    for (int n = 1; n <= WRITES; ++n) {
+        ASSERT_NO_THROW(database.execute(write, {{"value", double(n)}})) << "write " << n;
+        ASSERT_LT(fs::exists(log) ? fs::file_size(log) : 0, 1 << 19) << "write " << n;
+    }
+    EXPECT_EQ(database.query_one<double>("MATCH (r:Reading) RETURN r.f0"), WRITES);
+}
+
 // These two pin faults of the engine that third_party/ladybug/storage-fixes.patch mends.
 
 void cite(const Database& database, std::string_view from, std::string_view to) {

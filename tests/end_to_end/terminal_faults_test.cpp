@@ -1,10 +1,11 @@
-#include <future>
+#include <iterator>
 #include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "kit/graph/graph.hpp"
+#include "kit/lanes.hpp"
 #include "kit/process/process.hpp"
 #include "kit/provider/mishaps.hpp"
 #include "kit/provider/provider_server.hpp"
@@ -114,14 +115,10 @@ TEST(TerminalModelFaults, ApproveNoMaximAndClearNoRule) {
                    "Nights for some.", "I give up.", "switch to org"},
          .refusal = "STRUCTURAL_EXCLUSION"},
     };
-    std::vector<std::future<void>> walks;
-    for (const auto& road : roads) {
-        for (const auto& mishap : kit::mishaps()) {
-            walks.push_back(
-                std::async(std::launch::async, [&] { Walker(road).expect_no_approval(mishap); }));
-        }
-    }
-    for (auto& walk : walks) walk.get();
+    const auto& mishaps = kit::mishaps();
+    kit::in_lanes(std::size(roads) * mishaps.size(), [&](std::size_t k) {
+        Walker(roads[k / mishaps.size()]).expect_no_approval(mishaps[k % mishaps.size()]);
+    });
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 #include <set>
 
@@ -9,6 +7,7 @@
 
 #include "database/database.hpp"
 #include "kit/graph/graph.hpp"
+#include "kit/lanes.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/mishaps.hpp"
 #include "kit/provider/ratings.hpp"
@@ -889,21 +888,6 @@ const std::vector<Road>& roads() {
     return ALL;
 }
 
-constexpr int LANES = 4;
-
-/// Runs `work(0)` to `work(count - 1)`, a few at a time, on a machine that others share.
-void in_lanes(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> next = 0;
-    const auto take_the_next = [&] {
-        for (std::size_t k; (k = next++) < count;) work(k);
-    };
-    std::vector<std::future<void>> lanes;
-    for (int lane = 0; lane < LANES; ++lane) {
-        lanes.push_back(std::async(std::launch::async, take_the_next));
-    }
-    for (auto& lane : lanes) lane.get();
-}
-
 TEST(FeatureFaults, NoRoadShowsOrStoresWhatTheModelDidNotGive) {
     std::vector<fs::path> origins;
     std::vector<Stored> befores;
@@ -923,7 +907,7 @@ TEST(FeatureFaults, NoRoadShowsOrStoresWhatTheModelDidNotGive) {
 
     // Every mishap of a road is held to the same undisturbed walk.
     std::vector<std::optional<Usual>> usual(roads().size());
-    in_lanes(roads().size(), [&](std::size_t road) {
+    kit::in_lanes(roads().size(), [&](std::size_t road) {
         try {
             usual[road] = walker(road).walk_undisturbed();
         } catch (const std::exception& broken) {
@@ -931,7 +915,7 @@ TEST(FeatureFaults, NoRoadShowsOrStoresWhatTheModelDidNotGive) {
         }
     });
     const auto& mishaps = kit::mishaps();
-    in_lanes(roads().size() * mishaps.size(), [&](std::size_t k) {
+    kit::in_lanes(roads().size() * mishaps.size(), [&](std::size_t k) {
         const auto road = k / mishaps.size();
         const auto& mishap = mishaps[k % mishaps.size()];
         if (!usual[road]) return;

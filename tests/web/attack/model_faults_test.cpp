@@ -1,7 +1,8 @@
-#include <future>
+#include <iterator>
 
 #include <gmock/gmock.h>
 
+#include "kit/lanes.hpp"
 #include "kit/provider/mishaps.hpp"
 #include "kit/web/service.hpp"
 #include "web/dialogue/script.hpp"
@@ -90,14 +91,10 @@ TEST(ModelFaults, ApproveNoMaximAndClearNoRule) {
           "run it", "", "Nights for some."},
          "STRUCTURAL_EXCLUSION"},
     };
-    std::vector<std::future<void>> walks;
-    for (const auto& road : roads) {
-        for (const auto& mishap : kit::mishaps()) {
-            walks.push_back(
-                std::async(std::launch::async, [&] { Walker(road, mishap).expect_no_approval(); }));
-        }
-    }
-    for (auto& walk : walks) walk.get();
+    const auto& mishaps = kit::mishaps();
+    kit::in_lanes(std::size(roads) * mishaps.size(), [&](std::size_t k) {
+        Walker(roads[k / mishaps.size()], mishaps[k % mishaps.size()]).expect_no_approval();
+    });
 }
 
 }  // namespace
