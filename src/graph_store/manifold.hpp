@@ -16,7 +16,8 @@ namespace velmora::graph_store {
 
 /// Writes the sixteen ends and their 64 relationships, all or nothing, and reports on the console.
 /// Repeating it restores what is missing and resets the seeded tiers and weights, and every end
-/// takes this seeding's time as its `last_sync`; a relationship that is as seeded is left unwritten.
+/// takes this seeding's time as its `last_sync`; a relationship that is as seeded is left
+/// unwritten.
 void initialize_manifold_schema_kuzu(const KuzuDriver& driver);
 
 /// Whether the graph has at least sixteen ends; warns on the console when it has not.
