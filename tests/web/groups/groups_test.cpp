@@ -339,6 +339,16 @@ TEST(Groups, AreListedByTheirContributorsAndRostersReadNoMissingGraph) {
               "A creator tag is required");
     EXPECT_EQ(refused({{"group_name", "crew"}, {"creator_tag", "a"}, {"invite_code", " "}}),
               "An invite code is required");
+    // The system's graphs and folders, and names whose files would take another graph's.
+    for (const auto* kept :
+         {"shared", "sandbox", "test", "projects", "_deleted_groups", "User_chat",
+          "User_chat_archive", "Ann_reflect", "Ann_think", "Ann_decide_log"}) {
+        EXPECT_EQ(refused({{"group_name", kept}, {"creator_tag", "a"}, {"invite_code", "c"}}),
+                  fmt::format("The name '{}' is kept for the system's own graphs and files; "
+                              "choose another.",
+                              kept));
+    }
+    EXPECT_FALSE(fs::exists(settings::data_directory() / "shared.db"));
     for (const auto* taken : {"solo", "ghost"}) {
         EXPECT_EQ(refused({{"group_name", taken}, {"creator_tag", "a"}, {"invite_code", "c"}}),
                   "A group with this name already exists");
