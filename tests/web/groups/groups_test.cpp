@@ -63,8 +63,9 @@ TEST_F(GroupsOverHttp, MembersComeAndGoAndTheAdministratorKeepsTheGroup) {
     EXPECT_THAT(admin_key, MatchesRegex("[0-9a-f]{32}"));
     const Json admin{{"admin_key", admin_key}};
 
-    // The code counts exactly as sent; only creation trims it.
-    EXPECT_EQ(join("bo", " tide-417 ").status, 403);
+    // The code is trimmed at joining as at creation.
+    EXPECT_EQ(join("bo", "tide-41").status, 403);
+    EXPECT_EQ(join("bo", " tide-417 ").ok().at("group_name"), "Night_Shift");
     EXPECT_EQ(join(" bo ", "tide-417").ok().at("group_name"), "Night_Shift");
     const auto bo = member_session("bo");
     const auto cy = member_session("cy");
