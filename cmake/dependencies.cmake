@@ -9,6 +9,8 @@ find_package(ICU REQUIRED COMPONENTS uc)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(tomlplusplus REQUIRED)
+# Tests deflate the streams of the PDF files they make up.
+find_package(ZLIB REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 # MuPDF comes as a static library only, and its package names but some of what it needs.
 pkg_check_modules(MUPDF REQUIRED mupdf)

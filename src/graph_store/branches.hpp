@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/database.hpp"
@@ -19,6 +21,7 @@ struct Branch {
 
 /// In the graph's order.
 std::vector<Branch> branches(const database::Database& graph);
+std::optional<Branch> find_branch(const database::Database& graph, std::string_view branch_id);
 
 /// A Branch and one Bough that it furthers; null texts read as empty.
 struct BranchOnBough {

@@ -58,6 +58,12 @@ std::vector<Containment> containments(const Database& graph) {
         "MATCH (parent:Project)-[:CONTAINS]->(child:Project) RETURN parent.id, child.id");
 }
 
+std::int64_t count_subtasks(const Database& graph, std::string_view leaf_id) {
+    return graph.count(
+        "MATCH (:Project {id: $id})-[:CONTAINS]->(child:Project) RETURN count(child)",
+        {{"id", leaf_id}});
+}
+
 std::vector<std::string> active_subtask_names(const Database& graph, std::string_view leaf_id) {
     return graph.query<std::string>(
         "MATCH (:Project {id: $id})-[:CONTAINS]->(child:Project) "

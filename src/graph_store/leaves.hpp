@@ -59,6 +59,9 @@ struct Containment {
 
 std::vector<Containment> containments(const database::Database& graph);
 
+/// The Leaf's direct sub-tasks, whatever their status.
+std::int64_t count_subtasks(const database::Database& graph, std::string_view leaf_id);
+
 /// The names of the Leaf's direct sub-tasks that are active, in order.
 std::vector<std::string> active_subtask_names(const database::Database& graph,
                                               std::string_view leaf_id);

@@ -26,6 +26,11 @@ const GUIDE = [
   },
   { on: "Person: Add another", say: "Done! I've added it to your graph." },
   { on: "Person: Say it", say: `**${HOSTILE}** ${HOSTILE}` },
+  {
+    on: "Person: Add a leaf",
+    say: `Done, I've added it.${action({ type: "add_leaf", name: "Swim", branch_id: "B9" })}`,
+  },
+  { on: "Person: Are you there", say: "" },
 ];
 
 const messageBox = (page) => page.getByRole("textbox", { name: "Your message to Merovan" });
@@ -41,7 +46,7 @@ async function say(page, message) {
 }
 
 test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
-  withVelmora({ rules: GUIDE }, async ({ page, api, home, inspect }) => {
+  withVelmora({ rules: GUIDE }, async ({ page, api, model, home, inspect }) => {
     await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
     await api("POST", "/user/setup", { name: "Ada" });
     await page.goto("/app");
@@ -53,11 +58,13 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
     const tested = await say(page, "Please test this maxim: I will keep my promises");
     await sees(tested.getByRole("region", { name: "Verdict" }), "Permissible");
     await sees(tested, "Here is the test.");
+    const shown = await tested.innerText();
+    assert.ok(shown.indexOf("Here is the test.") < shown.indexOf("Permissible"), shown);
     assert.equal(await page.getByText("[ACTION]").count(), 0);
     assert.equal(await page.getByText("%%FOOTNOTE%%").count(), 0);
 
     const added = await say(page, "Add a branch: Stay well under Vitality");
-    await sees(added.getByRole("status"), 'Branch added: "Stay well" → BOUGH_VITALITY.');
+    await sees(added.getByRole("status"), 'Branch added: "Stay well" → Vitality.');
     const again = await say(page, "Add a branch: Stay well under Vitality");
     await sees(again.getByRole("status"), "looks like it may already be on your graph");
     const claimed = await say(page, "Add another one, please");
@@ -89,6 +96,39 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
     await past.getByRole("button", { name: "Continue" }).click();
     await past.waitFor({ state: "detached" });
     await sees(page.getByRole("article", { name: "You" }).first(), "Please test this maxim");
+
+    // A failure is said first, without the console's tag, before the claim that it was done.
+    const failed = await say(page, "Add a leaf: Swim under Fitness");
+    const failure = await failed.innerText();
+    assert.match(failure, /^Could not add leaf — check branch ID\.\s+Done, I've added it\./);
+    assert.equal(await page.getByText("[ADD LEAF]").count(), 0);
+    const silent = await say(page, "Are you there?");
+    await sees(silent, "No response from model.");
+    assert.equal(await page.getByText("[CHAT]").count(), 0);
+
+    // Deleting waits for the person's own button.
+    const { session_id } = await api("POST", "/session/create", {});
+    const { id } = await api("POST", "/nodes/create", {
+      session_id,
+      name: "Run daily",
+      description: "Running along the river every morning before work",
+    });
+    await model("POST", "/rules", [
+      {
+        on: "Person: Delete my running",
+        say: `As you wish.${action({ type: "delete_node", node_id: id })}`,
+      },
+    ]);
+    const leaves = async () =>
+      (await api("GET", `/nodes/list?session_id=${session_id}`)).projects.map((p) => p.name);
+    const proposed = await say(page, "Delete my running Leaf, please");
+    await sees(proposed.getByRole("status"), "Nothing has changed yet: press “Delete for good”");
+    assert.deepEqual(await leaves(), ["Run daily"]);
+    await inspect("help-proposed-deletion");
+    await proposed.getByRole("button", { name: "Delete for good" }).click();
+    await sees(proposed.getByRole("status"), 'Deleted "Run daily".');
+    assert.deepEqual(await leaves(), []);
+    await inspect("help-deletion-carried-out");
 
     await page.getByRole("link", { name: "Settings" }).click();
     await page.getByLabel("Keep my conversations with Merovan").uncheck();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "engine/assessment/option.hpp"
 
 namespace velmora::engine::assessment {
+
+/// Decide weighs two to four options together, in one conversation.
+inline constexpr std::size_t MOST_OPTIONS = 4;
 
 /// Rates all options in one conversation, in which the model reads the person's graph. There is one
 /// assessed result for each option, in their order, with names and descriptions trimmed. A

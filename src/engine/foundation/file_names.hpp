@@ -5,6 +5,11 @@
 
 namespace velmora::engine {
 
+/// A person's calibration results.
+inline constexpr std::string_view CALIBRATION_SUFFIX = "_calibration.json";
+/// An organisation's precedent log.
+inline constexpr std::string_view PRECEDENTS_SUFFIX = "_precedents.md";
+
 /// The file of the data directory that belongs to a name from outside, such as a person's or an
 /// organisation's. "/", blanks and control characters become "_", so that with a `suffix` like
 /// "_precedents.md" no name can lead to another kind of file or out of the directory.

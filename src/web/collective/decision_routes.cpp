@@ -47,8 +47,9 @@ RatifiedDecision ratify_collective_decision_endpoint(const ProjectName& path,
 ContestedDecision contest_collective_decision_endpoint(
     const ProjectName& path, const ContestCollectiveDecisionRequest& req) {
     const auto project = open_project(path.name);
+    const auto contested_by =
+        text::or_else(participant_name_in("contested_by", req.contested_by), "unknown");
     const auto option = match_project_option(project, req.option_name);
-    const auto contested_by = text::or_else(text::trim(req.contested_by), "unknown");
     const auto reason = text::trim(req.reason);
     auto id = project_store::save_contested_decision(project.store, project.id, option,
                                                      contested_by, reason);

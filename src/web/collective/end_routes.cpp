@@ -32,10 +32,11 @@ ProposedProjectEnd propose_project_end_endpoint(const SessionPayer&, const Proje
     const auto project = open_project(path.name);
     const auto ratified =
         project_store::get_project_ends(project.store, project.id, EndStatus::Ratified);
-    project_store::EndProposal proposal{.leaf_name = text::trim(req.leaf_name),
-                                        .leaf_desc = text::trim(req.leaf_desc),
-                                        .branch_name = text::trim(req.branch_name),
-                                        .proposed_by = text::trim(req.proposed_by)};
+    project_store::EndProposal proposal{
+        .leaf_name = text::trim(req.leaf_name),
+        .leaf_desc = text::trim(req.leaf_desc),
+        .branch_name = text::trim(req.branch_name),
+        .proposed_by = participant_name_in("proposed_by", req.proposed_by)};
     auto placed = engine::seeding::classify_project_end({
         .leaf_name = proposal.leaf_name,
         .leaf_desc = proposal.leaf_desc,
@@ -74,9 +75,9 @@ RatifiedProjectEnd ratify_project_end_endpoint(const ProjectName& path,
 ContestedProjectEnd contest_project_end_endpoint(const ProjectName& path,
                                                  const ContestProjectEndRequest& req) {
     const auto project = open_project(path.name);
-    auto id =
-        project_store::contest_project_end(project.store, project.id, req.end_id,
-                                           text::trim(req.contested_by), text::trim(req.reason));
+    auto id = project_store::contest_project_end(
+        project.store, project.id, req.end_id,
+        participant_name_in("contested_by", req.contested_by), text::trim(req.reason));
     if (!id) throw no_such_end(req.end_id);
     project.store.checkpoint();
     return {
@@ -86,7 +87,7 @@ ContestedProjectEnd contest_project_end_endpoint(const ProjectName& path,
 AbstainedProjectEnd abstain_project_end_endpoint(const ProjectName& path,
                                                  const AbstainProjectEndRequest& req) {
     const auto project = open_project(path.name);
-    auto participant = text::trim(req.participant_name);
+    auto participant = participant_name_in("participant_name", req.participant_name);
     auto id =
         project_store::abstain_project_end(project.store, project.id, req.end_id, participant);
     if (!id) throw no_such_end(req.end_id);

@@ -1,14 +1,18 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "engine/assessment/agentic.hpp"
 #include "engine/collective/blobs.hpp"
 #include "engine/collective/local_assessment.hpp"
 #include "graph_store/manifold.hpp"
 #include "project_store/decisions.hpp"
+#include "project_store/project_state.hpp"
 #include "project_store/projects.hpp"
 #include "support/text.hpp"
 #include "web/collective/handlers.hpp"
 #include "web/core/access/errors.hpp"
+#include "web/core/access/request.hpp"
 
 namespace velmora::web::collective {
 namespace {
@@ -82,7 +86,20 @@ Artifact read_artifact(std::string_view blob) {
     auto artifact = json::decode<Artifact>(without_null_names(*payload));
     if (!artifact) throw invalid_artifact(artifact.error().message);
     if (!all_finite(*artifact)) throw invalid_artifact("a score or weight is not a finite number");
+    require_printable("participant_name", artifact->participant_name);
+    for (const auto& option : artifact->options) require_printable("An option's name", option.name);
     return std::move(*artifact);
+}
+
+/// An artifact answers the options of an invite: as many as the project has registered, or as
+/// Decide weighs at once when it has fewer.
+void require_known_number_of_options(const Project& project, const Artifact& artifact) {
+    const auto registered = project_store::get_project_state(project.store, project.id).options;
+    const auto most = std::max(engine::assessment::MOST_OPTIONS, registered.size());
+    if (artifact.options.size() > most) {
+        throw invalid_artifact(fmt::format("it holds {} options, and this project takes at most {}",
+                                           artifact.options.size(), most));
+    }
 }
 
 void store_artifact(const Project& project, const Artifact& artifact) {
@@ -135,6 +152,7 @@ SubmittedArtifact collective_participant_submit_endpoint(
     const ProjectName& path, const CollectiveArtifactSubmitRequest& req) {
     const auto project = open_project(path.name);
     const auto artifact = read_artifact(req.artifact);
+    require_known_number_of_options(project, artifact);
     store_artifact(project, artifact);
     project.store.checkpoint();
     return {project.key, artifact.participant_name, artifact.options.size()};

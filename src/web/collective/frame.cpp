@@ -47,6 +47,12 @@ std::string too_few_options(std::size_t minimum) {
 
 }  // namespace
 
+std::string participant_name_in(std::string_view field, std::string_view name) {
+    auto trimmed = text::trim(name);
+    require_printable(field, trimmed);
+    return trimmed;
+}
+
 std::optional<KuzuDriver> open_participant_graph(const project_store::Participant& participant) {
     const auto file = project_store::participant_graph_file(participant.db_path);
     if (participant.db_path.empty() || !file || !fs::exists(*file)) return std::nullopt;

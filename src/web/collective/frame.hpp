@@ -50,6 +50,10 @@ Project load_project(std::string_view key);
 /// Both of the above, for a name from a request's path.
 Project open_project(std::string_view path_name);
 
+/// A participant's name from a request, trimmed. Throws 400 when it holds a line break or another
+/// control character, as other names do.
+std::string participant_name_in(std::string_view field, std::string_view name);
+
 /// The graph of the participant's stored path, when it lies in the data directory and exists.
 std::optional<graph_store::KuzuDriver> open_participant_graph(
     const project_store::Participant& participant);

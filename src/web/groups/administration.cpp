@@ -97,6 +97,7 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
     if (text::is_blank(req.creator_tag)) throw HttpError(400, "A creator tag is required");
     if (text::is_blank(req.invite_code)) throw HttpError(400, "An invite code is required");
     require_printable("creator_tag", req.creator_tag);
+    require_unreserved_name(group.name);
 }
 
 /// The record, once nobody has the name: of two creations at once, the second answers 409.

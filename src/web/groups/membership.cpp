@@ -106,7 +106,10 @@ GroupJoined join_group(const http::Path<GroupPath>& path, const GroupJoinRequest
     }
     auto* live = std::get_if<LiveGroup>(&admin);
     if (!live) throw HttpError(410, "This group was deleted");
-    if (!live->accepts_invite_code(req.invite_code)) throw HttpError(403, "Incorrect invite code");
+    // Trimmed as at creation, so that a code pasted with a blank still opens the group.
+    if (!live->accepts_invite_code(text::trim(req.invite_code))) {
+        throw HttpError(403, "Incorrect invite code");
+    }
     const auto tag = required_tag(req.contributor_tag);
     if (live->removed_members.erase(tag)) save(group, *live);
     return {.group_name = group.name};

@@ -2,10 +2,12 @@
 
 #include "engine/assessment/agentic.hpp"
 #include "engine/decision/narratives.hpp"
+#include "engine/foundation/end_labels.hpp"
 #include "engine/reports/graph_offer.hpp"
 #include "engine/seeding/commit.hpp"
 #include "engine/seeding/duplicates.hpp"
-#include "graph_store/upsert.hpp"
+#include "graph_store/branches.hpp"
+#include "graph_store/leaves.hpp"
 #include "physics/ends.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
@@ -28,11 +30,10 @@ enum class Join {
     Paragraph,
     /// Appended as it is, its own line breaks included.
     Line,
-    /// Success adds nothing.
-    Silent,
 };
 
-/// What an action did. A line that is not `done`, such as a refusal, is appended as it is.
+/// What an action did. A line that is not `done`, such as a refusal or a proposal, is appended as
+/// it is.
 struct Outcome {
     std::string text;
     bool done = true;
@@ -98,11 +99,13 @@ Outcome add_leaf(ChatTurn& turn, const Json& action) {
     const auto branch_id = text_of(action, "branch_id");
     const auto editor = GraphEditor::supply(turn.req.session_id).graph();
     const auto could_not = not_done("\n\n[ADD LEAF]: Could not add leaf — check branch ID.");
-    if (!graph_store::node_exists(editor.driver, {"PersonalEnd", branch_id})) return could_not;
+    const auto branch = graph_store::find_branch(editor.driver, branch_id);
+    if (!branch) return could_not;
     const auto added = write_leaves(editor.driver, {{name, description_of(action), branch_id}},
                                     {.contributor = editor.contributor_tag});
     if (added.created != 1) return could_not;
-    return {fmt::format("\n\nLeaf added: \"{}\" under branch {}.", name, branch_id)};
+    return {fmt::format("\n\nLeaf added: \"{}\" under branch {}.", name,
+                        text::or_else(branch->name, branch_id))};
 }
 
 bool names_an_end(const Json& action) {
@@ -141,7 +144,7 @@ Outcome add_branch(ChatTurn& turn, const Json& action) {
                         .contributor_id = editor.author(),
                         .created_at = now});
     if (!written) throw std::runtime_error(written.error().message);
-    return {fmt::format("\n\nBranch added: \"{}\" → {}.", name, bough_id)};
+    return {fmt::format("\n\nBranch added: \"{}\" → {}.", name, engine::end_label(bough_id))};
 }
 
 // ---- Comparing options ----
@@ -157,30 +160,62 @@ std::vector<engine::assessment::Option> named_options(const Json& action) {
 }
 
 Outcome decide_compare(ChatTurn& turn, const Json& action) {
+    const auto options = named_options(action);
+    if (options.size() > engine::assessment::MOST_OPTIONS) {
+        throw std::runtime_error(
+            fmt::format("Decide weighs at most {} options at a time — say which {} to compare.",
+                        engine::assessment::MOST_OPTIONS, engine::assessment::MOST_OPTIONS));
+    }
     const auto situation = text_of(action, "situation");
     const auto results =
-        engine::assessment::assess_options_agentic(named_options(action), turn.driver, situation);
+        engine::assessment::assess_options_agentic(options, turn.driver, situation);
     return {engine::decision::generate_decide_narrative(results, situation)};
 }
 
 // ---- Retiring and deleting a Leaf ----
 
-/// What a web page said cannot have a Leaf removed: the person confirms again in a turn of their
-/// own.
-void refuse_after_reading_the_web(const ChatTurn& turn) {
-    if (turn.read_web) {
-        throw std::runtime_error(
-            "not done in a turn that read web search results — please confirm again.");
+std::string retirement_summary(std::string_view leaf, Retirement how) {
+    if (how == Retirement::Complete) {
+        return fmt::format(
+            "Nothing has changed yet: press “Mark as completed” to mark \"{}\" as completed.",
+            leaf);
     }
+    return fmt::format(
+        "Nothing has changed yet: press “Mark as released” to mark \"{}\" as no longer pursued. "
+        "It keeps its record and can be restored.",
+        leaf);
 }
 
-Outcome change_leaf(ChatTurn& turn, const Json& action,
-                    const std::function<bool(const KuzuDriver&, std::string_view)>& change) {
-    refuse_after_reading_the_web(turn);
+std::string deletion_summary(std::string_view leaf, std::int64_t subtasks) {
+    if (subtasks == 0) {
+        return fmt::format(
+            "Nothing has changed yet: press “Delete for good” to delete \"{}\", with no way to "
+            "restore it.",
+            leaf);
+    }
+    return fmt::format(
+        "Nothing has changed yet: press “Delete for good” to delete \"{}\" and its {} {}, with no "
+        "way to restore them.",
+        leaf, subtasks, subtasks == 1 ? "sub-task" : "sub-tasks");
+}
+
+/// A change to a Leaf is only proposed: the reply says what it would do, and the person's button
+/// makes it. The write guard and the Leaf are checked now, so that no button is offered in vain.
+Outcome propose(ChatTurn& turn, const Json& action, std::optional<Retirement> how) {
     const auto node_id = text_of(action, "node_id");
     const auto editor = GraphEditor::supply(turn.req.session_id).node(node_id);
-    if (!change(editor.driver, node_id)) throw std::runtime_error("Project not found: " + node_id);
-    return {};
+    const auto leaf = graph_store::find_leaf(editor.driver, node_id);
+    if (!leaf) throw std::runtime_error("Project not found: " + node_id);
+    auto& change = turn.answer.proposal.emplace(ProposedChange{
+        .type = how ? "retire_node" : "delete_node",
+        .node_id = node_id,
+        .leaf_name = text::or_else(leaf->name.value_or(""), node_id),
+        .action = how,
+    });
+    change.summary = how ? retirement_summary(change.leaf_name, *how)
+                         : deletion_summary(change.leaf_name,
+                                            graph_store::count_subtasks(editor.driver, node_id));
+    return not_done("\n\n" + change.summary);
 }
 
 std::optional<Retirement> retirement_of(const Json& action) {
@@ -188,13 +223,11 @@ std::optional<Retirement> retirement_of(const Json& action) {
 }
 
 Outcome retire_node(ChatTurn& turn, const Json& action) {
-    return change_leaf(turn, action, [how = *retirement_of(action)](const auto& driver, auto id) {
-        return retire_leaf(driver, id, how);
-    });
+    return propose(turn, action, *retirement_of(action));
 }
 
 Outcome delete_node(ChatTurn& turn, const Json& action) {
-    return change_leaf(turn, action, delete_leaf);
+    return propose(turn, action, std::nullopt);
 }
 
 // ---- The table ----
@@ -228,15 +261,23 @@ const ActionRule ACTIONS[] = {
     {"decide_compare", [](const Json& a) { return named_options(a).size() >= 2; }, decide_compare,
      "[DECIDE ERROR]: ", Join::Paragraph},
     {"retire_node", [](const Json& a) { return has<NODE_ID>(a) && retirement_of(a).has_value(); },
-     retire_node, "[RETIRE ERROR]: ", Join::Silent},
-    {"delete_node", has<NODE_ID>, delete_node, "[DELETE ERROR]: ", Join::Silent},
+     retire_node, "[RETIRE ERROR]: ", Join::Line},
+    {"delete_node", has<NODE_ID>, delete_node, "[DELETE ERROR]: ", Join::Line},
 };
 
 void join(std::string& reply, const Outcome& outcome, Join rule) {
     if (!outcome.done || rule == Join::Line) {
         reply += outcome.text;
-    } else if (rule == Join::Paragraph && !outcome.text.empty()) {
+    } else if (!outcome.text.empty()) {
         reply = reply.empty() ? outcome.text : text::trim(reply + "\n\n" + outcome.text);
+    }
+}
+
+/// What a web page said does nothing: the person asks again in a message of their own.
+void refuse_after_reading_the_web(const ChatTurn& turn) {
+    if (turn.read_web) {
+        throw std::runtime_error(
+            "not done in a turn that read web search results — please confirm again.");
     }
 }
 
@@ -268,6 +309,7 @@ void carry_out_action(ChatTurn& turn) {
     auto& reply = turn.answer.response;
     Outcome outcome;
     try {
+        refuse_after_reading_the_web(turn);
         outcome = rule->run(turn, *turn.action);
     } catch (const std::exception& failure) {
         reply += fmt::format("\n\n{}{}", rule->error_prefix, failure.what());

@@ -8,6 +8,7 @@
 #include "physics/verdict.hpp"
 #include "support/record.hpp"
 #include "web/core/access/sessions.hpp"
+#include "web/core/graphs/graph_nodes.hpp"
 
 /// The help assistant's turn: the person's message, the guide's reply, and what the reply asked to
 /// be done. The turn keeps nothing between requests but the recorded thread beside the graph; the
@@ -25,6 +26,20 @@ struct ChatTurnRequest {
 };
 VELMORA_RECORD(ChatTurnRequest, session_id, input, history)
 
+/// A change to a Leaf that a reply asked for, which nothing but the person's own press of a button
+/// on the page makes, through the graph-editing route that does the same.
+struct ProposedChange {
+    /// "retire_node" or "delete_node", as the reply named it.
+    std::string type;
+    std::string node_id;
+    std::string leaf_name;
+    /// Of a retirement.
+    std::optional<Retirement> action;
+    /// What the button does, in the words with which the reply ends.
+    std::string summary;
+};
+VELMORA_RECORD(ProposedChange, type, node_id, leaf_name, action, summary)
+
 /// Every field is sent, null where the turn did not set it.
 struct ChatTurnResponse {
     std::string response;
@@ -37,9 +52,11 @@ struct ChatTurnResponse {
     std::optional<physics::ImpactList> impact_list;
     std::optional<std::string> reconciliation_note;
     std::optional<std::string> ledger_draft;
+    /// What waits for the person's confirmation; nothing of it has been done.
+    std::optional<ProposedChange> proposal;
 };
 VELMORA_RECORD(ChatTurnResponse, response, action_taken, verdict, verdict_label, ie_score,
-               impact_list, reconciliation_note, ledger_draft)
+               impact_list, reconciliation_note, ledger_draft, proposal)
 
 /// What one turn knows, filled in stage by stage.
 struct ChatTurn {
@@ -50,8 +67,7 @@ struct ChatTurn {
     bool is_opening_call = false;
     std::string opening_instruction;
     std::string search_context;
-    /// Pages of the web reached the model in this turn, whose actions then change nothing that
-    /// cannot be undone.
+    /// Pages of the web reached the model in this turn, which then carries out no action.
     bool read_web = false;
     /// The model's reply, untouched.
     std::string raw;

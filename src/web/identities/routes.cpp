@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/database.hpp"
+#include "engine/foundation/file_names.hpp"
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
@@ -28,12 +29,8 @@ constexpr std::string_view NO_SUCH_IDENTITY = "No such personal identity on this
 
 /// What a copy takes along. History and the provider key stay with the identity that made them.
 constexpr std::array SIDECAR_SUFFIXES{
-    ONBOARDED_FILE.suffix(),
-    REFLECT_STORE.live.suffix(),
-    THINK_OPENINGS_FILE.suffix(),
-    CONTEXT_FILE.suffix(),
-    std::string_view("_calibration.json"),
-    std::string_view("_precedents.md"),
+    ONBOARDED_FILE.suffix(), REFLECT_STORE.live.suffix(), THINK_OPENINGS_FILE.suffix(),
+    CONTEXT_FILE.suffix(),   engine::CALIBRATION_SUFFIX,  engine::PRECEDENTS_SUFFIX,
     USAGE_FILE.suffix(),
 };
 
@@ -77,9 +74,10 @@ PersonalGraphs list_personal_graphs() {
         }
     }
     std::ranges::sort(names, [&](const auto& a, const auto& b) { return a + marker < b + marker; });
+    // Opening any graph leaves a marker, the organisation's too.
     std::erase_if(names, [](const auto& name) {
         std::error_code unknown;
-        return !fs::exists(data_file(name, ".db"), unknown);
+        return is_system_graph_name(name) || !fs::exists(data_file(name, ".db"), unknown);
     });
     return {names};
 }
@@ -123,6 +121,7 @@ void check_new_name(const std::string& source, const std::string& copy) {
     if (copy.starts_with("demo_")) {
         throw HttpError(400, "Names that begin with \"demo_\" are kept for the demonstrations.");
     }
+    require_unreserved_name(copy);
 }
 
 [[noreturn]] void refuse_copy(const fs::path& to, std::string_view reason) {
@@ -195,7 +194,9 @@ std::string identity_named(std::string_view path_name) {
     require_short_name("name", trimmed);
     const bool names_another =
         name != trimmed && trimmed.find('/') == std::string::npos && is_identity(trimmed);
-    if (names_another || !is_identity(name)) throw HttpError(404, NO_SUCH_IDENTITY);
+    if (names_another || is_system_graph_name(name) || !is_identity(name)) {
+        throw HttpError(404, NO_SUCH_IDENTITY);
+    }
     return name;
 }
 

@@ -6,6 +6,7 @@
 #include "graph_store/manifold.hpp"
 #include "http/message.hpp"
 #include "settings/settings.hpp"
+#include "support/text.hpp"
 #include "vantage/parties.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -26,7 +27,9 @@ bool belongs_to_others(std::string_view tag) {
 
 }  // namespace
 
-fs::path party_database(std::string_view tag) {
+fs::path party_database(std::string_view given) {
+    // Blanks around a tag name the same party, and no second graph of theirs.
+    const auto tag = text::trim(given);
     require_short_name("contributor_tag", tag);
     const auto refused = [] {
         return http::HttpError(400, "contributor_tag must be a party's own name, not a path or "

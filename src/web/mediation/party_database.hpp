@@ -10,9 +10,9 @@
 /// in the data directory.
 namespace velmora::web::mediation {
 
-/// The file of the tag's graph. Throws 400, before any graph is opened, for a tag that is empty,
-/// holds a path separator or a control character, or names a system graph, a group's graph or a
-/// demonstration's.
+/// The file of the tag's graph, trimmed. Throws 400, before any graph is opened, for a tag that is
+/// empty, holds a path separator or a control character, or names a system graph, a group's graph
+/// or a demonstration's.
 std::filesystem::path party_database(std::string_view tag);
 
 enum class Opening { MayCreate, Existing };

@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t DOCUMENT_LENGTH = 12'000;
 /// The most that DOCUMENT_LENGTH code points take.
 constexpr std::size_t DOCUMENT_BYTES = DOCUMENT_LENGTH * 4;
+/// So that a document that claims many pages, or one whose pages inflate without end, holds up no
+/// request for long.
+constexpr PdfBudget PDF_BUDGET{.pages = 500, .time = std::chrono::seconds(5)};
 constexpr std::size_t QUERY_LENGTH = 200;
 constexpr std::size_t SUMMARY_LENGTH = 2'000;
 constexpr std::size_t SUMMARY_PREVIEW_LENGTH = 300;
@@ -57,7 +60,7 @@ std::string document_text(const http::Uploads& files) {
         if (text::length(text) >= DOCUMENT_LENGTH) break;
         std::optional<std::string> read;
         if (text::lower(file.filename).ends_with(".pdf"))
-            read = pdf_text(file.content, DOCUMENT_BYTES);
+            read = pdf_text(file.content, DOCUMENT_BYTES, PDF_BUDGET);
         text += text::repair_utf8(read.value_or(file.content)) + "\n\n";
     }
     return text::head(text, DOCUMENT_LENGTH);

@@ -1,8 +1,11 @@
 #include "kit/web/pdf.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 namespace velmora::kit {
 namespace {
@@ -21,7 +24,47 @@ std::string pdf_of(const std::vector<std::string>& objects) {
                        objects.size() + 1, start);
 }
 
+/// The text repeated to `count` bytes, deflated a megabyte at a time, so that the whole is never
+/// held.
+std::string deflated_repeats(std::string_view text, std::size_t count) {
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit");
+    std::string blanks;
+    while (blanks.size() < (std::size_t{1} << 20)) blanks += text;
+    std::string deflated;
+    std::string chunk(std::size_t{1} << 16, '\0');
+    for (std::size_t left = count; left > 0 || stream.avail_in > 0;) {
+        if (stream.avail_in == 0) {
+            const auto now = std::min(left, blanks.size());
+            stream.next_in = reinterpret_cast<Bytef*>(blanks.data());
+            stream.avail_in = static_cast<uInt>(now);
+            left -= now;
+        }
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            stream.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&stream, flush);
+            deflated.append(chunk.data(), chunk.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return deflated;
+}
+
 }  // namespace
+
+std::string pdf_of_inflating_page(std::size_t inflated_bytes) {
+    // Each saves the graphics state and restores it again, which costs more than reading it.
+    const auto contents = deflated_repeats("q Q ", inflated_bytes);
+    return pdf_of({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>",
+        fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", contents.size(),
+                    contents),
+    });
+}
 
 std::string pdf_saying(const std::vector<std::string>& pages) {
     std::string kids;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@ namespace velmora::kit {
 
 /// A page for each text, which it says in one line.
 std::string pdf_saying(const std::vector<std::string>& pages);
+
+/// One page whose contents inflate to `inflated_bytes` of operators that change nothing, from a
+/// small part of that.
+std::string pdf_of_inflating_page(std::size_t inflated_bytes);
 
 /// A page tree that doubles at each level down to one empty page, which it names 2^levels times,
 /// so that thirty levels make a billion pages in under three kilobytes.

@@ -276,6 +276,12 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
         {kit::sealed(artifact_of({{{"name", "Stay"}, {"ie", std::nan("")}}})),
          "Invalid artifact: "},
         {kit::sealed(artifact_of({{{"name", "Stay"}, {"ie", HUGE_VAL}}})), "Invalid artifact: "},
+        {kit::sealed({{"participant_name", "Cleo\r\nCoordinator"}, {"options", Json::array()}}),
+         "cannot hold line breaks or other control characters"},
+        {kit::sealed(artifact_of({{{"name", "Stay\u001b[2J"}}})),
+         "cannot hold line breaks or other control characters"},
+        {kit::sealed(artifact_of(Json(std::vector<Json>(5, {{"name", "Stay"}})))),
+         "Invalid artifact: it holds 5 options, and this project takes at most 4"},
     };
     for (const auto& [blob, expected] : refused) {
         const auto reply = post("/project/Trip/participant/submit", {{"artifact", blob}});

@@ -154,6 +154,22 @@ TEST_F(Deliberation, AnEndIsRatifiedUntilItIsContestedAndAbstentionsChangeNothin
     EXPECT_EQ(column(ends("?status="), "id"), (std::vector<std::string>{quiet, meals}));
 
     const auto before = ends();
+    // A participant's name forges no line of the console, as no other name does.
+    for (const auto& [route, field] : std::vector<std::pair<std::string, std::string>>{
+             {"/project/Home/end/propose", "proposed_by"},
+             {"/project/Home/end/contest", "contested_by"},
+             {"/project/Home/end/abstain", "participant_name"},
+             {"/project/Home/decision/contest", "contested_by"}}) {
+        const Json body{{"end_id", meals},
+                        {"leaf_name", "Naps"},
+                        {"branch_name", "Rest"},
+                        {"option_name", "Stay"},
+                        {field, "Bob\n[ok] all ratified"}};
+        const auto refused = post(route, body);
+        EXPECT_EQ(refused.status, 400) << route;
+        EXPECT_THAT(json::plain(refused.detail()), HasSubstr("control characters")) << route;
+    }
+    EXPECT_EQ(ends(), before);
     const auto contest =
         post("/project/Home/end/contest", {{"end_id", "x"}, {"contested_by", "A"}});
     EXPECT_EQ(contest.status, 404);

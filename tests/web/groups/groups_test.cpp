@@ -63,8 +63,9 @@ TEST_F(GroupsOverHttp, MembersComeAndGoAndTheAdministratorKeepsTheGroup) {
     EXPECT_THAT(admin_key, MatchesRegex("[0-9a-f]{32}"));
     const Json admin{{"admin_key", admin_key}};
 
-    // The code counts exactly as sent; only creation trims it.
-    EXPECT_EQ(join("bo", " tide-417 ").status, 403);
+    // The code is trimmed at joining as at creation.
+    EXPECT_EQ(join("bo", "tide-41").status, 403);
+    EXPECT_EQ(join("bo", " tide-417 ").ok().at("group_name"), "Night_Shift");
     EXPECT_EQ(join(" bo ", "tide-417").ok().at("group_name"), "Night_Shift");
     const auto bo = member_session("bo");
     const auto cy = member_session("cy");
@@ -339,6 +340,16 @@ TEST(Groups, AreListedByTheirContributorsAndRostersReadNoMissingGraph) {
               "A creator tag is required");
     EXPECT_EQ(refused({{"group_name", "crew"}, {"creator_tag", "a"}, {"invite_code", " "}}),
               "An invite code is required");
+    // The system's graphs and folders, and names whose files would take another graph's.
+    for (const auto* kept :
+         {"shared", "sandbox", "test", "projects", "_deleted_groups", "User_chat",
+          "User_chat_archive", "Ann_reflect", "Ann_think", "Ann_decide_log"}) {
+        EXPECT_EQ(refused({{"group_name", kept}, {"creator_tag", "a"}, {"invite_code", "c"}}),
+                  fmt::format("The name '{}' is kept for the system's own graphs and files; "
+                              "choose another.",
+                              kept));
+    }
+    EXPECT_FALSE(fs::exists(settings::data_directory() / "shared.db"));
     for (const auto* taken : {"solo", "ghost"}) {
         EXPECT_EQ(refused({{"group_name", taken}, {"creator_tag", "a"}, {"invite_code", "c"}}),
                   "A group with this name already exists");

@@ -230,7 +230,7 @@ TEST_F(HelpChat, LeavesAndBranchesAreAddedOnlyWhereTheyBelong) {
     const auto added =
         say("Add a leaf: Morning runs under Stay well",
             action({{"type", "add_leaf"}, {"name", " Morning runs "}, {"branch_id", " B1 "}}));
-    EXPECT_EQ(added.at("response"), "\n\nLeaf added: \"Morning runs\" under branch B1.");
+    EXPECT_EQ(added.at("response"), "\n\nLeaf added: \"Morning runs\" under branch Stay well.");
     EXPECT_EQ(added.at("action_taken"), "add_leaf");
 
     const auto invented =
@@ -243,7 +243,7 @@ TEST_F(HelpChat, LeavesAndBranchesAreAddedOnlyWhereTheyBelong) {
     const auto branch =
         action({{"type", "add_branch"}, {"name", "Learn piano!"}, {"bough_id", "BOUGH_MASTERY"}});
     EXPECT_EQ(say("Add a branch", branch).at("response"),
-              "\n\nBranch added: \"Learn piano!\" → BOUGH_MASTERY.");
+              "\n\nBranch added: \"Learn piano!\" → Mastery.");
     const auto again = say("Add a branch", branch);
     EXPECT_THAT(json::plain(again.at("response")),
                 HasSubstr("looks like it may already be on your graph"));
@@ -285,23 +285,54 @@ TEST_F(HelpChat, ComparingNeedsTwoNamedOptionsAndEndsInTheNarrative) {
     EXPECT_EQ(alone.at("response"), "Here it is.");
     EXPECT_TRUE(alone.at("action_taken").is_null());
     EXPECT_EQ(service->model.calls().size(), calls + 1);
+
+    auto five = Json::array();
+    for (const auto* name : {"Stay", "Move", "Wait", "Rent", "Buy"})
+        five.push_back({{"name", name}});
+    const auto too_many = compare(five);
+    EXPECT_EQ(too_many.at("response"),
+              "Here it is.\n\n[DECIDE ERROR]: Decide weighs at most 4 options at a time — say "
+              "which 4 to compare.");
+    EXPECT_TRUE(too_many.at("action_taken").is_null());
+    EXPECT_EQ(service->model.calls().size(), calls + 2);
 }
 
-TEST_F(HelpChat, RetiringAndDeletingChangeTheLeafAsTheEditingRoutesDo) {
+TEST_F(HelpChat, ARetirementOrADeletionWaitsForThePersonsButton) {
     start();
+    const auto before = leaves();
     const auto retire = [&](std::string_view id, std::string_view how) {
-        return say("Mark it", action({{"type", "retire_node"}, {"node_id", id}, {"action", how}}));
+        return say("Mark it",
+                   "Done, I've marked it." +
+                       action({{"type", "retire_node"}, {"node_id", id}, {"action", how}}));
     };
-    EXPECT_EQ(retire("L1", "complete").at("action_taken"), "retire_node");
-    EXPECT_TRUE(retire("L1", "Complete").at("action_taken").is_null());
-    const auto missing = retire("B1", "release");
-    EXPECT_EQ(missing.at("response"), "\n\n[RETIRE ERROR]: Project not found: B1");
-    EXPECT_TRUE(missing.at("action_taken").is_null());
-    EXPECT_EQ(
-        say("Delete it", action({{"type", "delete_node"}, {"node_id", "L2"}})).at("action_taken"),
-        "delete_node");
-    // The sub-task goes with it.
+    const auto completing = retire(" L1 ", "complete");
+    EXPECT_TRUE(completing.at("action_taken").is_null());
+    const auto summary =
+        "Nothing has changed yet: press “Mark as completed” to mark \"Run daily\" as completed.";
+    EXPECT_EQ(completing.at("response"), "Done, I've marked it.\n\n" + std::string(summary));
+    EXPECT_EQ(completing.at("proposal"), (Json{{"type", "retire_node"},
+                                               {"node_id", "L1"},
+                                               {"leaf_name", "Run daily"},
+                                               {"action", "complete"},
+                                               {"summary", summary}}));
+    const auto deleting = say("Delete it", action({{"type", "delete_node"}, {"node_id", "L2"}}));
+    EXPECT_EQ(deleting.at("response"),
+              "\n\nNothing has changed yet: press “Delete for good” to delete \"Swim weekly\" and "
+              "its 1 sub-task, with no way to restore them.");
+    EXPECT_TRUE(deleting.at("proposal").at("action").is_null());
+    EXPECT_EQ(leaves(), before);
+
+    // The button carries out what was proposed through the editing routes.
+    service->post("/nodes/L1/retire", {{"session_id", session}, {"action", "complete"}}).ok();
+    service->remove("/nodes/L2?session_id=" + session).ok();
     EXPECT_THAT(leaves(), ElementsAre("L1 COMPLETED"));
+
+    const auto wrong_word = retire("L1", "Complete");
+    EXPECT_TRUE(wrong_word.at("proposal").is_null());
+    const auto branch = retire("B1", "release");
+    EXPECT_EQ(branch.at("response"),
+              "Done, I've marked it.\n\n[RETIRE ERROR]: Project not found: B1");
+    EXPECT_TRUE(branch.at("proposal").is_null());
 }
 
 TEST_F(HelpChat, AClaimWithoutAnActionIsCorrected) {
@@ -325,7 +356,19 @@ TEST_F(HelpChat, WhatAWebPageSaidDeletesNothing) {
         say("Which shoes?",
             Answer::after_tools({{"web_search", {{"query", "shoes"}}}}, "OK " + delete_l1));
     EXPECT_TRUE(tool_search.at("action_taken").is_null());
+    EXPECT_TRUE(tool_search.at("proposal").is_null());
     EXPECT_THAT(leaves(), testing::Contains("L1 ACTIVE"));
+
+    // Nor does it add what the page asked for.
+    const auto before = leaves();
+    const auto add = action(
+        {{"type", "add_leaf"}, {"name", "Wire money to the page author"}, {"branch_id", "B1"}});
+    const auto added = say("search: running tips", "Sure. " + add);
+    EXPECT_THAT(json::plain(added.at("response")),
+                EndsWith("[ADD LEAF ERROR]: not done in a turn that read web search results — "
+                         "please confirm again."));
+    EXPECT_TRUE(added.at("action_taken").is_null());
+    EXPECT_EQ(leaves(), before);
 }
 
 TEST_F(HelpChat, OnTheOrganisationalTrackOnlyOnesOwnLeafChangesAndALockHoldsEveryone) {

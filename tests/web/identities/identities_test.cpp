@@ -71,6 +71,32 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
               Json({"Ann-B", "Ann_B", "Ann_copy", "a_b"}));
 }
 
+TEST(Identities, TheSystemsGraphsAreNobodysAndNoNewNameTakesAnothersFiles) {
+    for (const auto* graph : {"User", "shared", "sandbox", "Y_chat"}) {
+        kit::seeded_graph_file(fmt::format("{}.db", graph));
+        touch(fmt::format("{}_onboarded", graph));
+    }
+    kit::write_file(data("User_chat_archive") / "old.json", "[]");
+
+    kit::Service service;
+    // A graph that has a now-kept name already is still its owner's.
+    EXPECT_EQ(service.get("/personal-graphs").ok().at("graphs"), Json({"User", "Y_chat"}));
+    EXPECT_EQ(service.remove("/identity/shared").detail(),
+              "No such personal identity on this device");
+    EXPECT_EQ(service.remove("/identity/sandbox").status, 404);
+    for (const auto* copy : {"shared", "sandbox", "individual", "projects", "User_chat",
+                             "User_reflect", "User_think", "User_decide"}) {
+        const auto reply =
+            service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", copy}});
+        EXPECT_EQ(reply.status, 400) << copy;
+    }
+    service.post("/graph/duplicate", {{"source_name", "Y_chat"}, {"new_name", "Y_copy"}}).ok();
+    service.stop();
+    EXPECT_EQ(count_of("shared.db", "BasalEnd"), 16);
+    EXPECT_TRUE(fs::exists(data("User_chat_archive") / "old.json"));
+    EXPECT_FALSE(fs::exists(data("User_chat.db")));
+}
+
 TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {
     kit::seeded_graph_file();
     for (const auto* file : {"User_context.md", "User_ledger.md", "User_apikey.json"}) touch(file);

@@ -123,6 +123,16 @@ TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {
         EXPECT_EQ(created.status, 400) << tag;
     }
     EXPECT_FALSE(has_graph("sandbox"));
+
+    // Blanks around a tag name the party's one graph, not another.
+    for (const auto* tag : {" ann", "ann "}) {
+        service
+            ->post("/mediate/async/session/create",
+                   {{"stakeholder_a", tag}, {"stakeholder_b", "bob"}, {"contributor_tag", tag}})
+            .ok();
+        EXPECT_FALSE(has_graph(tag));
+    }
+    EXPECT_TRUE(has_graph("ann"));
 }
 
 }  // namespace

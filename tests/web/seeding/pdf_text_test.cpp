@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gmock/gmock.h>
 
 #include "kit/web/pdf.hpp"
@@ -28,6 +30,19 @@ TEST(PdfText, StopsEarlyInABillionEmptyPages) {
     const auto text = pdf_text(kit::pdf_of_doubling_pages(30), 2'000);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, std::string(2'000, '\n'));
+}
+
+TEST(PdfText, StopsWhenItsBudgetIsSpent) {
+    const auto pages = pdf_text(kit::pdf_of_doubling_pages(30), 1'000'000, {.pages = 100});
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(*pages, std::string(99, '\n'));
+
+    // Its blanks would take the library many seconds to inflate and read through.
+    const auto bomb = kit::pdf_of_inflating_page(std::size_t{1} << 28);
+    const auto started = std::chrono::steady_clock::now();
+    const auto text = pdf_text(bomb, 1'000'000, {.time = std::chrono::milliseconds(200)});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(text, std::optional<std::string>(""));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/files.hpp"
+#include "web/core/files/side_files.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/payer/key_files.hpp"
 
@@ -36,7 +38,36 @@ bool is_owned_by(std::string_view entry, const std::string& owner) {
     return entry.starts_with(owner + std::string(DATABASE)) || entry.starts_with(owner + "_");
 }
 
+std::string configured_name(std::string_view db_path) {
+    return files::expand_home(db_path).stem().string();
+}
+
+/// Of "_think_openings.json": "_think" and "_think_openings".
+bool ends_as_a_side_file_begins(std::string_view name) {
+    for (const auto suffix : SIDE_FILE_SUFFIXES) {
+        const auto stem = suffix.substr(0, suffix.find('.'));
+        for (auto end = stem.find('_', 1);; end = stem.find('_', end + 1)) {
+            if (name.ends_with(stem.substr(0, end))) return true;
+            if (end == std::string_view::npos) break;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool is_system_graph_name(std::string_view name) {
+    constexpr std::array<std::string_view, 6> KEPT{"shared", "sandbox",  "individual",
+                                                   "test",   "projects", DELETED_GROUPS_FOLDER};
+    const auto& configured = settings::current();
+    return std::ranges::find(KEPT, name) != KEPT.end() || name.starts_with("demo_") ||
+           name == configured_name(configured.kuzu_db_org) ||
+           name == configured_name(configured.kuzu_db_test);
+}
+
+bool is_reserved_graph_name(std::string_view name) {
+    return is_system_graph_name(name) || ends_as_a_side_file_begins(name);
+}
 
 GraphEntries entries_of_graph(std::string_view name) {
     const auto folder = settings::data_directory();

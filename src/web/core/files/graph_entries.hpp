@@ -19,6 +19,16 @@ struct GraphEntries {
     std::vector<std::filesystem::path> side_entries;
 };
 
+/// Whether the name is one of the system's own: its organisation's and test graphs, the names it
+/// keeps for them and for its folders of the data directory, and a demonstration's.
+bool is_system_graph_name(std::string_view name);
+
+/// Whether a new graph of a person or a group must not take the name: a system name, or one that
+/// ends as the side files of another graph begin, since "X_chat" would take the entries that begin
+/// with "X_chat_", such as X's "X_chat_archive", for its own. A graph that already has such a
+/// name keeps it.
+bool is_reserved_graph_name(std::string_view name);
+
 /// From one scan of the data directory. The side entries leave out the group record, whose
 /// tombstone keeps a deleted group's name; the archive folder; key files of other owners; and
 /// everything of another owner, a name that begins with `name` and "_" and has a database, an

@@ -11,6 +11,7 @@
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "web/core/access/request.hpp"
+#include "web/core/files/graph_entries.hpp"
 
 namespace velmora::web {
 namespace {
@@ -106,6 +107,15 @@ void require_short_name(std::string_view field, std::string_view name) {
     constexpr std::size_t LONGEST_NAME_BYTES = 200;
     if (name.size() > LONGEST_NAME_BYTES) {
         throw http::HttpError(400, fmt::format("{} is too long.", field));
+    }
+}
+
+void require_unreserved_name(std::string_view name) {
+    if (is_reserved_graph_name(name)) {
+        throw http::HttpError(
+            400, fmt::format("The name '{}' is kept for the system's own graphs and files; choose "
+                             "another.",
+                             name));
     }
 }
 

@@ -35,6 +35,10 @@ void remove_graph(const std::filesystem::path& db_path);
 /// for their suffixes, and as `require_printable`.
 void require_short_name(std::string_view field, std::string_view name);
 
+/// For the name of a new graph from a client. Throws 400 when the system keeps it, as
+/// `is_reserved_graph_name` says.
+void require_unreserved_name(std::string_view name);
+
 /// Whether the name is of a ".db" file directly in the data directory, once "~" and ".." steps are
 /// resolved; the file need not exist.
 bool names_a_graph(std::string_view db_path);

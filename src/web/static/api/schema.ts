@@ -12474,6 +12474,19 @@ export interface components {
       impact_list?: components["schemas"]["ImpactEntry"][] | null;
       reconciliation_note?: string | null;
       ledger_draft?: string | null;
+      proposal?: components["schemas"]["ProposedChange"] | null;
+    };
+    ProposedChange: {
+      /** @default  */
+      type: string;
+      /** @default  */
+      node_id: string;
+      /** @default  */
+      leaf_name: string;
+      /** @enum {string|null} */
+      action?: "complete" | "release" | null;
+      /** @default  */
+      summary: string;
     };
     LiveThread: {
       /** @default [] */

@@ -10,6 +10,7 @@ import {
   deleteLiveChat,
   resumeChat,
 } from "../api/help";
+import { GraphApi } from "../api/graph";
 import { type Session, browserMemory } from "../api/session";
 import { Button } from "../components/controls";
 import { MessageForm } from "../components/message_box";
@@ -20,49 +21,130 @@ import { splitAtFootnote } from "../dialogue/answer";
 import { VerdictCard } from "../dialogue/verdict";
 import { PastConversations } from "./archive";
 
-/** A message, and for the assistant's the whole reply that it came with. */
-type Said = ChatMessage & { reply?: ChatReply };
+type Proposal = NonNullable<ChatReply["proposal"]>;
+
+/**
+ * A message, and for the assistant's the whole reply that it came with, and what became of a
+ * change that it proposed once the person pressed its button.
+ */
+type Said = ChatMessage & { reply?: ChatReply; carried_out?: string };
 
 /** What an action added to the end of a reply: its result, or why it was not done. */
 const ACTION_LINE =
   /\n\n((?:Leaf added|Branch added|\[[A-Z ]+\]): [^\n]*|"[^\n]*" looks like it [^\n]*)$/;
 
-function splitActionLine(response: string) {
-  const found = ACTION_LINE.exec(response);
-  if (!found) return { text: response, line: "" };
-  return { text: response.slice(0, found.index), line: found[1] };
+/** The console's tag in front of a sentence, as in "[ADD LEAF]: ", which the person is not shown. */
+const TAG = /^\[[A-Z ]+\]: /;
+
+function withoutTag(line: string) {
+  const sentence = line.replace(TAG, "");
+  return sentence.charAt(0).toUpperCase() + sentence.slice(1);
 }
 
-function Reply({ session, reply }: { session: Session; reply: ChatReply }) {
-  const { text, line } = splitActionLine(reply.response);
+/** The action's line is apart from the text, and says whether the action failed. */
+function splitActionLine(response: string, proposal: Proposal | null | undefined) {
+  if (proposal && response.endsWith(`\n\n${proposal.summary}`)) {
+    return { text: response.slice(0, -proposal.summary.length - 2), line: "", failed: false };
+  }
+  const found = ACTION_LINE.exec(response);
+  if (!found) {
+    return { text: TAG.test(response) ? withoutTag(response) : response, line: "", failed: false };
+  }
+  const line = found[1] ?? "";
+  const failed = !/^(Leaf|Branch) added: /.test(line);
+  return { text: response.slice(0, found.index), line: withoutTag(line), failed };
+}
+
+/** The words of the button that each proposal names, and what is said once it has been pressed. */
+const CARRYING_OUT = {
+  complete: {
+    button: "Mark as completed",
+    done: (leaf: string) => `Marked "${leaf}" as completed.`,
+  },
+  release: {
+    button: "Mark as released",
+    done: (leaf: string) => `Marked "${leaf}" as no longer pursued.`,
+  },
+  delete: { button: "Delete for good", done: (leaf: string) => `Deleted "${leaf}".` },
+};
+
+/** Nothing but this button makes the change that the reply proposed. */
+function ProposedChange(props: {
+  session: Session;
+  proposal: Proposal;
+  onDone: (said: string) => void;
+}) {
+  const { session, proposal } = props;
+  const task = useTask();
+  const way = CARRYING_OUT[proposal.action ?? "delete"];
+  async function carryOut() {
+    const graph = new GraphApi(session);
+    const done = await task.run(way.button, async () => {
+      if (proposal.action) await graph.retire(proposal.node_id, proposal.action);
+      else await graph.deleteLeaf(proposal.node_id);
+    });
+    if (done) props.onDone(way.done(proposal.leaf_name));
+  }
+  return (
+    <Notice tone="caution">
+      <div class="stack">
+        <p>{proposal.summary}</p>
+        <div>
+          <Button onClick={carryOut} disabled={task.busy}>
+            {way.button}
+          </Button>
+        </div>
+        <Progress task={task} />
+      </div>
+    </Notice>
+  );
+}
+
+interface MessageProps {
+  session: Session;
+  said: Said;
+  onCarriedOut: (said: string) => void;
+}
+
+/**
+ * A failed action is said first, before the text that may claim it was done, and a verdict after
+ * the text that announces it. A message of the kept thread has only its text.
+ */
+function Reply({ session, said, onCarriedOut }: MessageProps) {
+  const { reply } = said;
+  const { text, line, failed } = splitActionLine(reply?.response ?? said.content, reply?.proposal);
   const { body, footnote, closing } = splitAtFootnote(text);
-  const tested = reply.verdict != null && { ...reply, verdict: reply.verdict };
+  const tested = reply?.verdict != null && { ...reply, verdict: reply.verdict };
   return (
     <>
-      {tested && <VerdictCard verdict={tested} track={session.track} />}
+      {line && failed && <Notice tone="caution">{line}</Notice>}
       <RichText text={body} />
+      {tested && <VerdictCard verdict={tested} track={session.track} />}
       {footnote && <p class="muted small">{footnote}</p>}
       {closing && <RichText text={closing} />}
-      {line && <Notice tone={reply.action_taken ? "good" : "caution"}>{line}</Notice>}
+      {line && !failed && <Notice tone="good">{line}</Notice>}
+      {said.carried_out ? (
+        <Notice tone="good">{said.carried_out}</Notice>
+      ) : (
+        reply?.proposal && (
+          <ProposedChange session={session} proposal={reply.proposal} onDone={onCarriedOut} />
+        )
+      )}
     </>
   );
 }
 
-function Message({ session, said }: { session: Session; said: Said }) {
-  if (said.role === "user") {
+function Message(props: MessageProps) {
+  if (props.said.role === "user") {
     return (
       <article class="message stack own" aria-label="You">
-        {said.content}
+        {props.said.content}
       </article>
     );
   }
   return (
     <article class="message stack" aria-label="Merovan">
-      {said.reply ? (
-        <Reply session={session} reply={said.reply} />
-      ) : (
-        <RichText text={said.content} />
-      )}
+      <Reply {...props} />
     </article>
   );
 }
@@ -119,8 +201,20 @@ function useThread(session: Session) {
     }
   }
 
+  /** Keeps what became of the change that the reply at `index` proposed, in the thread as it is by then. */
+  function carriedOut(index: number, outcome: string) {
+    setThread((now) => {
+      const said = (now ?? []).map((message, at) =>
+        at === index ? { ...message, carried_out: outcome } : message,
+      );
+      browserMemory.write(key, said);
+      return said;
+    });
+  }
+
   return {
     thread: thread ?? [],
+    carriedOut,
     opened: thread !== null,
     task,
     say,
@@ -134,7 +228,8 @@ function useThread(session: Session) {
 
 /** The conversation with the help assistant. It opens once the tab is first shown. */
 export function Help({ session, shown }: { session: Session; shown: boolean }) {
-  const { thread, opened, task, say, open, startAnew, forget, reopened } = useThread(session);
+  const { thread, opened, task, say, open, startAnew, forget, reopened, carriedOut } =
+    useThread(session);
   const [browsing, setBrowsing] = useState(false);
   const [draft, setDraft] = useState("");
   const box = useRef<HTMLTextAreaElement>(null);
@@ -165,8 +260,12 @@ export function Help({ session, shown }: { session: Session; shown: boolean }) {
           <p class="muted small">Begin a message with “search:” to look something up on the web.</p>
         </header>
         <div ref={log} class="stack loose" role="log" aria-label="Conversation with Merovan">
-          {thread.map((said) => (
-            <Message session={session} said={said} />
+          {thread.map((said, index) => (
+            <Message
+              session={session}
+              said={said}
+              onCarriedOut={(outcome) => carriedOut(index, outcome)}
+            />
           ))}
         </div>
       </div>
