@@ -293,5 +293,15 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
               (std::vector<std::string>{"Stay", "Move"}));
 }
 
+TEST_F(Collective, AFailedLocalAssessmentSaysWhy) {
+    const auto ann = session_of("Ann");
+    service->model.fail_on(RATING);
+    const auto failed =
+        post("/collective/participant-assess", {{"session_id", ann}, {"options", OPTIONS}});
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_THAT(json::plain(failed.detail()), HasSubstr("the scripted provider is down"));
+    EXPECT_TRUE(failed.headers.get("X-Model-Failure"));
+}
+
 }  // namespace
 }  // namespace velmora::web
