@@ -293,6 +293,23 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
               (std::vector<std::string>{"Stay", "Move"}));
 }
 
+TEST_F(Collective, AnArtifactsSeveritiesAreReadInAnyCase) {
+    post("/project/create", {{"name", "Trip"}, {"participants", Json::array()}}).ok();
+    const auto rated_as = [](std::string_view name, std::string_view severity) {
+        return Json{{"name", name},
+                    {"impact_list", {{{"id", "BOUGH_CARE"}, {"severity", severity}}}}};
+    };
+    const auto submit = [&](const Json& options) {
+        return post("/project/Trip/participant/submit",
+                    {{"artifact", kit::sealed(artifact_of(options))}});
+    };
+    EXPECT_EQ(submit({rated_as("Stay", "strengthen"), rated_as("Move", "Destroy")})
+                  .ok()
+                  .at("options_recorded"),
+              2);
+    EXPECT_EQ(submit({rated_as("Stay", "ruin")}).status, 400);
+}
+
 TEST_F(Collective, AFailedLocalAssessmentSaysWhy) {
     const auto ann = session_of("Ann");
     service->model.fail_on(RATING);
