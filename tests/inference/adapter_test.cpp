@@ -120,6 +120,10 @@ TEST_F(Adapters, AnIncompleteOpenAiReplyIsNeverAWholeAnswer) {
     EXPECT_EQ(ask(openai), "Whole.");
     EXPECT_THAT(sent("/max_output_tokens"), ElementsAre(4512, 9024));
 
+    reply_with({incomplete("null", "[1]")});
+    EXPECT_TRUE(openai.send({.json_mode = true}).failed());
+    EXPECT_EQ(requests().size(), 2);
+
     reply_with({incomplete(R"({"reason": "content_filter"})", "Half")});
     const auto cut = "OpenAI stopped before its answer was complete (content_filter).";
     EXPECT_EQ(error_of([&] { return ask(openai); }), cut);
