@@ -83,6 +83,9 @@ Response answer_or_error(std::string_view label, const std::function<Response()>
         return error.response();
     } catch (const Interrupted&) {
         return HttpError(503, "The service is shutting down.").response();
+    } catch (const ExpectedFailure& failure) {
+        console::log_error(fmt::format("{} failed: {}", label, failure.what()));
+        return HttpError(500, failure.what()).response();
     } catch (const std::exception& error) {
         console::log_error(fmt::format("{} failed: {}", label, error.what()));
         return HttpError(500).response();

@@ -101,7 +101,8 @@ Response as_download(Response response, std::string_view filename);
 Response not_cached(Response response);
 
 /// What `action` answers, or what it throws as an answer: an `HttpError` as it says, a shutdown as
-/// 503, and anything else as a bare 500, whose cause is logged under `label`.
+/// 503, an `ExpectedFailure` as a 500 whose detail is its message, and anything else, a fault of
+/// the program, as a bare 500. The cause of a 500 is logged under `label`.
 Response answer_or_error(std::string_view label, const std::function<Response()>& action);
 
 }  // namespace velmora::http

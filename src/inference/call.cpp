@@ -1,5 +1,7 @@
 #include "inference/call.hpp"
 
+#include <fmt/format.h>
+
 namespace velmora::inference {
 
 Reply Reply::of(Json answer) {
@@ -22,6 +24,13 @@ Json Reply::to_json() const {
     if (failure()->needs_key) record["_needs_key"] = true;
     record["_msg"] = failure()->message;
     return record;
+}
+
+std::string cut_off_message(std::string_view provider, int limit) {
+    return fmt::format(
+        "The reply from {} was cut off at its limit of {} tokens, even after one more try with "
+        "more room.",
+        provider, limit);
 }
 
 }  // namespace velmora::inference

@@ -12,6 +12,7 @@
 
 #include "inference/call_type.hpp"
 #include "support/json.hpp"
+#include "support/result.hpp"
 
 /// What a caller asks of a model, and what it gets back.
 namespace velmora::inference {
@@ -102,13 +103,17 @@ struct ToolOptions {
 };
 
 /// The provider's safety filter stopped the reply.
-class SafetyFilterTriggered : public std::runtime_error {
+class SafetyFilterTriggered : public ExpectedFailure {
 public:
     explicit SafetyFilterTriggered(std::string partial_text = "")
-        : std::runtime_error("SAFETY — response blocked by safety filter"),
+        : ExpectedFailure("SAFETY — response blocked by safety filter"),
           partial_text(std::move(partial_text)) {}
 
     std::string partial_text;
 };
+
+/// Why a call failed whose reply was cut off at its output limit, `limit`, even when it was asked
+/// for once more with more room. What was cut off may have lost what mattered most.
+std::string cut_off_message(std::string_view provider, int limit);
 
 }  // namespace velmora::inference

@@ -17,7 +17,7 @@ Json Endpoint::post(const Json& body, const http::RetryPolicy& retries) const {
 }
 
 void Endpoint::fail(std::string_view message) const {
-    throw std::runtime_error(http::redact(message, {secret}));
+    throw ExpectedFailure(http::redact(message, {secret}));
 }
 
 std::string base_address(std::string_view variable, std::string_view standard) {
@@ -27,7 +27,7 @@ std::string base_address(std::string_view variable, std::string_view standard) {
 Json parse_reply(std::string_view bytes) {
     auto reply = json::parse(text::repair_utf8(bytes));
     if (!reply) {
-        throw std::runtime_error("The provider's reply is not JSON: " + reply.error().message);
+        throw ExpectedFailure("The provider's reply is not JSON: " + reply.error().message);
     }
     return *std::move(reply);
 }
@@ -38,6 +38,13 @@ std::optional<Json> parse_whole_or_span(std::string_view text, std::string_view 
         if (auto value = json::parse(candidate)) return std::make_optional(*std::move(value));
     }
     return std::nullopt;
+}
+
+CallFailure no_json_in(std::string_view provider, std::string_view raw) {
+    constexpr std::size_t QUOTED_LENGTH = 200;
+    if (text::is_blank(raw)) return {fmt::format("{} returned no text", provider)};
+    return {
+        fmt::format("{} returned unparseable JSON: {}", provider, text::head(raw, QUOTED_LENGTH))};
 }
 
 }  // namespace velmora::inference

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "http/client.hpp"
+#include "inference/call.hpp"
 
 namespace velmora::inference {
 
@@ -33,5 +34,8 @@ Json parse_reply(std::string_view bytes);
 /// The JSON in a model's text: all of it, else its widest span between these brackets.
 std::optional<Json> parse_whole_or_span(std::string_view text, std::string_view openers,
                                         std::string_view closers);
+
+/// Why a JSON call failed whose reply, `raw`, holds no JSON that could be read.
+CallFailure no_json_in(std::string_view provider, std::string_view raw);
 
 }  // namespace velmora::inference

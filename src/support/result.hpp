@@ -14,10 +14,17 @@ struct Failure {
     std::string message;
 };
 
+/// An expected failure, thrown where it ends the turn or request. Its message is for the person, so
+/// a service shows it, where it hides the message of any other exception as a fault of its own.
+class ExpectedFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// A value or the reason that there is none. `E` has a `message`.
 ///
-/// Asking a failed result for its value throws `std::runtime_error` with that message, which is how
-/// a caller says that the failure should end the turn or request.
+/// Asking a failed result for its value throws `ExpectedFailure` with that message, which is how a
+/// caller says that the failure should end the turn or request.
 template <class T, class E = Failure>
 class [[nodiscard]] Result {
 public:
@@ -47,7 +54,7 @@ public:
 
 private:
     void require_ok() const {
-        if (!ok()) throw std::runtime_error(error().message);
+        if (!ok()) throw ExpectedFailure(error().message);
     }
 
     std::variant<T, E> state_;
@@ -64,7 +71,7 @@ public:
     explicit operator bool() const { return ok(); }
 
     void or_throw() const {
-        if (error_) throw std::runtime_error(error_->message);
+        if (error_) throw ExpectedFailure(error_->message);
     }
 
     /// Only for a failed result.

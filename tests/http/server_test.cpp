@@ -127,10 +127,11 @@ TEST(Server, SlowHandlersHoldUpNoOther) {
     for (auto& call : calls) EXPECT_EQ(call.get(), 200);
 }
 
-TEST(Server, AFailureIsLoggedAndNotShown) {
+TEST(Server, AFaultIsLoggedAndNotShownButAnExpectedFailureIsShown) {
     const kit::ConsoleCapture console;
     const Server server([](const Request& request) -> Response {
         if (request.path == "/split") return {.headers = {{"X", "a\r\nSet-Cookie: b"}}};
+        if (request.path == "/expected") throw ExpectedFailure("The model did not answer.");
         throw std::runtime_error("the private cause");
     });
     for (const auto* path : {"/", "/split"}) {
@@ -138,6 +139,9 @@ TEST(Server, AFailureIsLoggedAndNotShown) {
         EXPECT_EQ(reply.status, 500);
         EXPECT_EQ(reply.detail(), "Internal Server Error");
     }
+    const auto expected = kit::TestClient(server.port()).get("/expected");
+    EXPECT_EQ(expected.status, 500);
+    EXPECT_EQ(expected.detail(), "The model did not answer.");
     EXPECT_THAT(console.text(), HasSubstr("the private cause"));
 }
 

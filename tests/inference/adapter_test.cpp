@@ -120,6 +120,10 @@ TEST_F(Adapters, AnIncompleteOpenAiReplyIsNeverAWholeAnswer) {
     EXPECT_EQ(ask(openai), "Whole.");
     EXPECT_THAT(sent("/max_output_tokens"), ElementsAre(4512, 9024));
 
+    reply_with({incomplete("null", "[1]")});
+    EXPECT_TRUE(openai.send({.json_mode = true}).failed());
+    EXPECT_EQ(requests().size(), 2);
+
     reply_with({incomplete(R"({"reason": "content_filter"})", "Half")});
     const auto cut = "OpenAI stopped before its answer was complete (content_filter).";
     EXPECT_EQ(error_of([&] { return ask(openai); }), cut);
@@ -127,17 +131,20 @@ TEST_F(Adapters, AnIncompleteOpenAiReplyIsNeverAWholeAnswer) {
     EXPECT_EQ(requests().size(), 2);
 }
 
-TEST_F(Adapters, OtherCutOffRepliesAreTakenAsTheyAre) {
+TEST_F(Adapters, ACutOffTextIsAskedForOnceMoreAndThenKeptAsCutOff) {
     const std::vector<std::tuple<Wire*, std::string, std::string>> cases{
         {&openai, "Half ", "Half"}, {&deepseek, " ", ""}, {&claude, "Half ", "Half"}};
     for (const auto& [wire, partial, answer] : cases) {
         reply_with({ModelTurn{.text = partial, .ending = CUT_OFF.ending}});
         EXPECT_EQ(ask(*wire), answer);
-        EXPECT_EQ(requests().size(), 1);
+        EXPECT_EQ(requests().size(), 2);
     }
-    reply_with({ModelTurn{.text = "Half", .calls = {{"look"}}, .ending = CUT_OFF.ending}});
-    EXPECT_EQ(ask_with_tools(deepseek), "Half");
-    EXPECT_EQ(requests().size(), 1);
+    EXPECT_THAT(console.text(),
+                HasSubstr("[CLAUDE]: stop_reason=max_tokens, the reply is cut off at the "
+                          "4000-token budget. Retrying once with a doubled budget.\n"));
+    EXPECT_THAT(console.text(),
+                HasSubstr("[CLAUDE]: stop_reason=max_tokens again at 8000 tokens — the text is "
+                          "cut off.\n"));
 }
 
 TEST_F(Adapters, OnlyOpenAiKeepsAnEarlierTextOverABlankOne) {

@@ -51,11 +51,19 @@ TEST_F(Google, TheWiresDifferInHowTheyJoinParts) {
     EXPECT_EQ(ask(vertex), "AB");
 }
 
-TEST_F(Google, AReplyWithoutJsonComesBackAsText) {
-    reply_with({ModelTurn{"See [1, 2]"}});
-    EXPECT_THAT(gemini.send({.json_mode = true}).text(),
-                testing::Pointee(testing::Eq("See [1, 2]")));
-    EXPECT_EQ(console.text(), "[GEMINI ERROR]: JSON parse failed. Raw response:\nSee [1, 2]\n");
+TEST_F(Google, AReplyWithoutJsonIsAFailure) {
+    for (const auto& [text, failure] :
+         {std::pair{"See [1, 2]", "returned unparseable JSON: See [1, 2]"},
+          {" ", "returned no text"}}) {
+        reply_with({ModelTurn{text}});
+        const auto gemini_reply = gemini.send({.json_mode = true});
+        const auto vertex_reply = vertex.send({.json_mode = true});
+        ASSERT_TRUE(gemini_reply.failed() && vertex_reply.failed());
+        EXPECT_EQ(gemini_reply.failure()->message, std::string("Gemini ") + failure);
+        EXPECT_EQ(vertex_reply.failure()->message, std::string("Vertex ") + failure);
+    }
+    EXPECT_THAT(console.text(),
+                HasSubstr("[GEMINI ERROR]: JSON parse failed. Raw response:\nSee [1, 2]\n"));
 }
 
 TEST_F(Google, GeminiKeepsItsPaceUnlessThatWouldSpendTheBudget) {

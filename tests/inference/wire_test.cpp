@@ -125,6 +125,15 @@ protected:
                                   options);
     }
 
+    std::vector<Json> output_limits() {
+        switch (GetParam().provider) {
+            case Provider::OpenAi: return sent("/max_output_tokens");
+            case Provider::DeepSeek:
+            case Provider::Claude: return sent("/max_tokens");
+            default: return sent("/generationConfig/maxOutputTokens");
+        }
+    }
+
     Wire& wire = wire_of(GetParam().provider);
     const std::string tools_tag = "[" + text::upper(to_word(GetParam().provider)) + " TOOLS]: ";
 };
@@ -170,6 +179,44 @@ TEST_P(EveryWire, TheLoopSurvivesAToolsErrorAndEndsAtItsCap) {
 
     reply_with({ModelTurn{.calls = {{"stop"}}}});
     EXPECT_THROW(ask_with_tools(), Interrupted);
+}
+
+TEST_P(EveryWire, ACutOffRatingIsAskedForOnceMoreAndNeverTakenForAWholeOne) {
+    const bool vertex = GetParam().provider == Provider::Vertex;
+    const ModelTurn cut{.text = R"({"verdict": "APPROVED"})", .ending = CUT_OFF.ending};
+    const Call rating{.prompt = "Ask.", .call_type = CallType::Transduction, .json_mode = true};
+
+    reply_with({cut});
+    const auto reply = attempt([&] { return wire.send(rating); });
+    const auto failure = reply ? reply->failure() : nullptr;
+    if (vertex) {
+        EXPECT_EQ(reply.error().message, "Vertex AI JSON call failed after 4 attempts");
+    } else {
+        ASSERT_TRUE(failure);
+        EXPECT_THAT(failure->message, HasSubstr("was cut off at its limit of"));
+    }
+    EXPECT_EQ(requests().size(), vertex ? 4 : 2);
+    EXPECT_THAT(console.text(), Not(HasSubstr("parse anyway")));
+
+    reply_with({cut, ModelTurn{R"({"verdict": "HARD_VETO"})"}});
+    EXPECT_EQ(json::dump(wire.send(rating).to_json()), R"({"verdict": "HARD_VETO"})");
+    const auto limits = output_limits();
+    ASSERT_EQ(limits.size(), 2);
+    EXPECT_GT(limits[1].get<int>(), limits[0].get<int>());
+}
+
+TEST_P(EveryWire, AToolTurnIsAskedForOnceMoreWithTwiceTheRoomAndThenFails) {
+    const ModelTurn cut{.text = "So far.", .calls = {{"look"}}, .ending = CUT_OFF.ending};
+    reply_with({cut, ModelTurn{"Done."}});
+    EXPECT_EQ(ask_with_tools(), "Done.");
+    const auto limits = output_limits();
+    ASSERT_EQ(limits.size(), 2);
+    EXPECT_EQ(limits[1], 2 * limits[0].get<int>());
+
+    reply_with({cut});
+    EXPECT_THAT(error_of([&] { return ask_with_tools(); }), HasSubstr("was cut off at its limit"));
+    EXPECT_EQ(requests().size(), 2);
+    EXPECT_THAT(console.text(), Not(HasSubstr("called look")));
 }
 
 TEST_P(EveryWire, ARateLimitIsWaitedOutAndABadRequestIsNot) {

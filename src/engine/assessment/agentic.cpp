@@ -106,7 +106,10 @@ std::vector<WrittenRatings> rate_options(const std::vector<Option>& options,
         const auto entries = ask_for_entries(prompt, driver, attempt_number);
         if (auto ratings = match_ratings(options, entries)) return *std::move(ratings);
         if (attempt_number == MOST_ATTEMPTS) {
-            throw std::runtime_error("The model did not rate every option. Please try again.");
+            // A reply of the wrong shape is a failed call, though the exchange went well.
+            constexpr auto UNRATED = "The model did not rate every option. Please try again.";
+            inference::note_model_failure(UNRATED);
+            throw ExpectedFailure(UNRATED);
         }
         console::line(entries.empty() ? "[DECIDE] parse yielded 0 options — retrying in 3s"
                                       : "[DECIDE] an option was left unrated — retrying in 3s");

@@ -15,7 +15,7 @@ inline constexpr std::size_t MOST_OPTIONS = 4;
 /// assessed result for each option, in their order, with names and descriptions trimmed. A
 /// situation also has each option checked for feasibility.
 ///
-/// Throws `AgenticToolsUnavailable` when nobody pays, and `std::runtime_error` when the provider
+/// Throws `AgenticToolsUnavailable` when nobody pays, and `ExpectedFailure` when the provider
 /// fails or three attempts leave an option unrated.
 OptionResults assess_options_agentic(const std::vector<Option>& options,
                                      const graph_store::KuzuDriver& driver,

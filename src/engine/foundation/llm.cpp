@@ -96,12 +96,11 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
         report(failure->message);
         return *std::move(reply);
     }
+    if (reply->json() && reply->json()->is_null()) {
+        return inference::CallFailure{report("No output (possible MAX_TOKENS)")};
+    }
     console::line("[{}]: {} completed in {:.2f}s", text::upper(label), call.call_type,
                   stopwatch.seconds());
-    if (reply->json() && reply->json()->is_null()) {
-        inference::note_model_failure("No output (possible MAX_TOKENS)");
-        return inference::CallFailure{"No output (possible MAX_TOKENS)"};
-    }
     return *std::move(reply);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/foundation/registers.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/reconciliation.hpp"
+#include "inference/context.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/fill.hpp"
@@ -47,8 +48,12 @@ Result<std::string> universalise(std::string_view prompt, const Universalisation
             prompt,
             {.max_tokens = 10000, .temperature = test.temperature, .thinking = Thinking::High},
             {.min_length = 30, .strip_artifacts = true});
+        if (!finding) {
+            // A reply too short to be a finding is no finding, though the call went well.
+            inference::note_model_failure(test.empty_finding);
+            throw std::runtime_error(std::string(test.empty_finding));
+        }
         console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
-        if (!finding) throw std::runtime_error(std::string(test.empty_finding));
         return *std::move(finding);
     });
 }

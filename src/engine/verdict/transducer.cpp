@@ -7,6 +7,7 @@
 #include "engine/foundation/ratings.hpp"
 #include "engine/verdict/prompts.hpp"
 #include "engine/verdict/rating_reply.hpp"
+#include "inference/context.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
@@ -51,7 +52,7 @@ Json ask_for_ratings(std::string_view prompt) {
     const auto reply = ask_map(
         prompt,
         {.call_type = CallType::Transduction, .temperature = 0.0, .thinking = Thinking::None});
-    console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
+    if (reply) console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
     return reply.value_or(Json::object());
 }
 
@@ -113,6 +114,8 @@ Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
     if (ratings.empty() || !std::ranges::all_of(ratings, is_on_the_scale)) {
         console::line(
             "[WARNING]: Transducer returned no recognisable node ratings — parse failure.");
+        // Ratings of the wrong shape are a failed call, though the exchange went well.
+        inference::note_model_failure("The model gave no ratings that could be read.");
         return Failure{
             "TRANSDUCER_EMPTY: The physics engine could not map the consequence report to any "
             "structural impact on the 16-node manifold. The CI test cannot proceed. Please "

@@ -11,7 +11,6 @@ namespace velmora::inference {
 namespace {
 
 constexpr int RETRIES = 5;
-constexpr std::size_t QUOTED_REPLY_LENGTH = 200;
 
 std::optional<std::string> configured(std::string_view variable,
                                       const std::vector<TextSetting>& candidates) {
@@ -30,7 +29,7 @@ std::string key_for(const Vendor& vendor) {
         return own;
     }
     if (auto key = configured(vendor.key.variable, vendor.key.settings)) return *key;
-    throw std::runtime_error(std::string(vendor.key.when_missing));
+    throw ExpectedFailure(std::string(vendor.key.when_missing));
 }
 
 std::string model_for(const ModelSources& sources) {
@@ -64,11 +63,9 @@ std::string without_fence(std::string_view text) {
 }
 
 Reply parse_json_response(std::string_view raw, std::string_view label) {
-    if (raw.empty()) return CallFailure{fmt::format("{} returned no text", label)};
     const auto cleaned = without_fence(raw);
     if (auto value = parse_whole_or_span(cleaned, "{[", "}]")) return Reply::of(std::move(*value));
-    return CallFailure{fmt::format("{} returned unparseable JSON: {}", label,
-                                   text::head(cleaned, QUOTED_REPLY_LENGTH))};
+    return no_json_in(label, cleaned);
 }
 
 /// Bounded, so that no reply can overflow the totals.
@@ -90,7 +87,16 @@ Reply Adapter::send(const Call& call) {
     conversation.query.temperature = call.temperature;
     conversation.query.json_mode = call.json_mode;
     conversation.query.schema = call.schema;
-    const auto text = complete(conversation).turn.text.value_or("");
+    const auto completion = complete(conversation);
+    const auto text = completion.turn.text.value_or("");
+    if (completion.cut_off) {
+        const auto limit = roomier(conversation.query.output_limit);
+        if (call.json_mode) {
+            return CallFailure{cut_off_message(provider_label(vendor_.provider), limit)};
+        }
+        console::line("[{}]: {} again at {} tokens — the text is cut off.", tag(),
+                      vendor_.cut_off_signal, limit);
+    }
     if (!call.json_mode) return Reply::of(text);
     return parse_json_response(text, provider_label(vendor_.provider));
 }
@@ -104,6 +110,10 @@ std::string Adapter::run_tool_loop(std::string_view prompt, const std::vector<To
     const auto next_turn = [&](const std::vector<ToolResult>& results) {
         if (!results.empty()) vendor_.add_results(query.messages, results);
         auto completion = complete(conversation);
+        if (completion.cut_off) {
+            conversation.endpoint.fail(
+                cut_off_message(provider_label(vendor_.provider), roomier(query.output_limit)));
+        }
         lists::append(query.messages, completion.messages);
         return std::move(completion.turn);
     };
@@ -125,11 +135,11 @@ Adapter::Conversation Adapter::open(std::string_view prompt, std::optional<CallT
 
 Completion Adapter::complete(const Conversation& conversation) {
     auto completion = exchange(conversation, conversation.query);
-    if (completion.starved) {
-        announce_retry(conversation.query);
-        auto roomier = conversation.query;
-        roomier.output_limit *= 2;
-        completion = exchange(conversation, roomier);
+    if (completion.cut_off) {
+        announce_retry(conversation.query, completion.turn);
+        auto more_room = conversation.query;
+        more_room.output_limit = roomier(more_room.output_limit);
+        completion = exchange(conversation, more_room);
     }
     if (completion.refusal) {
         throw Refusal(http::redact(*completion.refusal, {conversation.endpoint.secret}));
@@ -164,17 +174,33 @@ void Adapter::meter(const Conversation& conversation, json::Field usage, double 
                   totals.calls, totals.usd);
 }
 
-void Adapter::announce_retry(const Query& query) const {
-    if (query.tools) {
+int Adapter::roomier(int limit) const {
+    return static_cast<int>(
+        std::min<std::int64_t>(2 * std::int64_t{limit}, vendor_.output_ceiling));
+}
+
+void Adapter::announce_retry(const Query& query, const Turn& cut) const {
+    const auto signal = vendor_.cut_off_signal;
+    const auto budget = query.output_limit;
+    const bool visible = cut.text || !cut.calls.empty();
+    if (query.tools && visible) {
+        console::line("[{} TOOLS]: {}, the turn is cut off at the {}-token budget. Retrying this "
+                      "turn once with a doubled budget.",
+                      tag(), signal, budget);
+    } else if (query.tools) {
         console::line(
             "[{} TOOLS]: {}, no visible text or tool call — reasoning consumed the full {}-token "
             "budget. Retrying this turn once with a doubled budget.",
-            tag(), vendor_.cut_off_signal, query.output_limit);
+            tag(), signal, budget);
+    } else if (visible) {
+        console::line("[{}]: {}, the reply is cut off at the {}-token budget. Retrying once with "
+                      "a doubled budget.",
+                      tag(), signal, budget);
     } else {
         console::line(
             "[{}]: {}, no visible text — reasoning consumed the full {}-token budget. Retrying "
             "once with a doubled budget.",
-            tag(), vendor_.cut_off_signal, query.output_limit);
+            tag(), signal, budget);
     }
 }
 

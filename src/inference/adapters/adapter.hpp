@@ -9,15 +9,16 @@
 namespace velmora::inference {
 
 /// The vendor declined the request, in an exchange that otherwise went well.
-class Refusal : public std::runtime_error {
+class Refusal : public ExpectedFailure {
 public:
-    using runtime_error::runtime_error;
+    using ExpectedFailure::ExpectedFailure;
 };
 
 /// The wire to OpenAI, DeepSeek or Claude. Key and model are looked up anew for each call, so one
-/// request's never serve another. A reply that reached its output limit with neither text nor a
-/// tool call is asked for once more with twice the room; one that stopped short for another reason
-/// is a failure, and so is a JSON call whose reply holds no JSON.
+/// request's never serve another. A reply that reached its output limit, with or without text, is
+/// asked for once more with twice the room. Cut off again, it fails a JSON call and a tool loop,
+/// and a text call keeps its text, said on the console to be cut off. A reply that stopped short
+/// for another reason is a failure, and so is a JSON call whose reply holds no JSON.
 class Adapter final : public Wire {
 public:
     explicit Adapter(const Vendor& vendor) : vendor_(vendor) {}
@@ -36,7 +37,9 @@ private:
     Completion complete(const Conversation& conversation);
     Completion exchange(const Conversation& conversation, const Query& query);
     void meter(const Conversation& conversation, json::Field usage, double seconds);
-    void announce_retry(const Query& query) const;
+    /// Twice `limit`, within the vendor's ceiling.
+    int roomier(int limit) const;
+    void announce_retry(const Query& query, const Turn& cut) const;
     std::string tag() const;
 
     const Vendor& vendor_;

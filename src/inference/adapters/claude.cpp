@@ -57,8 +57,7 @@ std::optional<Completion> read(const Json& message) {
                                          .arguments = field(block, "input").value()});
     }
     completion.turn.text = join_parts(texts);
-    completion.starved = field(message, "stop_reason").text() == "max_tokens" &&
-                         completion.turn.text.value_or("").empty() && completion.turn.calls.empty();
+    completion.cut_off = field(message, "stop_reason").text() == "max_tokens";
     completion.messages.push_back({{"role", "assistant"}, {"content", content.value()}});
     return completion;
 }

@@ -64,7 +64,7 @@ std::optional<Completion> read(const Json& reply) {
 
     const auto content = message["content"].text_or();
     const auto& calls = message["tool_calls"].items();
-    Completion completion{.starved = finish == "length" && content.empty() && calls.empty()};
+    Completion completion{.cut_off = finish == "length"};
     if (!content.empty()) completion.turn.text = text::trim(content);
     if (finish == "tool_calls") completion.turn.calls = lists::map(calls, read_call);
     completion.messages.push_back(without_nulls(message.value()));

@@ -75,7 +75,7 @@ std::optional<Completion> read(const Json& reply) {
     // A reply cut off for any reason but its length is no answer, whatever text it has so far.
     const auto reason = field(reply, "incomplete_details")["reason"].text_or();
     if (reason.empty() || reason == "max_output_tokens") {
-        completion.starved = !turn.text && turn.calls.empty();
+        completion.cut_off = true;
     } else {
         completion.failure = fmt::format("OpenAI stopped before its answer was complete ({}).",
                                          text::head(reason, 80));

@@ -62,8 +62,8 @@ struct Query {
 /// One reply, read.
 struct Completion {
     Turn turn;
-    /// Reasoning used up the output limit before there was any text or call.
-    bool starved = false;
+    /// The reply stopped at the output limit, whatever it holds so far.
+    bool cut_off = false;
     /// The whole message for the person.
     std::optional<std::string> refusal;
     /// Why the reply stopped short of an answer, for a reply that is no answer at all.

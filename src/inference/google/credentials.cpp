@@ -45,7 +45,7 @@ files::Path credentials_file() {
 Account read_account() {
     const auto content = files::read(credentials_file()).value();
     if (!content) {
-        throw std::runtime_error(
+        throw ExpectedFailure(
             "Vertex AI has no credentials. Name a service account's key file in "
             "GOOGLE_APPLICATION_CREDENTIALS, run `gcloud auth application-default login`, or "
             "choose "
@@ -53,7 +53,7 @@ Account read_account() {
     }
     auto account = json::decode<Account>(json::parse(*content).value_or(nullptr));
     if (!account) {
-        throw std::runtime_error(
+        throw ExpectedFailure(
             "The credentials file for Vertex AI is neither a service account's nor a user's.");
     }
     return *std::move(account);
@@ -75,7 +75,7 @@ std::string signed_assertion(const Account& account) {
         base64(json::dump(header, json::WIRE)) + "." + base64(json::dump(claims, json::WIRE));
     const auto signature = crypto::sign_rsa_sha256(account.private_key, message);
     if (!signature) {
-        throw std::runtime_error("The service account for Vertex AI has no usable private key.");
+        throw ExpectedFailure("The service account for Vertex AI has no usable private key.");
     }
     return message + "." + base64(*signature);
 }
@@ -102,7 +102,7 @@ http::ClientRequest token_request(const Account& account) {
 Json request_grant(const Account& account) {
     const auto response = http::send(token_request(account), http::standard_retries(2));
     if (!response) {
-        throw std::runtime_error("Signing in to Vertex AI failed: " + response.error().message);
+        throw ExpectedFailure("Signing in to Vertex AI failed: " + response.error().message);
     }
     return parse_reply(response->body);
 }
@@ -118,7 +118,7 @@ Access Credentials::access() {
     const auto account = read_account();
     const Json grant = request_grant(account);
     const auto token = json::field(grant, "access_token").text_or();
-    if (token.empty()) throw std::runtime_error("Signing in to Vertex AI failed: no token came.");
+    if (token.empty()) throw ExpectedFailure("Signing in to Vertex AI failed: no token came.");
     const auto lifetime_s = json::field(grant, "expires_in").number().value_or(TOKEN_LIFETIME_S);
 
     lock.lock();

@@ -24,7 +24,7 @@ constexpr std::array RETRIED_STATUSES{429, 500, 502, 503, 504};
 Endpoint rest_endpoint(Seconds timeout) {
     const auto key = get_api_key();
     if (key.empty()) {
-        throw std::runtime_error(
+        throw ExpectedFailure(
             "Gemini API key not found in velmora_settings or GEMINI_API_KEY env var.");
     }
     const auto host =
@@ -112,9 +112,8 @@ std::string extract_text(const Generation& reply) {
 
 void warn_still_truncated(const Call& call, int max_tokens) {
     if (call.json_mode) {
-        console::line(
-            "[GEMINI JSON WARNING]: Still truncated at {} tokens, attempting parse anyway.",
-            max_tokens);
+        console::line("[GEMINI JSON WARNING]: Still truncated at {} tokens, so no JSON is read.",
+                      max_tokens);
     } else {
         console::line("[GEMINI WARNING]: Response still truncated at {} tokens, returning partial.",
                       max_tokens);
@@ -124,37 +123,43 @@ void warn_still_truncated(const Call& call, int max_tokens) {
 }  // namespace
 
 Reply GeminiWire::send(const Call& call) {
-    const auto text = ask(call);
-    return call.json_mode ? parse_json_response(text, "GEMINI ERROR") : Reply::of(text);
+    const auto answer = ask(call);
+    if (!call.json_mode) return Reply::of(answer.text);
+    if (answer.cut_off_at) return CallFailure{cut_off_message("Gemini", *answer.cut_off_at)};
+    return parse_json_response(answer.text, "GEMINI ERROR", Provider::Gemini);
 }
 
 std::string GeminiWire::run_tool_loop(std::string_view prompt, const std::vector<ToolSchema>& tools,
                                       const ToolExecutor& execute, const ToolOptions& options) {
     Conversation conversation(
-        prompt, tools,
+        Provider::Gemini, prompt, tools,
         {.max_output_tokens = with_thinking(options.max_tokens, TOOLS_THINKING_BUDGET),
          .temperature = options.temperature,
          .thinking_budget = TOOLS_THINKING_BUDGET});
+    const auto send_turn = [this](const Json& body) {
+        return generate(body, {.timeout_s = 120, .max_attempts = 3});
+    };
     const auto next_turn = [&](const std::vector<ToolResult>& results) {
-        const auto reply =
-            generate(conversation.body_after(results), {.timeout_s = 120, .max_attempts = 3});
-        conversation.add(reply);
+        const auto reply = conversation.next_turn(results, send_turn);
         return Turn{join_parts(reply.texts()), reply.calls()};
     };
     return converse("GEMINI", next_turn, execute, options.max_iterations);
 }
 
-std::string GeminiWire::ask(const Call& call) {
+GeminiWire::Answer GeminiWire::ask(const Call& call) {
     const auto first = generate(request_body(call.prompt, config_for(call, call.max_tokens)), call);
-    if (auto text = extract_text(first); !first.cut_off()) return text;
+    if (auto text = extract_text(first); !first.cut_off()) return {std::move(text)};
 
     const auto more = bumped(call.max_tokens);
     console::line("[{}]: MAX_TOKENS on first attempt ({}), retrying with {}...",
                   call.json_mode ? "GEMINI JSON" : "GEMINI", call.max_tokens, more);
     const auto second = generate(request_body(call.prompt, config_for(call, more)), call);
-    auto text = extract_text(second);
-    if (second.cut_off()) warn_still_truncated(call, more);
-    return text;
+    Answer answer{extract_text(second)};
+    if (second.cut_off()) {
+        warn_still_truncated(call, more);
+        answer.cut_off_at = more;
+    }
+    return answer;
 }
 
 Generation GeminiWire::generate(const Json& body, const Call& limits) {
@@ -175,7 +180,7 @@ void GeminiWire::keep_pace(double budget_s) const {
     const auto wait_s = last_attempt_ + MIN_CALL_INTERVAL_S - clock::monotonic().count();
     if (wait_s <= 0) return;
     if (wait_s >= budget_s) {
-        throw std::runtime_error(fmt::format(
+        throw ExpectedFailure(fmt::format(
             "Gemini throttle wait ({:.2f}s) exceeds call budget ({:.2f}s)", wait_s, budget_s));
     }
     clock::sleep_for(Seconds(wait_s));

@@ -116,14 +116,15 @@ void Generation::reject() const {
     endpoint_.fail("Unexpected Gemini response structure: " + json::dump(reply_, {.ascii = false}));
 }
 
-Reply parse_json_response(const std::string& raw, std::string_view tag) {
+Reply parse_json_response(const std::string& raw, std::string_view tag, Provider provider) {
     if (auto value = parse_whole_or_span(raw, "{", "}")) return Reply::of(std::move(*value));
     console::line("[{}]: JSON parse failed. Raw response:\n{}", tag, text::head(raw, 300));
-    return Reply::of(raw);
+    return no_json_in(provider_label(provider), raw);
 }
 
-Conversation::Conversation(std::string_view prompt, const std::vector<ToolSchema>& tools,
-                           const GenerationConfig& config) {
+Conversation::Conversation(Provider provider, std::string_view prompt,
+                           const std::vector<ToolSchema>& tools, const GenerationConfig& config)
+    : provider_(provider) {
     const Json declarations = {{"functionDeclarations", lists::map(tools, declare)}};
     body_ = {{"contents", opening(prompt)},
              {"tools", Json::array({declarations})},
@@ -131,15 +132,28 @@ Conversation::Conversation(std::string_view prompt, const std::vector<ToolSchema
              {"generationConfig", encode(config)}};
 }
 
-const Json& Conversation::body_after(const std::vector<ToolResult>& results) {
+Generation Conversation::next_turn(const std::vector<ToolResult>& results,
+                                   const Generate& generate) {
     if (!results.empty()) {
         body_["contents"].push_back(content("user", lists::map(results, function_response)));
     }
-    return body_;
+    auto turn = generate(body_);
+    if (turn.cut_off()) turn = once_more_with_room(generate);
+    body_["contents"].push_back(content("model", turn.parts().items()));
+    return turn;
 }
 
-void Conversation::add(const Generation& turn) {
-    body_["contents"].push_back(content("model", turn.parts().items()));
+Generation Conversation::once_more_with_room(const Generate& generate) {
+    auto roomier = body_;
+    auto& limit = roomier["generationConfig"]["maxOutputTokens"];
+    const auto doubled = std::min(2 * limit.get<int>(), OUTPUT_CEILING);
+    const auto tag = text::upper(provider_label(provider_));
+    console::line("[{} TOOLS]: MAX_TOKENS at {} tokens, retrying this turn once with {}...", tag,
+                  limit.get<int>(), doubled);
+    limit = doubled;
+    auto turn = generate(roomier);
+    if (turn.cut_off()) turn.fail(cut_off_message(provider_label(provider_), doubled));
+    return turn;
 }
 
 }  // namespace velmora::inference::google

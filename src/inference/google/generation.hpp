@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     void check_safety(std::string_view tag, const std::string& partial_text) const;
     /// Throws, quoting the reply.
     [[noreturn]] void reject() const;
+    [[noreturn]] void fail(std::string_view message) const { endpoint_.fail(message); }
 
 private:
     json::Field candidate() const;
@@ -56,21 +58,27 @@ private:
     Json reply_;
 };
 
-/// The JSON in a reply's text. When there is none it says so under `tag` and gives the text.
-Reply parse_json_response(const std::string& raw, std::string_view tag);
+/// The JSON in a reply's text. When there is none it says so under `tag` and fails.
+Reply parse_json_response(const std::string& raw, std::string_view tag, Provider provider);
 
 /// The history of a tool loop.
 class Conversation {
 public:
-    Conversation(std::string_view prompt, const std::vector<ToolSchema>& tools,
+    using Generate = std::function<Generation(const Json& body)>;
+
+    Conversation(Provider provider, std::string_view prompt, const std::vector<ToolSchema>& tools,
                  const GenerationConfig& config);
 
-    /// The next request, once the results of the previous turn's calls have been added.
-    const Json& body_after(const std::vector<ToolResult>& results);
-    /// The turn goes back untouched, since its thoughts may be signed.
-    void add(const Generation& turn);
+    /// The model's next turn, once the results of the previous turn's calls have been added. A
+    /// turn cut off at its output limit is asked for once more with twice the room; cut off
+    /// again, it throws, since its text and its calls may be incomplete. The turn goes back into
+    /// the history untouched, since its thoughts may be signed.
+    Generation next_turn(const std::vector<ToolResult>& results, const Generate& generate);
 
 private:
+    Generation once_more_with_room(const Generate& generate);
+
+    Provider provider_;
     Json body_;
 };
 

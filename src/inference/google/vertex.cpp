@@ -82,19 +82,19 @@ Turn read_turn(const Generation& reply) {
 
 Reply VertexWire::send(const Call& call) {
     const auto text = ask(call);
-    return call.json_mode ? parse_json_response(text, "VERTEX JSON ERROR") : Reply::of(text);
+    if (!call.json_mode) return Reply::of(text);
+    return parse_json_response(text, "VERTEX JSON ERROR", Provider::Vertex);
 }
 
 std::string VertexWire::run_tool_loop(std::string_view prompt, const std::vector<ToolSchema>& tools,
                                       const ToolExecutor& execute, const ToolOptions& options) {
-    Conversation conversation(prompt, tools,
+    Conversation conversation(Provider::Vertex, prompt, tools,
                               {.max_output_tokens = options.max_tokens,
                                .temperature = options.temperature,
                                .thinking_budget = THINKING_BUDGET});
+    const auto send_turn = [this](const Json& body) { return generate(body); };
     const auto next_turn = [&](const std::vector<ToolResult>& results) {
-        const auto reply = generate(conversation.body_after(results));
-        conversation.add(reply);
-        return read_turn(reply);
+        return read_turn(conversation.next_turn(results, send_turn));
     };
     return converse("VERTEX", next_turn, execute, options.max_iterations);
 }
@@ -109,8 +109,8 @@ std::string VertexWire::ask(const Call& call) {
         reply.check_safety(tag, text);
         if (!reply.cut_off()) return text;
         if (attempts == ATTEMPTS) {
-            throw std::runtime_error(fmt::format("Vertex AI {} call failed after {} attempts",
-                                                 call.json_mode ? "JSON" : "text", ATTEMPTS));
+            throw ExpectedFailure(fmt::format("Vertex AI {} call failed after {} attempts",
+                                              call.json_mode ? "JSON" : "text", ATTEMPTS));
         }
         max_tokens = bumped(max_tokens);
         console::line("[{}]: MAX_TOKENS on attempt {}/{}, retrying with {}{}...", tag, attempts,

@@ -10,7 +10,8 @@ namespace velmora::inference::google {
 
 /// Gemini through Vertex AI, paid for by the deployment's cloud project. A call has four attempts,
 /// shared between cut-off replies and a busy service, and never settles for a partial text. A tool
-/// loop does not retry.
+/// loop does not retry a busy service; a turn of it that is cut off is asked for once more with
+/// twice the room, and fails if it is cut off again.
 class VertexWire final : public Wire {
 public:
     Reply send(const Call& call) override;

@@ -52,12 +52,27 @@ HttpError invalid_artifact(std::string_view reason) {
     return HttpError(400, fmt::format("Invalid artifact: {}", reason));
 }
 
-/// An entry whose name is null has no name, like one without it.
-Json without_null_names(Json payload) {
-    for (auto& entry : payload.at("options")) {
-        if (entry.is_object() && entry.contains("name") && entry["name"].is_null()) {
-            entry.erase("name");
+/// Severities are read in any letter case, as ratings are everywhere, and stored in their own.
+/// A word that names none is left for the decoder to refuse.
+void spell_severities(Json& ratings) {
+    if (!ratings.is_array()) return;
+    for (auto& rating : ratings) {
+        if (!rating.is_object() || !rating.contains("severity")) continue;
+        auto& severity = rating["severity"];
+        if (!severity.is_string()) continue;
+        if (const auto known = physics::parse_severity(severity.get<std::string>())) {
+            severity = to_word(*known);
         }
+    }
+}
+
+/// The payload as the decoder should read it: an option whose name is null has no name, like one
+/// without it, and its severities are in their own spelling.
+Json for_decoding(Json payload) {
+    for (auto& entry : payload.at("options")) {
+        if (!entry.is_object()) continue;
+        if (entry.contains("name") && entry["name"].is_null()) entry.erase("name");
+        if (entry.contains("impact_list")) spell_severities(entry["impact_list"]);
     }
     return payload;
 }
@@ -83,7 +98,7 @@ Artifact read_artifact(std::string_view blob) {
     const auto payload = engine::collective::decode_collective_artifact(blob);
     if (!payload) throw invalid_artifact(payload.error().message);
     if (!payload->at("options").is_array()) throw invalid_artifact("the options must be a list");
-    auto artifact = json::decode<Artifact>(without_null_names(*payload));
+    auto artifact = json::decode<Artifact>(for_decoding(*payload));
     if (!artifact) throw invalid_artifact(artifact.error().message);
     if (!all_finite(*artifact)) throw invalid_artifact("a score or weight is not a finite number");
     require_printable("participant_name", artifact->participant_name);

@@ -53,10 +53,16 @@ TEST(CallLlm, AFailureIsNoAnswerAndShowsNoKey) {
     EXPECT_THROW((void)call_llm_with_tools("", {}, {}), inference::SafetyFilterTriggered);
 }
 
-TEST(CallLlm, AJsonNullIsNoAnswer) {
+TEST(CallLlm, AJsonNullIsNoAnswerAndNeverSaidToHaveCompleted) {
     kit::ScriptedProvider model;
     model.on("", "null");
+    const kit::ConsoleCapture console;
+    const auto failures = std::make_shared<inference::ModelFailures>();
+    const inference::RequestScope request(
+        {.payer = inference::Payer::Operator, .failures = failures});
     EXPECT_TRUE(call_llm("MAXIM TO TEST:").failed());
+    EXPECT_EQ(failures->first(), "No output (possible MAX_TOKENS)");
+    EXPECT_THAT(console.text(), Not(HasSubstr("completed in")));
 }
 
 TEST(CallLlm, ARequestSpendsNothingUntilItHasAPayer) {

@@ -5,6 +5,7 @@
 
 #include "engine/phases/reconciliation.hpp"
 #include "engine/phases/router.hpp"
+#include "inference/context.hpp"
 #include "kit/provider/scripted_provider.hpp"
 
 namespace velmora::engine::phases {
@@ -37,18 +38,24 @@ TEST(PhaseThree, ARatifiedMaximGetsItsFinding) {
                 HasSubstr("in mind.\n\nLEDGER\n\nPERSON'S SITUATION: I can’t pay"));
 }
 
-TEST(PhaseThree, NoFindingIsNoVerdict) {
+TEST(PhaseThree, NoFindingIsNoVerdictAndTheRequestHearsOfIt) {
     kit::ScriptedProvider model;
+    const kit::ConsoleCapture console;
     for (const auto& answer : {kit::Answer::failure(), kit::Answer::safety_stop(),
                                kit::Answer("Fine."), kit::Answer(std::string("### ") + FINDING)}) {
         model.on("", answer);
+        const auto failures = std::make_shared<inference::ModelFailures>();
+        const inference::RequestScope request(
+            {.payer = inference::Payer::Operator, .failures = failures});
         const auto packet = extract_phase_3_verification("", ratified());
+        EXPECT_TRUE(failures->first()) << answer.text;
         EXPECT_EQ(packet.llm_verdict.value(), Verdict::Unknown);
         EXPECT_FALSE(packet.maxim_complete.value() || packet.is_affirmed.value() ||
                      packet.phase_complete);
         EXPECT_THAT(packet.voice_response, HasSubstr("This is not a verdict."));
         EXPECT_FALSE(extract_phase_3_epistemic("", "Believe what pleases", "diet").tested);
     }
+    EXPECT_THAT(console.text(), testing::Not(HasSubstr("test completed in")));
 }
 
 TEST(PhaseThree, OnlyARealMaximIsTestedOrConfirmed) {

@@ -6,11 +6,13 @@
 #include "engine/verdict/echo.hpp"
 #include "engine/verdict/narrative.hpp"
 #include "engine/verdict/transducer.hpp"
+#include "inference/context.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/provider/scripted_provider.hpp"
 #include "kit/scripted_terminal.hpp"
 #include "physics/incoherence.hpp"
 #include "support/layout.hpp"
+#include "support/text.hpp"
 
 namespace velmora::engine::verdict {
 namespace {
@@ -55,12 +57,18 @@ TEST(Transducer, FindsNothingOnlyWhenTheModelReallySaidNeutral) {
         ratings({{"ROOT_REASON", "DESTROYED"}, {"ROOT_AGENCY", "NEUTRAL"}}),
     };
     kit::ScriptedProvider model;
+    const kit::ConsoleCapture console;
     for (const auto& answer : unusable) {
         model.on(kit::RATE_MAXIM, answer);
+        const auto failures = std::make_shared<inference::ModelFailures>();
+        const inference::RequestScope request(
+            {.payer = inference::Payer::Operator, .failures = failures});
         const auto result = extract_impacted_ends("I lie");
         ASSERT_FALSE(result) << answer.text;
         EXPECT_THAT(result.error().message, StartsWith("TRANSDUCER_EMPTY: "));
+        EXPECT_TRUE(failures->first()) << answer.text;
     }
+    EXPECT_EQ(text::count(console.text(), "Transduction completed in"), 6);
     model.on(kit::RATE_MAXIM, ratings({{"ROOT_REASON", " neutral"}}));
     EXPECT_TRUE(extract_impacted_ends("I walk")->impact_list.empty());
 }

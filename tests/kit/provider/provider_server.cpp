@@ -10,7 +10,8 @@
 namespace velmora::kit {
 
 VELMORA_WORDS(Answer::Ending, {Answer::Ending::Answered, "answered"},
-              {Answer::Ending::Failure, "failure"}, {Answer::Ending::SafetyStop, "safety_stop"})
+              {Answer::Ending::Failure, "failure"}, {Answer::Ending::SafetyStop, "safety_stop"},
+              {Answer::Ending::CutOff, "cut_off"})
 VELMORA_RECORD(ToolCall, name, arguments)
 
 namespace {
@@ -46,6 +47,14 @@ Answer to_answer(const WrittenAnswer& written) {
 Json describe(const Asked& call) {
     return {
         {"prompt", call.prompt}, {"api_key", call.api_key}, {"tool_results", call.tool_results}};
+}
+
+ModelTurn::Ending ending_of(const Answer& answer) {
+    switch (answer.ending) {
+        case Answer::Ending::SafetyStop: return ModelTurn::Ending::Refused;
+        case Answer::Ending::CutOff: return ModelTurn::Ending::CutOff;
+        default: return ModelTurn::Ending::Finished;
+    }
 }
 
 /// Tool calls carry their call's index in their ids, which every wire sends back.
@@ -157,10 +166,7 @@ http::Response ProviderServer::answer(const http::Request& request) {
     if (answer.ending == Answer::Ending::Failure) {
         return http::json_response({{"error", {{"message", answer.text}}}}, 400);
     }
-    const bool refused = answer.ending == Answer::Ending::SafetyStop;
-    return dialect.write(
-        {.text = answer.text,
-         .ending = refused ? ModelTurn::Ending::Refused : ModelTurn::Ending::Finished});
+    return dialect.write({.text = answer.text, .ending = ending_of(answer)});
 }
 
 Script::Turn ProviderServer::begin_call(const Asked& asked) {

@@ -17,6 +17,12 @@ Answer Answer::safety_stop() {
     return answer;
 }
 
+Answer Answer::cut_off(std::string partial_text) {
+    Answer answer(std::move(partial_text));
+    answer.ending = Ending::CutOff;
+    return answer;
+}
+
 Answer Answer::after_tools(std::vector<ToolCall> calls, std::string text) {
     Answer answer(std::move(text));
     answer.tool_calls = std::move(calls);

@@ -18,7 +18,8 @@ struct ToolCall {
 
 /// What the model does with one prompt. A text or a JSON value converts to one.
 struct Answer {
-    enum class Ending { Answered, Failure, SafetyStop };
+    /// `CutOff` stops at the output limit, with the text so far, every time it is asked.
+    enum class Ending { Answered, Failure, SafetyStop, CutOff };
 
     Answer(const char* text) : text(text) {}
     Answer(std::string text) : text(std::move(text)) {}
@@ -26,6 +27,7 @@ struct Answer {
 
     static Answer failure();
     static Answer safety_stop();
+    static Answer cut_off(std::string partial_text);
     /// In a tool loop: makes these calls, and then says `text`.
     static Answer after_tools(std::vector<ToolCall> calls, std::string text);
 

@@ -5,9 +5,14 @@
 namespace velmora::kit {
 namespace {
 
-const std::string& text_or_throw(const Answer& answer) {
+/// A cut-off answer fails as one does on every wire, after its retry with twice the room.
+const std::string& text_or_throw(const Answer& answer, int max_tokens) {
     if (answer.ending == Answer::Ending::Failure) throw std::runtime_error(answer.text);
     if (answer.ending == Answer::Ending::SafetyStop) throw inference::SafetyFilterTriggered();
+    if (answer.ending == Answer::Ending::CutOff) {
+        throw std::runtime_error(
+            inference::cut_off_message("the scripted provider", 2 * max_tokens));
+    }
     return answer.text;
 }
 
@@ -20,7 +25,11 @@ inference::Reply ScriptedProvider::send(const inference::Call& call) {
                             .max_tokens = call.max_tokens,
                             .temperature = call.temperature,
                             .api_key = inference::request_context().api_key});
-    const auto& text = text_or_throw(turn.answer);
+    // A text call keeps what a cut-off reply says.
+    if (turn.answer.ending == Answer::Ending::CutOff && !call.json_mode) {
+        return inference::Reply::of(turn.answer.text);
+    }
+    const auto& text = text_or_throw(turn.answer, call.max_tokens);
     return inference::Reply::of(call.json_mode ? json::parse(text).value_or(text) : Json(text));
 }
 
@@ -38,7 +47,7 @@ std::string ScriptedProvider::run_tool_loop(std::string_view prompt,
         record_tool_result(turn.index,
                            result ? *result : "[Tool error: " + result.error().message + "]");
     }
-    return text_or_throw(turn.answer);
+    return text_or_throw(turn.answer, options.max_tokens);
 }
 
 }  // namespace velmora::kit

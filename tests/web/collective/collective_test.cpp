@@ -299,5 +299,32 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
               (std::vector<std::string>{"Stay", "Move"}));
 }
 
+TEST_F(Collective, AnArtifactsSeveritiesAreReadInAnyCase) {
+    post("/project/create", {{"name", "Trip"}, {"participants", Json::array()}}).ok();
+    const auto rated_as = [](std::string_view name, std::string_view severity) {
+        return Json{{"name", name},
+                    {"impact_list", {{{"id", "BOUGH_CARE"}, {"severity", severity}}}}};
+    };
+    const auto submit = [&](const Json& options) {
+        return post("/project/Trip/participant/submit",
+                    {{"artifact", kit::sealed(artifact_of(options))}});
+    };
+    EXPECT_EQ(submit({rated_as("Stay", "strengthen"), rated_as("Move", "Destroy")})
+                  .ok()
+                  .at("options_recorded"),
+              2);
+    EXPECT_EQ(submit({rated_as("Stay", "ruin")}).status, 400);
+}
+
+TEST_F(Collective, AFailedLocalAssessmentSaysWhy) {
+    const auto ann = session_of("Ann");
+    service->model.fail_on(RATING);
+    const auto failed =
+        post("/collective/participant-assess", {{"session_id", ann}, {"options", OPTIONS}});
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_THAT(json::plain(failed.detail()), HasSubstr("the scripted provider is down"));
+    EXPECT_TRUE(failed.headers.get("X-Model-Failure"));
+}
+
 }  // namespace
 }  // namespace velmora::web

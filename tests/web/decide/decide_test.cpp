@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "http/url.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/search_service.hpp"
@@ -154,6 +155,21 @@ TEST_F(Decide, AGraphIsCheckedAndItsOptionsAssessedTogether) {
     EXPECT_EQ(
         service->get("/individual/decide/cache/" + session).ok().at("options").at(1).at("verdict"),
         "APPROVED");
+}
+
+TEST_F(Decide, AnAssessmentThatFailsSaysWhy) {
+    constexpr auto UNRATED = "The model did not rate every option. Please try again.";
+    model().on(FEASIBLE, R"({"flag": "clean"})");
+    model().on(ALL_OPTIONS, R"({"options": []})");
+    const auto unrated = post("/individual/decide/assess-all", {{"options", OPTIONS}});
+    EXPECT_EQ(unrated.status, 500);
+    EXPECT_EQ(unrated.detail(), UNRATED);
+    EXPECT_EQ(http::percent_decode(unrated.headers.get("X-Model-Failure").value_or("")), UNRATED);
+
+    model().fail_on(ALL_OPTIONS);
+    const auto failed = post("/individual/decide/assess-all", {{"options", OPTIONS}});
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_THAT(json::plain(failed.detail()), HasSubstr("the scripted provider is down"));
 }
 
 TEST_F(Decide, APersonTalksTheOptionsOverAndTheChoiceIsLogged) {

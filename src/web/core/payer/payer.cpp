@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "http/redaction.hpp"
 #include "http/url.hpp"
 #include "inference/context.hpp"
 #include "sessions/manager.hpp"
@@ -27,6 +28,11 @@ http::Handler denied_by_default(http::Handler handler) {
         const auto failures = std::make_shared<inference::ModelFailures>();
         const inference::RequestScope scope({.failures = failures});
         auto response = handler(request);
+        // A failure's sentence may quote what a provider said, and so the key that paid.
+        if (const auto& key = inference::request_context().api_key;
+            response.status == 500 && !key.empty()) {
+            response.body = http::redact(response.body, {key});
+        }
         if (const auto line = failures->first()) {
             response.headers.set(std::string(MODEL_FAILURE_HEADER), http::percent_encode(*line));
         }

@@ -15,7 +15,8 @@ inline constexpr std::string_view MODEL_FAILURE_HEADER = "X-Model-Failure";
 
 /// Starts every request with no payer and no key, so that a handler which names none spends
 /// nothing, and leaves nothing of one request for the next on its thread. The answer carries
-/// `MODEL_FAILURE_HEADER` when a model call failed while it was made.
+/// `MODEL_FAILURE_HEADER` when a model call failed while it was made, and the request's key is
+/// masked in the body of a 500.
 http::Handler denied_by_default(http::Handler handler);
 
 /// The key pays, with its choice of model; if it is empty, the deployment if it offers to. The one
