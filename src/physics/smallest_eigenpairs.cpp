@@ -10,7 +10,7 @@ namespace {
 
 /// Relative to the bound of the spectrum: the eigenvalue is then good to about 1e-11 of it.
 constexpr double TOLERANCE = 1e-11;
-constexpr Eigen::Index MAX_RESTARTS = 2000;
+constexpr Eigen::Index MAX_RESTARTS = 1000;
 constexpr Eigen::Index KRYLOV_DIMENSION = 30;
 
 using Map = Eigen::Map<const Eigen::VectorXd>;
@@ -22,7 +22,7 @@ class Shifted {
 public:
     using Scalar = double;
 
-    Shifted(const SignedLaplacian& laplacian, const Eigen::VectorXd* lifted = nullptr)
+    explicit Shifted(const SignedLaplacian& laplacian, const Eigen::VectorXd* lifted = nullptr)
         : laplacian_(laplacian), lifted_(lifted) {}
 
     Eigen::Index rows() const { return laplacian_.rows(); }

@@ -17,9 +17,9 @@ struct Eigenpair {
 
 /// The second-smallest eigenvalue, counting multiplicity, with an eigenvector: the smallest is
 /// found first and then lifted out of the way, so that a repeated smallest one is found twice.
-/// Where the eigenvalue is repeated, the vector is the one of its eigenspace that lies nearest a
-/// fixed starting vector, so the same Laplacian always gives the same one. The Laplacian needs at
-/// least two rows. Nothing when the iterations do not settle.
+/// Where the eigenvalue is repeated, the vector is the one of its eigenspace that the iterations
+/// reach from a fixed starting vector, so the same Laplacian always gives the same one. The
+/// Laplacian needs at least two rows and some link. Nothing when the iterations do not settle.
 std::optional<Eigenpair> second_smallest_eigenpair(const SignedLaplacian& laplacian);
 
 }  // namespace velmora::physics
