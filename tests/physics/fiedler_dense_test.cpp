@@ -263,6 +263,15 @@ TEST(FiedlerAgainstDense, DisconnectedParts) {
                random_graph({.leaves = 50, .ends = 3, .hinders = 40, .first = 100, .seed = 11})));
 }
 
+TEST(FiedlerAgainstDense, TheStrongestPullCanBeOneThatAConflictUndoes) {
+    // P1 and P2 pull hardest, but hinder each other nearly as hard: the others' pulls set the
+    // scale.
+    Graph graph{{{"P1", "a"}, {"P2", "b"}, {"P3", "c"}, {"P4", "d"}},
+                {{"P1", "E1", 1.0}, {"P2", "E1", 1.0}, {"P3", "E1", 0.5}, {"P4", "E1", 0.5}},
+                {{"P1", "P2", 0.9}}};
+    expect_as_dense(graph);
+}
+
 TEST(FiedlerAgainstDense, TwentyThousandLeavesWithoutASquareMatrix) {
     const auto graph = random_graph({.leaves = 20000, .ends = 16, .hinders = 2000, .seed = 12});
     const auto split = fiedler_partition(graph.leaves, graph.furthers, graph.hinders);
