@@ -3,15 +3,16 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <span>
 
 #include "bench/bare_engine.hpp"
 #include "bench/measures.hpp"
+#include "bench/memory.hpp"
 #include "bench/report.hpp"
 #include "bench/workload.hpp"
 #include "kit/provider/provider_server.hpp"
 #include "support/clock.hpp"
 #include "support/files.hpp"
-#include "support/regex.hpp"
 #include "web/core/files/archives.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/lifespan.hpp"
@@ -25,6 +26,9 @@ constexpr double REQUEST_GOAL = 1.25;
 /// For the roads that are measured against their statements for the first time.
 constexpr double ROAD_GOAL = 1.5;
 constexpr double FLAT_MEGABYTES = 1;
+/// A first reading of the health panel against one whose partition is kept, and what it may take.
+constexpr double FIRST_READING_GOAL = 2;
+constexpr double FIRST_READING_MEGABYTES = 50;
 constexpr std::string_view DESCRIPTION = "Set aside some hours each week, and say how it goes.";
 
 namespace fs = std::filesystem;
@@ -164,9 +168,26 @@ void read_folder(const fs::path& folder) {
 }
 
 double resident_megabytes() {
-    static const Regex RESIDENT(R"(VmRSS:\s*(\d+) kB)");
-    const auto status = kit::read_file("/proc/self/status");
-    return std::stod(RESIDENT.search(status).value().group(1)) * 1024 / 1e6;
+    return status_megabytes("self", "VmRSS");
+}
+
+struct FirstReading {
+    Figure time;
+    /// The most resident during it, against before it.
+    Figure memory;
+};
+
+void report_first_readings(std::string_view road, const std::map<int, FirstReading>& first,
+                           const std::map<int, std::vector<Figure>>& kept) {
+    for (const auto& [leaves, reading] : first) {
+        report_time(sized(fmt::format("{}, first reading", road), leaves), reading.time, ROAD_GOAL);
+        report_time(sized("the same against a kept reading", leaves),
+                    {reading.time.ours, kept.at(leaves).front().ours}, FIRST_READING_GOAL);
+        report_memory(sized("memory during it, against before", leaves), reading.memory,
+                      FIRST_READING_MEGABYTES);
+    }
+    report_growth(fmt::format("{}, first reading", road), "Leaves", {LARGE, first.at(LARGE).time},
+                  {LARGEST, first.at(LARGEST).time});
 }
 
 double heap_megabytes() {
@@ -224,34 +245,37 @@ void measure_organisation() {
         {"snapshot report", [](const kit::TestClient& client, const std::string& session) {
              client.post("/report/generate", {{"session_id", session}, {"mode", "snapshot"}}).ok();
          }}};
-    // The partition is kept while the Leaves stay as they are, so the first reading is shown apart.
-    std::map<int, Figure> first_readings;
+    // The partition is kept while the Leaves stay as they are, so the first reading is shown apart,
+    // with the memory that it takes, and at the largest size beside the kept one alone.
+    std::map<int, FirstReading> first_readings;
     std::map<int, std::vector<Figure>> figures;
-    for (const int leaves : SIZES) {
+    for (const int leaves : {SMALL, LARGE, LARGEST}) {
         const Home home({.leaves = leaves, .contributors = CONTRIBUTORS}, "shared.db");
         const Deployment deployment;
         const LocalService service;
         Comparison comparison(home);
         const auto session = open_session(
             service.client, {{"velmora_mode", "organization"}, {"contributor_tag", "p0"}});
-        first_readings[leaves] =
-            comparison.of([&] { roads.front().request(service.client, session); });
-        for (const auto& road : roads) {
+        auto& first = first_readings[leaves];
+        first.time = comparison.of([&] {
+            first.memory = resident_during([&] { roads.front().request(service.client, session); });
+        });
+        for (const auto& road : leaves == LARGEST ? std::span(roads).first(1) : std::span(roads)) {
             figures[leaves].push_back(median_of(
                 21, [&] { return comparison.of([&] { road.request(service.client, session); }); }));
         }
     }
-    for (const int leaves : SIZES) {
-        report_time(sized(fmt::format("{}, first reading", roads.front().what), leaves),
-                    first_readings[leaves], ROAD_GOAL);
-    }
+    report_first_readings(roads.front().what, first_readings, figures);
     for (std::size_t k = 0; k < roads.size(); ++k) {
         const auto what = fmt::format("{}, {} contributors", roads[k].what, CONTRIBUTORS);
-        for (const int leaves : SIZES)
-            report_time(sized(what, leaves), figures[leaves][k], ROAD_GOAL);
+        for (const auto& [leaves, measured] : figures) {
+            if (k < measured.size()) report_time(sized(what, leaves), measured[k], ROAD_GOAL);
+        }
         report_growth(roads[k].what, "Leaves", {SMALL, figures[SMALL][k]},
                       {LARGE, figures[LARGE][k]});
     }
+    report_growth(roads.front().what, "Leaves", {LARGE, figures[LARGE].front()},
+                  {LARGEST, figures[LARGEST].front()});
 }
 
 void measure_heap() {

@@ -38,7 +38,8 @@ graph_store::Properties with(graph_store::Properties properties,
     return properties;
 }
 
-/// Each Leaf furthers a Branch and a Bough, and every fifth hinders another Bough.
+/// Each Leaf furthers a Branch and a Bough, every third of an organisation a second Bough, and
+/// every fifth hinders another Bough.
 void grow_leaf(const KuzuDriver& graph, Shape shape, int number) {
     const auto branch = fmt::format("BRANCH_{}", number / LEAVES_PER_BRANCH);
     const auto leaf = fmt::format("LEAF_{}", number);
@@ -55,6 +56,9 @@ void grow_leaf(const KuzuDriver& graph, Shape shape, int number) {
     };
     wire("FURTHERS", {"PersonalEnd", branch});
     wire("FURTHERS", {"BasalEnd", bough(number)});
+    // An organisation's Boughs are then joined through its Leaves, which therefore split.
+    if (shape.contributors > 0 && number % 3 == 0)
+        wire("FURTHERS", {"BasalEnd", bough(number + 1)});
     if (number % 5 == 0) wire("HINDERS", {"BasalEnd", bough(number + 3)});
 }
 

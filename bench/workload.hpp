@@ -21,7 +21,8 @@ inline constexpr std::array SIZES{SMALL, LARGE};
 std::string sized(std::string_view what, int leaves);
 
 /// A graph with that many Leaves, as many past verdicts, and a Branch for every ten Leaves. With
-/// contributors, each Leaf and Branch is recorded by one of them in turn, "p0", "p1" and so on.
+/// contributors, each Leaf and Branch is recorded by one of them in turn, "p0", "p1" and so on,
+/// and every third Leaf furthers a second Bough.
 struct Shape {
     int leaves = SMALL;
     int contributors = 0;

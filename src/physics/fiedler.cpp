@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
-#include <Eigen/Eigenvalues>
-
+#include "physics/signed_laplacian.hpp"
+#include "physics/smallest_eigenpairs.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
 #include "support/ordered_map.hpp"
@@ -25,55 +26,64 @@ double weight_or(const std::optional<double>& weight, double usual) {
     return weight && *weight != 0.0 ? *weight : usual;
 }
 
-using Index = std::map<std::string, Eigen::Index>;
+/// Each Leaf that takes part, by id, at its position among them.
+using Index = std::unordered_map<std::string_view, std::size_t>;
 
-/// Two Leaves that further the same end, once for each end they share.
-void add_cohesion(Eigen::MatrixXd& adjacency, const Index& index,
-                  const std::vector<LeafLink>& furthers) {
-    OrderedMap<std::string, std::vector<std::pair<Eigen::Index, double>>> by_end;
+/// The links of the Leaves that take part, with the ends numbered as they first appear.
+std::vector<EndWeight> end_weights(const Index& index, const std::vector<LeafLink>& furthers) {
+    std::unordered_map<std::string_view, std::size_t> ends;
+    std::vector<EndWeight> weights;
     for (const auto& link : furthers) {
         const auto leaf = index.find(link.from);
         if (leaf == index.end() || link.to.empty()) continue;
-        by_end[link.to].emplace_back(leaf->second, weight_or(link.weight, FURTHERS_WEIGHT));
+        const auto end = ends.try_emplace(link.to, ends.size()).first->second;
+        weights.push_back({leaf->second, end, weight_or(link.weight, FURTHERS_WEIGHT)});
     }
-    for (const auto& [end, leaves] : by_end) {
-        for (std::size_t p = 0; p < leaves.size(); ++p) {
-            for (std::size_t q = p + 1; q < leaves.size(); ++q) {
-                const auto [a, weight_a] = leaves[p];
-                const auto [b, weight_b] = leaves[q];
-                adjacency(a, b) += weight_a * weight_b;
-                adjacency(b, a) += weight_a * weight_b;
-            }
-        }
-    }
+    return weights;
 }
 
 /// Each hindering pair once, whichever way it was drawn: where both ways are, the edge from the
 /// smaller id counts.
-void subtract_conflict(Eigen::MatrixXd& adjacency, const Index& index,
-                       const std::vector<LeafLink>& hinders) {
-    std::map<std::pair<std::string, std::string>, std::pair<double, double>> by_pair;
+std::vector<Conflict> conflicts_between(const Index& index, const std::vector<LeafLink>& hinders) {
+    std::map<std::pair<std::size_t, std::size_t>, std::pair<double, double>> by_pair;
     for (const auto& link : hinders) {
-        if (link.from == link.to || !index.contains(link.from) || !index.contains(link.to))
-            continue;
+        const auto from = index.find(link.from);
+        const auto to = index.find(link.to);
+        if (link.from == link.to || from == index.end() || to == index.end()) continue;
         const bool forward = link.from < link.to;
-        auto& [from_smaller, from_larger] =
-            by_pair[forward ? std::pair(link.from, link.to) : std::pair(link.to, link.from)];
+        auto& [from_smaller, from_larger] = by_pair[std::minmax(from->second, to->second)];
         (forward ? from_smaller : from_larger) += weight_or(link.weight, HINDERS_WEIGHT);
     }
+    std::vector<Conflict> conflicts;
     for (const auto& [pair, weights] : by_pair) {
-        const auto a = index.at(pair.first);
-        const auto b = index.at(pair.second);
-        const auto weight = weights.first != 0.0 ? weights.first : weights.second;
-        adjacency(a, b) -= weight;
-        adjacency(b, a) -= weight;
+        conflicts.push_back(
+            {pair.first, pair.second, weights.first != 0.0 ? weights.first : weights.second});
     }
+    return conflicts;
 }
 
-Eigen::MatrixXd signed_laplacian(Eigen::MatrixXd adjacency) {
-    if (const auto largest = adjacency.cwiseAbs().maxCoeff(); largest > 0) adjacency /= largest;
-    const Eigen::VectorXd degree = adjacency.cwiseAbs().rowwise().sum();
-    return Eigen::MatrixXd(degree.asDiagonal()) - adjacency;
+bool all_finite(const std::vector<EndWeight>& weights, const std::vector<Conflict>& conflicts) {
+    return std::ranges::all_of(weights,
+                               [](const auto& link) { return std::isfinite(link.weight); }) &&
+           std::ranges::all_of(conflicts,
+                               [](const auto& conflict) { return std::isfinite(conflict.weight); });
+}
+
+/// Positions in `leaves` of those with an id that further an end; none when there are too few.
+std::vector<std::size_t> wired_leaves(const std::vector<LeafOwner>& leaves,
+                                      const std::vector<LeafLink>& furthers) {
+    std::unordered_set<std::string_view> furthering;
+    for (const auto& link : furthers) {
+        if (!link.to.empty()) furthering.insert(link.from);
+    }
+    std::vector<std::size_t> wired;
+    for (std::size_t k = 0; k < leaves.size(); ++k) {
+        if (!leaves[k].id.empty() && furthering.contains(leaves[k].id)) wired.push_back(k);
+    }
+    const auto named =
+        std::ranges::count_if(leaves, [](const auto& leaf) { return !leaf.id.empty(); });
+    if (static_cast<std::size_t>(named) < MIN_LEAVES || wired.size() < MIN_LEAVES) return {};
+    return wired;
 }
 
 double mean(const std::vector<double>& values) {
@@ -101,39 +111,37 @@ void split_contributors(FiedlerResult& result,
 
 }  // namespace
 
+std::optional<FiedlerVector> fiedler_vector(const std::vector<LeafOwner>& leaves,
+                                            const std::vector<LeafLink>& furthers,
+                                            const std::vector<LeafLink>& hinders) {
+    auto wired = wired_leaves(leaves, furthers);
+    if (wired.empty()) return std::nullopt;
+    Index index;
+    for (const auto position : wired) index.emplace(leaves[position].id, index.size());
+    const auto weights = end_weights(index, furthers);
+    const auto conflicts = conflicts_between(index, hinders);
+    if (!all_finite(weights, conflicts)) return std::nullopt;
+
+    const SignedLaplacian laplacian(wired.size(), weights, conflicts);
+    if (!laplacian.linked()) return std::nullopt;
+    auto pair = second_smallest_eigenpair(laplacian);
+    if (!pair) return std::nullopt;
+    return FiedlerVector{std::move(wired), pair->value, std::move(pair->vector)};
+}
+
 std::optional<FiedlerResult> fiedler_partition(const std::vector<LeafOwner>& leaves,
                                                const std::vector<LeafLink>& furthers,
                                                const std::vector<LeafLink>& hinders) {
-    std::set<std::string_view> furthering;
-    for (const auto& link : furthers) {
-        if (!link.to.empty()) furthering.insert(link.from);
-    }
-    std::vector<const LeafOwner*> wired;
-    for (const auto& leaf : leaves) {
-        if (!leaf.id.empty() && furthering.contains(leaf.id)) wired.push_back(&leaf);
-    }
-    const auto named =
-        std::ranges::count_if(leaves, [](const auto& leaf) { return !leaf.id.empty(); });
-    if (static_cast<std::size_t>(named) < MIN_LEAVES || wired.size() < MIN_LEAVES)
-        return std::nullopt;
-
-    Index index;
-    for (const auto* leaf : wired) index.emplace(leaf->id, static_cast<Eigen::Index>(index.size()));
-    const auto n = static_cast<Eigen::Index>(wired.size());
-    Eigen::MatrixXd adjacency = Eigen::MatrixXd::Zero(n, n);
-    add_cohesion(adjacency, index, furthers);
-    subtract_conflict(adjacency, index, hinders);
-
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(signed_laplacian(adjacency));
-    if (solver.info() != Eigen::Success) return std::nullopt;
-    const auto lambda2 = numbers::round_to(std::max(solver.eigenvalues()(1), 0.0), 4);
+    const auto found = fiedler_vector(leaves, furthers, hinders);
+    if (!found) return std::nullopt;
+    const auto lambda2 = numbers::round_to(std::max(found->value, 0.0), 4);
     if (lambda2 < 0.0001) return std::nullopt;
 
     FiedlerResult result{.lambda2 = lambda2};
     OrderedMap<std::string, std::vector<double>> scores;
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const auto& leaf = *wired[static_cast<std::size_t>(i)];
-        const auto component = solver.eigenvectors()(i, 1);
+    for (std::size_t k = 0; k < found->leaves.size(); ++k) {
+        const auto& leaf = leaves[found->leaves[k]];
+        const auto component = found->components[k];
         scores[leaf.contributor.empty() ? leaf.id : leaf.contributor].push_back(component);
         (component >= 0 ? result.proj_side_a : result.proj_side_b).push_back(leaf.id);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,23 @@ struct FiedlerResult {
     std::vector<std::string> proj_side_b;
 };
 VELMORA_RECORD(FiedlerResult, lambda2, side_a, side_b, fault_line, proj_side_a, proj_side_b)
+
+/// The Leaves that take part and where they lie along the split, before any rounding.
+struct FiedlerVector {
+    /// Positions in the given `leaves` of those that further an end, in ascending order.
+    std::vector<std::size_t> leaves;
+    /// The second-smallest eigenvalue of their signed Laplacian, counting multiplicity.
+    double value = 0.0;
+    /// A unit eigenvector of it, one component for each of `leaves`.
+    std::vector<double> components;
+};
+
+/// Arguments as below. Nothing when fewer than four Leaves further an end, when none of them pull
+/// or push at all, when a weight is not a finite number, or when the eigen-solver does not settle.
+/// Memory grows with the Leaves and their links, not with the pairs of Leaves.
+std::optional<FiedlerVector> fiedler_vector(const std::vector<LeafOwner>& leaves,
+                                            const std::vector<LeafLink>& furthers,
+                                            const std::vector<LeafLink>& hinders);
 
 /// `leaves` in ascending id order; `furthers` from Leaves to ends, `hinders` between Leaves in
 /// either direction. Nothing when fewer than four Leaves further an end, or when they already fall

@@ -45,9 +45,10 @@ HindersSummary contributor_hinders(const KuzuDriver& driver) try {
 
 namespace {
 
-/// The partition depends on nothing but the links, and its eigenvectors take a third of a second
-/// or more on 1,000 Leaves, while the panel and the report are read far more often than the Leaves
+/// The partition depends on nothing but the links, and working it out costs tens of milliseconds
+/// on thousands of Leaves, while the panel and the report are read far more often than the Leaves
 /// of a graph change. So the latest few are kept with the links that they were worked out from.
+/// It is worked out outside the lock, so a request that finds its partition kept never waits.
 class Partitions {
 public:
     std::optional<physics::FiedlerResult> of(graph_store::LeafLinks links) {
