@@ -7,6 +7,7 @@
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
 #include "support/lists.hpp"
+#include "vantage/web_mediation.hpp"
 
 namespace velmora::web {
 namespace {
@@ -199,16 +200,18 @@ TEST_F(LiveMediation, APartyWhoseEndsCannotBeFoundLeavesTheResultUnverified) {
     EXPECT_EQ(state().at("ci_verdict"), "UNVERIFIED");
 }
 
-TEST_F(LiveMediation, WithNothingToRatifyNoCheckRuns) {
+TEST_F(LiveMediation, NobodyRatifiesBeforeAMaximIsAgreed) {
     joined();
     for (int step = 0; step < 5; ++step) advance();
-    as("ann", "ratify").ok();
-    const auto last = as("bob", "ratify").ok();
-    EXPECT_EQ(last.at("all_ratified"), true);
-    EXPECT_FALSE(last.contains("ci_verdict"));
+    const auto before = state();
+    for (const auto* party : {"ann", "bob"}) {
+        const auto refused = as(party, "ratify");
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.detail(), vantage::NO_MAXIM_TO_RATIFY);
+    }
     EXPECT_TRUE(model().calls(AUDIT).empty());
-    EXPECT_EQ(state().at("phase"), "COMPLETE");
-    EXPECT_EQ(state().at("ci_verdict"), "");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(before.at("phase"), "RATIFICATION");
 }
 
 TEST_F(LiveMediation, WithoutAPayerNothingPassesForAnAnswer) {
