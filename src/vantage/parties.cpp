@@ -1,5 +1,7 @@
 #include "vantage/parties.hpp"
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 #include "database/database.hpp"
@@ -52,9 +54,19 @@ std::vector<Row> query_project(const Path& file, std::string_view query,
     return rows.value_or({});
 }
 
+/// What a contributor leaves in the organisation's graph: the Leaves that they declared, and the
+/// maxims that they tested. Either is data of theirs that a brief and the rights check read.
+constexpr std::array<std::string_view, 2> CONTRIBUTED{"Project", "ManifoldPoint"};
+
 Tags org_contributors(const KuzuDriver& org_driver) {
-    return org_driver.query<std::string>(
-        "MATCH (p:ManifoldPoint) WHERE p.contributor IS NOT NULL RETURN DISTINCT p.contributor");
+    Tags tags;
+    for (const auto table : CONTRIBUTED) {
+        lists::append(tags, org_driver.query<std::string>(
+                                fmt::format("MATCH (p:{}) WHERE p.contributor IS NOT NULL "
+                                            "RETURN DISTINCT p.contributor",
+                                            table)));
+    }
+    return tags;
 }
 
 Tags graph_owners() {
@@ -106,11 +118,15 @@ std::optional<PartyGraph> graph_through_projects(std::string_view tag) {
 }
 
 bool contributes_to(const KuzuDriver& org_driver, std::string_view tag) {
-    const auto points = attempt_tagged("[RESOLVE PARTY GRAPH]: Org DB check failed: ", [&] {
-        return org_driver.count(
-            "MATCH (p:ManifoldPoint) WHERE p.contributor = $tag RETURN count(p)", {{"tag", tag}});
+    const auto found = attempt_tagged("[RESOLVE PARTY GRAPH]: Org DB check failed: ", [&] {
+        return std::ranges::any_of(CONTRIBUTED, [&](std::string_view table) {
+            return org_driver.count(
+                       fmt::format("MATCH (p:{}) WHERE p.contributor = $tag RETURN count(p)",
+                                   table),
+                       {{"tag", tag}}) > 0;
+        });
     });
-    return points.value_or(0) > 0;
+    return found.value_or(false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
+#include "support/text.hpp"
 #include "vantage/mediation_store.hpp"
 #include "vantage/parties.hpp"
 #include "vantage/prompts.hpp"
@@ -105,6 +106,9 @@ PhaseConfirmation confirm(MediationSession& session, std::string_view tag) {
 RatificationResult ratify(MediationSession& session, std::string_view tag) {
     if (session.phase.is(Phase::Pending) || session.phase.is(Phase::Abandoned)) return {};
     if (!session.has_participant(tag)) return {};
+    if (text::is_blank(session.text_to_ratify())) {
+        return {.error = std::string(NO_MAXIM_TO_RATIFY)};
+    }
 
     auto ratifications = session.ratifications.get();
     ratifications.set(std::string(tag), true);

@@ -19,6 +19,8 @@ namespace velmora::vantage {
 
 inline constexpr std::string_view SESSION_NOT_FOUND = "Session not found.";
 inline constexpr std::string_view NOT_INVITED = "You were not invited to this session.";
+inline constexpr std::string_view NO_MAXIM_TO_RATIFY =
+    "There is no maxim to ratify yet: the parties must agree a maxim first.";
 
 /// Invites `stakeholder_b`, and returns the new session's id.
 std::string create_web_mediation_session(const graph_store::KuzuDriver& driver,
@@ -87,11 +89,14 @@ struct RatificationResult {
     std::string agreed_maxim;
     Omittable<SignOffs> ratifications;
     Omittable<std::vector<std::string>> participants;
+    /// Why a refused sign-off was refused, where the party can act on it; empty otherwise.
+    std::string error;
 };
-VELMORA_RECORD(RatificationResult, ok, all_ratified, agreed_maxim, ratifications, participants)
+VELMORA_RECORD(RatificationResult, ok, all_ratified, agreed_maxim, ratifications, participants,
+               error)
 
-/// The last participant's sign-off completes the session. Refused while it is pending and once it
-/// is abandoned.
+/// The last participant's sign-off completes the session. Refused while it is pending, once it is
+/// abandoned, and with `NO_MAXIM_TO_RATIFY` while there is no wording to sign.
 RatificationResult submit_ratification(const graph_store::KuzuDriver& driver,
                                        std::string_view session_id, std::string_view tag);
 

@@ -196,6 +196,21 @@ test("a person audits their graph, weighs two options and records the choice", (
     await button("Assess the options").click();
     await card("Stay").getByText("Fits your ends").waitFor();
     await card("Move").getByText("Strains your ends").waitFor();
+    // Staying strengthens Care and moving destroys it, for the Leaf and the Branch under Care.
+    const ends = async (option, title) =>
+      (
+        await card(option)
+          .locator("p", { hasText: `${title}:` })
+          .allInnerTexts()
+      ).join("");
+    for (const [option, title, other] of [
+      ["Stay", "Strengthens", "Puts under strain"],
+      ["Move", "Puts under strain", "Strengthens"],
+    ]) {
+      assert.match(await ends(option, title), /Sunday lunch/);
+      assert.match(await ends(option, title), /Being near Mum/);
+      assert.doesNotMatch(await ends(option, other), /Sunday lunch|Being near Mum/);
+    }
     await inspect("decide-results");
 
     await field("Your arguments").fill("Mum needs me; the job pays better.");

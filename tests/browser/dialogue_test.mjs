@@ -112,7 +112,18 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await page.getByRole("link", { name: "Continue to Velmora" }).click();
       await messageBox(page).waitFor();
       await inspect("test-empty");
+      const sent = [];
+      page.on("request", (request) => {
+        if (request.url().endsWith("/dialogue/turn")) sent.push(request.postDataJSON().input);
+      });
       await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
+      // The maxim waits, whole, for the person to start its test.
+      const awaited = page.getByRole("region", { name: "The maxim to be tested" });
+      await sees(awaited.locator("blockquote"), MAXIM);
+      await inspect("test-this-maxim");
+      assert.deepEqual(sent, [DILEMMA, "I would rather have the weekend to myself.", "yes"]);
+      await press(page, "Test this maxim");
+      await awaited.waitFor({ state: "detached" });
       const verdict = page.getByRole("region", { name: "Verdict" });
       await sees(verdict, "Contradiction in Conception");
       await sees(verdict, "Justice Destroyed");
@@ -229,6 +240,7 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
 
     await model("POST", "/rules", [{ on: RATE_MAXIM, ending: "failure" }]);
     await say(page, "I would rather rest.", "yes");
+    await press(page, "Test this maxim");
     await sees(page, "No verdict was reached");
 
     await press(page, "Start afresh");
@@ -325,7 +337,7 @@ const NIGHT_SHIFTS = [
   { on: "PROPOSED ACTION:", say: rated(["BOUGH_CARE", "DESTROY", "No evenings at home."]) },
 ];
 
-test("a confirmed rule is tested without a further word, and its author edits their own Leaves", () =>
+test("a confirmed rule is shown whole and tested at a press, and its author edits their own Leaves", () =>
   withVelmora({ rules: NIGHT_SHIFTS }, async ({ page, api, inspect }) => {
     for (const [contributor_tag, name, bough] of [
       ["ann", "Fill orders", "BOUGH_MASTERY"],
@@ -354,6 +366,10 @@ test("a confirmed rule is tested without a further word, and its author edits th
     await press(page, "Finish the briefing");
     await sees(page, "Briefing captured");
     await say(page, "We want night shifts.", "As the manager.", "Carl can.", "run it");
+    const awaited = page.getByRole("region", { name: "The rule to be tested" });
+    await sees(awaited.locator("blockquote"), "require night shifts");
+    await inspect("test-this-rule");
+    await press(page, "Test this rule");
 
     const verdict = page.getByRole("region", { name: "Verdict" });
     await sees(verdict, "Structural Exclusion");

@@ -55,6 +55,7 @@ test("a person claims a tested maxim, reads their graph's health and report, and
 
     await page.getByRole("link", { name: "Test" }).click();
     await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
+    await press(page, "Test this maxim");
     await sees(page.getByRole("region", { name: "Verdict" }), "Contradiction in");
     await press(page, "This maxim is mine");
     await sees(page, `“${MAXIM}” now counts as your own.`);

@@ -96,10 +96,13 @@ test("two contributors mediate live, from the invitation to a stored rights resu
     await bothConfirm(ann, bob, "Exploration");
     await bothConfirm(ann, bob, "Reframe");
     await bothConfirm(ann, bob, "Bridge");
+    await bothConfirm(ann, bob, "Ratification");
+    await a.card("The agreed maxim").getByText("No maxim has been agreed yet").waitFor();
+    assert.equal(await a.button("I can and do accept this principle").count(), 0);
+    await inspect("mediate-no-maxim");
     await a.field("Word the maxim").fill("Share the nights by turns");
     await a.button("Store the wording").click();
     await bob.getByText("Share the nights by turns").first().waitFor();
-    await bothConfirm(ann, bob, "Ratification");
 
     await a.button("I can and do accept this principle").click();
     await ann.getByText("Your ratification is recorded.").waitFor();

@@ -19,6 +19,7 @@ TEST_F(Parties, EachResolvesToTheFirstSourceThatReallyHasTheirData) {
     add_maxim("Ann", "Rest is owed", "COEXISTS");
     add_maxim("Eve", "Spend less", "COEXISTS");
     add_maxim("", "Nobody's", "COEXISTS");
+    kit::add_leaf(graph, "L_GARDEN", "Keep the garden", "BOUGH_CARE", {{"contributor", "Fay"}});
 
     const project_store::ProjectDriver project(home / "projects/garden.db");
     const auto enrol = [&](std::string name, const std::string& db_path, std::string_view sealed) {
@@ -30,13 +31,15 @@ TEST_F(Parties, EachResolvesToTheFirstSourceThatReallyHasTheirData) {
     enrol("Di", elsewhere / "Di.db", "");
     enrol("Eve", "", "");
 
-    EXPECT_THAT(get_contributor_tags(graph), testing::ElementsAre("Ann", "Ben", "Cy", "Di", "Eve"));
+    EXPECT_THAT(get_contributor_tags(graph),
+                testing::ElementsAre("Ann", "Ben", "Cy", "Di", "Eve", "Fay"));
     const std::pair<std::string, PartySource> cases[]{
         {"Ann", PartySource::Individual},
         {"Ben", PartySource::Project},
         {"Cy", PartySource::ProjectSealed},
         {"Di", PartySource::None},
         {"Eve", PartySource::Org},
+        {"Fay", PartySource::Org},
         {"shared", PartySource::None},
         {"projects/garden", PartySource::None},
         {std::string("shared.db\0", 10), PartySource::None},

@@ -94,6 +94,22 @@ TEST_F(WebMediation, APendingOrDeclinedSessionCannotBeRatified) {
     EXPECT_TRUE(stored(id).status.is(MediationStatus::Declined));
 }
 
+TEST_F(WebMediation, NobodyRatifiesBeforeThereIsAMaxim) {
+    join();
+    for (const auto* blank : {"", " \n"}) {
+        ASSERT_TRUE(set_agreed_maxim(graph, id, blank));
+        const auto before = snapshot();
+        for (const auto* party : {"Ann", "Ben"}) {
+            const auto refused = submit_ratification(graph, id, party);
+            EXPECT_FALSE(refused.ok);
+            EXPECT_EQ(refused.error, NO_MAXIM_TO_RATIFY);
+        }
+        EXPECT_EQ(snapshot(), before) << "nothing is recorded";
+    }
+    ASSERT_TRUE(set_agreed_maxim(graph, id, "Share the nights"));
+    EXPECT_TRUE(submit_ratification(graph, id, "Ann").ok);
+}
+
 TEST_F(WebMediation, ARatificationHoldsOnlyForTheWordingThatWasSigned) {
     const auto propose = [&](const std::string& maxim) {
         always_answer("Then:\nSIGNAL: CANDIDATE_MAXIM: " + maxim);

@@ -6,6 +6,7 @@
 #include "support/clock.hpp"
 #include "support/crypto.hpp"
 #include "support/files.hpp"
+#include "support/text.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/core/access/write_guard.hpp"
@@ -39,9 +40,12 @@ struct SessionState {
     bool in_maxim_discovery = false;
     std::size_t context_turns = 0;
     double last_active = 0.0;
+    /// In phase three, the maxim or rule that it holds, whole: the one that it is to test, or has
+    /// just tested. Null in the other phases.
+    std::optional<std::string> formal_maxim;
 };
 VELMORA_RECORD(SessionState, session_id, velmora_mode, contributor_tag, active_db, phase, depth,
-               affirmed, in_maxim_discovery, context_turns, last_active)
+               affirmed, in_maxim_discovery, context_turns, last_active, formal_maxim)
 
 struct SessionPath {
     std::string session_id;
@@ -61,6 +65,13 @@ DialogueReset reset_determine_dialogue(const Dialogue& dialogue, const http::Pat
     return {};
 }
 
+std::optional<std::string> maxim_to_test(const engine::phases::MoralDialogue& dialogue) {
+    if (dialogue.current_phase != engine::phases::Phase::Verification) return std::nullopt;
+    const auto maxim = dialogue.stored_data.formal_maxim.value_or("");
+    if (text::is_blank(maxim)) return std::nullopt;
+    return maxim;
+}
+
 SessionState get_session_state(const Dialogue& held, const http::Path<SessionPath>&) {
     const auto& session = held.session();
     const auto& dialogue = session.dialogue_state.moral;
@@ -73,7 +84,8 @@ SessionState get_session_state(const Dialogue& held, const http::Path<SessionPat
             .affirmed = dialogue.affirmed,
             .in_maxim_discovery = dialogue.in_maxim_discovery,
             .context_turns = session.context_buffer.size(),
-            .last_active = session.last_active()};
+            .last_active = session.last_active(),
+            .formal_maxim = maxim_to_test(dialogue)};
 }
 
 // ---- Its graph ----

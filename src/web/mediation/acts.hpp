@@ -95,9 +95,9 @@ VELMORA_RECORD(RatifyAnswer, ok, all_ratified, agreed_maxim, ratifications, part
                ci_verdict, ci_ie_score, rights_iis_found, rights_affected_agents, argument_audit,
                ks_fractions, rights_unverified_parties)
 
-/// Throws 400 "Ratification failed." when the sign-off is refused, and 500 when the result cannot
-/// be stored. The check runs on every call that finds everybody signed, and only when there is a
-/// text to ratify.
+/// Throws 400 when the sign-off is refused: with the reason where there is one to give, else
+/// "Ratification failed.". Throws 500 when the result cannot be stored. The check runs on every
+/// call that finds everybody signed.
 RatifyAnswer run_ratify(const KuzuDriver& driver, std::string_view session_id,
                         std::string_view tag);
 

@@ -23,10 +23,23 @@ std::string written(std::string text) {
     return text;
 }
 
+/// Says where the party's ends were looked for, so that someone whose ends lie elsewhere, as in a
+/// group's own graph, can tell why none were used.
+std::string no_data_brief(const KuzuDriver& driver, std::string_view tag, OrgBrief org_brief) {
+    const auto in_this_graph =
+        org_brief == OrgBrief::FromThisGraph
+            ? fmt::format(", and Leaves or tested maxims of {} in the graph “{}”", tag,
+                          driver.path().filename().string())
+            : std::string();
+    return fmt::format("{} Velmora looked for a personal graph named “{}.db”, a collective project "
+                       "that {} takes part in{}. The graph of a group is not read for a mediation.",
+                       NO_DATA_BRIEF, tag, tag, in_this_graph);
+}
+
 std::string brief_for(const KuzuDriver& driver, std::string_view tag, OrgBrief org_brief) {
     const auto party = open_party_graph(driver, tag, org_brief == OrgBrief::FromThisGraph);
     if (party.sealed_summary) return std::string(SEALED_BRIEF);
-    if (!party.graph) return std::string(NO_DATA_BRIEF);
+    if (!party.graph) return no_data_brief(driver, tag, org_brief);
     return written(
         vantage::generate_party_brief(*party.graph, engine::call_llm, tag, party.filter_by_tag));
 }

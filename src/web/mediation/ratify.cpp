@@ -7,6 +7,7 @@
 #include "physics/rights.hpp"
 #include "support/console.hpp"
 #include "support/json.hpp"
+#include "support/text.hpp"
 #include "vantage/mediation_store.hpp"
 #include "web/mediation/acts.hpp"
 #include "web/mediation/party_graphs.hpp"
@@ -114,13 +115,15 @@ void store(const KuzuDriver& driver, std::string_view session_id, const Check& c
 RatifyAnswer run_ratify(const KuzuDriver& driver, std::string_view session_id,
                         std::string_view tag) {
     const auto signed_off = vantage::submit_ratification(driver, session_id, tag);
-    if (!signed_off.ok) throw http::HttpError(400, "Ratification failed.");
+    if (!signed_off.ok) {
+        throw http::HttpError(400, text::or_else(signed_off.error, "Ratification failed."));
+    }
     RatifyAnswer answer{.ok = true,
                         .all_ratified = signed_off.all_ratified,
                         .agreed_maxim = signed_off.agreed_maxim,
                         .ratifications = signed_off.ratifications,
                         .participants = signed_off.participants};
-    if (!signed_off.all_ratified || signed_off.agreed_maxim.empty()) return answer;
+    if (!signed_off.all_ratified) return answer;
 
     const auto state = session_state(driver, session_id, vantage::SESSION_NOT_FOUND);
     const auto audit = engine::phases::audit_rule_argument(answer.agreed_maxim).value_or("");

@@ -30,11 +30,19 @@ TEST(DialogueRoute, AnAcceptedCommitmentOutlastsTheService) {
     EXPECT_EQ(service.post("/dialogue/turn", {{"session_id", "x"}, {"input", ""}}).status, 404);
     const auto session = service.open_session();
 
-    const auto verdict = say(service, session, {DILEMMA, "I gave my word.", "yes", "Go on."});
+    const auto maxim_to_test = [&] {
+        return service.get("/session/" + session + "/state").ok().at("formal_maxim");
+    };
+    EXPECT_EQ(say(service, session, {DILEMMA, "I gave my word."}).at("phase"), 2);
+    EXPECT_TRUE(maxim_to_test().is_null());
+    EXPECT_EQ(say(service, session, {"yes"}).at("phase"), 3);
+    EXPECT_EQ(maxim_to_test(), MAXIM);
+    const auto verdict = say(service, session, {"Go on."});
     EXPECT_EQ(verdict.at("verdict"), "APPROVED");
     EXPECT_THAT(words_of(verdict), HasSubstr("%%FOOTNOTE%%"));
     EXPECT_THAT(words_of(say(service, session, {" yes\n"})),
                 StartsWith("“Keep my word” has been added to your graph, wired to Character."));
+    EXPECT_TRUE(maxim_to_test().is_null());
     service.stop();
 
     EXPECT_EQ(graph_store::get_driver("~/.zeq-kg/User.db")
@@ -98,6 +106,8 @@ TEST(DialogueRoute, AnExcludingRuleIsClearedByAnAlternative) {
                   {"ready", "We want night shifts.", "As the manager.", "Carl can.", "run it"})
                   .at("org_phase3_ready"),
               true);
+    const auto rule = service.get("/session/" + session + "/state").ok().at("formal_maxim");
+    EXPECT_THAT(rule.get<std::string>(), HasSubstr("night shifts"));
     EXPECT_EQ(say(service, session, {""}).at("verdict"), "STRUCTURAL_EXCLUSION");
 
     service.model.on(kit::RATE_RULE, kit::ratings({{"BOUGH_MASTERY", "STRENGTHEN"}}));

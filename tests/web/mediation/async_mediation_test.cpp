@@ -75,6 +75,8 @@ TEST_F(AsyncMediation, TwoInstallationsHandTheSessionBackAndForth) {
 
     EXPECT_EQ(import("bob", exported_by("ann")).ok(), state_of("ann").ok());
     EXPECT_EQ(as("bob", "turn", {{"message", "Nights are long"}}).ok().at("response"), "Say more.");
+    EXPECT_EQ(as("bob", "ratify").detail(), vantage::NO_MAXIM_TO_RATIFY);
+    EXPECT_EQ(state_of("bob").ok().at("ratifications").at("bob"), false);
     EXPECT_EQ(as("bob", "set-maxim", {{"maxim", "Share"}}).ok().at("ok"), true);
     EXPECT_EQ(as("cy", "set-maxim", {{"maxim", "Mine"}}).ok().at("ok"), false);
     EXPECT_EQ(import("ann", exported_by("bob")).ok(), state_of("bob").ok());

@@ -7,6 +7,7 @@
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
 #include "support/lists.hpp"
+#include "vantage/web_mediation.hpp"
 
 namespace velmora::web {
 namespace {
@@ -199,16 +200,44 @@ TEST_F(LiveMediation, APartyWhoseEndsCannotBeFoundLeavesTheResultUnverified) {
     EXPECT_EQ(state().at("ci_verdict"), "UNVERIFIED");
 }
 
-TEST_F(LiveMediation, WithNothingToRatifyNoCheckRuns) {
+TEST_F(LiveMediation, APartyIsFoundByTheLeavesTheyDeclaredInTheOrganisationsGraph) {
+    // Dee's Leaf lies in the organisation's graph; Eli's only in the graph of a group.
+    kit::add_leaf(kit::seeded_graph("shared.db"), "L_FENCE", "Mend the fence", "BOUGH_CARE",
+                  {{"contributor", "dee"}});
+    kit::add_leaf(kit::seeded_graph("coop.db"), "L_BEDS", "Water the beds", "BOUGH_CARE",
+                  {{"contributor", "eli"}});
+    start();
+    EXPECT_THAT(service->get("/mediate/contributors").ok().at("contributors"),
+                testing::Contains("dee"));
+    id = service
+             ->post("/mediate/session/create", {{"stakeholder_a", "dee"}, {"stakeholder_b", "eli"}})
+             .ok()
+             .at("session_id")
+             .get<std::string>();
+    as("eli", "join").ok();
+
+    const auto intake = as("dee", "intake").ok();
+    EXPECT_EQ(intake.at("party_brief_a"), "A careful party.");
+    EXPECT_EQ(model().calls(BRIEF).size(), 1U);
+    EXPECT_THAT(model().last_prompt(BRIEF), HasSubstr("Mend the fence"));
+    const auto eli = intake.at("party_brief_b").get<std::string>();
+    EXPECT_THAT(eli, testing::StartsWith("No graph data found for this party. Velmora looked for "
+                                         "a personal graph named “eli.db”"));
+    EXPECT_THAT(eli, HasSubstr("in the graph “shared.db”. The graph of a group is not read"));
+}
+
+TEST_F(LiveMediation, NobodyRatifiesBeforeAMaximIsAgreed) {
     joined();
     for (int step = 0; step < 5; ++step) advance();
-    as("ann", "ratify").ok();
-    const auto last = as("bob", "ratify").ok();
-    EXPECT_EQ(last.at("all_ratified"), true);
-    EXPECT_FALSE(last.contains("ci_verdict"));
+    const auto before = state();
+    for (const auto* party : {"ann", "bob"}) {
+        const auto refused = as(party, "ratify");
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.detail(), vantage::NO_MAXIM_TO_RATIFY);
+    }
     EXPECT_TRUE(model().calls(AUDIT).empty());
-    EXPECT_EQ(state().at("phase"), "COMPLETE");
-    EXPECT_EQ(state().at("ci_verdict"), "");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(before.at("phase"), "RATIFICATION");
 }
 
 TEST_F(LiveMediation, WithoutAPayerNothingPassesForAnAnswer) {

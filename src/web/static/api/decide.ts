@@ -28,6 +28,8 @@ export interface OptionResult {
   description?: string;
   verdict: string;
   impact_list: Impact[];
+  /** `furthered_ends` are the person's commitments that the option harms, `hindered_ends` those
+   * that it strengthens. */
   pc_personal: { furthered_ends?: EndAtStake[]; hindered_ends?: EndAtStake[] };
   coverage_gaps?: string[];
   feasibility_note?: string;

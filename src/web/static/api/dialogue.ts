@@ -19,6 +19,12 @@ export type Verdict = RatedTurn | Answer<"POST", "/verify/rerun">;
 export const takeTurn = (session: Session, input: string) =>
   session.post("/dialogue/turn", { body: { input } });
 
+/** Where the dialogue stands at the service, with the maxim or rule that phase three tests. */
+export const dialogueState = (session: Session) =>
+  session.withId((session_id) =>
+    request("GET", "/session/{session_id}/state", { path: { session_id } }),
+  );
+
 export const resetDialogue = (session: Session) =>
   session.withId((session_id) =>
     request("POST", "/session/{session_id}/reset-determine", { path: { session_id } }),

@@ -10961,6 +10961,7 @@ export interface components {
       context_turns: number;
       /** @default 0 */
       last_active: number;
+      formal_maxim?: string | null;
     };
     GraphWiped: {
       /** @default true */

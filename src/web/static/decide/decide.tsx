@@ -139,8 +139,8 @@ function Result({ result, busy, onChoose, onAssess }: ResultProps) {
           ))}
         </ul>
       )}
-      <Ends title="Furthers" ends={result.pc_personal.furthered_ends} />
-      <Ends title="Hinders" ends={result.pc_personal.hindered_ends} />
+      <Ends title="Puts under strain" ends={result.pc_personal.furthered_ends} />
+      <Ends title="Strengthens" ends={result.pc_personal.hindered_ends} />
       {!!result.coverage_gaps?.length && (
         <p>
           <span class="muted">Harms domains where you have no commitment:</span>{" "}

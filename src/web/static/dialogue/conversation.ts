@@ -13,7 +13,7 @@ interface Saved {
   draft: string;
 }
 
-/** Whatever is said once a maxim or rule is confirmed starts its test. */
+/** What the test button says: once a maxim or rule is confirmed, any message starts its test. */
 export const RUN_THE_TEST = "Run the test.";
 
 const REOPENED: Entry = {
@@ -90,16 +90,12 @@ export function useConversation(session: Session) {
     return turn;
   }
 
-  async function say(text: string, doing = "Velmora is thinking") {
-    let confirmed = false;
-    await task.run(doing, async () => {
+  /** Only what the person wrote, or a button they pressed, is ever sent. */
+  const say = (text: string, doing = "Velmora is thinking") =>
+    task.run(doing, async () => {
       setPending(text);
-      const turn = await exchange(text, [{ kind: "said", text }]);
-      confirmed = awaitsTest(session, turn, turnsOf(entries).at(-1));
+      await exchange(text, [{ kind: "said", text }]);
     });
-    if (!confirmed) return;
-    await task.run("Running the test", async () => void (await exchange(RUN_THE_TEST, [])));
-  }
 
   const startOver = () =>
     task.run("Starting over", async () => {

@@ -1,13 +1,13 @@
 import "./dialogue.css";
 
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
-import { type Turn, isRated } from "../api/dialogue";
+import { type Turn, dialogueState, isRated } from "../api/dialogue";
 import type { Session, Track } from "../api/session";
 import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
-import { Card } from "../components/surfaces";
+import { Card, Notice } from "../components/surfaces";
 import { Answer } from "./answer";
 import { Composer } from "./composer";
 import { type Entry, RUN_THE_TEST, awaitsTest, turnsOf, useConversation } from "./conversation";
@@ -33,15 +33,52 @@ const Brief = ({ text }: { text: string }) => (
   </Card>
 );
 
-/** What the dialogue is waiting to be told, when there is just one such thing. */
-function nextStep(session: Session, entries: Entry[]) {
+/** Whether the latest answer confirmed a maxim or rule that waits for the go-ahead. */
+function awaitingTest(session: Session, entries: Entry[]) {
   const [latest, before] = turnsOf(entries).reverse();
-  if (latest?.briefing_active) {
-    return { label: "Finish the briefing", text: "ready", doing: "Writing up the case" };
-  }
-  if (latest && awaitsTest(session, latest, before)) {
-    return { label: "Run the test", text: RUN_THE_TEST, doing: "Running the test" };
-  }
+  return !!latest && awaitsTest(session, latest, before);
+}
+
+const TESTED: Record<Track, { title: string; label: string }> = {
+  individual: { title: "The maxim to be tested", label: "Test this maxim" },
+  organization: { title: "The rule to be tested", label: "Test this rule" },
+};
+
+/** What the service holds for its test: the maxim or rule, or why it could not be read. */
+type Awaited = { maxim: string; unread?: never } | { maxim?: never; unread: string };
+
+/**
+ * The maxim or rule that the service is about to test, whole, as the service keeps it: its own
+ * question may quote it cut short. The test runs only when the person presses the button.
+ */
+function AwaitedTest(props: { session: Session; busy: boolean; onTest: () => void }) {
+  const [awaited, setAwaited] = useState<Awaited | null>(null);
+  const shown = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    dialogueState(props.session).then(
+      ({ formal_maxim }) => setAwaited(formal_maxim ? { maxim: formal_maxim } : null),
+      (error: unknown) =>
+        setAwaited({ unread: error instanceof Error ? error.message : String(error) }),
+    );
+  }, []);
+  useEffect(() => shown.current?.scrollIntoView({ block: "nearest" }), [awaited]);
+  if (!awaited) return null;
+  const { title, label } = TESTED[props.session.track];
+  return (
+    <div ref={shown}>
+      <Card title={title}>
+        {awaited.maxim && <blockquote>{awaited.maxim}</blockquote>}
+        {awaited.unread && (
+          <Notice tone="caution">It could not be shown here: {awaited.unread}</Notice>
+        )}
+        <div>
+          <Button look="primary" onClick={props.onTest} disabled={props.busy}>
+            {label}
+          </Button>
+        </div>
+      </Card>
+    </div>
+  );
 }
 
 /** A verdict ends a test, whichever phase the dialogue goes on from. */
@@ -63,7 +100,8 @@ export function Dialogue({ session, children }: { session: Session; children: Co
   const conversation = useConversation(session);
   const { entries, pending, task, say, amend } = conversation;
   const stages = STAGES[session.track];
-  const step = nextStep(session, entries);
+  const briefing = turnsOf(entries).at(-1)?.briefing_active;
+  const answered = turnsOf(entries).length;
 
   const log = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -100,10 +138,18 @@ export function Dialogue({ session, children }: { session: Session; children: Co
           {entries.map(show)}
           {pending && <Message from="You">{pending}</Message>}
         </div>
-        {step && !task.busy && (
+        {briefing && !task.busy && (
           <div>
-            <Button onClick={() => say(step.text, step.doing)}>{step.label}</Button>
+            <Button onClick={() => say("ready", "Writing up the case")}>Finish the briefing</Button>
           </div>
+        )}
+        {awaitingTest(session, entries) && (
+          <AwaitedTest
+            key={`${session.id}-${answered}`}
+            session={session}
+            busy={task.busy}
+            onTest={() => void say(RUN_THE_TEST, "Running the test")}
+          />
         )}
       </div>
       <Composer

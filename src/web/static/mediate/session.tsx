@@ -292,12 +292,21 @@ function Agreement({ held }: { held: Held }) {
     .filter(([, yes]) => yes)
     .map(([party]) => party);
   const stage = state.phase ?? "";
+  // What a ratification signs; the service refuses one while there is none.
+  const agreed = state.agreed_maxim.trim() !== "";
+  const signable = stage === "RATIFICATION" || stage === "COMPLETE";
   return (
     <Card title="The agreed maxim" about="The principle that both parties can accept.">
-      {state.agreed_maxim && (
+      {agreed && (
         <blockquote>
           <RichText text={state.agreed_maxim} />
         </blockquote>
+      )}
+      {stage === "RATIFICATION" && !agreed && (
+        <Notice tone="caution">
+          No maxim has been agreed yet, so there is nothing to ratify. Word the maxim below and
+          store it; then each party can accept it.
+        </Notice>
       )}
       {!isClosed(stage) && stage !== "PENDING" && (
         <Form onSubmit={store}>
@@ -312,7 +321,7 @@ function Agreement({ held }: { held: Held }) {
         </Form>
       )}
       {signed.length > 0 && <p class="small">Ratified by {signed.join(", ")}.</p>}
-      {(stage === "RATIFICATION" || stage === "COMPLETE") && (
+      {signable && agreed && (
         <div>
           <Button look="primary" onClick={ratify} disabled={held.task.busy}>
             {stage === "COMPLETE" ? "Check the rights again" : "I can and do accept this principle"}
