@@ -34,9 +34,23 @@ http::Handler denied_by_default(http::Handler handler) {
     };
 }
 
+namespace {
+
+/// On one person's machine, a contributor to the organisation's graph who saved no key of their own
+/// is that person.
+ProviderKey saved_key_of(const sessions::SessionIdentity& session) {
+    auto key = load_owner_key(owner_name(session));
+    if (key.api_key.empty() && session.is_organization() && single_user_no_deployer()) {
+        key = load_owner_key(device_owner_name());
+    }
+    return key;
+}
+
+}  // namespace
+
 void apply_session_api_key(sessions::SessionIdentity& session) {
     auto key = session.provider_key();
-    if (!key) key = load_owner_key(owner_name(session));
+    if (!key) key = saved_key_of(session);
     if (key->api_key.empty() && session.is_demo) {
         session.set_provider_key(pay_for_demonstration());
         return;

@@ -136,6 +136,10 @@ export class Session {
   get brief() {
     return this.opening.brief;
   }
+  /** The path of the graph's database file. */
+  get graphFile() {
+    return this.opening.active_db;
+  }
   /** The name under which the provider key is filed: the tag, or the graph file's base name. */
   get keyOwner() {
     return this.identity.contributor_tag || this.opening.active_db.replace(/^.*\/|\.db$/g, "");
