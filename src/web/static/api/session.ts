@@ -212,6 +212,22 @@ export class Session {
   }
 }
 
+/**
+ * What a session holds and a new one does not, as after the service was restarted: whether an
+ * earlier session of this browser held some of what `kind` names while this one holds none.
+ */
+export function heldByAnEarlierSession(session: Session, kind: string, holds: boolean) {
+  const key = `velmora.held.${kind}.${session.track}.${session.identity.contributor_tag}`;
+  const holder = browserMemory.read<string>(key);
+  if (holds) browserMemory.write(key, session.id);
+  return !holds && holder !== null && holder !== session.id;
+}
+
+/** Forgets that this session held what `kind` names, as when the person cleared it. */
+export function letGo(session: Session, kind: string) {
+  browserMemory.remove(`velmora.held.${kind}.${session.track}.${session.identity.contributor_tag}`);
+}
+
 /** With the id in its place, the payload is whole; no type says so for every route at once. */
 const carrying = <M extends Method, P extends Route<M>>(payload: object) =>
   [payload] as PayloadArgument<M, P>;

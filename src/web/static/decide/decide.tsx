@@ -9,7 +9,7 @@ import {
   type OptionResult,
   type Readiness,
 } from "../api/decide";
-import { type Session, tabMemory } from "../api/session";
+import { type Session, heldByAnEarlierSession, letGo, tabMemory } from "../api/session";
 import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
@@ -337,8 +337,11 @@ const rowsOf = (assessed: OptionResult[]) =>
     ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
     : firstRows();
 
+const COMPARISON = "decide-comparison";
+
 function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] }) {
   const task = useTask();
+  const [lost] = useState(() => heldByAnEarlierSession(api.session, COMPARISON, assessed.length > 0));
   const [rows, setRows] = useState(() => rowsOf(assessed));
   const [situation, setSituation] = useState("");
   const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();
@@ -357,6 +360,7 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
   const assess = () =>
     task.run("Assessing the options against your graph", async () => {
       setResults(await api.assessAll(options, situation));
+      heldByAnEarlierSession(api.session, COMPARISON, true);
     });
   const assessOne = (option: NamedOption) =>
     task.run(`Assessing ${option.name} again`, async () => {
@@ -374,6 +378,7 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
   const startAgain = () =>
     clearing.run("Clearing the decision", async () => {
       await api.clear();
+      letGo(api.session, COMPARISON);
       setRows(FIRST_ROWS);
       setSituation("");
       setChecked(undefined);
@@ -383,6 +388,12 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
 
   return (
     <div class="stack loose" key={decision}>
+      {lost && !results && (
+        <Notice>
+          A new session has begun. Velmora keeps your graph and your decide log, but no longer has
+          the options that you compared before. Name them again to compare them.
+        </Notice>
+      )}
       <Card title="The decision">
         <TextArea
           label="The situation"
