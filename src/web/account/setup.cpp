@@ -6,7 +6,6 @@
 #include "web/account/routes.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
-#include "web/core/payer/key_files.hpp"
 
 namespace velmora::web::account {
 namespace {
@@ -15,11 +14,8 @@ constexpr std::string_view PERSON_ID = "person_individual";
 
 struct Config {
     bool single_user_mode = true;
-    /// The name under which the device's person files their provider key, which on one person's
-    /// machine also serves their contributions to the organisation's graph.
-    std::string device_key_owner;
 };
-VELMORA_RECORD(Config, single_user_mode, device_key_owner)
+VELMORA_RECORD(Config, single_user_mode)
 
 struct SetupStatus {
     bool needs_setup = true;
@@ -69,8 +65,7 @@ Named store_name(const UpdateNameRequest& req, void (*write)(const KuzuDriver&, 
 }
 
 Config get_config() {
-    return {.single_user_mode = settings::current().single_user_mode,
-            .device_key_owner = device_owner_name()};
+    return {.single_user_mode = settings::current().single_user_mode};
 }
 
 /// A graph that cannot be opened leads on to the setup, which then says what is wrong with it.

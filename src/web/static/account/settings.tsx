@@ -48,13 +48,17 @@ function KeyForm({ session, status, onSaved }: KeyFormProps) {
   const task = useTask();
   const [choice, setChoice] = useState({ ...NO_KEY, model: status.model });
   const save = () =>
-    task.run("Checking the key", async () => {
-      await account.saveKey(session.keyOwner, choice);
-      await session.renew();
-      await onSaved();
-      setChoice({ ...choice, key: "" });
-      return "Key saved. A new session has started with it.";
-    }, KEY_CHECK);
+    task.run(
+      "Checking the key",
+      async () => {
+        await account.saveKey(session.keyOwner, choice);
+        await session.renew();
+        await onSaved();
+        setChoice({ ...choice, key: "" });
+        return "Key saved. A new session has started with it.";
+      },
+      KEY_CHECK,
+    );
   if (status.hasKey && !status.provider) return <p>This installation pays, so you need no key.</p>;
   return (
     <Form onSubmit={save}>
@@ -178,7 +182,11 @@ function DeleteDialog({ session, onClose }: WithSession & { onClose: () => void 
 
 /** Where the backup went, and how it is brought back. */
 function backupNews(file: File, session: Session) {
-  const [, folder, name] = session.graphFile.match(/^(.*)\/([^/]*)$/) ?? ["", ".", session.graphFile];
+  const [, folder, name] = session.graphFile.match(/^(.*)\/([^/]*)$/) ?? [
+    "",
+    ".",
+    session.graphFile,
+  ];
   return (
     `Your browser saved the backup as “${file.name}”, in its downloads folder. To restore it, ` +
     `stop the service, copy the file into ${folder} under the name “${name}” in place of the ` +

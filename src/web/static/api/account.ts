@@ -5,7 +5,6 @@ import type { Session } from "./session";
 /** Before setup, `name` is the name under which to file the key. */
 export const setupStatus = () => request("GET", "/user/setup-status");
 export const completeSetup = (name: string) => request("POST", "/user/setup", { body: { name } });
-export const deviceConfig = () => request("GET", "/config");
 export const rename = (name: string) => request("POST", "/user/name", { body: { name } });
 
 export interface Provider {
@@ -85,11 +84,8 @@ export function modelOf({ key, model }: KeyChoice) {
  * Whether a contributor's sessions on the organisation's graph have a key to pay with: their own,
  * or, on one person's machine, the key that the device's person saved.
  */
-export async function contributorHasKey(contributor: string) {
-  if ((await keyStatus(contributor)).hasKey) return true;
-  const { single_user_mode, device_key_owner } = await deviceConfig();
-  return single_user_mode && (await keyStatus(device_key_owner)).hasKey;
-}
+export const contributorHasKey = async (owner: string) =>
+  (await request("GET", "/user/apikey/status", { query: { owner, contributor: true } })).has_key;
 
 /** Only sessions opened afterwards use the key. One that the provider refuses is thrown. */
 export async function saveKey(owner: string, choice: KeyChoice) {

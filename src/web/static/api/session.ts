@@ -102,11 +102,14 @@ export class Session {
     tabMemory.remove(LAST_IDENTITY);
   }
 
-  /** The browser's session for this identity, or a new one. Save the key first: it is read once. */
-  static async open(identity: Identity, { fresh = false } = {}) {
+  /**
+   * The browser's session for this identity, or a new one. Save the key first: it is read once.
+   * One opened `inPassing` is not the one that this tab's other pages go on with.
+   */
+  static async open(identity: Identity, { fresh = false, inPassing = false } = {}) {
     const known = fresh ? null : browserMemory.read<Opening>(storageKey(identity));
     const session = new Session(identity, known ?? (await create(identity)));
-    tabMemory.write(LAST_IDENTITY, identity);
+    if (!inPassing) tabMemory.write(LAST_IDENTITY, identity);
     return session;
   }
 

@@ -18,7 +18,6 @@ import { Progress, useTask } from "../components/task";
 import { VerdictBadge } from "../components/verdict_badge";
 import { endLabel } from "../decide/words";
 
-
 const wordOf = (verdict: string) => verdict.toLowerCase().replace(/_/g, " ");
 const percent = (fraction: number) => `${Math.round(fraction * 100)} %`;
 const names = (list: string[]) => list.join(", ") || "nobody";

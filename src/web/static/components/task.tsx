@@ -40,7 +40,9 @@ export function useTask(): Task {
     running.current = true;
     setState({ doing });
     let modelFailure: string | undefined;
-    const stopListening = onModelFailure((line) => void (explainsModelFailure || (modelFailure = line)));
+    const stopListening = onModelFailure(
+      (line) => void (explainsModelFailure || (modelFailure = line)),
+    );
     try {
       const done = (await action()) || undefined;
       setState({ done, modelFailure });

@@ -95,7 +95,9 @@ function ReadinessReport({ readiness, flags }: { readiness: Readiness; flags: Fe
   return (
     <Card title="Is your graph ready?">
       <p>
-        <Badge tone={tone}>{readiness.status === "vacuum" ? <Term word="vacuum">{word}</Term> : word}</Badge>{" "}
+        <Badge tone={tone}>
+          {readiness.status === "vacuum" ? <Term word="vacuum">{word}</Term> : word}
+        </Badge>{" "}
         {implicated.size} <Term word="Bough">domains</Term> bear on this decision; {empty.length} of
         them hold no Leaf.
       </p>
@@ -341,7 +343,9 @@ const COMPARISON = "decide-comparison";
 
 function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] }) {
   const task = useTask();
-  const [lost] = useState(() => heldByAnEarlierSession(api.session, COMPARISON, assessed.length > 0));
+  const [lost] = useState(() =>
+    heldByAnEarlierSession(api.session, COMPARISON, assessed.length > 0),
+  );
   const [rows, setRows] = useState(() => rowsOf(assessed));
   const [situation, setSituation] = useState("");
   const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();

@@ -22,9 +22,9 @@ export function WhenDemosCanRun({
   if (!availability.samples) {
     return (
       <Notice tone="caution">
-        The prepared graphs of Robin Hood’s band are not on this machine yet. Stop the service,
-        make them with <code>{availability.seeding_command}</code> (<code>make run</code> does it
-        too), and start it again.
+        The prepared graphs of Robin Hood’s band are not on this machine yet. Stop the service, make
+        them with <code>{availability.seeding_command}</code> (<code>make run</code> does it too),
+        and start it again.
       </Notice>
     );
   }

@@ -7,7 +7,8 @@ const HEIGHT = 180;
 const PAD = 28;
 
 const dateOf = (ts: number) => new Date(ts).toLocaleDateString();
-const labelOf = ({ verdict }: Point) => (verdict && verdictLabel(verdict)) || verdict || "No verdict";
+const labelOf = ({ verdict }: Point) =>
+  (verdict && verdictLabel(verdict)) || verdict || "No verdict";
 
 /** Above each line a maxim is judged the harsher way. */
 const THRESHOLDS = [
@@ -77,8 +78,8 @@ export function IncoherenceChart({ points }: { points: Point[] }) {
         <ol class="points">
           {points.map((point) => (
             <li>
-              <span class="muted small">{dateOf(point.ts)}</span>{" "}
-              <strong>{labelOf(point)}</strong> {point.ie.toFixed(3)}
+              <span class="muted small">{dateOf(point.ts)}</span> <strong>{labelOf(point)}</strong>{" "}
+              {point.ie.toFixed(3)}
               {point.owned && <span class="muted small"> · your own</span>}
               {point.maxim && <p class="small">{point.maxim}</p>}
             </li>
