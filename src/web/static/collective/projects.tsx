@@ -61,7 +61,7 @@ function NewProject({ onCreated }: { onCreated: (file_key: string) => void }) {
         {(graphs) => <LocalPeople graphs={graphs} chosen={local} onChange={setLocal} />}
       </Load>
       <TextArea
-        label="Other participants"
+        label="Participants"
         hint="One name a line: the name that a person gave on this computer, or that of their graph. Those on other installations join later with a sealed artifact."
         value={people}
         onChange={setPeople}

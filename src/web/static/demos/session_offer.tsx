@@ -19,16 +19,16 @@ export function WhenDemosCanRun({
   availability: DemoAvailability;
   children: ComponentChildren;
 }) {
+  if (!availability.paid) return <Notice>{NEEDS_KEY}</Notice>;
   if (!availability.samples) {
     return (
       <Notice tone="caution">
-        The prepared graphs of Robin Hood’s band are not on this machine yet. Stop the service, make
-        them with <code>{availability.seeding_command}</code> (<code>make run</code> does it too),
-        and start it again.
+        The prepared graphs of Robin Hood’s band are not on this machine yet. Make them with{" "}
+        <code>{availability.seeding_command}</code> (<code>make run</code> does it too), then reload
+        this page.
       </Notice>
     );
   }
-  if (!availability.paid) return <Notice>{NEEDS_KEY}</Notice>;
   return <>{children}</>;
 }
 

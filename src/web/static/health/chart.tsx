@@ -18,7 +18,7 @@ const THRESHOLDS = [
 
 function Legend() {
   return (
-    <ul class="legend small muted">
+    <ul class="chart-legend small muted">
       <li>
         <span class="key dot" /> a verdict
       </li>

@@ -86,7 +86,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
                 Is it a rule for a group? <a href="/moral">Use the organisational track</a>. New
                 here? <a href="/collective-login#watch">Watch it work on Robin Hood’s graphs</a>.
               </p>
-              {!status.hasKey && (
+              {!status.hasKey && !session.identity.contributor_tag && (
                 <Notice tone="caution">
                   No model can answer you yet. Save a provider key in{" "}
                   <a href="#settings">Settings</a>.
