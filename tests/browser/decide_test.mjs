@@ -4,7 +4,7 @@ import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, isWholeAndScrolls, withVelmora } from "./harness.mjs";
 
 const FINDINGS = [
   {
@@ -211,6 +211,10 @@ test("a person audits their graph, weighs two options and records the choice", (
     await page.getByText("Nobody else can help her", { exact: false }).waitFor();
     await field("Correct the structure").fill("My sister helps too.");
     await button("Correct it").click();
+    const structure = page.locator("pre").filter({ hasText: "ARGUMENT STRUCTURE" });
+    await page.setViewportSize({ width: 390, height: 844 });
+    assert.ok(await isWholeAndScrolls(structure), "the structure keeps its lines and scrolls");
+    await page.setViewportSize({ width: 1200, height: 900 });
 
     await button("Open the conversation").click();
     await page.getByText("What would moving cost your mother?", { exact: false }).waitFor();

@@ -5,6 +5,7 @@ import {
   HOSTILE,
   KEY,
   inspect as inspectPage,
+  isWholeAndScrolls,
   messageBox,
   press,
   say,
@@ -61,14 +62,6 @@ const stage = (page) =>
   page.getByRole("list", { name: "Phase of the dialogue" }).locator("[aria-current]").innerText();
 
 /** Whether every line of a fixed-width block is whole, and can be reached by scrolling it. */
-const isWholeAndScrolls = (block) =>
-  block.evaluate(
-    (pre) =>
-      getComputedStyle(pre).whiteSpace === "pre" &&
-      ["auto", "scroll"].includes(getComputedStyle(pre).overflowX) &&
-      pre.scrollWidth > pre.clientWidth,
-  );
-
 const describedAs = (control) =>
   control.evaluate((element) =>
     element
