@@ -5,13 +5,13 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 CXX_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.hpp'
 
-.PHONY: run chat build test sanitize fuzz bench format check-format setup packages model help
+.PHONY: run chat build test sanitize fuzz bench format check-format setup packages model samples help
 
 build: setup build/release/build.ninja ## Build the programs into build/release/bin/
 	@echo "Building Velmora (some minutes the first time, seconds after that)."
 	@cmake --build build/release -j $(JOBS)
 
-run: build model ## Start the web service at http://127.0.0.1:8000
+run: build model samples ## Start the web service at http://127.0.0.1:8000
 	@build/release/bin/velmora_api
 
 chat: build model ## Talk with the engine at the terminal
@@ -47,6 +47,9 @@ setup: packages ## Install the Debian packages and build LadybugDB
 # The programs run without the model, so a download that fails stops nothing.
 model: packages ## Download the sentence model
 	@scripts/fetch-model || true
+
+samples: build ## Make the sample graphs of the demonstrations that are missing
+	@build/release/bin/seed_demo_graphs
 
 packages:
 	@scripts/install-packages

@@ -1,5 +1,6 @@
 #include "demo_graphs/seeding.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 #include "database/database.hpp"
@@ -113,6 +114,12 @@ Result<std::vector<std::string>> seed_demo_graphs(const fs::path& folder) {
             made.emplace_back(sample.file);
         }
         return made;
+    });
+}
+
+bool samples_present(const fs::path& folder) {
+    return std::ranges::all_of(sample_graphs(), [&](const SampleGraph& sample) {
+        return files::occupied(folder / sample.file);
     });
 }
 

@@ -18,6 +18,9 @@ inline constexpr std::string_view SEEDING_PROGRAM = "seed_demo_graphs";
 /// time runs in the process; a second waits and then finds the samples made.
 Result<std::vector<std::string>> seed_demo_graphs(const std::filesystem::path& folder);
 
+/// Whether every sample is in `folder`.
+bool samples_present(const std::filesystem::path& folder);
+
 /// The command line that makes the samples: the program beside the running one.
 std::string seeding_command();
 

@@ -40,6 +40,19 @@ concept Supplied = requires(std::string_view value) {
     { T::supply(value) } -> std::same_as<T>;
 };
 
+/// As a handler's parameter: the value of the request's header field `T::NAME`, if it has one, for
+/// what a client proves by it. Unlike `Headers`, it is described.
+///
+///     struct AdminKey {
+///         static constexpr std::string_view NAME = "X-Admin-Key";
+///         std::optional<std::string> value;
+///     };
+template <class T>
+concept HeaderField = requires(T field) {
+    { T::NAME } -> std::convertible_to<std::string_view>;
+    { field.value } -> std::same_as<std::optional<std::string>&>;
+};
+
 /// The record behind a handler's parameter, or void for one that holds none.
 template <class T>
 struct FieldsOf {
@@ -88,6 +101,10 @@ public:
     }
     /// As a handler's parameter: the request's header fields, for what a client proves by one.
     void read(Headers& headers) { headers = request_.headers; }
+    template <HeaderField T>
+    void read(T& field) {
+        field.value = request_.headers.get(T::NAME);
+    }
 
     template <Record Fields>
     void read(Fields& body) {

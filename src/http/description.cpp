@@ -29,7 +29,10 @@ Json Schemas::typed(std::string_view type, std::string_view key, Json value) {
 
 Json Schemas::nullable(Json schema) {
     if (schema.contains("enum")) schema["enum"].push_back(nullptr);
-    return schema.empty() ? schema : annotated(std::move(schema), "nullable", true);
+    if (schema.empty()) return schema;
+    // OpenAPI 3.0 heeds `nullable` only beside a `type`, and what is referred to is a record.
+    if (schema.contains("$ref")) schema = annotated(std::move(schema), "type", "object");
+    return annotated(std::move(schema), "nullable", true);
 }
 
 void Schemas::add_field(Json& record, std::string_view key, Json schema, bool required,

@@ -87,6 +87,10 @@ public:
     template <Supplied T>
     void takes(const T*) {}
     void takes(const Headers*) {}
+    template <HeaderField T>
+    void takes(const T*) {
+        add_parameter(T::NAME, "header", false, schemas_.of<std::string>());
+    }
 
     template <Record Fields>
     void takes(const Fields*) {

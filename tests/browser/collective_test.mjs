@@ -6,6 +6,7 @@ import { BOUGHS, HOSTILE, person, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
+  refusals: [409],
   rules: [
     {
       on: "AGENTIC OPTION ASSESSMENT",
@@ -33,9 +34,13 @@ test("a coordinator sets up a project, assesses it despite gaps, decides and tak
     await person(api, home, "Ann", BOUGHS.slice(0, 4));
     await person(api, home, "Bob", BOUGHS);
 
+    await page.reload();
     await page.getByText("New project").click();
     await field("Project name").fill("Summer house");
-    await field("Participants").fill("Ann\nBob");
+    // Those with a graph here are offered by name; others are typed.
+    const here = page.getByRole("group", { name: "People with a graph on this computer" });
+    await here.getByLabel("Ann", { exact: true }).check();
+    await field("Participants").fill("Bob");
     await button("Create project").click();
     await page.getByRole("heading", { name: "Summer_house" }).waitFor();
     await field("Add options").fill("Stay: Keep the flat\nMove: Take the job");
@@ -78,6 +83,9 @@ test("a coordinator sets up a project, assesses it despite gaps, decides and tak
 
     // The coordinator's own graph answers the invite, as another installation would.
     const answering = card("Answer an invite");
+    const whose = answering.getByLabel("Which graph is yours?");
+    assert.deepEqual(await whose.locator("option").allInnerTexts(), ["Ann", "Bob", "User"]);
+    assert.equal(await whose.inputValue(), "User");
     await answering.getByLabel("Invite", { exact: true }).fill(await invite.inputValue());
     await answering.getByRole("button", { name: "Assess on my graph" }).click();
     const sealed = answering.getByLabel("Sealed artifact, for the coordinator");
@@ -87,4 +95,12 @@ test("a coordinator sets up a project, assesses it despite gaps, decides and tak
     await page.getByText(/assessment of 2 options is recorded/).waitFor();
     const participants = (await api("GET", "/project/Summer_house/results")).participants;
     assert.equal(participants.length, 3);
+
+    // The same graph's artifact again would count its owner twice.
+    await field("Sealed artifact").fill(await sealed.inputValue());
+    await button("Submit artifact").click();
+    await page.getByText("is recorded in this project already", { exact: false }).waitFor();
+    await inspect("collective-second-artifact");
+    const again = await api("GET", "/project/Summer_house/results");
+    assert.equal(again.assessments.length, shared.assessments.length + 2);
   }));

@@ -4,7 +4,7 @@ import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, isWholeAndScrolls, withVelmora } from "./harness.mjs";
 
 const FINDINGS = [
   {
@@ -155,7 +155,7 @@ async function decideLog(home) {
 }
 
 test("a person audits their graph, weighs two options and records the choice", () =>
-  withVelmora(WORLD, async ({ page, api, home, inspect }) => {
+  withVelmora({ ...WORLD, refusals: [404] }, async ({ page, api, home, inspect }) => {
     const button = (name, within = page) => within.getByRole("button", { name, exact: true });
     const card = (name) => page.getByRole("region", { name, exact: true });
     const field = (name) => page.getByRole("textbox", { name, exact: true });
@@ -189,8 +189,16 @@ test("a person audits their graph, weighs two options and records the choice", (
     await field("Name of option 1").fill(" Stay ");
     await field("Name of option 2").fill("Move");
     await field("What option 2 means").fill("Take the job in Leeds");
+    await button("Add an option").click();
+    await field("Name of option 3").fill("Wait a year");
+    await button("Remove option 3").click();
+    assert.equal(await field("Name of option 3").count(), 0);
+    assert.equal(await button("Remove option 2").count(), 0, "a decision keeps two options");
     await button("Check my graph").click();
     await page.getByText("The new job asks for a craft that your graph does not show.").waitFor();
+    const readiness = card("Is your graph ready?");
+    assert.equal(await readiness.getByText(/^(ready|gaps|vacuum)$/).count(), 0, "said in words");
+    assert.equal(await readiness.getByRole("listitem").count(), 1, "each domain once");
     await inspect("decide-readiness");
 
     await button("Assess the options").click();
@@ -218,6 +226,10 @@ test("a person audits their graph, weighs two options and records the choice", (
     await page.getByText("Nobody else can help her", { exact: false }).waitFor();
     await field("Correct the structure").fill("My sister helps too.");
     await button("Correct it").click();
+    const structure = page.locator("pre").filter({ hasText: "ARGUMENT STRUCTURE" });
+    await page.setViewportSize({ width: 390, height: 844 });
+    assert.ok(await isWholeAndScrolls(structure), "the structure keeps its lines and scrolls");
+    await page.setViewportSize({ width: 1200, height: 900 });
 
     await button("Open the conversation").click();
     await page.getByText("What would moving cost your mother?", { exact: false }).waitFor();
@@ -258,6 +270,23 @@ test("a person audits their graph, weighs two options and records the choice", (
     await field("Name of option 1").waitFor();
     assert.equal(await field("Name of option 1").inputValue(), "");
     assert.notEqual(await page.title(), "owned");
+
+    // The service restarted: what only its session held is gone, and the pages say so.
+    await field("Name of option 1").fill("Stay");
+    await field("Name of option 2").fill("Move");
+    await button("Assess the options").click();
+    await card("Move").getByText("Strains your ends").waitFor();
+    await api("DELETE", `/session/${await sessionOf(page)}`);
+    await page.reload();
+    await button("Decide anyway").click();
+    await page
+      .getByText("no longer has the options that you compared before", { exact: false })
+      .waitFor();
+    await inspect("decide-after-restart");
+    await page.goto("/audit");
+    await page
+      .getByText("no longer has the findings that were still open", { exact: false })
+      .waitFor();
   }));
 
 /** The id of the session that the page's browser holds. */

@@ -5,6 +5,7 @@ import {
   HOSTILE,
   KEY,
   inspect as inspectPage,
+  isWholeAndScrolls,
   messageBox,
   press,
   say,
@@ -61,14 +62,6 @@ const stage = (page) =>
   page.getByRole("list", { name: "Phase of the dialogue" }).locator("[aria-current]").innerText();
 
 /** Whether every line of a fixed-width block is whole, and can be reached by scrolling it. */
-const isWholeAndScrolls = (block) =>
-  block.evaluate(
-    (pre) =>
-      getComputedStyle(pre).whiteSpace === "pre" &&
-      ["auto", "scroll"].includes(getComputedStyle(pre).overflowX) &&
-      pre.scrollWidth > pre.clientWidth,
-  );
-
 const describedAs = (control) =>
   control.evaluate((element) =>
     element
@@ -89,7 +82,7 @@ test("a newcomer gets from an empty home to a verdict", () =>
   withVelmora(
     {
       rules: [...PROMISE, { on: KEY_CHECK, ending: "failure", then: [{ say: "OK" }] }],
-      refusals: [500],
+      refusals: [400, 500],
     },
     async ({ page, model, inspect }) => {
       const headers = (await page.goto("/app")).headers();
@@ -98,12 +91,21 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await page.getByLabel("Provider key").fill("sk-svcacct-not-a-project-key");
       await sees(page.getByRole("alert"), "Create a project key at OpenAI");
       await inspect("first-launch-refused-key");
+      const refused = page.waitForRequest("**/user/apikey/save");
+      await press(page, "Begin");
+      assert.deepEqual(Object.keys((await refused).postDataJSON()), ["owner", "api_key"]);
+      await page.getByRole("button", { name: "Begin", exact: true, disabled: false }).waitFor();
       await page.getByLabel("Provider key").fill(KEY);
       await sees(page, "Your messages go to OpenAI");
       await page.getByLabel("Model", { exact: true }).selectOption("gpt-5.6-terra");
       await inspect("first-launch");
       await press(page, "Begin");
       await sees(page.getByRole("alert"), "the key was not saved");
+      assert.equal(await page.getByRole("alert").count(), 1, "the failure is told once");
+      await inspect("first-launch-key-failed");
+      await page.getByLabel("Provider key").fill(`${KEY}-mistyped`);
+      assert.equal(await page.getByRole("alert").count(), 0, "and forgotten as the key changes");
+      await page.getByLabel("Provider key").fill(KEY);
       await press(page, "Begin");
       await press(page, "Run calibration");
       await sees(page, "does not rate quite as expected");
@@ -292,7 +294,7 @@ test("a failed model call is named beside the reply, and only an expiry renews a
 
 test("a new key pays at once, and deleting the graph spares the key and the context", () =>
   withVelmora({ rules: PROMISE }, async (world) => {
-    const { page, model } = world;
+    const { page, model, inspect } = world;
     await setUp(world);
     await page.getByRole("link", { name: "Settings" }).click();
     await page.getByLabel("Provider key").fill(`${KEY}-2`);
@@ -311,8 +313,16 @@ test("a new key pays at once, and deleting the graph spares the key and the cont
       press(page, "Download a backup"),
     ]);
     assert.match(backup.suggestedFilename(), /^User_backup_\d+_\d+\.db$/);
+    await sees(page, `Your browser saved the backup as “${backup.suggestedFilename()}”`);
+    await sees(page, "stop the service, copy the file into");
+    await inspect("settings-backup");
 
     await press(page, "Delete my graph…");
+    const asked = page.getByRole("dialog", { name: "Delete your graph?" });
+    assert.deepEqual(await asked.getByRole("button").allInnerTexts(), [
+      "Keep it",
+      "Delete for good",
+    ]);
     await press(page, "Delete for good");
     await sees(page, "Leave it empty to keep your OpenAI key.");
     await page.getByLabel("Your name").fill("Ada");
@@ -336,6 +346,21 @@ const NIGHT_SHIFTS = [
   },
   { on: "PROPOSED ACTION:", say: rated(["BOUGH_CARE", "DESTROY", "No evenings at home."]) },
 ];
+
+test("on one person's machine, the key of the first page pays for what they contribute", () =>
+  withVelmora({ rules: NIGHT_SHIFTS }, async ({ page, api, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    await page.goto("/moral");
+    await page.getByRole("link", { name: "Back to your own graph" }).waitFor();
+    await page.getByLabel("Contributor tag").fill("ada");
+    await press(page, "Enter");
+    await sees(page, "Speaking as ada");
+    assert.equal(await page.getByRole("alert").count(), 0);
+    await page.getByRole("link", { name: "My Own Graph" }).click();
+    await page.getByRole("heading", { name: "What are you weighing?" }).waitFor();
+    await inspect("organisation-device-key");
+  }));
 
 test("a confirmed rule is shown whole and tested at a press, and its author edits their own Leaves", () =>
   withVelmora({ rules: NIGHT_SHIFTS }, async ({ page, api, inspect }) => {

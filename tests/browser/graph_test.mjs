@@ -117,6 +117,10 @@ test("a Leaf is made, wired, retired, restored and deleted", () =>
     await button("Being there for my family", page).click();
     await field("Name").fill("Family");
     await button("Save the wording").click();
+    // A Branch grows from one of the eight Boughs, and from nothing else.
+    const offered = await field("Bough").locator("option").allInnerTexts();
+    assert.equal(offered.length, 9, offered.join(", "));
+    assert.ok(offered.every((name) => !name.includes("(Root)")));
     await field("Bough").selectOption("Character");
     await button("Save the connection").click();
     await section("Character").getByText("Family", { exact: true }).waitFor();
@@ -125,6 +129,8 @@ test("a Leaf is made, wired, retired, restored and deleted", () =>
 
     await button(LEAF, section("Character")).click();
     await button("Delete…").click();
+    const asked = page.getByRole("dialog", { name: "Delete this Leaf?" });
+    assert.deepEqual(await asked.getByRole("button").allInnerTexts(), ["Keep it", "Delete"]);
     await button("Delete").click();
     await closed();
     await page.reload();

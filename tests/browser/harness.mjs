@@ -46,6 +46,15 @@ export const press = (page, name) => page.getByRole("button", { name, exact: tru
 export const sees = (within, text) => within.getByText(text).first().waitFor();
 export const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
 
+/** Whether a block laid out for a terminal keeps its lines whole, and scrolls sideways to them. */
+export const isWholeAndScrolls = (block) =>
+  block.evaluate(
+    (pre) =>
+      getComputedStyle(pre).whiteSpace === "pre" &&
+      ["auto", "scroll"].includes(getComputedStyle(pre).overflowX) &&
+      pre.scrollWidth > pre.clientWidth,
+  );
+
 /** Sends each message in the dialogue, and waits for each answer. */
 export async function say(page, ...messages) {
   const answers = page.getByRole("article", { name: "Velmora" });

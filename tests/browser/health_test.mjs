@@ -66,9 +66,15 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     await sees(page, "One side:");
     await inspect("health-panel");
     await sees(page, "Where your Leaves put their weight");
-    await sees(page, "PERSONAL CONTEXT");
+    // The person's own sentences, whole, without the heading that the model reads.
+    const brief = page.getByRole("region", { name: "Your graph", exact: true });
+    await sees(brief, "Active commitments:");
+    await sees(brief, "[Contradiction in Will]");
+    assert.equal(await page.getByText(/PERSONAL CONTEXT|HARD_VETO/).count(), 0);
+    await sees(page, "above 0.07: Contradiction in Will");
     await page.getByText("Every verdict on the chart").click();
     await sees(page.locator(".points"), "your own");
+    await sees(page.locator(".points"), "Contradiction in Will");
     await inspect("health");
 
     await page.getByLabel("What concerns you").fill("Am I spread too thin?");
@@ -81,6 +87,8 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     await inspect("health-report");
 
     await press(page, "Clear my Leaves and Branches");
+    const asked = page.getByRole("dialog", { name: "Clear your Leaves and Branches?" });
+    assert.deepEqual(await asked.getByRole("button").allInnerTexts(), ["Keep them", "Clear them"]);
     await press(page, "Clear them");
     await sees(page, "Cleared 4 Leaves and 0 Branches.");
     assert.equal((await api("GET", `/nodes/list?session_id=${session_id}`)).projects.length, 0);

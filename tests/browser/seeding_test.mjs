@@ -77,7 +77,7 @@ test("an empty graph is seeded from an interview, and its Branches get Leaves", 
     await page.getByText("What fills your week?").first().waitFor();
     const answer = page.getByRole("textbox", { name: "Your answer" }).first();
     await answer.fill("My mother is ill, and I run to keep my head clear.");
-    await button("Send").first().click();
+    await answer.press("Enter");
     await page.getByText("My mother is ill").waitFor();
     await button("I have said enough").click();
 
@@ -125,6 +125,18 @@ test("an empty graph is seeded from an interview, and its Branches get Leaves", 
     await button("Send").first().click();
     await page.getByText('Added the Branch "Sleeping eight hours" under Vitality.').waitFor();
     await inspect("explore-tutorial");
+
+    // Approved again, the same Branches are named as already there, not silently dropped.
+    await button("Explore again").click();
+    await button("I have said enough").click();
+    for (const number of [1, 2, 3]) {
+      await card.getByText(`Candidate ${number} of 3`).waitFor();
+      await button("Approve").click();
+    }
+    await page.getByText("0 motivation(s) added to your graph. Already in it").waitFor();
+    await page.getByText("“Tending my mother”, “Keeping fit”", { exact: false }).waitFor();
+    assert.notEqual(await page.title(), "owned");
+    await inspect("explore-duplicates");
   }));
 
 test("an organisation reviews the seeder's proposal and commits it", () =>

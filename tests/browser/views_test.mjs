@@ -51,9 +51,25 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     await sees(page, "Save a key first");
     await inspect("first-launch-demo-needs-key");
 
-    seedSamples(home);
+    // Once set up, the first page is passed over, and the demonstrations are reached from the app.
     await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
     await api("POST", "/user/setup", { name: "Ada" });
+    await page.goto("/app");
+    await page.getByRole("link", { name: "Watch it work on Robin Hood’s graphs" }).click();
+    await sees(page, "are not on this machine yet");
+    assert.equal((await api("GET", "/demo/availability")).samples, false);
+    await inspect("demos-without-samples");
+    seedSamples(home);
+    await page.reload();
+    await press(page, "Open the demonstration");
+    await press(page, "Think it through as Robin Hood");
+    await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
+    assert.equal(await page.getByText("No model can answer you yet").count(), 0);
+    await inspect("demo-in-app");
+    await press(page, "Back to my own graph");
+    await page.getByRole("heading", { name: "What are you weighing?" }).waitFor();
+    assert.equal(await page.getByText("You are in the demonstration").count(), 0);
+
     await page.goto("/collective-login");
     await press(page, "Share out the stores");
     const scores = page.locator("table.scores").first();
@@ -97,7 +113,7 @@ async function organise(api) {
 
 test("a demonstration session, its tree, and an organisation's views", () =>
   withVelmora(
-    { rules: BAND, settings: "OPERATOR_MODE = true", refusals: [400] },
+    { rules: BAND, settings: "OPERATOR_MODE = true" },
     async ({ page, home, api, inspect }) => {
       seedSamples(home);
       await page.goto("/");

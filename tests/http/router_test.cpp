@@ -61,6 +61,25 @@ struct Project {
 };
 VELMORA_RECORD(Project, name)
 
+struct Assignment {
+    std::optional<Project> project;
+};
+VELMORA_RECORD(Assignment, project)
+
+Assignment unassigned() {
+    return {};
+}
+
+/// What a client proves by a header field.
+struct Pass {
+    static constexpr std::string_view NAME = "X-Pass";
+    std::optional<std::string> value;
+};
+
+std::string shown_pass(const Pass& pass) {
+    return pass.value.value_or("none");
+}
+
 struct Member {
     std::string name;
     std::string tag;
@@ -132,6 +151,8 @@ struct Routes : Test {
         router.get("/whoami", whoami);
         router.post("/seed", seed);
         router.get("/backup", backup);
+        router.get("/unassigned", unassigned);
+        router.get("/pass", shown_pass);
         return router;
     }
 
@@ -164,12 +185,15 @@ TEST_F(Routes, MatchAndFillTheirHandlers) {
         {"GET", "/list?session_id=", "", 200, R"({"session_id":"","limit":20,"all":null})"},
         {"GET", "/list?session_id=1+2&limit=-5&all=true", "", 200,
          R"({"session_id":"1 2","limit":-5,"all":true})"},
+        {"GET", "/pass", "", 200, R"("none")"},
     };
     for (const auto& [method, target, body, status, answer] : cases) {
         const auto reply = client.send(method, target, body);
         EXPECT_EQ(reply.status, status) << target;
         EXPECT_EQ(reply.body, answer) << target;
     }
+    EXPECT_EQ(client.send("GET", "/pass", "", {{"X-Pass", "open sesame"}}).body,
+              R"("open sesame")");
     EXPECT_EQ(client.get("/backup").headers.get("Content-Disposition"),
               "attachment; filename*=utf-8''Zo%C3%AB%20%221%22%0D%0A.db");
 }
@@ -313,6 +337,13 @@ TEST_F(Routes, AreDescribedFromTheirStructs) {
             "steps": {"type": "array", "items": {"$ref": "#/components/schemas/Task"},
                       "default": []}},
         "required": ["name"]})"));
+    // OpenAPI 3.0 heeds `nullable` only beside a `type`.
+    EXPECT_EQ(description.at("components").at("schemas").at("Assignment"), Json::parse(R"({
+        "type": "object",
+        "properties": {"project": {"allOf": [{"$ref": "#/components/schemas/Project"}],
+                                   "type": "object", "nullable": true}}})"));
+    EXPECT_EQ(paths.at("/pass").at("get").at("parameters"), Json::parse(R"([{
+        "name": "X-Pass", "in": "header", "required": false, "schema": {"type": "string"}}])"));
 }
 
 TEST_F(Routes, AMistakeInTheTableIsFoundAtOnce) {

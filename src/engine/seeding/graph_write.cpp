@@ -67,6 +67,7 @@ void handle_as_new(Write& write, NodeDraft branch) {
         console::line("[E2 DEDUP]: '{}' blocked — cosine {:.3f} ≥ {} against existing node {}",
                       branch.name, verdict.similarity, DUPLICATE_THRESHOLD, *verdict.best_match_id);
         ++write.summary.skipped_duplicates;
+        write.summary.duplicate_names.push_back(branch.name);
         return;
     }
 

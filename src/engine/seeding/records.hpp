@@ -66,9 +66,11 @@ struct WriteSummary {
     int errors = 0;
     int skipped_duplicates = 0;
     std::vector<CreatedNode> created_nodes;
+    /// The names of the candidates that were skipped as duplicates, in order.
+    std::vector<std::string> duplicate_names;
 };
 VELMORA_RECORD(WriteSummary, nodes_created, nodes_updated, basal_mappings, errors,
-               skipped_duplicates, created_nodes)
+               skipped_duplicates, created_nodes, duplicate_names)
 
 /// "VELMORA_" and the local time in fourteen digits. It becomes part of each new Branch's id.
 std::string make_session_tag();

@@ -21,10 +21,13 @@ using inference::Provider;
 
 struct OwnerQuery {
     std::string owner;
+    /// The owner is a contributor to the organisation's graph, whose sessions a key of the
+    /// device's person may pay for.
+    bool contributor = false;
 
     static constexpr std::array REQUIRED{"owner"};
 };
-VELMORA_RECORD(OwnerQuery, owner)
+VELMORA_RECORD(OwnerQuery, owner, contributor)
 
 struct ApiKeyStatusResponse {
     bool has_key = false;
@@ -105,7 +108,8 @@ Status probe(const ProviderKey& key) {
 ApiKeyStatusResponse apikey_status(const http::Query<OwnerQuery>& query) {
     if (settings::current().operator_mode) return {.has_key = true};
     require_short_name("owner", query.owner);
-    const auto saved = load_owner_key(query.owner);
+    const auto saved =
+        query.contributor ? contributors_key(query.owner) : load_owner_key(query.owner);
     const auto provider = inference::provider_for_key(saved.api_key);
     if (!provider) return {.has_key = false};
 

@@ -117,9 +117,22 @@ void require_known_number_of_options(const Project& project, const Artifact& art
     }
 }
 
+/// Two people who share a machine may both answer from the graph of one of them.
+void refuse_second_artifact(const Project& project, const std::string& name) {
+    const auto participants = project_store::load_participants(project.store, project.id);
+    const auto found = std::ranges::find(participants, name, &project_store::Participant::name);
+    if (found == participants.end() || found->furthers_json.empty()) return;
+    throw HttpError(409, fmt::format("An assessment from the graph of '{}' is recorded in this "
+                                     "project already, so this one is not counted again. If it "
+                                     "comes from someone else, ask them to answer the invite on "
+                                     "a graph of their own.",
+                                     name));
+}
+
 void store_artifact(const Project& project, const Artifact& artifact) {
     const auto& name = artifact.participant_name;
     project.store.transaction([&] {
+        refuse_second_artifact(project, name);
         project_store::upsert_participant(project.store, project.id, name, "");
         project_store::save_participant_furthers(project.store, project.id, name,
                                                  artifact.furthers);

@@ -116,7 +116,21 @@ struct RegisteredOptions {
 };
 VELMORA_RECORD(RegisteredOptions, project, options_registered)
 
+/// A personal graph of this machine, by the name that its owner gave; its file's name when they
+/// gave none.
+struct LocalGraph {
+    std::string graph;
+    std::string owner;
+};
+VELMORA_RECORD(LocalGraph, graph, owner)
+
+struct LocalGraphs {
+    std::vector<LocalGraph> graphs;
+};
+VELMORA_RECORD(LocalGraphs, graphs)
+
 ProjectListing list_project_groups();
+LocalGraphs list_local_graphs();
 ProjectStateAnswer get_project_state_endpoint(const ProjectName& path);
 CreatedProject create_project_endpoint(const CreateProjectRequest& req);
 RegisteredOptions register_project_options_endpoint(const ProjectName& path,

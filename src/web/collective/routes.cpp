@@ -7,6 +7,7 @@ namespace velmora::web::collective {
 
 void add_routes(http::Router& router) {
     router.get("/project/groups", list_project_groups);
+    router.get("/collective/local-graphs", list_local_graphs);
     router.get("/project/{name}", get_project_state_endpoint);
     router.post("/project/create", create_project_endpoint);
     router.post("/project/{name}/options", register_project_options_endpoint);

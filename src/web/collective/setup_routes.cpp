@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "graph_store/people.hpp"
 #include "project_store/projects.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/collective/handlers.hpp"
+#include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::collective {
@@ -55,17 +59,50 @@ std::string participant_name(const Json& element) {
     throw HttpError(422, "Each participant must be a name.");
 }
 
+fs::path personal_graph_file(std::string_view graph) {
+    return settings::data_directory() / (std::string(graph) + ".db");
+}
+
+/// A graph that cannot be read has no owner's name to offer.
+std::string owner_of(const std::string& graph) {
+    const auto named = attempt(
+        [&] { return graph_store::person_name(get_driver(personal_graph_file(graph)), ""); });
+    return named && *named && !(*named)->empty() ? **named : graph;
+}
+
+/// The graph of the person who gave that name on this machine, when no graph is named so.
+std::optional<std::string> graph_owned_by(const std::string& name) {
+    for (auto& local : list_local_graphs().graphs) {
+        if (local.owner == name && local.graph != name) return std::move(local.graph);
+    }
+    return std::nullopt;
+}
+
 /// Where the individual track keeps a person's graph, which must be a file of the data directory
-/// itself, so that no other project's or archived group's database is taken for one.
+/// itself, so that no other project's or archived group's database is taken for one. A person of
+/// this machine is also found by the name that they gave.
 std::string participant_graph(const std::string& name) {
     require_short_name("Participant name", name);
-    const auto file = (settings::data_directory() / (name + ".db")).string();
+    auto file = personal_graph_file(name).string();
+    if (!fs::exists(file)) {
+        if (const auto owned = graph_owned_by(name)) file = personal_graph_file(*owned).string();
+    }
     if (!names_a_graph(file)) {
         throw HttpError(400,
                         fmt::format("Participant '{}' does not name a graph of its own.", name));
     }
     return file;
 }
+
+}  // namespace
+
+LocalGraphs list_local_graphs() {
+    return {lists::map(personal_graph_names(), [](const std::string& graph) {
+        return LocalGraph{graph, owner_of(graph)};
+    })};
+}
+
+namespace {
 
 std::string creation_key(std::string_view display_name) {
     auto key = std::string(display_name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "demo_graphs/seeding.hpp"
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
 #include "support/files.hpp"
@@ -45,11 +46,17 @@ namespace {
 struct Availability {
     /// Whether a payer would be found for the demonstrations' model calls.
     bool paid = false;
+    /// Whether every sample graph is in the data directory.
+    bool samples = false;
+    /// What makes the samples that are missing.
+    std::string seeding_command;
 };
-VELMORA_RECORD(Availability, paid)
+VELMORA_RECORD(Availability, paid, samples, seeding_command)
 
 Availability demo_availability() {
-    return {demonstration_is_paid()};
+    return {.paid = demonstration_is_paid(),
+            .samples = demo_graphs::samples_present(settings::data_directory()),
+            .seeding_command = demo_graphs::seeding_command()};
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
@@ -8,7 +11,10 @@
 namespace velmora::web::graph_health {
 namespace {
 
-constexpr std::string_view ADMIN_KEY_HEADER = "X-Admin-Key";
+struct AdminKey {
+    static constexpr std::string_view NAME = "X-Admin-Key";
+    std::optional<std::string> value;
+};
 
 struct SessionList {
     std::vector<sessions::SessionSummary> sessions;
@@ -16,9 +22,9 @@ struct SessionList {
 VELMORA_RECORD(SessionList, sessions)
 
 /// Every caller is local, so only the key proves who is asking; the settings hold its hash alone.
-void assert_administrator(const http::Headers& headers) {
+void assert_administrator(const AdminKey& key) {
     const auto& expected = settings::current().admin_key_sha256;
-    const auto given = headers.get(ADMIN_KEY_HEADER);
+    const auto& given = key.value;
     if (!expected || expected->empty() || !given ||
         !crypto::constant_time_equal(crypto::sha256_hex(*given), text::lower(*expected))) {
         throw HttpError(403, "Administrator key required.");
@@ -26,8 +32,8 @@ void assert_administrator(const http::Headers& headers) {
 }
 
 /// Listing touches no session.
-SessionList admin_sessions(const http::Headers& headers) {
-    assert_administrator(headers);
+SessionList admin_sessions(const AdminKey& key) {
+    assert_administrator(key);
     return {sessions::session_manager().all_sessions()};
 }
 

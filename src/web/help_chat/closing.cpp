@@ -12,6 +12,9 @@ constexpr std::string_view CORRECTION =
     "Actually, that didn't get saved — nothing was written to your graph yet. Want me to go ahead "
     "and add it now?";
 constexpr std::size_t EXCERPT_LENGTH = 200;
+constexpr std::string_view SEARCH_IS_OFF =
+    "Web search is off, so nothing was looked up. To switch it on, set TAVILY_API_KEY in "
+    "~/.zeq-kg/velmora_settings.toml or in the environment, and start the service again.";
 
 }  // namespace
 
@@ -27,6 +30,13 @@ void guard_against_fabrication(ChatTurn& turn) {
         turn.action ? json::literal(*turn.action) : "None",
         json::literal(Json(text::head(reply, EXCERPT_LENGTH))));
     reply = CORRECTION;
+}
+
+void say_when_search_is_off(ChatTurn& turn) {
+    if (!turn.search_is_off) return;
+    auto& reply = turn.answer.response;
+    reply =
+        reply.empty() ? std::string(SEARCH_IS_OFF) : fmt::format("{}\n\n{}", SEARCH_IS_OFF, reply);
 }
 
 /// The switch is read under the thread's lock, so that nothing is written once the person has

@@ -53,6 +53,8 @@ void run_explicit_search(ChatTurn& turn) {
     if (!text::lower(input).starts_with(SEARCH_PREFIX)) return;
     const auto query = text::trim(text::skip(input, SEARCH_PREFIX.size()));
     try {
+        const auto* client = search::get_search_client();
+        turn.search_is_off = !client || !client->is_available();
         turn.search_context = searched(query);
     } catch (const std::exception& failure) {
         turn.search_context = fmt::format("\n[SEARCH UNAVAILABLE: {}]\n\n", failure.what());

@@ -67,6 +67,8 @@ struct ChatTurn {
     bool is_opening_call = false;
     std::string opening_instruction;
     std::string search_context;
+    /// The person asked for a search, and no search service is set up.
+    bool search_is_off = false;
     /// Pages of the web reached the model in this turn, which then carries out no action.
     bool read_web = false;
     /// The model's reply, untouched.
@@ -89,6 +91,8 @@ std::string ask_guide(ChatTurn& turn, const std::string& prompt);
 void carry_out_action(ChatTurn& turn);
 /// Replaces a claim of a change to the graph that no action made.
 void guard_against_fabrication(ChatTurn& turn);
+/// Says first that a search that was asked for did not run, and how to switch searching on.
+void say_when_search_is_off(ChatTurn& turn);
 void record_exchange(const ChatTurn& turn);
 
 }  // namespace velmora::web::help_chat

@@ -62,24 +62,7 @@ struct PersonalGraphs {
 VELMORA_RECORD(PersonalGraphs, graphs)
 
 PersonalGraphs list_personal_graphs() {
-    const auto marker = std::string(ONBOARDED_FILE.suffix());
-    std::error_code failed;
-    std::vector<std::string> names;
-    // A failure ends the scan, and what it found so far is the answer.
-    for (fs::directory_iterator entry(settings::data_directory(), failed), end;
-         !failed && entry != end; entry.increment(failed)) {
-        const auto file = entry->path().filename().string();
-        if (file.size() > marker.size() && file.ends_with(marker)) {
-            names.push_back(file.substr(0, file.size() - marker.size()));
-        }
-    }
-    std::ranges::sort(names, [&](const auto& a, const auto& b) { return a + marker < b + marker; });
-    // Opening any graph leaves a marker, the organisation's too.
-    std::erase_if(names, [](const auto& name) {
-        std::error_code unknown;
-        return is_system_graph_name(name) || !fs::exists(data_file(name, ".db"), unknown);
-    });
-    return {names};
+    return {personal_graph_names()};
 }
 
 // ---- Duplication ----

@@ -111,6 +111,14 @@ std::vector<BranchDetail> details_of(const engine::seeding::WriteSummary& summar
     });
 }
 
+/// An approved candidate that the graph held already is named, so that it is not taken as lost.
+std::string duplicates_note(const engine::seeding::WriteSummary& summary) {
+    if (summary.duplicate_names.empty()) return "";
+    return fmt::format(" Already in it, so not added again: {}.",
+                       text::join(summary.duplicate_names, ", ",
+                                  [](const std::string& name) { return "“" + name + "”"; }));
+}
+
 ExploreTurnResponse write_and_exit(const ExplorerTurn& turn) {
     if (!turn.explorer.approved().empty()) assert_org_writable(turn.session, turn.driver);
     const auto summary = answering_failure([&] { return turn.explorer.write(turn.driver); });
@@ -120,8 +128,8 @@ ExploreTurnResponse write_and_exit(const ExplorerTurn& turn) {
                                          "to your graph. Say \"done\" to try again.",
                                          turn.explorer.approved().size()));
     }
-    auto answer =
-        turn.answer(fmt::format("{} motivation(s) added to your graph.", summary->nodes_created));
+    auto answer = turn.answer(fmt::format("{} motivation(s) added to your graph.{}",
+                                          summary->nodes_created, duplicates_note(*summary)));
     answer.nodes_written = summary->nodes_created + summary->nodes_updated;
     answer.branch_details = details_of(*summary);
     return answer;

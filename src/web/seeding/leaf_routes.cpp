@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -77,13 +78,26 @@ std::vector<BareBranch> sparse_branches(const KuzuDriver& driver,
     return sparse;
 }
 
+/// Branches that a reflection has just written come first; but they neither replace the Branches
+/// that the person named, nor keep the other bare ones from being asked about.
+std::vector<BareBranch> interview_queue(std::vector<BareBranch> fresh,
+                                        std::vector<BareBranch> sparse,
+                                        const std::vector<std::string>& named) {
+    if (!named.empty()) return sparse;
+    for (auto& branch : sparse) {
+        if (std::ranges::find(fresh, branch.id, &BareBranch::id) == fresh.end())
+            fresh.push_back(std::move(branch));
+    }
+    return fresh;
+}
+
 LeafInterviewResponse leaf_interview_start(const ActiveDialogue& dialogue,
                                            const LeafInterviewStartRequest& req) {
     auto& session = dialogue.session();
     auto& state = session.dialogue_state;
     const auto driver = answering_failure([&] { return get_driver(session.active_db); });
-    auto queue = std::exchange(state.pending_leaf_branches, {});
-    if (queue.empty()) queue = sparse_branches(driver, req.branch_ids);
+    auto queue = interview_queue(std::exchange(state.pending_leaf_branches, {}),
+                                 sparse_branches(driver, req.branch_ids), req.branch_ids);
     if (queue.empty()) {
         return finished(session, "No branches found to add activities to — you can add them "
                                  "directly from the My Graph page.");

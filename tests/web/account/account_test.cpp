@@ -48,6 +48,10 @@ TEST(FirstRun, SavesAKeyOpensASessionAndTakesAName) {
               R"({"has_key": true, )" + choice);
     EXPECT_EQ(fs::status(settings::data_directory() / "User_apikey.json").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
+    // The person of the device pays for what they contribute to the organisation's graph.
+    EXPECT_EQ(service.get("/user/apikey/status?owner=Ada").ok().at("has_key"), false);
+    EXPECT_EQ(service.get("/user/apikey/status?owner=Ada&contributor=true").ok().at("has_key"),
+              true);
 
     const auto session = service.open_session();
     EXPECT_EQ(service.post("/user/setup", {{"name", " \t"}}).detail(), "Name cannot be empty.");

@@ -173,6 +173,26 @@ TEST_F(Collective, NamesReachOneProjectAndOnlyFilesOfTheirOwn) {
     EXPECT_EQ(service->get("/project/Plan_A").ok().at("name"), "Plan_A");
 }
 
+TEST_F(Collective, PeopleOfThisMachineAreFoundByTheNamesThatTheyGave) {
+    const auto ben = settings::data_directory() / "Ben.db";
+    {
+        const auto graph = kit::seeded_graph(ben);
+        graph_store::upsert_node(graph, "Person", "person_individual", {{"name", "Benedikt"}});
+    }
+    post("/user/setup", {{"name", "Ada"}}).ok();
+    service->open_session();
+    service->open_session({{"active_db", ben.string()}});
+    session_of("Cleo");
+    EXPECT_EQ(service->get("/collective/local-graphs").ok().at("graphs"), Json::parse(R"([
+        {"graph": "Ben", "owner": "Benedikt"},
+        {"graph": "Cleo", "owner": "Cleo"},
+        {"graph": "User", "owner": "Ada"}])"));
+
+    post("/project/create", {{"name", "Home"}, {"participants", {"Ada", "Benedikt", "Cleo"}}}).ok();
+    const auto checked = post("/project/Home/readiness-check", {{"options", OPTIONS}}).ok();
+    EXPECT_EQ(checked.at("by_person").size(), 3) << checked;
+}
+
 TEST_F(Collective, TheListingNamesEachFileAndSkipsADamagedOne) {
     post("/project/create", {{"name", "b"}, {"participants", {"Ann"}}}).ok();
     post("/project/create", {{"name", "a.x"}, {"participants", Json::array()}}).ok();
@@ -297,6 +317,12 @@ TEST_F(Collective, AParticipantElsewhereAnswersTheInviteWithAnArtifact) {
     EXPECT_THAT(column(results.at("participants"), "name"), ElementsAre("Cleo"));
     EXPECT_EQ(column(results.at("assessments"), "option"),
               (std::vector<std::string>{"Stay", "Move"}));
+
+    // A second artifact from the same graph would count one person twice.
+    const auto again = post("/project/Trip/participant/submit", {{"artifact", artifact}});
+    EXPECT_EQ(again.status, 409);
+    EXPECT_THAT(json::plain(again.detail()), HasSubstr("Cleo"));
+    EXPECT_EQ(service->get("/project/Trip/results").ok(), results);
 }
 
 TEST_F(Collective, AnArtifactsSeveritiesAreReadInAnyCase) {

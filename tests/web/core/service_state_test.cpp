@@ -44,6 +44,9 @@ TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
     for (const auto& [opening, configured, payer, key] : std::vector<Case>{
              {{"individual", "a.b", "User.db"}, {.operator_mode = true}, Payer::Byok, "newer"},
              {{"organization", "a.b", "User.db"}, {}, Payer::Byok, "older"},
+             // A contributor without a key of their own is the device's person.
+             {{"organization", "ann", "shared.db"}, {}, Payer::Byok, "newer"},
+             {{"organization", "ann", "shared.db"}, {.single_user_mode = false}, Payer::Denied},
              {{.active_db = "Other.db"}, {}, Payer::Denied},
              {{.active_db = "Other.db"}, {.operator_mode = true}, Payer::Operator},
              {{.active_db = "Other.db", .is_demo = true}, {}, Payer::Byok, "newer"},

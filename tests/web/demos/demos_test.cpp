@@ -182,6 +182,17 @@ TEST_F(InProcess, TheCollectiveDemonstrationSetsThreeGraphsSideBySide) {
     EXPECT_THAT(files_starting("demo_coll_"), IsEmpty());
 }
 
+TEST_F(InProcess, AvailabilitySaysWhetherEverySampleIsThere) {
+    const auto availability = [&] { return client.get("/demo/availability").ok(); };
+    EXPECT_FALSE(availability().at("samples"));
+    copy_samples({"demo_robin.db", "demo_littlejohn.db", "demo_marian.db"});
+    EXPECT_FALSE(availability().at("samples"));
+    EXPECT_THAT(availability().at("seeding_command").get<std::string>(),
+                MatchesRegex("/.*/seed_demo_graphs"));
+    copy_samples({"demo_org.db"});
+    EXPECT_TRUE(availability().at("samples"));
+}
+
 TEST_F(InProcess, ACollectiveDemonstrationThatCannotRunLeavesNoCopy) {
     copy_samples({"demo_robin.db", "demo_littlejohn.db"});
     const auto missing = client.post("/demo/collective");

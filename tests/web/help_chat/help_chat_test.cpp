@@ -134,9 +134,10 @@ TEST_F(HelpChat, AnOrdinaryTurnCarriesTheGuideTheGraphAndTheLatestSixMessages) {
         AllOf(StartsWith("(System guide unavailable.)\n\n---\n\nYou are the system guide"),
               HasSubstr("INFORMAL DECIDE — NOT YET"), HasSubstr("ROUTING — NOT YET"),
               HasSubstr("Guide: hi\n[/CONVERSATION]"), Not(HasSubstr("SEARCH UNAVAILABLE"))));
-    EXPECT_THAT(thread(),
-                ElementsAre("user:  What is a Bough? ", "assistant: A Bough is one of eight ends.",
-                            "user: search: nothing", "assistant: Sure."));
+    EXPECT_THAT(
+        thread(),
+        ElementsAre("user:  What is a Bough? ", "assistant: A Bough is one of eight ends.",
+                    "user: search: nothing", EndsWith("start the service again.\n\nSure.")));
     EXPECT_EQ(service
                   ->post("/chat/turn", {{"session_id", session},
                                         {"input", "x"},
@@ -175,12 +176,17 @@ TEST_F(HelpChat, SearchesReachThePromptAndTheModelSearchesTwentyTimesADay) {
     EXPECT_EQ(searches, 22);
 }
 
-TEST_F(HelpChat, WithoutASearchKeyASearchTurnIsAnOrdinaryOne) {
+TEST_F(HelpChat, WithoutASearchKeyASearchTurnSaysThatNothingWasLookedUp) {
     start();
-    say("search: rates", Answer::after_tools({{"web_search", {{"query", "rates"}}}}, "No luck."));
+    const auto reply = say("search: rates",
+                           Answer::after_tools({{"web_search", {{"query", "rates"}}}}, "No luck."));
     const auto asked = service->model.calls(GUIDE_PROMPT).back();
     EXPECT_THAT(asked.prompt, AllOf(Not(HasSubstr("[SEARCH")), HasSubstr("Person: search: rates")));
     EXPECT_THAT(asked.tool_results, ElementsAre(R"({"error": "search unavailable"})"));
+    EXPECT_THAT(json::plain(reply.at("response")),
+                AllOf(StartsWith("Web search is off, so nothing was looked up."),
+                      HasSubstr("TAVILY_API_KEY"), EndsWith("No luck.")));
+    EXPECT_EQ(json::plain(say("rates?", "Ask me.").at("response")), "Ask me.");
 }
 
 TEST_F(HelpChat, WithNobodyToPayTheRefusalIsTheReplyAndNothingIsAsked) {

@@ -112,6 +112,21 @@ TEST_F(Explorer, ApprovedBranchesReachTheGraphWithTheirBoughs) {
     EXPECT_EQ(tree.at("branches").size(), 4U);
 }
 
+TEST_F(Explorer, SaysWhichApprovedBranchesTheGraphHeldAlready) {
+    const auto approve_the_first = [&] {
+        start();
+        say("ready");
+        say("y");
+        return say("done");
+    };
+    EXPECT_EQ(approve_the_first().at("response"), "1 motivation(s) added to your graph.");
+    const auto again = approve_the_first();
+    EXPECT_EQ(again.at("response"),
+              "0 motivation(s) added to your graph. Already in it, so not added again: "
+              "“Tending my mother”.");
+    EXPECT_EQ(again.at("nodes_written"), 0);
+}
+
 TEST_F(Explorer, AFailedDistillationKeepsTheNarrativeForAnotherTry) {
     start();
     say("My mother needs me.");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/graph/graph.hpp"
+#include "kit/provider/script.hpp"
 #include "kit/web/service.hpp"
 
 namespace velmora::web {
@@ -79,6 +80,35 @@ TEST_F(LeafWriting, TheInterviewEndsWithItsQueueOrWhenAskedTo) {
     EXPECT_EQ(post("/explore/leaves/start", {{"branch_ids", {"B3"}}}).ok().at("response"),
               "No branches found to add activities to — you can add them directly from the My "
               "Graph page.");
+}
+
+TEST_F(LeafWriting, BranchesNewFromReflectionComeFirstButLeaveNoOtherUnasked) {
+    const auto reflect_into_a_branch = [&](const char* name) {
+        service->model.on("", "Calling my sister")
+            .on("GRAPH AUGMENTATION",
+                kit::Answer::after_tools({{"propose_node", {{"name", name}, {"bough", "care"}}}},
+                                         ""));
+        post("/explore/think/start", {}).ok();
+        post("/explore/think/turn", {{"input", "My sister."}}).ok();
+        post("/explore/think/close", {}).ok();
+        post("/explore/think/review", {{"response", "yes"}}).ok();
+        service->model.on("short, conversational interview", "What do you do?")
+            .on("extracting concrete activities",
+                Json{{"leaves", Json::array()}, {"signal", "skip"}});
+    };
+    const auto asked = [&](const Json& start) {
+        std::vector<std::string> names{
+            json::plain(post("/explore/leaves/start", start).ok().at("current_branch"))};
+        while (true) {
+            const auto next = post("/explore/leaves/turn", {{"input", "Nothing"}}).ok();
+            if (next.at("done")) return names;
+            names.push_back(json::plain(next.at("current_branch")));
+        }
+    };
+    reflect_into_a_branch("Call my sister weekly");
+    EXPECT_THAT(asked(Json::object()), ElementsAre("Call my sister weekly", "Stay well", "Learn"));
+    reflect_into_a_branch("Write to my brother");
+    EXPECT_THAT(asked({{"branch_ids", {"B2"}}}), ElementsAre("Learn"));
 }
 
 TEST_F(LeafWriting, ABatchWritesAllOrNothingButCountsEachMissingBranch) {

@@ -1,6 +1,35 @@
 #include "web/core/files/usage.hpp"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "settings/settings.hpp"
+#include "web/core/files/graph_entries.hpp"
+
 namespace velmora::web {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> personal_graph_names() {
+    const auto marker = std::string(ONBOARDED_FILE.suffix());
+    const auto folder = settings::data_directory();
+    std::error_code failed;
+    std::vector<std::string> names;
+    for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        const auto file = entry->path().filename().string();
+        if (file.size() > marker.size() && file.ends_with(marker)) {
+            names.push_back(file.substr(0, file.size() - marker.size()));
+        }
+    }
+    std::ranges::sort(names, [&](const auto& a, const auto& b) { return a + marker < b + marker; });
+    // Opening any graph leaves a marker, the organisation's too.
+    std::erase_if(names, [&](const auto& name) {
+        std::error_code unknown;
+        return is_system_graph_name(name) || !fs::exists(folder / (name + ".db"), unknown);
+    });
+    return names;
+}
 
 bool check_and_mark_onboarded(std::string_view active_db) {
     const auto held = ONBOARDED_FILE.lock(active_db);

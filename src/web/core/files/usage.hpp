@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/record.hpp"
 #include "web/core/files/side_file.hpp"
@@ -23,6 +24,11 @@ VELMORA_RECORD(UsageState, login_count, search_date, search_count, chat_history_
 inline constexpr JsonSideFile<UsageState> USAGE_FILE{"_usage.json"};
 /// Empty; it is there once a session has been opened on the graph.
 inline constexpr TextSideFile ONBOARDED_FILE{"_onboarded"};
+
+/// The personal graphs of the data directory by their names: each with an onboarding marker and a
+/// database and no system name, in code-point order of the markers' names. A failure ends the scan,
+/// and what it found so far is the answer.
+std::vector<std::string> personal_graph_names();
 
 /// True only the first time.
 bool check_and_mark_onboarded(std::string_view active_db);

@@ -42,6 +42,10 @@ std::string owner_name(const sessions::SessionIdentity& session) {
     return fs::path(session.active_db).stem().string();
 }
 
+std::string device_owner_name() {
+    return fs::path(settings::current().kuzu_db_individual).stem().string();
+}
+
 fs::path apikey_sidecar_path(std::string_view owner) {
     const auto name = text::or_else(owner, "default");
     auto file_name = graph_store::sanitize_group_name(name);

@@ -15,6 +15,9 @@ using sessions::ProviderKey;
 /// Whose key serves the session: a contributor's own on the organisational track, else the graph's.
 std::string owner_name(const sessions::SessionIdentity& session);
 
+/// Whose key the person of the device, who owns the individual graph, saved.
+std::string device_owner_name();
+
 /// What a key file's name ends with.
 inline constexpr std::string_view KEY_FILE_SUFFIX = "_apikey.json";
 

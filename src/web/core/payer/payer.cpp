@@ -40,9 +40,24 @@ http::Handler denied_by_default(http::Handler handler) {
     };
 }
 
+namespace {
+
+ProviderKey saved_key_of(const sessions::SessionIdentity& session) {
+    const auto owner = owner_name(session);
+    return session.is_organization() ? contributors_key(owner) : load_owner_key(owner);
+}
+
+}  // namespace
+
+ProviderKey contributors_key(std::string_view contributor_tag) {
+    auto key = load_owner_key(contributor_tag);
+    if (key.api_key.empty() && single_user_no_deployer()) key = load_owner_key(device_owner_name());
+    return key;
+}
+
 void apply_session_api_key(sessions::SessionIdentity& session) {
     auto key = session.provider_key();
-    if (!key) key = load_owner_key(owner_name(session));
+    if (!key) key = saved_key_of(session);
     if (key->api_key.empty() && session.is_demo) {
         session.set_provider_key(pay_for_demonstration());
         return;

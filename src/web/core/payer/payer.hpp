@@ -45,4 +45,8 @@ void authorize_by_contributor(std::string_view tag);
 /// One person uses this machine, and no deployment pays for them.
 bool single_user_no_deployer();
 
+/// The key that pays for a contributor's sessions on the organisation's graph: their own, or on one
+/// person's machine, when they saved none, the key of the device's person.
+sessions::ProviderKey contributors_key(std::string_view contributor_tag);
+
 }  // namespace velmora::web

@@ -3,6 +3,7 @@ import { useState } from "preact/hooks";
 
 import { type CalibrationRun, runCalibration } from "../api/account";
 import type { Session } from "../api/session";
+import { verdictLabel } from "../api/verdicts";
 import { Button } from "../components/controls";
 import { Badge, Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
@@ -16,12 +17,6 @@ const CASES: Record<string, string> = {
   perfect_other: "A false promise",
   imperfect_self: "Neglecting your talents",
   imperfect_other: "Never helping others",
-};
-
-const OUTCOMES: Record<string, string> = {
-  HARD_VETO: "Contradiction in Conception",
-  SOFT_FAIL: "Contradiction in Will",
-  APPROVED: "Permissible",
 };
 
 function Results({ run, remedy }: { run: CalibrationRun; remedy: string }) {
@@ -40,9 +35,9 @@ function Results({ run, remedy }: { run: CalibrationRun; remedy: string }) {
             <tr>
               <td>{CASES[category_id]}</td>
               <td class="row spread">
-                {OUTCOMES[verdict] ?? "Not rated"}
+                {verdictLabel(verdict) ?? "Not rated"}
                 <Badge tone={pass ? "good" : "warn"}>
-                  {pass ? "As expected" : `Expected ${OUTCOMES[expected]}`}
+                  {pass ? "As expected" : `Expected ${verdictLabel(expected)}`}
                 </Badge>
               </td>
             </tr>

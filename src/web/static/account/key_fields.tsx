@@ -1,6 +1,7 @@
 import { destinationOfKey, type KeyChoice, modelOf } from "../api/account";
 import { Select, TextField } from "../components/controls";
 import { Notice } from "../components/surfaces";
+import type { Task } from "../components/task";
 
 export const NO_KEY: KeyChoice = { key: "", model: "" };
 
@@ -9,12 +10,21 @@ interface KeyFieldsProps {
   onChange: (choice: KeyChoice) => void;
   /** Says when the key may be left out; without it the key is required. */
   optional?: string;
+  /** What checks the key, whose outcome no longer holds once the key changes. */
+  checking: Task;
 }
 
+/** A key's trial call explains its own failure, so the model's failure is not told twice. */
+export const KEY_CHECK = { explainsModelFailure: true };
+
 /** A provider key, the models that it can pay for, and what its provider will be sent. */
-export function KeyFields({ choice, onChange, optional }: KeyFieldsProps) {
+export function KeyFields({ choice, onChange: change, optional, checking }: KeyFieldsProps) {
   const destination = destinationOfKey(choice.key);
   const provider = destination === "nowhere" ? undefined : destination;
+  function onChange(next: KeyChoice) {
+    checking.clear();
+    change(next);
+  }
   return (
     <>
       <TextField

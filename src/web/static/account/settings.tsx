@@ -3,13 +3,14 @@ import { useState } from "preact/hooks";
 import * as account from "../api/account";
 import * as reflect from "../api/reflect";
 import { type Session, browserMemory } from "../api/session";
+import { Confirm } from "../components/confirm";
 import { Button, Checkbox, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
-import { Card, Dialog } from "../components/surfaces";
+import { Card } from "../components/surfaces";
 import { Load, Progress, type Task, useTask } from "../components/task";
 import { ABOUT_RECORDING, Recording } from "../help/recording";
 import { ABOUT_CALIBRATION, Calibration } from "./calibration";
-import { KeyFields, NO_KEY } from "./key_fields";
+import { KEY_CHECK, KeyFields, NO_KEY } from "./key_fields";
 
 interface WithSession {
   session: Session;
@@ -47,13 +48,17 @@ function KeyForm({ session, status, onSaved }: KeyFormProps) {
   const task = useTask();
   const [choice, setChoice] = useState({ ...NO_KEY, model: status.model });
   const save = () =>
-    task.run("Checking the key", async () => {
-      await account.saveKey(session.keyOwner, choice);
-      await session.renew();
-      await onSaved();
-      setChoice({ ...choice, key: "" });
-      return "Key saved. A new session has started with it.";
-    });
+    task.run(
+      "Checking the key",
+      async () => {
+        await account.saveKey(session.keyOwner, choice);
+        await session.renew();
+        await onSaved();
+        setChoice({ ...choice, key: "" });
+        return "Key saved. A new session has started with it.";
+      },
+      KEY_CHECK,
+    );
   if (status.hasKey && !status.provider) return <p>This installation pays, so you need no key.</p>;
   return (
     <Form onSubmit={save}>
@@ -62,7 +67,7 @@ function KeyForm({ session, status, onSaved }: KeyFormProps) {
           ? `You are using ${status.provider.name}’s ${status.model || "Gemini"}. To change the model, enter the key again.`
           : "No key is saved, so no model can answer you yet."}
       </p>
-      <KeyFields choice={choice} onChange={setChoice} />
+      <KeyFields choice={choice} onChange={setChoice} checking={task} />
       <Submit task={task}>Save key</Submit>
     </Form>
   );
@@ -152,28 +157,40 @@ function offerDownload(file: File) {
 }
 
 function DeleteDialog({ session, onClose }: WithSession & { onClose: () => void }) {
-  const task = useTask();
-  const remove = () =>
-    task.run("Deleting", async () => {
-      await account.deleteGraph(session);
-      sessionStorage.clear();
-      browserMemory.forgetAll();
-      location.assign("/");
-    });
+  async function remove() {
+    await account.deleteGraph(session);
+    sessionStorage.clear();
+    browserMemory.forgetAll();
+    location.assign("/");
+  }
   return (
-    <Dialog title="Delete your graph?" onClose={onClose}>
+    <Confirm
+      title="Delete your graph?"
+      keep="Keep it"
+      confirm="Delete for good"
+      doing="Deleting"
+      action={remove}
+      onClose={onClose}
+    >
       <p>
         Your name, Branches, Leaves and past verdicts will be gone for good. Your personal context,
         your ledger and your key stay on this machine.
       </p>
-      <Progress task={task} />
-      <div class="row">
-        <Button onClick={onClose}>Keep it</Button>
-        <Button look="danger" onClick={remove} disabled={task.busy}>
-          Delete for good
-        </Button>
-      </div>
-    </Dialog>
+    </Confirm>
+  );
+}
+
+/** Where the backup went, and how it is brought back. */
+function backupNews(file: File, session: Session) {
+  const [, folder, name] = session.graphFile.match(/^(.*)\/([^/]*)$/) ?? [
+    "",
+    ".",
+    session.graphFile,
+  ];
+  return (
+    `Your browser saved the backup as “${file.name}”, in its downloads folder. To restore it, ` +
+    `stop the service, copy the file into ${folder} under the name “${name}” in place of the ` +
+    `graph there, and start the service again.`
   );
 }
 
@@ -181,7 +198,11 @@ function GraphFile({ session }: WithSession) {
   const task = useTask();
   const [asking, setAsking] = useState(false);
   const backUp = () =>
-    task.run("Copying your graph", async () => offerDownload(await account.fetchBackup(session)));
+    task.run("Copying your graph", async () => {
+      const file = await account.fetchBackup(session);
+      offerDownload(file);
+      return backupNews(file, session);
+    });
   return (
     <>
       <Progress task={task} />

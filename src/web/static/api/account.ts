@@ -80,11 +80,19 @@ export function modelOf({ key, model }: KeyChoice) {
   return models.includes(model) ? model : (models[0] ?? "");
 }
 
+/**
+ * Whether a contributor's sessions on the organisation's graph have a key to pay with: their own,
+ * or, on one person's machine, the key that the device's person saved.
+ */
+export const contributorHasKey = async (owner: string) =>
+  (await request("GET", "/user/apikey/status", { query: { owner, contributor: true } })).has_key;
+
 /** Only sessions opened afterwards use the key. One that the provider refuses is thrown. */
 export async function saveKey(owner: string, choice: KeyChoice) {
   const provider = providerOfKey(choice.key);
+  const model = provider ? { [`${provider.id}_model`]: modelOf(choice) } : {};
   const answer = await request("POST", "/user/apikey/save", {
-    body: { owner, api_key: choice.key, [`${provider?.id}_model`]: modelOf(choice) },
+    body: { owner, api_key: choice.key, ...model },
   });
   if (answer.ok) return;
   throw new Error(

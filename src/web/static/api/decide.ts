@@ -57,7 +57,7 @@ export const asFindings = (findings: unknown[]) => findings as Finding[];
 export const asRepairs = (actions: unknown[]) => actions as FixAction[];
 
 export class DecideApi {
-  constructor(private readonly session: Session) {}
+  constructor(readonly session: Session) {}
 
   gate() {
     return this.session.get("/audit/decide-gate");
@@ -138,7 +138,7 @@ export class TeamDecideApi {
 export type AuditState = Awaited<ReturnType<AuditApi["status"]>>;
 
 export class AuditApi {
-  constructor(private readonly session: Session) {}
+  constructor(readonly session: Session) {}
 
   async status() {
     const state = await this.session.get("/audit/status");

@@ -20,5 +20,7 @@ export const demos = {
     request("POST", "/demo/org/rights", { body: { rule_id, custom_rule } }),
 };
 
-/** Whether the demonstrations' model calls have someone to pay for them. */
-export const demonstrationsCanRun = async () => (await request("GET", "/demo/availability")).paid;
+export type DemoAvailability = Answer<"GET", "/demo/availability">;
+
+/** Whether the demonstrations' model calls have someone to pay for them, and their graphs are made. */
+export const demoAvailability = () => request("GET", "/demo/availability");

@@ -2127,7 +2127,9 @@ export interface paths {
     get: {
       parameters: {
         query?: never;
-        header?: never;
+        header?: {
+          "X-Admin-Key"?: string;
+        };
         path?: never;
         cookie?: never;
       };
@@ -2141,6 +2143,13 @@ export interface paths {
           content: {
             "application/json": components["schemas"]["SessionList"];
           };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
         };
       };
     };
@@ -3950,6 +3959,7 @@ export interface paths {
       parameters: {
         query: {
           owner: string;
+          contributor?: boolean;
         };
         header?: never;
         path?: never;
@@ -5264,6 +5274,41 @@ export interface paths {
           };
           content: {
             "application/json": components["schemas"]["ProjectListing"];
+          };
+        };
+      };
+    };
+    put?: never;
+    post?: never;
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
+  "/collective/local-graphs": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody?: never;
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["LocalGraphs"];
           };
         };
       };
@@ -9830,6 +9875,10 @@ export interface components {
     Availability: {
       /** @default false */
       paid: boolean;
+      /** @default false */
+      samples: boolean;
+      /** @default  */
+      seeding_command: string;
     };
     DemoSession: {
       /** @default  */
@@ -11094,6 +11143,16 @@ export interface components {
       created_at?: string | null;
       /** @default [] */
       participants: string[];
+    };
+    LocalGraphs: {
+      /** @default [] */
+      graphs: components["schemas"]["LocalGraph"][];
+    };
+    LocalGraph: {
+      /** @default  */
+      graph: string;
+      /** @default  */
+      owner: string;
     };
     ProjectStateAnswer: {
       /** @default [] */

@@ -102,11 +102,14 @@ export class Session {
     tabMemory.remove(LAST_IDENTITY);
   }
 
-  /** The browser's session for this identity, or a new one. Save the key first: it is read once. */
-  static async open(identity: Identity, { fresh = false } = {}) {
+  /**
+   * The browser's session for this identity, or a new one. Save the key first: it is read once.
+   * One opened `inPassing` is not the one that this tab's other pages go on with.
+   */
+  static async open(identity: Identity, { fresh = false, inPassing = false } = {}) {
     const known = fresh ? null : browserMemory.read<Opening>(storageKey(identity));
     const session = new Session(identity, known ?? (await create(identity)));
-    tabMemory.write(LAST_IDENTITY, identity);
+    if (!inPassing) tabMemory.write(LAST_IDENTITY, identity);
     return session;
   }
 
@@ -135,6 +138,10 @@ export class Session {
   }
   get brief() {
     return this.opening.brief;
+  }
+  /** The path of the graph's database file. */
+  get graphFile() {
+    return this.opening.active_db;
   }
   /** The name under which the provider key is filed: the tag, or the graph file's base name. */
   get keyOwner() {
@@ -206,6 +213,22 @@ export class Session {
       return request(method, route, ...carrying<M, P>(whole));
     });
   }
+}
+
+/**
+ * What a session holds and a new one does not, as after the service was restarted: whether an
+ * earlier session of this browser held some of what `kind` names while this one holds none.
+ */
+export function heldByAnEarlierSession(session: Session, kind: string, holds: boolean) {
+  const key = `velmora.held.${kind}.${session.track}.${session.identity.contributor_tag}`;
+  const holder = browserMemory.read<string>(key);
+  if (holds) browserMemory.write(key, session.id);
+  return !holds && holder !== null && holder !== session.id;
+}
+
+/** Forgets that this session held what `kind` names, as when the person cleared it. */
+export function letGo(session: Session, kind: string) {
+  browserMemory.remove(`velmora.held.${kind}.${session.track}.${session.identity.contributor_tag}`);
 }
 
 /** With the id in its place, the payload is whole; no type says so for every route at once. */

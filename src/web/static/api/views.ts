@@ -1,5 +1,5 @@
 /** The read-only views of a session's graph: its tree, and an organisation's members. */
-import { ApiError, type Answer, type Model, request } from "./client";
+import { type Answer, type Model, request } from "./client";
 import type { Session } from "./session";
 
 export type TreeBranch = Model<"TreeBranch">;
@@ -21,14 +21,10 @@ export class ViewsApi {
     return this.session.get("/tree/data", { query: participant ? { participant } : {} });
   }
 
-  /** Nothing for a session that is not an organisation's. */
+  /** Nothing for a session that is not an organisation's, which is not asked. */
   async participants(): Promise<string[] | undefined> {
-    try {
-      return (await this.session.get("/org/participants")).participants;
-    } catch (error) {
-      if (error instanceof ApiError && error.status === 400) return undefined;
-      throw error;
-    }
+    if (this.session.track !== "organization") return undefined;
+    return (await this.session.get("/org/participants")).participants;
   }
 
   commitments() {

@@ -15,26 +15,18 @@ import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
+import { VerdictBadge } from "../components/verdict_badge";
 import { endLabel } from "../decide/words";
-
-const VERDICT_TONE: Record<string, Tone> = {
-  READY: "good",
-  COEXISTS: "good",
-  ASYMMETRIC: "caution",
-  DISPROPORTIONATE: "warn",
-  STRUCTURAL_EXCLUSION: "bad",
-  UNASSIGNABLE: "bad",
-  APPROVED: "good",
-  SOFT_FAIL: "caution",
-  HARD_VETO: "bad",
-};
 
 const wordOf = (verdict: string) => verdict.toLowerCase().replace(/_/g, " ");
 const percent = (fraction: number) => `${Math.round(fraction * 100)} %`;
 const names = (list: string[]) => list.join(", ") || "nobody";
 
+const READINESS: Record<string, Tone> = { READY: "good", UNASSIGNABLE: "bad" };
+
 function Verdict({ verdict }: { verdict: string }) {
-  return <Badge tone={VERDICT_TONE[verdict] ?? "neutral"}>{wordOf(verdict)}</Badge>;
+  if (verdict in READINESS) return <Badge tone={READINESS[verdict]}>{wordOf(verdict)}</Badge>;
+  return <VerdictBadge code={verdict} otherwise={wordOf(verdict)} />;
 }
 
 function Coverage({ report }: { report: CoverageReport }) {

@@ -2,10 +2,11 @@
 import { useId, useState } from "preact/hooks";
 
 import { answerInvite, projectInvite, submitArtifact } from "../api/collective";
-import type { Session } from "../api/session";
-import { Button, Form, TextArea } from "../components/controls";
+import { type LocalGraph, listLocalGraphs, nameOfOwner, personalGraph } from "../api/identities";
+import { Session } from "../api/session";
+import { Button, Form, Select, TextArea } from "../components/controls";
 import { Card } from "../components/surfaces";
-import { Progress, useTask } from "../components/task";
+import { Load, Progress, useTask } from "../components/task";
 
 /** A sealed text, selectable and copyable as a whole. */
 export function SealedText({ label, text }: { label: string; text: string }) {
@@ -70,14 +71,55 @@ export function Exchange({ project, onSubmitted }: { project: string; onSubmitte
   );
 }
 
+/** The session on the graph that the person chose, which is this tab's unless it is another's. */
+async function sessionOn(graph: string, session: Session) {
+  if (graph === session.keyOwner) return session;
+  const identity = {
+    velmora_mode: "individual" as const,
+    contributor_tag: "",
+    active_db: personalGraph(graph),
+  };
+  return Session.open(identity, { inPassing: true });
+}
+
+/** Several people may keep a graph on this machine, so the person says which one is theirs. */
+function WhoseGraph(props: {
+  graphs: LocalGraph[];
+  chosen: string;
+  onChoose: (graph: string) => void;
+}) {
+  if (props.graphs.length < 2) return null;
+  return (
+    <Select
+      label="Which graph is yours?"
+      hint="The assessment is made on it, and the coordinator records it under its name."
+      value={props.chosen}
+      onChange={props.onChoose}
+      options={props.graphs.map((local) => ({
+        id: local.graph,
+        name: nameOfOwner(local, props.graphs),
+      }))}
+    />
+  );
+}
+
 /** The participant's half, on their own graph. */
 export function AnswerInvite({ session }: { session: Session }) {
+  return (
+    <Load doing="Listing the graphs on this machine" load={listLocalGraphs}>
+      {(graphs) => <InviteForm session={session} graphs={graphs} />}
+    </Load>
+  );
+}
+
+function InviteForm({ session, graphs }: { session: Session; graphs: LocalGraph[] }) {
   const task = useTask();
   const [invite, setInvite] = useState("");
   const [artifact, setArtifact] = useState("");
+  const [graph, setGraph] = useState(session.keyOwner);
   const assess = () =>
     task.run("Assessing the options on your graph", async () =>
-      setArtifact((await answerInvite(session, invite)).artifact),
+      setArtifact((await answerInvite(await sessionOn(graph, session), invite)).artifact),
     );
   return (
     <Card
@@ -86,6 +128,7 @@ export function AnswerInvite({ session }: { session: Session }) {
     >
       <Form onSubmit={assess}>
         <TextArea label="Invite" required rows={4} value={invite} onChange={setInvite} />
+        <WhoseGraph graphs={graphs} chosen={graph} onChoose={setGraph} />
         <Progress task={task} />
         <div>
           <Button look="primary" disabled={task.busy}>

@@ -19,6 +19,8 @@ import type { Session } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { Badge, Card, Dialog, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, Waiting, useTask } from "../components/task";
+import { Term } from "../components/term";
+import { VerdictBadge } from "../components/verdict_badge";
 import { Analyses, RightsTest } from "./analyses";
 import { Briefing } from "./briefing";
 import { Ends } from "./ends";
@@ -242,7 +244,9 @@ function Results({ project, version }: { project: string; version: number }) {
                     <th>Participant</th>
                     <th>Option</th>
                     <th>Verdict</th>
-                    <th>IE</th>
+                    <th>
+                      <Term word="IE" />
+                    </th>
                   </tr>
                 </thead>
                 <tbody>
@@ -250,7 +254,9 @@ function Results({ project, version }: { project: string; version: number }) {
                     <tr>
                       <td>{row.person}</td>
                       <td>{row.option}</td>
-                      <td>{row.verdict}</td>
+                      <td>
+                        <VerdictBadge code={row.verdict} />
+                      </td>
                       <td>{score(row.ie)}</td>
                     </tr>
                   ))}

@@ -2,7 +2,8 @@
 import { useState } from "preact/hooks";
 
 import { type ProjectEntry, createProject, listProjects } from "../api/collective";
-import { Button, Form, Select, TextArea, TextField } from "../components/controls";
+import { type LocalGraph, listLocalGraphs, nameOfOwner } from "../api/identities";
+import { Button, Checkbox, Form, Select, TextArea, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 
@@ -12,21 +13,56 @@ const namesOf = (text: string) =>
     .map((name) => name.trim())
     .filter(Boolean);
 
+/** The people who keep a graph on this machine, by the names that they gave. */
+function LocalPeople(props: {
+  graphs: LocalGraph[];
+  chosen: string[];
+  onChange: (names: string[]) => void;
+}) {
+  if (!props.graphs.length) return null;
+  const toggle = (name: string) =>
+    props.onChange(
+      props.chosen.includes(name)
+        ? props.chosen.filter((other) => other !== name)
+        : [...props.chosen, name],
+    );
+  return (
+    <fieldset class="stack tight">
+      <legend>People with a graph on this computer</legend>
+      {props.graphs.map((local) => {
+        const name = nameOfOwner(local, props.graphs);
+        return (
+          <Checkbox
+            label={name}
+            checked={props.chosen.includes(name)}
+            onChange={() => toggle(name)}
+          />
+        );
+      })}
+    </fieldset>
+  );
+}
+
 function NewProject({ onCreated }: { onCreated: (file_key: string) => void }) {
   const task = useTask();
   const [name, setName] = useState("");
+  const [local, setLocal] = useState<string[]>([]);
   const [people, setPeople] = useState("");
   const create = () =>
     task.run("Creating the project", async () => {
-      const created = await createProject({ name, participants: namesOf(people) });
+      const participants = [...new Set([...local, ...namesOf(people)])];
+      const created = await createProject({ name, participants });
       onCreated(created.file_key);
     });
   return (
     <Form onSubmit={create}>
       <TextField label="Project name" required value={name} onChange={setName} />
+      <Load doing="Listing the graphs on this computer" load={listLocalGraphs}>
+        {(graphs) => <LocalPeople graphs={graphs} chosen={local} onChange={setLocal} />}
+      </Load>
       <TextArea
         label="Participants"
-        hint="One name a line, as each person's graph is named on this computer. Those on other installations join later with a sealed artifact."
+        hint="One name a line: the name that a person gave on this computer, or that of their graph. Those on other installations join later with a sealed artifact."
         value={people}
         onChange={setPeople}
       />

@@ -34,6 +34,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     Coverage: "/org-matrix",
     Everyone: "/org-commitments",
     Mediate: "/mediate",
+    "My Own Graph": "/app",
   },
 };
 

@@ -15,19 +15,34 @@ export interface Task {
   /** Why a call to the language model failed during the last action, whatever its outcome. */
   modelFailure?: string;
   busy: boolean;
-  /** Runs one action at a time, and says whether it succeeded. A text that it returns is `done`. */
-  run(doing: string, action: () => Promise<string | void>): Promise<boolean>;
+  /**
+   * Runs one action at a time, and says whether it succeeded. A text that it returns is `done`. An
+   * action whose error says itself why the model failed passes `explainsModelFailure`.
+   */
+  run(
+    doing: string,
+    action: () => Promise<string | void>,
+    options?: { explainsModelFailure?: boolean },
+  ): Promise<boolean>;
+  /** Forgets the last action's outcome, as when what it was about has changed. */
+  clear(): void;
 }
 
 export function useTask(): Task {
   const [state, setState] = useState<Pick<Task, "doing" | "error" | "done" | "modelFailure">>({});
   const running = useRef(false);
-  async function run(doing: string, action: () => Promise<string | void>) {
+  async function run(
+    doing: string,
+    action: () => Promise<string | void>,
+    { explainsModelFailure = false } = {},
+  ) {
     if (running.current) return false;
     running.current = true;
     setState({ doing });
     let modelFailure: string | undefined;
-    const stopListening = onModelFailure((line) => (modelFailure = line));
+    const stopListening = onModelFailure(
+      (line) => void (explainsModelFailure || (modelFailure = line)),
+    );
     try {
       const done = (await action()) || undefined;
       setState({ done, modelFailure });
@@ -40,7 +55,8 @@ export function useTask(): Task {
       running.current = false;
     }
   }
-  return { ...state, busy: state.doing !== undefined, run };
+  const clear = () => void (running.current || setState({}));
+  return { ...state, busy: state.doing !== undefined, run, clear };
 }
 
 export function Waiting({ doing }: { doing: string }) {

@@ -9,12 +9,13 @@ import {
   type OptionResult,
   type Readiness,
 } from "../api/decide";
-import { type Session, tabMemory } from "../api/session";
+import { type Session, heldByAnEarlierSession, letGo, tabMemory } from "../api/session";
 import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { Term } from "../components/term";
 import { useCounsel } from "./counsel";
 import { endLabel, severityWord } from "./words";
 
@@ -30,15 +31,25 @@ const VERDICT_WORDS: Record<string, string> = {
   UNKNOWN: "Not assessed",
 };
 
+const READINESS: Record<string, { tone: Tone; word: string }> = {
+  ready: { tone: "good", word: "Ready" },
+  gaps: { tone: "caution", word: "Some domains are empty" },
+  vacuum: { tone: "bad", word: "Too empty to judge" },
+};
+
 /** The rows as the service is to get them: trimmed, and none without a name. */
 const named = (rows: NamedOption[]) =>
   rows
     .map(({ name, desc }) => ({ name: name.trim(), desc: desc.trim() }))
     .filter(({ name }) => name);
 
+/** A decision is between two options at least, so only those beyond them can be removed. */
+const KEPT_OPTIONS = 2;
+
 function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]) => void }) {
   const change = (index: number, part: Partial<NamedOption>) =>
     props.onChange(props.rows.map((row, at) => (at === index ? { ...row, ...part } : row)));
+  const remove = (index: number) => props.onChange(props.rows.filter((_, at) => at !== index));
   return (
     <div class="stack">
       {props.rows.map((row, index) => (
@@ -49,11 +60,19 @@ function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]
             value={row.name}
             onChange={(name) => change(index, { name })}
           />
-          <TextField
+          <TextArea
             label={`What option ${index + 1} means`}
             value={row.desc}
             onChange={(desc) => change(index, { desc })}
+            rows={2}
           />
+          {index >= KEPT_OPTIONS && (
+            <div>
+              <Button look="quiet" onClick={() => remove(index)}>
+                Remove option {index + 1}
+              </Button>
+            </div>
+          )}
         </fieldset>
       ))}
       <div>
@@ -69,17 +88,22 @@ function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]
 }
 
 function ReadinessReport({ readiness, flags }: { readiness: Readiness; flags: Feasibility[] }) {
-  const tone = { ready: "good", gaps: "caution", vacuum: "bad" }[readiness.status] as Tone;
+  const { tone, word } = READINESS[readiness.status] ?? { tone: "neutral", word: readiness.status };
   const flagged = flags.filter(({ flag }) => flag === "flagged");
+  const implicated = new Set(readiness.implicated_boughs);
+  const empty = [...new Set(readiness.empty_boughs)];
   return (
     <Card title="Is your graph ready?">
       <p>
-        <Badge tone={tone}>{readiness.status}</Badge> {readiness.implicated_boughs.length} domains
-        bear on this decision; {readiness.empty_boughs.length} of them hold no Leaf.
+        <Badge tone={tone}>
+          {readiness.status === "vacuum" ? <Term word="vacuum">{word}</Term> : word}
+        </Badge>{" "}
+        {implicated.size} <Term word="Bough">domains</Term> bear on this decision; {empty.length} of
+        them hold no Leaf.
       </p>
-      {readiness.empty_boughs.length > 0 && (
+      {empty.length > 0 && (
         <ul class="stack tight" aria-label="Domains without a Leaf">
-          {readiness.empty_boughs.map((bough) => (
+          {empty.map((bough) => (
             <li>
               <strong>{endLabel(bough)}</strong>
               {readiness.explanations[bough] && <> — {readiness.explanations[bough]}</>}
@@ -315,8 +339,13 @@ const rowsOf = (assessed: OptionResult[]) =>
     ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
     : firstRows();
 
+const COMPARISON = "decide-comparison";
+
 function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] }) {
   const task = useTask();
+  const [lost] = useState(() =>
+    heldByAnEarlierSession(api.session, COMPARISON, assessed.length > 0),
+  );
   const [rows, setRows] = useState(() => rowsOf(assessed));
   const [situation, setSituation] = useState("");
   const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();
@@ -335,6 +364,7 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
   const assess = () =>
     task.run("Assessing the options against your graph", async () => {
       setResults(await api.assessAll(options, situation));
+      heldByAnEarlierSession(api.session, COMPARISON, true);
     });
   const assessOne = (option: NamedOption) =>
     task.run(`Assessing ${option.name} again`, async () => {
@@ -352,6 +382,7 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
   const startAgain = () =>
     clearing.run("Clearing the decision", async () => {
       await api.clear();
+      letGo(api.session, COMPARISON);
       setRows(FIRST_ROWS);
       setSituation("");
       setChecked(undefined);
@@ -361,6 +392,12 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
 
   return (
     <div class="stack loose" key={decision}>
+      {lost && !results && (
+        <Notice>
+          A new session has begun. Velmora keeps your graph and your decide log, but no longer has
+          the options that you compared before. Name them again to compare them.
+        </Notice>
+      )}
       <Card title="The decision">
         <TextArea
           label="The situation"

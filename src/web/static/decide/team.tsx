@@ -6,17 +6,12 @@ import { type TeamOption, TeamDecideApi } from "../api/decide";
 import type { Session } from "../api/session";
 import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
-import { Badge, Card, Notice, type Tone } from "../components/surfaces";
+import { Badge, Card, Notice } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { Term } from "../components/term";
+import { VerdictBadge } from "../components/verdict_badge";
 import { useCounsel } from "./counsel";
 import { endLabel, severityWord } from "./words";
-
-const VERDICT_TONES: Record<string, Tone> = {
-  COEXISTS: "good",
-  ASYMMETRIC: "caution",
-  DISPROPORTIONATE: "warn",
-  STRUCTURAL_EXCLUSION: "bad",
-};
 
 const percent = (share: number) => `${Math.round(share * 100)}%`;
 
@@ -26,8 +21,10 @@ function Assessed({ option }: { option: TeamOption }) {
   return (
     <Card title={option.name}>
       <p class="finding-meta">
-        <Badge tone={VERDICT_TONES[option.verdict] ?? "neutral"}>{option.verdict}</Badge>
-        <span class="muted">KS distance {option.ks_delta.toFixed(3)}</span>
+        <VerdictBadge code={option.verdict} track="organization" />
+        <span class="muted">
+          <Term word="KS distance" /> {option.ks_delta.toFixed(3)}
+        </span>
         {option.revealed && <Badge tone="caution">revealed the context</Badge>}
       </p>
       {retention.length > 0 && (

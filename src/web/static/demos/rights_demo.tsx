@@ -2,15 +2,10 @@ import { useState } from "preact/hooks";
 
 import { CUSTOM_RULE, type DemoRule, type RightsDemo, demos } from "../api/demos";
 import { Button, Form, TextArea } from "../components/controls";
-import { Badge, Notice, type Tone } from "../components/surfaces";
+import { Notice } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
-
-const VERDICT_TONES: Record<string, Tone> = {
-  COEXISTS: "good",
-  ASYMMETRIC: "caution",
-  DISPROPORTIONATE: "warn",
-  STRUCTURAL_EXCLUSION: "bad",
-};
+import { Term } from "../components/term";
+import { VerdictBadge } from "../components/verdict_badge";
 
 function Finding({ result }: { result: RightsDemo }) {
   const verdict = result.verdict ?? "UNKNOWN";
@@ -18,12 +13,13 @@ function Finding({ result }: { result: RightsDemo }) {
     <div class="stack" aria-live="polite">
       <div class="row">
         <span class="eyebrow">{result.rule_label}</span>
-        <Badge tone={VERDICT_TONES[verdict] ?? "neutral"}>{verdict.replaceAll("_", " ")}</Badge>
+        <VerdictBadge code={verdict} track="organization" otherwise="Not assessed" />
       </div>
       <p>{result.rule}</p>
       {result.affected_agents.length > 0 && (
         <Notice tone="bad">
-          Every path of theirs is blocked: {result.affected_agents.join(", ")}.
+          The <Term word="interference check" /> found every path of theirs blocked:{" "}
+          {result.affected_agents.join(", ")}.
         </Notice>
       )}
       {Object.keys(result.ks_fractions).length > 0 && (

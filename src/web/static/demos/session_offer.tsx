@@ -1,6 +1,8 @@
 import { useState } from "preact/hooks";
 
-import { type DemoSession, demos } from "../api/demos";
+import type { ComponentChildren } from "preact";
+
+import { type DemoAvailability, type DemoSession, demos } from "../api/demos";
 import { Session } from "../api/session";
 import { Button } from "../components/controls";
 import { Notice } from "../components/surfaces";
@@ -8,6 +10,27 @@ import { Progress, useTask } from "../components/task";
 
 export const NEEDS_KEY =
   "The demonstrations call a language model, which your own provider key pays for. Save a key first, then come back.";
+
+/** The demonstrations, or what they lack before they can run. */
+export function WhenDemosCanRun({
+  availability,
+  children,
+}: {
+  availability: DemoAvailability;
+  children: ComponentChildren;
+}) {
+  if (!availability.paid) return <Notice>{NEEDS_KEY}</Notice>;
+  if (!availability.samples) {
+    return (
+      <Notice tone="caution">
+        The prepared graphs of Robin Hood’s band are not on this machine yet. Make them with{" "}
+        <code>{availability.seeding_command}</code> (<code>make run</code> does it too), then reload
+        this page.
+      </Notice>
+    );
+  }
+  return <>{children}</>;
+}
 
 function Dilemma({ demo }: { demo: DemoSession }) {
   const adopt = () =>
@@ -39,11 +62,27 @@ function Dilemma({ demo }: { demo: DemoSession }) {
   );
 }
 
-/** Opens a session on a private copy of Robin Hood's graph, where whatever is written stays. */
-export function DemoSessionOffer({ canRun }: { canRun: boolean }) {
+/**
+ * Opens a session on a private copy of Robin Hood's graph, where whatever is written stays. Shown
+ * beside the group's demonstrations, it leaves out the way to them.
+ */
+export function DemoSessionOffer({
+  availability,
+  besideGroups = false,
+}: {
+  availability: DemoAvailability;
+  besideGroups?: boolean;
+}) {
+  return (
+    <WhenDemosCanRun availability={availability}>
+      <Offer besideGroups={besideGroups} />
+    </WhenDemosCanRun>
+  );
+}
+
+function Offer({ besideGroups }: { besideGroups: boolean }) {
   const task = useTask();
   const [demo, setDemo] = useState<DemoSession>();
-  if (!canRun) return <Notice>{NEEDS_KEY}</Notice>;
   if (demo) return <Dilemma demo={demo} />;
   return (
     <div class="stack">
@@ -61,9 +100,11 @@ export function DemoSessionOffer({ canRun }: { canRun: boolean }) {
         >
           Open the demonstration
         </Button>
-        <a class="button quiet" href="/collective-login">
-          See how a group decides
-        </a>
+        {!besideGroups && (
+          <a class="button quiet" href="/collective-login#watch">
+            See how a group decides
+          </a>
+        )}
       </div>
     </div>
   );

@@ -4,6 +4,7 @@ import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { type Turn, dialogueState, isRated } from "../api/dialogue";
+import { briefSentences } from "../api/graph_brief";
 import type { Session, Track } from "../api/session";
 import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
@@ -23,9 +24,6 @@ function lastQuotation(entries: Entry[]) {
   const quoted = [...said.join("\n").matchAll(/["“]([^"“”\n]{20,})["”]/g)];
   return quoted.at(-1)?.[1] ?? "";
 }
-
-/** The brief's sentences, without the line that introduces them to the model. */
-const briefSentences = (brief: string) => brief.replace(/^[^\n]*:\n/, "");
 
 const Brief = ({ text }: { text: string }) => (
   <Card title="Where your graph stands">

@@ -1,5 +1,6 @@
 import { useState } from "preact/hooks";
 
+import { BOUGHS } from "../api/ends";
 import type { Branch, Leaf, Wording } from "../api/graph";
 import { Button, Form, NumberField, Select } from "../components/controls";
 import { Dialog, Notice } from "../components/surfaces";
@@ -134,6 +135,13 @@ export function LeafEditor({ leaf }: { leaf: Leaf }) {
   );
 }
 
+/** A Branch grows from one Bough; an end that it was wired to otherwise stays on offer until moved. */
+function boughsFor(branch: Branch) {
+  const current = ENDS.find((end) => end.id === branch.fens[0]?.id);
+  const offered = current && !BOUGHS.includes(current) ? [current, ...BOUGHS] : BOUGHS;
+  return [...offered, { id: "", name: "None" }];
+}
+
 function BranchWiring({ branch }: { branch: Branch }) {
   const { api } = useGraph();
   const { task, change } = useChange();
@@ -146,12 +154,7 @@ function BranchWiring({ branch }: { branch: Branch }) {
   return (
     <Form onSubmit={() => change("Saving", save, "Saved.")}>
       <div class="pair">
-        <Select
-          label="Bough"
-          value={id}
-          onChange={setId}
-          options={[...ENDS, { id: "", name: "None" }]}
-        />
+        <Select label="Bough" value={id} onChange={setId} options={boughsFor(branch)} />
         <NumberField
           label="Strength"
           required

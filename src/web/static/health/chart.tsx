@@ -1,10 +1,38 @@
+import { IE_SOFT_LIMIT, IE_VETO_LIMIT } from "../api/dialogue";
 import type { Point } from "../api/health";
+import { verdictLabel } from "../api/verdicts";
 
 const WIDTH = 600;
 const HEIGHT = 180;
 const PAD = 28;
 
 const dateOf = (ts: number) => new Date(ts).toLocaleDateString();
+const labelOf = ({ verdict }: Point) =>
+  (verdict && verdictLabel(verdict)) || verdict || "No verdict";
+
+/** Above each line a maxim is judged the harsher way. */
+const THRESHOLDS = [
+  { ie: IE_SOFT_LIMIT, tone: "caution", name: verdictLabel("SOFT_FAIL")! },
+  { ie: IE_VETO_LIMIT, tone: "bad", name: verdictLabel("HARD_VETO")! },
+];
+
+function Legend() {
+  return (
+    <ul class="chart-legend small muted">
+      <li>
+        <span class="key dot" /> a verdict
+      </li>
+      <li>
+        <span class="key dot owned" /> a maxim you claimed as your own
+      </li>
+      {THRESHOLDS.map(({ ie, tone, name }) => (
+        <li>
+          <span class="key line" data-tone={tone} /> above {ie}: {name}
+        </li>
+      ))}
+    </ul>
+  );
+}
 
 /** The incoherence of each verdict over time; a filled dot is a maxim claimed as one's own. */
 export function IncoherenceChart({ points }: { points: Point[] }) {
@@ -29,20 +57,29 @@ export function IncoherenceChart({ points }: { points: Point[] }) {
         <text x={0} y={PAD}>
           {top.toFixed(1)}
         </text>
+        {THRESHOLDS.map(({ ie, tone }) => (
+          <g class="threshold" data-tone={tone}>
+            <line x1={PAD} y1={y(ie)} x2={WIDTH - PAD} y2={y(ie)} />
+            <text x={WIDTH - PAD} y={y(ie) - 4} text-anchor="end">
+              {ie}
+            </text>
+          </g>
+        ))}
         <polyline class="trend" points={line} />
         {points.map((point, index) => (
           <circle class={point.owned ? "owned" : undefined} cx={x(index)} cy={y(point.ie)} r={5}>
-            <title>{`${point.verdict || "No verdict"} · ${point.ie.toFixed(3)} · ${point.maxim}`}</title>
+            <title>{`${labelOf(point)} · ${point.ie.toFixed(3)} · ${point.maxim}`}</title>
           </circle>
         ))}
       </svg>
+      <Legend />
       <details>
         <summary>Every verdict on the chart</summary>
         <ol class="points">
           {points.map((point) => (
             <li>
-              <span class="muted small">{dateOf(point.ts)}</span>{" "}
-              <strong>{point.verdict || "No verdict"}</strong> {point.ie.toFixed(3)}
+              <span class="muted small">{dateOf(point.ts)}</span> <strong>{labelOf(point)}</strong>{" "}
+              {point.ie.toFixed(3)}
               {point.owned && <span class="muted small"> · your own</span>}
               {point.maxim && <p class="small">{point.maxim}</p>}
             </li>

@@ -1,15 +1,19 @@
 import "../styles/viewer.css";
 import "../styles/health.css";
 
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 
 import { BOUGHS, ROOTS } from "../api/ends";
+import { briefSentences } from "../api/graph_brief";
 import * as api from "../api/health";
 import type { Session } from "../api/session";
+import { Confirm } from "../components/confirm";
 import { Button, Form, Select, TextArea } from "../components/controls";
 import { RichText } from "../components/rich_text";
-import { Badge, Card, Dialog, type Tone } from "../components/surfaces";
+import { Badge, Card, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
+import { Term } from "../components/term";
 import { GraphMap } from "../viewer/map";
 import type { Snapshot } from "../viewer/snapshot";
 import { IncoherenceChart } from "./chart";
@@ -28,7 +32,8 @@ const COHERENCE: Record<string, Tone> = {
 const endName = (id: string) => [...ROOTS, ...BOUGHS].find((end) => end.id === id)?.name ?? id;
 const score = (value: number | null | undefined) => (value == null ? "—" : value.toFixed(3));
 
-function Measure({ name, value, about }: { name: string; value: string; about?: string }) {
+function Measure(props: { name: ComponentChildren; value: string; about?: string }) {
+  const { name, value, about } = props;
   return (
     <div class="measure stack tight">
       <dt class="eyebrow">{name}</dt>
@@ -99,7 +104,11 @@ function Panel({ health, snapshot }: { health: api.Health; snapshot: Snapshot })
           about={`over ${owned?.n_owned ?? 0} claimed`}
         />
         <Measure
-          name="Boughs with Leaves"
+          name={
+            <>
+              <Term word="Bough">Boughs</Term> with Leaves
+            </>
+          }
           value={`${score_.leaf_density?.leafy ?? 0} of ${score_.leaf_density?.total ?? 8}`}
         />
       </dl>
@@ -143,7 +152,7 @@ function MapAndBrief({ snapshot, brief }: { snapshot: Snapshot; brief: string | 
     <Card title="Your graph" about={`${snapshot.total_projects} Leaves.`}>
       <GraphMap snapshot={snapshot} chosen={chosen} onChoose={setChosen} />
       {brief ? (
-        <p class="brief">{brief}</p>
+        <RichText text={briefSentences(brief)} />
       ) : (
         <p class="muted">Nothing to brief yet: add a Leaf or a Branch first.</p>
       )}
@@ -201,13 +210,14 @@ function ReportForm({ session }: WithSession) {
 function Wipe({ session, onWiped }: WithSession & { onWiped: () => Promise<unknown> }) {
   const task = useTask();
   const [asking, setAsking] = useState(false);
-  const wipe = () =>
-    task.run("Clearing", async () => {
-      setAsking(false);
-      const { deleted_projects, deleted_personalends } = await api.wipeGraph(session);
+  async function wipe() {
+    const { deleted_projects, deleted_personalends } = await api.wipeGraph(session);
+    setAsking(false);
+    await task.run("Reading your graph again", async () => {
       await onWiped();
       return `Cleared ${deleted_projects} Leaves and ${deleted_personalends} Branches.`;
     });
+  }
   return (
     <Card
       title="Start again"
@@ -220,17 +230,16 @@ function Wipe({ session, onWiped }: WithSession & { onWiped: () => Promise<unkno
         </Button>
       </div>
       {asking && (
-        <Dialog title="Clear your Leaves and Branches?" onClose={() => setAsking(false)}>
+        <Confirm
+          title="Clear your Leaves and Branches?"
+          keep="Keep them"
+          confirm="Clear them"
+          doing="Clearing"
+          action={wipe}
+          onClose={() => setAsking(false)}
+        >
           <p>They cannot be brought back.</p>
-          <div class="row">
-            <Button look="danger" onClick={wipe}>
-              Clear them
-            </Button>
-            <Button look="quiet" onClick={() => setAsking(false)}>
-              Keep them
-            </Button>
-          </div>
-        </Dialog>
+        </Confirm>
       )}
     </Card>
   );

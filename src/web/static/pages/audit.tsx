@@ -2,7 +2,7 @@ import { Shell, mount } from "../components/page";
 
 import "../decide/decide.css";
 
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { applyRepairs, describeRepair } from "../audit/repairs";
 import {
@@ -14,7 +14,7 @@ import {
   asRepairs,
 } from "../api/decide";
 import { GraphApi } from "../api/graph";
-import { INDIVIDUAL, Session } from "../api/session";
+import { INDIVIDUAL, Session, heldByAnEarlierSession, letGo } from "../api/session";
 import { type Said, Chat } from "../components/chat";
 import { Button } from "../components/controls";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
@@ -141,6 +141,8 @@ function Conversation({ tools }: { tools: Tools }) {
   );
 }
 
+const OPEN_FINDINGS = "audit-open-findings";
+
 function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
   const task = useTask();
   const [state, setState] = useState(props.state);
@@ -152,6 +154,13 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
       setState(await props.audit.status());
     });
   const pending = state.findings.filter(({ status }) => status === "pending").length;
+  const [lost] = useState(() =>
+    heldByAnEarlierSession(props.audit.session, OPEN_FINDINGS, pending > 0),
+  );
+  useEffect(() => {
+    if (pending > 0) heldByAnEarlierSession(props.audit.session, OPEN_FINDINGS, true);
+    else letGo(props.audit.session, OPEN_FINDINGS);
+  }, [pending]);
   return (
     <div class="stack loose">
       <div class="row">
@@ -165,6 +174,12 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
         )}
       </div>
       <Progress task={task} />
+      {lost && state.last_run === null && (
+        <Notice>
+          A new session has begun. Velmora keeps your graph, but no longer has the findings that
+          were still open. Run the audit again to find them.
+        </Notice>
+      )}
       {state.last_run !== null && state.findings.length === 0 && (
         <Notice tone="good">The audit found nothing to repair.</Notice>
       )}

@@ -4,7 +4,8 @@ import { useEffect, useState } from "preact/hooks";
 
 import { Settings } from "../account/settings";
 import { keyStatus, setupStatus } from "../api/account";
-import { INDIVIDUAL, Session } from "../api/session";
+import { INDIVIDUAL, type Identity, Session } from "../api/session";
+import { Button } from "../components/controls";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
@@ -32,10 +33,36 @@ function useTab(): Tab {
   return TABS[hash] ?? "Test";
 }
 
+/** A demonstration that this tab stepped into is the only individual session with a tag. */
+function identityOfTab(): Identity {
+  const last = Session.lastIdentity();
+  return last.velmora_mode === "individual" && last.contributor_tag ? last : INDIVIDUAL;
+}
+
 /** Nothing when the person has been sent to set up first. */
 async function openSession() {
-  if ((await setupStatus()).needs_setup) return void location.replace("/");
-  return Session.open(INDIVIDUAL);
+  const identity = identityOfTab();
+  if (identity === INDIVIDUAL && (await setupStatus()).needs_setup) {
+    return void location.replace("/");
+  }
+  return Session.open(identity);
+}
+
+function LeaveDemonstration() {
+  function leave() {
+    Session.forgetIdentity();
+    location.reload();
+  }
+  return (
+    <Notice>
+      <div class="row">
+        <span>You are in the demonstration, on a copy of Robin Hood’s graph.</span>
+        <Button look="quiet" onClick={leave}>
+          Back to my own graph
+        </Button>
+      </div>
+    </Notice>
+  );
 }
 
 function Tabs({ session, tab }: { session: Session; tab: Tab }) {
@@ -46,6 +73,7 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
     <Load doing="Opening your graph" load={() => keyStatus(session.keyOwner)}>
       {(status, reload) => (
         <>
+          {session.identity.contributor_tag && <LeaveDemonstration />}
           {/* Hidden, not removed, so that a turn under way still finds its place. */}
           <div hidden={tab !== "Test"}>
             <Dialogue session={session}>
@@ -55,9 +83,10 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
                 you would be acting on, and then test it against your ends.
               </p>
               <p class="muted small">
-                Is it a rule for a group? <a href="/moral">Use the organisational track</a>.
+                Is it a rule for a group? <a href="/moral">Use the organisational track</a>. New
+                here? <a href="/collective-login#watch">Watch it work on Robin Hood’s graphs</a>.
               </p>
-              {!status.hasKey && (
+              {!status.hasKey && !session.identity.contributor_tag && (
                 <Notice tone="caution">
                   No model can answer you yet. Save a provider key in{" "}
                   <a href="#settings">Settings</a>.

@@ -7,16 +7,16 @@ import type { ComponentChildren } from "preact";
 import { useId, useState } from "preact/hooks";
 
 import { projectState } from "../api/collective";
-import { demonstrationsCanRun } from "../api/demos";
+import { type DemoAvailability, demoAvailability } from "../api/demos";
 import { INDIVIDUAL, Session } from "../api/session";
 import { AnswerInvite } from "../collective/exchange";
 import { Project } from "../collective/project";
 import { Projects } from "../collective/projects";
-import { Card, Notice } from "../components/surfaces";
+import { Card } from "../components/surfaces";
 import { Load } from "../components/task";
 import { CollectiveDemoPanel } from "../demos/collective_demo";
 import { RightsDemoPanel } from "../demos/rights_demo";
-import { NEEDS_KEY } from "../demos/session_offer";
+import { DemoSessionOffer, WhenDemosCanRun } from "../demos/session_offer";
 import { GroupDesk } from "../groups/group_desk";
 import { openMembership } from "../groups/membership";
 
@@ -48,10 +48,16 @@ function ProjectDesk({ session }: { session: Session }) {
 }
 
 /** A section of the page, under its own heading. */
-function Part(props: { title: string; about: string; children: ComponentChildren }) {
+function Part(props: {
+  title: string;
+  about: string;
+  /** The fragment that leads to it. */
+  anchor?: string;
+  children: ComponentChildren;
+}) {
   const id = useId();
   return (
-    <section class="stack loose" aria-labelledby={id}>
+    <section id={props.anchor} class="stack loose" aria-labelledby={id}>
       <header class="stack tight">
         <h2 id={id}>{props.title}</h2>
         <p>{props.about}</p>
@@ -61,10 +67,15 @@ function Part(props: { title: string; about: string; children: ComponentChildren
   );
 }
 
-function Demonstrations({ canRun }: { canRun: boolean }) {
-  if (!canRun) return <Notice>{NEEDS_KEY}</Notice>;
+function Demonstrations({ availability }: { availability: DemoAvailability }) {
   return (
-    <>
+    <WhenDemosCanRun availability={availability}>
+      <Card
+        title="One person’s dilemma"
+        about="Robin Hood weighs the Sheriff’s grain convoy against his own graph."
+      >
+        <DemoSessionOffer availability={availability} besideGroups />
+      </Card>
       <Card
         title="One decision, three graphs"
         about="Robin Hood, Little John and Maid Marian weigh the same options, each against their own commitments."
@@ -77,7 +88,7 @@ function Demonstrations({ canRun }: { canRun: boolean }) {
       >
         <RightsDemoPanel />
       </Card>
-    </>
+    </WhenDemosCanRun>
   );
 }
 
@@ -108,11 +119,12 @@ mount(
         </Load>
       </Part>
       <Part
+        anchor="watch"
         title="Watch it work"
         about="See how a group’s decisions are tested, on the prepared graphs of Robin Hood’s band."
       >
-        <Load doing="Checking who pays for the model" load={demonstrationsCanRun}>
-          {(canRun) => <Demonstrations canRun={canRun} />}
+        <Load doing="Checking who pays for the model" load={demoAvailability}>
+          {(availability) => <Demonstrations availability={availability} />}
         </Load>
       </Part>
     </div>

@@ -3,9 +3,9 @@ import { Shell, mount } from "../components/page";
 import { useState } from "preact/hooks";
 
 import { ABOUT_CALIBRATION, Calibration } from "../account/calibration";
-import { Disclosure, KeyFields, NO_KEY } from "../account/key_fields";
+import { Disclosure, KEY_CHECK, KeyFields, NO_KEY } from "../account/key_fields";
 import { type KeyStatus, completeSetup, keyStatus, saveKey, setupStatus } from "../api/account";
-import { demonstrationsCanRun } from "../api/demos";
+import { type DemoAvailability, demoAvailability } from "../api/demos";
 import { INDIVIDUAL, Session } from "../api/session";
 import { Button, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
@@ -16,14 +16,14 @@ import { PersonalGraphs } from "../identities/personal_graphs";
 interface Newcomer {
   owner: string;
   status: KeyStatus;
-  demoPaid: boolean;
+  demos: DemoAvailability;
 }
 
 /** Nothing for a returning person, who has been sent on. */
 async function meetNewcomer(): Promise<Newcomer | undefined> {
   const { needs_setup, name } = await setupStatus();
   if (!needs_setup) return void location.replace("/app");
-  return { owner: name, status: await keyStatus(name), demoPaid: await demonstrationsCanRun() };
+  return { owner: name, status: await keyStatus(name), demos: await demoAvailability() };
 }
 
 function SetupForm({ owner, status, onDone }: Newcomer & { onDone: (session: Session) => void }) {
@@ -42,7 +42,8 @@ function SetupForm({ owner, status, onDone }: Newcomer & { onDone: (session: Ses
     onDone(session);
   }
   async function begin() {
-    if (choice.key && !(await task.run("Checking the key", () => saveKey(owner, choice)))) return;
+    const checked = () => task.run("Checking the key", () => saveKey(owner, choice), KEY_CHECK);
+    if (choice.key && !(await checked())) return;
     await task.run("Preparing your graph", createGraph);
   }
 
@@ -55,6 +56,7 @@ function SetupForm({ owner, status, onDone }: Newcomer & { onDone: (session: Ses
         <KeyFields
           choice={choice}
           onChange={setChoice}
+          checking={task}
           optional={status.provider && `Leave it empty to keep your ${status.provider.name} key.`}
         />
       )}
@@ -94,7 +96,7 @@ function Welcome(newcomer: Newcomer) {
             <SetupForm {...newcomer} onDone={setSession} />
           </Card>
           <Card title="Or watch it work first" about="A demonstration on a prepared graph.">
-            <DemoSessionOffer canRun={newcomer.demoPaid} />
+            <DemoSessionOffer availability={newcomer.demos} />
           </Card>
           <Card
             title="Graphs on this device"

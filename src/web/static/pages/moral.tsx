@@ -2,8 +2,8 @@ import { Shell, mount } from "../components/page";
 
 import { useEffect, useState } from "preact/hooks";
 
-import { KeyFields, NO_KEY } from "../account/key_fields";
-import { keyStatus, saveKey } from "../api/account";
+import { KEY_CHECK, KeyFields, NO_KEY } from "../account/key_fields";
+import { contributorHasKey, saveKey } from "../api/account";
 import { Session } from "../api/session";
 import { Button, Checkbox, Form, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
@@ -22,7 +22,7 @@ function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
   async function secureKey() {
     if (!contributor_tag) throw new Error("Enter the tag by which the others know you.");
     if (choice.key) return saveKey(contributor_tag, choice);
-    if ((await keyStatus(contributor_tag)).hasKey) return;
+    if (await contributorHasKey(contributor_tag)) return;
     throw new Error(`No key is saved for “${contributor_tag}”. Enter one above.`);
   }
   async function open() {
@@ -30,7 +30,8 @@ function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
     onEnter(await Session.open({ velmora_mode: "organization", ...identity }, { fresh: true }));
   }
   const enter = async () =>
-    (await task.run("Checking the key", secureKey)) && task.run("Opening the shared graph", open);
+    (await task.run("Checking the key", secureKey, KEY_CHECK)) &&
+    task.run("Opening the shared graph", open);
 
   return (
     <Form onSubmit={enter}>
@@ -45,7 +46,8 @@ function Entrance({ onEnter }: { onEnter: (session: Session) => void }) {
       <KeyFields
         choice={choice}
         onChange={setChoice}
-        optional="Leave it empty if this tag has a key already."
+        checking={task}
+        optional="Leave it empty if this tag has a key already, or to use the key saved on this machine’s first page."
       />
       <Progress task={task} />
       <div>
@@ -131,8 +133,9 @@ function Deliberation({ resumed }: { resumed?: Session }) {
         <Card title="Who is speaking?">
           <Entrance onEnter={setSession} />
         </Card>
-        <p>
+        <p class="row">
           <a href="/collective-login">Join, create or administer a group</a>
+          <a href="/app">Back to your own graph</a>
         </p>
       </div>
     </Shell>

@@ -4,6 +4,7 @@ import "../dialogue/dialogue.css";
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { Button } from "../components/controls";
+import { MessageBox } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Progress, type Task } from "../components/task";
 
@@ -25,6 +26,7 @@ interface ExchangeProps {
 export function Exchange({ said, task, label, onSend, children }: ExchangeProps) {
   const [draft, setDraft] = useState("");
   const log = useRef<HTMLDivElement>(null);
+  const box = useRef<HTMLTextAreaElement>(null);
   useEffect(
     () => log.current?.lastElementChild?.scrollIntoView({ block: "nearest" }),
     [said.length],
@@ -50,11 +52,13 @@ export function Exchange({ said, task, label, onSend, children }: ExchangeProps)
       </div>
       <Progress task={task} />
       <form class="row exchange-form" onSubmit={send}>
-        <textarea
-          rows={2}
-          aria-label={label}
+        <MessageBox
+          box={box}
+          label={label}
+          placeholder=""
           value={draft}
-          onInput={(event) => setDraft(event.currentTarget.value)}
+          onChange={setDraft}
+          onSend={(event) => void send(event)}
         />
         <Button look="primary" disabled={task.busy}>
           Send

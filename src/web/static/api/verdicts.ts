@@ -1,0 +1,29 @@
+/** What the verdict card calls each verdict code, on each track, as the service words it. */
+import type { Track } from "./session";
+
+const LABELS: Record<Track, Record<string, string>> = {
+  individual: {
+    HARD_VETO: "Contradiction in Conception",
+    SOFT_FAIL: "Contradiction in Will",
+    APPROVED: "Permissible",
+    PERMITTED: "Permissible",
+    RIGHTS_CONFLICT: "Rights Conflict",
+  },
+  organization: {
+    HARD_VETO: "Contrary to Right",
+    SOFT_FAIL: "Contrary to Equity",
+    APPROVED: "In Accord with Right",
+    PERMITTED: "In Accord with Right",
+    COEXISTS: "In Accord with Right",
+    RIGHTS_CONFLICT: "Rights Conflict",
+    STRUCTURAL_EXCLUSION: "Structural Exclusion",
+    DISPROPORTIONATE: "Disproportionate Burden",
+    ASYMMETRIC: "Asymmetric Burden",
+  },
+};
+
+/** The card's label of a code; a code that only the other track gives keeps that track's label. */
+export function verdictLabel(code: string, track: Track = "individual") {
+  const other: Track = track === "individual" ? "organization" : "individual";
+  return LABELS[track][code] ?? LABELS[other][code];
+}
