@@ -289,6 +289,26 @@ test("a person audits their graph, weighs two options and records the choice", (
       .waitFor();
   }));
 
+test("an assessment that the model cut short says why, once", () =>
+  withVelmora({ ...WORLD, refusals: [404, 500] }, async ({ page, api, model, inspect }) => {
+    await setUp({ api, page });
+    await model("POST", "/rules", [
+      { on: "AGENTIC OPTION ASSESSMENT", ending: "cut_off", say: "{" },
+    ]);
+    await page.goto("/app");
+    await page.getByRole("link", { name: "Decide", exact: true }).click();
+    await page.getByRole("button", { name: "Decide anyway", exact: true }).click();
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
+    await field("The situation").fill("My lease ends in June and a job is offered in Leeds.");
+    await field("Name of option 1").fill("Stay");
+    await field("Name of option 2").fill("Move");
+    await page.getByRole("button", { name: "Assess the options", exact: true }).click();
+    const why = page.getByText(/was cut off at its limit/);
+    await why.first().waitFor();
+    assert.equal(await why.count(), 1, "the reason is shown once");
+    await inspect("decide-cut-off");
+  }));
+
 /** The id of the session that the page's browser holds. */
 const sessionOf = (page) =>
   page.evaluate(() => {

@@ -2,7 +2,7 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { onModelFailure } from "../api/client";
+import { ApiError, onModelFailure } from "../api/client";
 import { Button } from "./controls";
 import { Notice } from "./surfaces";
 
@@ -48,7 +48,10 @@ export function useTask(): Task {
       setState({ done, modelFailure });
       return true;
     } catch (error) {
-      setState({ error: error instanceof Error ? error.message : String(error), modelFailure });
+      // A failure that the model's notice names already is not said twice.
+      const named = error instanceof ApiError && modelFailure && error.detail === modelFailure;
+      const message = error instanceof Error ? error.message : String(error);
+      setState({ error: named ? undefined : message, modelFailure });
       return false;
     } finally {
       stopListening();
