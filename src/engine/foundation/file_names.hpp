@@ -10,4 +10,8 @@ namespace velmora::engine {
 /// "_precedents.md" no name can lead to another kind of file or out of the directory.
 std::filesystem::path named_data_file(std::string_view name, std::string_view suffix);
 
+/// A person's calibration state, and an organisation's precedents.
+inline constexpr std::string_view CALIBRATION_SUFFIX = "_calibration.json";
+inline constexpr std::string_view PRECEDENTS_SUFFIX = "_precedents.md";
+
 }  // namespace velmora::engine

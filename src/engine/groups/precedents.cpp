@@ -32,7 +32,7 @@ Result<std::vector<std::string>> read_records(const std::filesystem::path& file)
 }  // namespace
 
 std::filesystem::path org_precedent_path(std::string_view org_name) {
-    return named_data_file(org_name, "_precedents.md");
+    return named_data_file(org_name, PRECEDENTS_SUFFIX);
 }
 
 void append_org_precedent(std::string_view org_name, const Precedent& precedent) {

@@ -120,7 +120,7 @@ CaseResult test_maxim(std::string_view maxim, const Transducer& transduce) {
 }  // namespace
 
 std::filesystem::path user_calibration_path(std::string_view user_name) {
-    return named_data_file(text::lower(text::or_else(user_name, "default")), "_calibration.json");
+    return named_data_file(text::lower(text::or_else(user_name, "default")), CALIBRATION_SUFFIX);
 }
 
 CalibrationStatus get_calibration_status_web(const KuzuDriver& driver, std::string_view user_name) {

@@ -4,12 +4,10 @@
 #include "support/files.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
-#include "web/core/files/side_file.hpp"
+#include "web/core/files/personal_files.hpp"
 
 namespace velmora::web::conversation {
 namespace {
-
-constexpr TextSideFile DECIDE_LOG_FILE{"_decide_log.jsonl"};
 
 /// Not checked for UTF-8 as a whole, so that a bad byte costs one line.
 std::string stored_bytes(std::string_view db_path) {
