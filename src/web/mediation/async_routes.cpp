@@ -6,6 +6,7 @@
 #include "engine/collective/blobs.hpp"
 #include "support/lists.hpp"
 #include "vantage/mediation_store.hpp"
+#include "vantage/web_mediation.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/mediation/acts.hpp"
@@ -38,9 +39,12 @@ Created mediate_async_create(const MediateAsyncCreateRequest& req, const Contrib
     if (req.contributor_tag != req.stakeholder_a) {
         throw HttpError(400, "Async sessions must be created by stakeholder_a.");
     }
-    const auto driver = party_driver(req.contributor_tag, Opening::MayCreate);
-    return create_session(*driver, req.stakeholder_a, req.stakeholder_b, req.case_summary,
-                          Transport::Async);
+    Created created;
+    write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
+        created = create_session(driver, req.stakeholder_a, req.stakeholder_b, req.case_summary,
+                                 Transport::Async);
+    });
+    return created;
 }
 
 struct PartyQuery {
@@ -220,12 +224,20 @@ vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImport
         http::unwrap(engine::collective::decode_mediation_checkpoint(req.checkpoint), 400);
     const auto columns = named_columns(payload.at("node"));
     const auto session = carried_session(payload);
-    const auto driver = party_driver(req.contributor_tag, Opening::MayCreate);
-    const auto outcome = http::unwrap(vantage::med_import(*driver, session, columns));
-    if (outcome == vantage::ImportOutcome::AnotherSession) {
-        throw HttpError(409, "Another session has this id in your graph.");
+    if (req.contributor_tag != session.stakeholder_a.value_or("") &&
+        req.contributor_tag != session.stakeholder_b.value_or("")) {
+        throw HttpError(400, std::string(vantage::NOT_INVITED));
     }
-    return vantage::get_web_session_state(*driver, session.id).value_or(vantage::WebSessionState{});
+    vantage::WebSessionState state;
+    write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
+        const auto outcome = http::unwrap(vantage::med_import(driver, session, columns));
+        if (outcome == vantage::ImportOutcome::AnotherSession) {
+            throw HttpError(409, "Another session has this id in your graph.");
+        }
+        state =
+            vantage::get_web_session_state(driver, session.id).value_or(vantage::WebSessionState{});
+    });
+    return state;
 }
 
 }  // namespace

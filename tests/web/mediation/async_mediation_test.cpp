@@ -107,8 +107,9 @@ TEST_F(AsyncMediation, ACheckpointMustBeWholeAndOfThisSession) {
     envelope["data"]["node"]["agreed_maxim"] = "Forged";
     EXPECT_EQ(import("cy", crypto::base64url_encode(json::dump(envelope))).detail(),
               "checksum mismatch — checkpoint is corrupted or was edited");
+    // Only a party of the session takes it up, and nobody else's graph is made for it.
+    EXPECT_EQ(import("cy", checkpoint).detail(), "You were not invited to this session.");
     EXPECT_FALSE(has_graph("cy"));
-    EXPECT_EQ(import("cy", checkpoint).ok().at("stakeholder_a"), "ann");
 }
 
 TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {
