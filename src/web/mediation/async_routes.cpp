@@ -190,6 +190,9 @@ struct MediateCheckpointImportRequest {
 };
 VELMORA_RECORD(MediateCheckpointImportRequest, contributor_tag, checkpoint)
 
+/// Far more than a mediation's whole dialogue; a larger one is no checkpoint of ours.
+constexpr std::size_t MAX_CHECKPOINT_BYTES = 4 << 20;
+
 /// The columns that the node names; 400 for a key that is no column.
 std::vector<std::string> named_columns(const Json& node) {
     if (!node.is_object()) throw HttpError(400, "The checkpoint's session is not a record.");
@@ -220,6 +223,9 @@ vantage::MediationSession carried_session(const Json& payload) {
 
 vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImportRequest& req,
                                                    const ContributorPayer&) {
+    if (req.checkpoint.size() > MAX_CHECKPOINT_BYTES) {
+        throw HttpError(413, "A checkpoint holds at most 4 MB.");
+    }
     const auto payload =
         http::unwrap(engine::collective::decode_mediation_checkpoint(req.checkpoint), 400);
     const auto columns = named_columns(payload.at("node"));
@@ -230,9 +236,14 @@ vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImport
     }
     vantage::WebSessionState state;
     write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
-        const auto outcome = http::unwrap(vantage::med_import(driver, session, columns));
+        const auto outcome =
+            http::unwrap(vantage::med_import(driver, session, columns, req.contributor_tag));
         if (outcome == vantage::ImportOutcome::AnotherSession) {
             throw HttpError(409, "Another session has this id in your graph.");
+        }
+        if (outcome == vantage::ImportOutcome::Older) {
+            throw HttpError(409, "Your copy of this session has gone on since this checkpoint was "
+                                 "made; it was left as it is.");
         }
         state =
             vantage::get_web_session_state(driver, session.id).value_or(vantage::WebSessionState{});
