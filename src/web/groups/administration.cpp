@@ -100,18 +100,14 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
     require_printable("creator_tag", req.creator_tag);
 }
 
-/// The group is marked as being made until its record is saved, and taken back by the next start
-/// if a crash comes first: nobody has its admin key.
-constexpr UnfinishedWrites CREATIONS{"group-creation"};
-
 /// The name, once nobody has it: of two creations at once, the second answers 409.
 files::Mark claim_name(const GroupName& group) {
     const auto held = graph_store::lock_group_admin();
     if (fs::exists(group.database) || !std::holds_alternative<NoGroupRecord>(group.load()) ||
-        CREATIONS.is_marked(group.name)) {
+        GROUP_CREATIONS.is_marked(group.name)) {
         throw HttpError(409, GROUP_EXISTS);
     }
-    return CREATIONS.begin(group.name);
+    return GROUP_CREATIONS.begin(group.name);
 }
 
 /// A group that nobody can administer or delete must not keep its name.
@@ -126,7 +122,9 @@ void give_up_name(const std::string& name) {
     remove_graph(group.database);
 }
 
-/// The graph first and the record last, so that the group is there only once it is whole.
+/// The graph first and the record last, so that the group is there only once it is whole. Until the
+/// record is saved the name is marked, and a crash before that is undone by the next start: nobody
+/// has the admin key.
 GroupCreateResponse create_group(const GroupCreateRequest& req) {
     const GroupName group(req.group_name);
     check_creation(group, req);
@@ -274,8 +272,11 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
                                  const std::vector<fs::path>& entries) {
     std::size_t moved = 0;
     for (const auto& entry : entries) {
+        // A file made under the name since the deletion never replaces the one archived then.
+        const auto target = archived_name(archive, deleted_at, entry);
+        if (files::occupied(target)) continue;
         std::error_code failed;
-        fs::rename(entry, archived_name(archive, deleted_at, entry), failed);
+        fs::rename(entry, target, failed);
         if (!failed) ++moved;
     }
     return moved;
@@ -351,6 +352,7 @@ void finish_deletion(std::string_view name) {
     const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
     fs::create_directories(archive);
     const auto archived = archive_group_files(archive, *deleted->deleted_at, entries);
+    if (archived == 0) return;
     console::line("[GROUP ADMIN]: Finished deleting the group {}, which a crash interrupted ({} "
                   "file(s) archived).",
                   group.name, archived);
@@ -359,7 +361,7 @@ void finish_deletion(std::string_view name) {
 }  // namespace
 
 void finish_interrupted_writes() {
-    CREATIONS.finish_abandoned([](const std::string& name) {
+    GROUP_CREATIONS.finish_abandoned([](const std::string& name) {
         give_up_name(name);
         console::line("[GROUP ADMIN]: Removed the group {}, whose creation a crash interrupted.",
                       name);

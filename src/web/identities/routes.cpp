@@ -166,8 +166,10 @@ GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     if (fs::exists(copy_db)) {
         throw HttpError(409, fmt::format("A graph named '{}' already exists.", copy));
     }
-    // A deleted group's graph must not come back under its old name.
-    if (graph_store::sanitize_group_name(copy) == copy && has_group_record(copy)) {
+    // A deleted group's graph must not come back under its old name, nor a group's that is being
+    // made.
+    if (graph_store::sanitize_group_name(copy) == copy &&
+        (has_group_record(copy) || GROUP_CREATIONS.is_marked(copy))) {
         throw HttpError(409, "A group with this name already exists");
     }
 

@@ -37,4 +37,8 @@ private:
     std::string_view kind_;
 };
 
+/// Groups being made. A name marked here is taken, though its graph and its record may not be there
+/// yet.
+inline constexpr UnfinishedWrites GROUP_CREATIONS{"group-creation"};
+
 }  // namespace velmora::web
