@@ -88,8 +88,9 @@ std::optional<fs::path> archive_of(const ConversationStore& store, std::string_v
         if (name.empty()) continue;
         const auto file = store.archive_path(active_db, name);
         if (!file || !fs::is_regular_file(fs::symlink_status(*file))) continue;
-        const auto stored = read_json_file(*file);
-        if (stored && begins_with(live.history, history_of(*stored))) return file;
+        // One that cannot be read is no archive to write into.
+        const auto stored = attempt([&] { return read_json_file(*file); });
+        if (stored && *stored && begins_with(live.history, history_of(**stored))) return file;
     }
     return std::nullopt;
 }
