@@ -145,8 +145,6 @@ struct DialogueState {
     std::optional<std::string> context_block;
     /// What Reflect hands on to the next opening of the moral dialogue.
     std::string reflect_context_summary;
-    /// The help chat's archive that the live thread was reopened from; empty when it was not.
-    std::string chat_continued_from;
 
     /// Ends that others attributed to this contributor, as they were numbered for them.
     std::vector<engine::groups::AttributedEnd> pending_review_ends;

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -239,6 +241,50 @@ FolderLock::FolderLock(const Path& folder) : state_(state_of(folder)) {
 FolderLock::~FolderLock() {
     if (--state_.depth == 0) state_.directory = Descriptor();
     state_.mutex.unlock();
+}
+
+namespace {
+
+/// Whether the file is still in its folder: its writer may have removed it meanwhile.
+bool is_linked(const Descriptor& file) {
+    struct stat found {};
+    return ::fstat(file.get(), &found) == 0 && found.st_nlink > 0;
+}
+
+}  // namespace
+
+Mark::Mark(const Path& file) : file_(file) {
+    create_private_directories(folder_of(file)).or_throw();
+    while (!held_) {
+        auto held = open(file, O_WRONLY | O_CREAT | O_NOFOLLOW);
+        if (!held || ::flock(held.get(), LOCK_EX) != 0) {
+            throw std::runtime_error(cannot("mark", file).message);
+        }
+        if (is_linked(held)) held_ = std::move(held);
+    }
+    sync_directory(folder_of(file)).or_throw();
+}
+
+void Mark::clear() {
+    files::remove(file_).or_throw();
+}
+
+void Mark::for_each_abandoned(const Path& folder, const std::function<void(Mark&)>& visit) {
+    std::error_code missing;
+    std::vector<fs::path> marks;
+    for (const auto& entry : fs::directory_iterator(folder, missing)) {
+        std::error_code unreadable;
+        if (entry.is_regular_file(unreadable) && !entry.is_symlink(unreadable)) {
+            marks.push_back(entry.path());
+        }
+    }
+    std::ranges::sort(marks);
+    for (const auto& file : marks) {
+        auto held = open(file, O_RDONLY | O_NOFOLLOW);
+        if (!held || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0 || !is_linked(held)) continue;
+        Mark mark(file, std::move(held));
+        visit(mark);
+    }
 }
 
 Status update(const Path& file, const Change& change) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/descriptor.hpp"
 #include "support/result.hpp"
 
 /// Files that survive a crash. Whatever is created here, folders included, is for its owner only.
@@ -68,6 +69,36 @@ private:
     static State& state_of(const Path& folder);
 
     State& state_;
+};
+
+/// A file whose presence says that a write of several steps is under way. Its writer holds it from
+/// its creation to its removal, so that whoever looks after a crash, in this process or another,
+/// takes only the marks whose writers are gone. Throws `std::runtime_error` when the mark cannot be
+/// made, held or removed.
+class Mark {
+public:
+    /// Makes the mark, with its folders, durably, and holds it; waits while another holds it.
+    explicit Mark(const Path& file);
+    /// Lets go of it. The mark stays unless `clear` has removed it, so that a write that failed
+    /// half way is taken up again like one that a crash cut short.
+    ~Mark() = default;
+    Mark(Mark&&) noexcept = default;
+    Mark& operator=(Mark&&) = delete;
+
+    /// The steps are done.
+    void clear();
+
+    const Path& path() const { return file_; }
+
+    /// Hands each mark of `folder` that nobody holds to `visit`, holding it meanwhile. A folder
+    /// that is missing has none.
+    static void for_each_abandoned(const Path& folder, const std::function<void(Mark&)>& visit);
+
+private:
+    Mark(Path file, Descriptor held) : file_(std::move(file)), held_(std::move(held)) {}
+
+    Path file_;
+    Descriptor held_;
 };
 
 /// Given the present content (none when there is no file), returns the new one, or nothing to leave

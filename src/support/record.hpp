@@ -73,6 +73,12 @@ concept ReadsItself = requires(const Json& value) {
     { T::read(value) } -> std::same_as<Result<T>>;
 };
 
+/// A value whose stored form depends on what it holds writes itself, as it reads itself.
+template <class T>
+concept WritesItself = requires(const T& value) {
+    { value.write() } -> std::same_as<Json>;
+};
+
 /// Calls `visit(key, field)` for each field of a described struct, inherited ones first.
 template <class Struct, class Visitor>
 void for_each_field(Struct& record, Visitor&& visit) {
@@ -127,10 +133,12 @@ bool is_required(std::string_view key) {
 namespace velmora::json {
 
 /// Records, worded enums, texts and what converts to one, optionals, lists, maps keyed by text or
-/// word, and plain values.
+/// word, plain values, and what writes itself.
 template <class T>
 Json encode(const T& value) {
-    if constexpr (std::same_as<T, Json> || std::is_arithmetic_v<T>) {
+    if constexpr (WritesItself<T>) {
+        return value.write();
+    } else if constexpr (std::same_as<T, Json> || std::is_arithmetic_v<T>) {
         return value;
     } else if constexpr (std::convertible_to<const T&, std::string_view>) {
         return std::string(value);

@@ -1,5 +1,8 @@
 #include "vantage/mediation_store.hpp"
 
+#include <algorithm>
+#include <ranges>
+
 #include "graph_store/upsert.hpp"
 #include "support/clock.hpp"
 #include "support/text.hpp"
@@ -52,6 +55,41 @@ void withdraw_ratifications(MediationSession& session) {
     session.ratifications.set(ratifications);
 }
 
+/// Whether the checkpoint's history is a strict beginning of the copy's: an older export.
+bool is_behind(const MediationSession& checkpoint, const MediationSession& copy) {
+    const auto theirs = checkpoint.dialogue_history.get();
+    const auto ours = copy.dialogue_history.get();
+    if (theirs.size() >= ours.size()) return false;
+    return std::ranges::equal(theirs, ours | std::views::take(theirs.size()),
+                              [](const HistoryEntry& a, const HistoryEntry& b) {
+                                  return json::encode(a) == json::encode(b);
+                              });
+}
+
+void set_sign_off(JsonColumn<SignOffs>& column, const std::string& tag, bool signed_off) {
+    auto sign_offs = column.get();
+    if (!sign_offs.contains(tag) && !signed_off) return;
+    sign_offs.set(tag, signed_off);
+    column.set(sign_offs);
+}
+
+/// The importer's flags as their own graph holds them, and only while the checkpoint is of the
+/// same text and the same phase; else they have not signed off.
+void keep_own_sign_offs(MediationSession& checkpoint, const std::optional<MediationSession>& copy,
+                        std::string_view importer) {
+    const std::string tag(importer);
+    bool ratified = false;
+    bool confirmed = false;
+    if (copy) {
+        ratified = copy->text_to_ratify() == checkpoint.text_to_ratify() &&
+                   copy->ratifications.get().get_or(tag, false);
+        confirmed = copy->current_phase() == checkpoint.current_phase() &&
+                    copy->phase_confirmations.get().get_or(tag, false);
+    }
+    set_sign_off(checkpoint.ratifications, tag, ratified);
+    set_sign_off(checkpoint.phase_confirmations, tag, confirmed);
+}
+
 }  // namespace
 
 Result<std::string> med_create(const KuzuDriver& driver, MediationSession session) {
@@ -87,8 +125,9 @@ Result<bool> med_save(const KuzuDriver& driver, std::string_view session_id,
     });
 }
 
-Result<ImportOutcome> med_import(const KuzuDriver& driver, const MediationSession& session,
-                                 const std::vector<std::string>& columns) {
+Result<ImportOutcome> med_import(const KuzuDriver& driver, MediationSession session,
+                                 const std::vector<std::string>& columns,
+                                 std::string_view importer) {
     return attempt_tagged(SAVE_ERROR, [&] {
         const auto lock = driver.lock();
         const auto stored = read_session(driver, session.id);
@@ -96,6 +135,8 @@ Result<ImportOutcome> med_import(const KuzuDriver& driver, const MediationSessio
                        stored->stakeholder_b != session.stakeholder_b)) {
             return ImportOutcome::AnotherSession;
         }
+        if (stored && is_behind(session, *stored)) return ImportOutcome::Older;
+        keep_own_sign_offs(session, stored, importer);
         const auto all = columns_of(session);
         Properties named;
         for (const auto& column : columns) named.set(column, all.at(column));

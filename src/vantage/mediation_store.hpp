@@ -32,13 +32,17 @@ enum class ImportOutcome {
     Written,
     /// The graph holds a session of other parties under the same id, and it was left alone.
     AnotherSession,
+    /// The graph's copy has gone on from where the checkpoint's history ends, and was left alone.
+    Older,
 };
 
 /// Writes a session that another installation made under its own id, creating it when it is new.
 /// Only the `columns` named are written; on a new node the rest stay null. A copy of the same
-/// session is replaced whatever its age.
-Result<ImportOutcome> med_import(const graph_store::KuzuDriver& driver,
-                                 const MediationSession& session,
-                                 const std::vector<std::string>& columns);
+/// session is replaced, unless the checkpoint's history is a strict beginning of the copy's. The
+/// importer's own confirmations and ratification stay as their graph holds them, whatever the
+/// checkpoint says of them, since its checksum proves nothing of who wrote it.
+Result<ImportOutcome> med_import(const graph_store::KuzuDriver& driver, MediationSession session,
+                                 const std::vector<std::string>& columns,
+                                 std::string_view importer);
 
 }  // namespace velmora::vantage

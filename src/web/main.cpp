@@ -4,16 +4,28 @@
 #include "http/server.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
+#include "web/collective/routes.hpp"
 #include "web/core/graphs/lifespan.hpp"
 #include "web/groups/routes.hpp"
+#include "web/identities/routes.hpp"
+#include "web/mediation/routes.hpp"
 #include "web/routes.hpp"
 
 namespace velmora::web {
 namespace {
 
+/// Before anyone is served: each write that spans files and that a crash cut short is finished or
+/// undone.
+void finish_interrupted_writes() {
+    groups::finish_interrupted_writes();
+    identities::finish_interrupted_writes();
+    collective::finish_interrupted_writes();
+    mediation::finish_interrupted_writes();
+}
+
 void serve(int port) {
     http::shut_down_on_signals();
-    groups::finish_interrupted_deletions();
+    finish_interrupted_writes();
     const Lifespan lifespan;
     const http::Server server(make_application(), {.port = port});
     console::line("Velmora is at {} (Ctrl-C stops it).", server.url());

@@ -8,4 +8,7 @@ namespace velmora::web::collective {
 /// or on their own installations, and recording the decision.
 void add_routes(http::Router& router);
 
+/// Removes each project file whose creation a crash cut short. The service calls it as it starts.
+void finish_interrupted_writes();
+
 }  // namespace velmora::web::collective

@@ -1,15 +1,20 @@
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "database/database.hpp"
 #include "graph_store/people.hpp"
 #include "project_store/projects.hpp"
 #include "settings/settings.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/collective/handlers.hpp"
+#include "web/collective/routes.hpp"
+#include "web/core/files/unfinished.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -122,7 +127,60 @@ void refuse_other_project(const ProjectDriver& store, std::string_view key,
     }
 }
 
+/// A project file is marked from its creation until its project is in it, and removed by the next
+/// start if a crash comes first.
+constexpr UnfinishedWrites NEW_PROJECTS{"project-creation"};
+
+/// One creation at a time, so that a file is never taken for new while another request fills it.
+std::mutex& creations() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+/// The project's record and participants, all or none.
+std::string record_project(const ProjectDriver& store, std::string_view key,
+                           std::string_view display_name,
+                           const OrderedMap<std::string, std::string>& graphs) {
+    return store.transaction([&] {
+        refuse_other_project(store, key, display_name);
+        const auto id = project_store::upsert_project(store, display_name);
+        for (const auto& [name, graph] : graphs) {
+            project_store::upsert_participant(store, id, name, graph);
+        }
+        return id;
+    });
+}
+
+/// In a file of its own, which is there only with its project in it.
+std::string create_project_file(const fs::path& file, std::string_view key,
+                                std::string_view display_name,
+                                const OrderedMap<std::string, std::string>& graphs) {
+    auto mark = NEW_PROJECTS.begin(key);
+    try {
+        const ProjectDriver store(file);
+        auto id = record_project(store, key, display_name, graphs);
+        store.checkpoint();
+        mark.clear();
+        return id;
+    } catch (const std::exception&) {
+        std::ignore = attempt_aloud("[project/create] The unfinished project file stays: ", [&] {
+            database::remove_database(file);
+            mark.clear();
+        });
+        throw;
+    }
+}
+
 }  // namespace
+
+void finish_interrupted_writes() {
+    NEW_PROJECTS.finish_abandoned([](const std::string& key) {
+        database::remove_database(project_store::project_file(key));
+        console::line("[STARTUP CLEANUP]: Removed the project file {}, whose creation a crash "
+                      "interrupted.",
+                      key);
+    });
+}
 
 ProjectListing list_project_groups() {
     ProjectListing listing;
@@ -162,17 +220,16 @@ CreatedProject create_project_endpoint(const CreateProjectRequest& req) {
         graphs.set(name, participant_graph(name));
         names.push_back(std::move(name));
     }
-    const ProjectDriver store(project_store::project_file(key));
-    const auto project_id = store.transaction([&] {
-        refuse_other_project(store, key, display_name);
-        const auto id = project_store::upsert_project(store, display_name);
-        for (const auto& [name, graph] : graphs) {
-            project_store::upsert_participant(store, id, name, graph);
-        }
-        return id;
-    });
+    const std::lock_guard held(creations());
+    const auto file = project_store::project_file(key);
+    if (!fs::exists(file)) {
+        return {create_project_file(file, key, display_name, graphs), key, display_name,
+                std::move(names)};
+    }
+    const ProjectDriver store(file);
+    auto project_id = record_project(store, key, display_name, graphs);
     store.checkpoint();
-    return {project_id, key, display_name, std::move(names)};
+    return {std::move(project_id), key, display_name, std::move(names)};
 }
 
 RegisteredOptions register_project_options_endpoint(const ProjectName& path,

@@ -14,6 +14,7 @@
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/side_file.hpp"
+#include "web/core/files/unfinished.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/groups/group_record.hpp"
 #include "web/groups/routes.hpp"
@@ -100,38 +101,51 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
     require_unreserved_name(group.name);
 }
 
-/// The record, once nobody has the name: of two creations at once, the second answers 409.
-graph_store::FoundedGroup claim_name(const GroupName& group, const GroupCreateRequest& req) {
+/// The name, once nobody has it: of two creations at once, the second answers 409.
+files::Mark claim_name(const GroupName& group) {
     const auto held = graph_store::lock_group_admin();
-    if (fs::exists(group.database) || !std::holds_alternative<NoGroupRecord>(group.load())) {
+    if (fs::exists(group.database) || !std::holds_alternative<NoGroupRecord>(group.load()) ||
+        GROUP_CREATIONS.is_marked(group.name)) {
         throw HttpError(409, GROUP_EXISTS);
     }
-    auto founded = graph_store::found_group(group.name, req.creator_tag, req.invite_code);
-    save(group, founded.record);
-    return founded;
+    return GROUP_CREATIONS.begin(group.name);
 }
 
 /// A group that nobody can administer or delete must not keep its name.
-void give_up_name(const GroupName& group) {
+void give_up_name(const std::string& name) {
+    const GroupName group(name);
     {
         const auto held = graph_store::lock_group_admin();
-        files::remove(graph_store::group_admin_sidecar_path(group.name)).or_throw();
+        if (std::holds_alternative<LiveGroup>(group.load())) {
+            files::remove(graph_store::group_admin_sidecar_path(group.name)).or_throw();
+        }
     }
-    std::ignore = attempt_aloud(
-        fmt::format("[GROUP ADMIN]: the unfinished graph of {} could not be removed: ", group.name),
-        [&] { remove_graph(group.database); });
+    remove_graph(group.database);
 }
 
+/// The graph first and the record last, so that the group is there only once it is whole. Until the
+/// record is saved the name is marked, and a crash before that is undone by the next start: nobody
+/// has the admin key.
 GroupCreateResponse create_group(const GroupCreateRequest& req) {
     const GroupName group(req.group_name);
     check_creation(group, req);
-    auto founded = claim_name(group, req);
+    auto mark = claim_name(group);
+    auto founded = graph_store::found_group(group.name, req.creator_tag, req.invite_code);
     try {
         graph_store::initialize_manifold_schema_kuzu(get_driver(group.database));
+        const auto held = graph_store::lock_group_admin();
+        save(group, founded.record);
     } catch (const std::exception&) {
-        give_up_name(group);
+        std::ignore = attempt_aloud(
+            fmt::format("[GROUP ADMIN]: the unfinished group {} could not be removed: ",
+                        group.name),
+            [&] {
+                give_up_name(group.name);
+                mark.clear();
+            });
         throw;
     }
+    mark.clear();
     return {.group_name = group.name, .admin_key = std::move(founded.admin_key)};
 }
 
@@ -259,25 +273,31 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
                                  const std::vector<fs::path>& entries) {
     std::size_t moved = 0;
     for (const auto& entry : entries) {
+        // A file made under the name since the deletion never replaces the one archived then.
+        const auto target = archived_name(archive, deleted_at, entry);
+        if (files::occupied(target)) continue;
         std::error_code failed;
-        fs::rename(entry, archived_name(archive, deleted_at, entry), failed);
+        fs::rename(entry, target, failed);
         if (!failed) ++moved;
     }
     return moved;
 }
 
 /// The graph and then the side entries. The graph may be in the archive already, when a crash came
-/// between its copy and the removal of the original.
+/// between its copy and the removal of the original, or after its move.
 std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at,
                                 const GraphEntries& entries) {
     std::size_t archived = 0;
+    const auto target = archived_name(archive, deleted_at, entries.database);
     if (entries.has_database) {
-        const auto target = archived_name(archive, deleted_at, entries.database);
         answering_failure([&] {
             if (fs::exists(target)) return database::remove_database(entries.database);
             database::move_database(entries.database, target);
         });
         archived = 1 + (entries.has_log ? 1 : 0);
+    } else if (entries.has_log && fs::exists(target)) {
+        // The graph is in the archive with its log, and only the original's log was left.
+        answering_failure([&] { database::remove_database(entries.database); });
     }
     return archived + archive_side_entries(archive, deleted_at, entries.side_entries);
 }
@@ -327,11 +347,13 @@ void finish_deletion(std::string_view name) {
     const auto admin = group.load();
     const auto* deleted = std::get_if<DeletedGroup>(&admin);
     // A tombstone without a time is not this service's, and its graph is left as it is.
-    if (!deleted || !deleted->deleted_at || !fs::exists(group.database)) return;
+    if (!deleted || !deleted->deleted_at) return;
+    const auto entries = entries_of_graph(group.name);
+    if (!entries.has_database && !entries.has_log && entries.side_entries.empty()) return;
     const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
     fs::create_directories(archive);
-    const auto archived =
-        archive_group_files(archive, *deleted->deleted_at, entries_of_graph(group.name));
+    const auto archived = archive_group_files(archive, *deleted->deleted_at, entries);
+    if (archived == 0) return;
     console::line("[GROUP ADMIN]: Finished deleting the group {}, which a crash interrupted ({} "
                   "file(s) archived).",
                   group.name, archived);
@@ -339,7 +361,12 @@ void finish_deletion(std::string_view name) {
 
 }  // namespace
 
-void finish_interrupted_deletions() {
+void finish_interrupted_writes() {
+    GROUP_CREATIONS.finish_abandoned([](const std::string& name) {
+        give_up_name(name);
+        console::line("[GROUP ADMIN]: Removed the group {}, whose creation a crash interrupted.",
+                      name);
+    });
     const auto held = graph_store::lock_group_admin();
     for (const auto& entry : entries_of(settings::data_directory())) {
         const auto group = group_of_record(entry.path());

@@ -16,9 +16,9 @@ void add_membership_routes(http::Router& router);
 /// deletion.
 void add_administration_routes(http::Router& router);
 
-/// Completes each deletion of a group that a crash cut short, between its tombstone and the move
-/// of its graph into the archive. The service calls it as it starts; a group whose files cannot be
+/// Takes back each creation of a group that a crash cut short, and completes each deletion that one
+/// cut short after its tombstone. The service calls it as it starts; a group whose files cannot be
 /// moved now is left for the next start.
-void finish_interrupted_deletions();
+void finish_interrupted_writes();
 
 }  // namespace velmora::web::groups

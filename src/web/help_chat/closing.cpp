@@ -43,10 +43,11 @@ void say_when_search_is_off(ChatTurn& turn) {
 /// switched recording off and the thread has been purged.
 void record_exchange(const ChatTurn& turn) {
     const auto& active_db = turn.session.active_db;
-    CHAT_STORE.live.update(active_db, [&](engine::Transcript& thread) {
+    CHAT_STORE.live.update(active_db, [&](LiveConversation& thread) {
         if (chat_history_opt_out(active_db)) return;
-        if (!turn.is_opening_call) thread.push_back({engine::USER_ROLE, turn.req.input});
-        if (!turn.answer.response.empty()) thread.push_back({"assistant", turn.answer.response});
+        auto& history = thread.history;
+        if (!turn.is_opening_call) history.push_back({engine::USER_ROLE, turn.req.input});
+        if (!turn.answer.response.empty()) history.push_back({"assistant", turn.answer.response});
     });
 }
 

@@ -1,7 +1,3 @@
-#include <algorithm>
-#include <filesystem>
-#include <ranges>
-
 #include "web/core/access/sessions.hpp"
 #include "web/core/files/archives.hpp"
 #include "web/core/files/usage.hpp"
@@ -73,51 +69,21 @@ VELMORA_RECORD(RecordingChoice, opt_out)
 /// Nothing while recording is off, whatever a file may hold.
 LiveThread chat_resume(const Session& session, const SessionQuery&) {
     if (web::chat_history_opt_out(session->active_db)) return {};
-    return {CHAT_STORE.live.load(session->active_db)};
+    return {CHAT_STORE.live.load(session->active_db).history};
 }
 
-engine::Transcript history_of(const Json& stored) {
-    return read_what_fits<Archive>(stored).history;
-}
-
-/// The archive that the live thread was reopened from, while the thread still goes on from it: a
-/// close never writes a thread into an archive that it did not come from.
-std::string archive_continued(const VelmoraSession& session) {
-    const auto& name = session.dialogue_state.chat_continued_from;
-    if (name.empty()) return "";
-    const auto stored = CHAT_STORE.read_archive(session.active_db, name);
-    if (!stored) return "";
-    const auto before = history_of(*stored);
-    const auto live = CHAT_STORE.live.load(session.active_db);
-    const bool goes_on = before.size() <= live.size() &&
-                         std::ranges::equal(before, live | std::views::take(before.size()));
-    return goes_on ? name : "";
-}
-
-void close_live_thread(VelmoraSession& session) {
-    CHAT_STORE.clear(session.active_db, {.filename_override = archive_continued(session)});
-    session.dialogue_state.chat_continued_from.clear();
-}
-
-/// "New conversation": the live thread goes into the archive, and a new one begins.
+/// "New conversation": the live thread goes into the archive, and a new one begins. A thread
+/// reopened from an archive goes back into that one, whichever session closes it.
 Ok chat_history_close(const Dialogue& dialogue, const ChatHistoryCloseRequest&) {
-    close_live_thread(dialogue.session());
+    CHAT_STORE.clear(dialogue.session().active_db);
     return {};
 }
 
-/// The thread in progress is closed first, so that reopening another loses nothing.
+/// The thread in progress is archived first, so that reopening another loses nothing.
 ContinuedThread continue_chat_history(const Dialogue& dialogue,
                                       const ChatHistoryContinueRequest& req) {
-    auto& session = dialogue.session();
-    http::unwrap(CHAT_STORE.read_archive(session.active_db, req.filename), 404);
-    close_live_thread(session);
-    // The close may just have written into this very archive.
-    auto history =
-        history_of(http::unwrap(CHAT_STORE.read_archive(session.active_db, req.filename), 404));
-    CHAT_STORE.live.save(session.active_db, history);
-    session.dialogue_state.chat_continued_from =
-        std::filesystem::path(req.filename).filename().string();
-    return {.history = std::move(history)};
+    return {.history =
+                http::unwrap(CHAT_STORE.reopen(dialogue.session().active_db, req.filename), 404)};
 }
 
 /// Listing is when the archives that are old and no favourites go.

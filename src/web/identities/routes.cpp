@@ -9,6 +9,7 @@
 #include "engine/foundation/file_names.hpp"
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
 #include "web/core/access/errors.hpp"
@@ -17,6 +18,7 @@
 #include "web/core/files/archives.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/personal_files.hpp"
+#include "web/core/files/unfinished.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -33,6 +35,11 @@ constexpr std::array SIDECAR_SUFFIXES{
     CONTEXT_FILE.suffix(),   engine::CALIBRATION_SUFFIX,  engine::PRECEDENTS_SUFFIX,
     USAGE_FILE.suffix(),
 };
+
+/// A copy is marked until its database is in place, and undone if a crash comes first. A deletion
+/// is marked until its last side file is gone, and finished once its database is.
+constexpr UnfinishedWrites COPIES{"identity-copy"};
+constexpr UnfinishedWrites DELETIONS{"identity-deletion"};
 
 /// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
 std::mutex& identity_files() {
@@ -145,19 +152,23 @@ GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     if (fs::exists(copy_db)) {
         throw HttpError(409, fmt::format("A graph named '{}' already exists.", copy));
     }
-    // A deleted group's graph must not come back under its old name.
-    if (graph_store::sanitize_group_name(copy) == copy && has_group_record(copy)) {
+    // A deleted group's graph must not come back under its old name, nor a group's that is being
+    // made.
+    if (graph_store::sanitize_group_name(copy) == copy &&
+        (has_group_record(copy) || GROUP_CREATIONS.is_marked(copy))) {
         throw HttpError(409, "A group with this name already exists");
     }
 
-    // The database comes last, and appears whole: until it is there, the name holds no graph and
-    // a retry may copy again.
+    // The database comes last, and appears whole; until the mark is cleared, the next start takes
+    // back whatever of the copy is there.
+    auto mark = COPIES.begin(copy);
     GraphDuplicated done{.new_name = copy, .copied = {copy_db.filename().string()}};
     for (const auto suffix : SIDECAR_SUFFIXES) {
         if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix))) continue;
         done.copied.push_back(copy + std::string(suffix));
     }
     answering_failure([&] { database::copy_database(source_db, copy_db); });
+    mark.clear();
     return done;
 }
 
@@ -203,13 +214,40 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     const auto identity = identity_named(path.name);
     assert_not_a_group_graph(identity);
 
+    auto mark = DELETIONS.begin(identity);
     const auto entries = entries_of_graph(identity);
     answering_failure([&] { remove_graph(entries.database); });
     const auto removed = 1 + (entries.has_log ? 1 : 0) + remove_side_entries(entries.side_entries);
+    if (entries_of_graph(identity).side_entries.empty()) mark.clear();
     return {.deleted = identity, .files_removed = removed};
 }
 
+// ---- After a crash ----
+
+/// Whatever of the copy is there goes: nobody was told that it was made.
+void undo_copy(const std::string& name) {
+    remove_graph(data_file(name, ".db"));
+    for (const auto suffix : SIDECAR_SUFFIXES) files::remove(data_file(name, suffix)).or_throw();
+    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", name);
+}
+
+/// A deletion whose database is still there had removed nothing, and is given up; one whose
+/// database is gone cannot be given up, and is finished.
+void finish_deletion(const std::string& name) {
+    const auto entries = entries_of_graph(name);
+    if (entries.has_database) return;
+    remove_graph(entries.database);
+    for (const auto& entry : entries.side_entries) fs::remove_all(entry);
+    console::line("[STARTUP CLEANUP]: Finished deleting the identity {}.", name);
+}
+
 }  // namespace
+
+void finish_interrupted_writes() {
+    const std::lock_guard held(identity_files());
+    COPIES.finish_abandoned(undo_copy);
+    DELETIONS.finish_abandoned(finish_deletion);
+}
 
 void add_routes(http::Router& router) {
     router.post("/graph/duplicate", duplicate_graph);

@@ -8,4 +8,8 @@ namespace velmora::web::identities {
 
 void add_routes(http::Router& router);
 
+/// Takes back each copy that a crash cut short, and finishes each deletion whose database had
+/// gone. The service calls it as it starts.
+void finish_interrupted_writes();
+
 }  // namespace velmora::web::identities

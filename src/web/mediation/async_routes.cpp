@@ -6,6 +6,7 @@
 #include "engine/collective/blobs.hpp"
 #include "support/lists.hpp"
 #include "vantage/mediation_store.hpp"
+#include "vantage/web_mediation.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/mediation/acts.hpp"
@@ -38,9 +39,12 @@ Created mediate_async_create(const MediateAsyncCreateRequest& req, const Contrib
     if (req.contributor_tag != req.stakeholder_a) {
         throw HttpError(400, "Async sessions must be created by stakeholder_a.");
     }
-    const auto driver = party_driver(req.contributor_tag, Opening::MayCreate);
-    return create_session(*driver, req.stakeholder_a, req.stakeholder_b, req.case_summary,
-                          Transport::Async);
+    Created created;
+    write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
+        created = create_session(driver, req.stakeholder_a, req.stakeholder_b, req.case_summary,
+                                 Transport::Async);
+    });
+    return created;
 }
 
 struct PartyQuery {
@@ -186,6 +190,9 @@ struct MediateCheckpointImportRequest {
 };
 VELMORA_RECORD(MediateCheckpointImportRequest, contributor_tag, checkpoint)
 
+/// Far more than a mediation's whole dialogue; a larger one is no checkpoint of ours.
+constexpr std::size_t MAX_CHECKPOINT_BYTES = 4 << 20;
+
 /// The columns that the node names; 400 for a key that is no column.
 std::vector<std::string> named_columns(const Json& node) {
     if (!node.is_object()) throw HttpError(400, "The checkpoint's session is not a record.");
@@ -216,16 +223,32 @@ vantage::MediationSession carried_session(const Json& payload) {
 
 vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImportRequest& req,
                                                    const ContributorPayer&) {
+    if (req.checkpoint.size() > MAX_CHECKPOINT_BYTES) {
+        throw HttpError(413, "A checkpoint holds at most 4 MB.");
+    }
     const auto payload =
         http::unwrap(engine::collective::decode_mediation_checkpoint(req.checkpoint), 400);
     const auto columns = named_columns(payload.at("node"));
     const auto session = carried_session(payload);
-    const auto driver = party_driver(req.contributor_tag, Opening::MayCreate);
-    const auto outcome = http::unwrap(vantage::med_import(*driver, session, columns));
-    if (outcome == vantage::ImportOutcome::AnotherSession) {
-        throw HttpError(409, "Another session has this id in your graph.");
+    if (req.contributor_tag != session.stakeholder_a.value_or("") &&
+        req.contributor_tag != session.stakeholder_b.value_or("")) {
+        throw HttpError(400, std::string(vantage::NOT_INVITED));
     }
-    return vantage::get_web_session_state(*driver, session.id).value_or(vantage::WebSessionState{});
+    vantage::WebSessionState state;
+    write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
+        const auto outcome =
+            http::unwrap(vantage::med_import(driver, session, columns, req.contributor_tag));
+        if (outcome == vantage::ImportOutcome::AnotherSession) {
+            throw HttpError(409, "Another session has this id in your graph.");
+        }
+        if (outcome == vantage::ImportOutcome::Older) {
+            throw HttpError(409, "Your copy of this session has gone on since this checkpoint was "
+                                 "made; it was left as it is.");
+        }
+        state =
+            vantage::get_web_session_state(driver, session.id).value_or(vantage::WebSessionState{});
+    });
+    return state;
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #include "web/mediation/party_database.hpp"
 
+#include <mutex>
+
 #include <fmt/format.h>
 
 #include "graph_store/group_admin.hpp"
 #include "graph_store/manifold.hpp"
 #include "http/message.hpp"
 #include "settings/settings.hpp"
+#include "support/attempt_aloud.hpp"
+#include "support/console.hpp"
 #include "support/text.hpp"
 #include "vantage/parties.hpp"
+#include "web/core/files/unfinished.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/mediation/routes.hpp"
 
 namespace velmora::web::mediation {
 namespace {
@@ -23,6 +29,31 @@ bool is_present(const fs::path& file) {
 /// A demonstration's graph, or one that a group's record claims.
 bool belongs_to_others(std::string_view tag) {
     return tag.starts_with("demo_") || is_present(graph_store::group_admin_sidecar_path(tag));
+}
+
+constexpr UnfinishedWrites NEW_PARTY_GRAPHS{"party-graph"};
+
+/// One new graph at a time, so that a graph is never taken for new while another request fills it.
+std::mutex& new_graphs() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void write_to_new_graph(std::string_view tag, const fs::path& file,
+                        const std::function<void(const graph_store::KuzuDriver&)>& write) {
+    auto mark = NEW_PARTY_GRAPHS.begin(tag);
+    try {
+        auto driver = get_driver(file);
+        graph_store::initialize_manifold_schema_kuzu(driver);
+        write(driver);
+        mark.clear();
+    } catch (const std::exception&) {
+        std::ignore = attempt_aloud("[MEDIATION]: The unfinished graph of a party stays: ", [&] {
+            remove_graph(file);
+            mark.clear();
+        });
+        throw;
+    }
 }
 
 }  // namespace
@@ -49,6 +80,24 @@ std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Openin
     auto driver = get_driver(file);
     graph_store::initialize_manifold_schema_kuzu(driver);
     return driver;
+}
+
+void write_to_party_graph(std::string_view tag,
+                          const std::function<void(const graph_store::KuzuDriver&)>& write) {
+    const auto file = party_database(tag);
+    std::unique_lock held(new_graphs());
+    if (!is_present(file)) return write_to_new_graph(tag, file, write);
+    held.unlock();
+    write(*party_driver(tag, Opening::MayCreate));
+}
+
+void finish_interrupted_writes() {
+    NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
+        remove_graph(party_database(tag));
+        console::line("[STARTUP CLEANUP]: Removed the graph of {}, whose first session a crash "
+                      "interrupted.",
+                      tag);
+    });
 }
 
 }  // namespace velmora::web::mediation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -20,5 +21,11 @@ enum class Opening { MayCreate, Existing };
 /// The tag's graph, opened and seeded. Nothing when it has none and `opening` is `Existing`, so
 /// that asking after a session leaves no graph behind.
 std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Opening opening);
+
+/// Runs `write` on the tag's graph. A graph that this makes for it is marked until `write` has
+/// returned, and removed if `write` fails or a crash comes first, so that no party has a graph
+/// without the session that it was made for.
+void write_to_party_graph(std::string_view tag,
+                          const std::function<void(const graph_store::KuzuDriver&)>& write);
 
 }  // namespace velmora::web::mediation

@@ -8,4 +8,8 @@ namespace velmora::web::mediation {
 
 void add_routes(http::Router& router);
 
+/// Removes each party's graph that a crash left without the session it was made for. The service
+/// calls it as it starts.
+void finish_interrupted_writes();
+
 }  // namespace velmora::web::mediation

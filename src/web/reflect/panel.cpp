@@ -129,7 +129,7 @@ ThinkTurnResponse continue_reflect_history(const ActiveDialogue& dialogue,
          .turns_at_resume = archive.proposals_found.value_or(0) != 0 ? archive.history.size() : 0});
     state.think.continued_from_archive = filename;
     state.build_test_offer = {};
-    REFLECT_STORE.live.save(db, archive.history);
+    REFLECT_STORE.live.save(db, {.history = archive.history});
     return {.session_id = req.session_id,
             .response = "Picking this back up.",
             .phase = ThinkPhase::Think,

@@ -71,7 +71,7 @@ ThinkTurnResponse think_start(const ActiveDialogue& dialogue, const ThinkStartRe
         REFLECT_STORE.clear(
             db, {.filename_override = std::exchange(state.think.continued_from_archive, "")});
     }
-    auto history = req.reset ? engine::Transcript{} : REFLECT_STORE.live.load(db);
+    auto history = req.reset ? engine::Transcript{} : REFLECT_STORE.live.load(db).history;
     const bool resuming = !history.empty();
     prime_reflect(session, driver, brief, {.history = std::move(history)});
     ThinkTurnResponse answer{.session_id = req.session_id, .phase = ThinkPhase::Think};
@@ -87,7 +87,7 @@ ThinkTurnResponse think_start(const ActiveDialogue& dialogue, const ThinkStartRe
     answer.response = write_opening(session, driver, brief);
     append_think_opening(db, answer.response);
     state.think.history = {{PHILOSOPHER_ROLE, answer.response}};
-    REFLECT_STORE.live.save(db, state.think.history);
+    REFLECT_STORE.live.save(db, {.history = state.think.history});
     answer.graph_nodes = graph_nodes_of(brief);
     return answer;
 }
@@ -151,7 +151,7 @@ std::optional<conversation::RoutingIntent> route(VelmoraSession& session, std::s
     if (const auto offer = conversation::formulate_test_offer(history)) {
         reply += "\n\n" + offer->offer_text;
         history.back().content = reply;
-        REFLECT_STORE.live.save(session.active_db, history);
+        REFLECT_STORE.live.save(session.active_db, {.history = history});
         state.build_test_offer = {.awaiting = true, .candidate_maxim = offer->maxim};
     }
     return std::nullopt;
@@ -170,7 +170,7 @@ ThinkTurnResponse think_turn(const ActiveDialogue& dialogue, const ThinkTurnRequ
     const auto offer_answer = answer_to_offer(session, input);
     answer.response = offer_answer ? *offer_answer : philosopher_reply(session, input);
     think.history.push_back({PHILOSOPHER_ROLE, answer.response});
-    REFLECT_STORE.live.save(session.active_db, think.history);
+    REFLECT_STORE.live.save(session.active_db, {.history = think.history});
     if (!offer_answer) answer.routing_suggestion = route(session, answer.response);
     return answer;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "support/environment.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
@@ -115,6 +116,16 @@ Command with_port(Command command, int port) {
 
 std::filesystem::path program(std::string_view name) {
     return std::filesystem::path(VELMORA_PROGRAMS_DIR) / name;
+}
+
+std::map<std::string, std::optional<std::string>> killed_when(std::string_view moment,
+                                                              std::string_view pattern) {
+    // The address sanitizer's runtime would refuse to come after the switch.
+    auto sanitizer = environment::get("ASAN_OPTIONS").value_or("");
+    if (!sanitizer.empty()) sanitizer += ":";
+    return {{"LD_PRELOAD", VELMORA_KILL_SWITCH},
+            {"VELMORA_KILL_WHEN", fmt::format("{} {}", moment, pattern)},
+            {"ASAN_OPTIONS", sanitizer + "verify_asan_link_order=0"}};
 }
 
 Process::Process(const Command& command, Attachment attachment) : attachment_(attachment) {

@@ -31,6 +31,12 @@ struct Command {
     std::map<std::string, std::optional<std::string>> environment;
 };
 
+/// What makes a program kill itself the moment that a file whose whole path matches `pattern` (a
+/// shell glob) is `made` (created, or renamed into place) or `gone` (removed, or renamed away), as
+/// a power cut at that moment would. Lay it over a command's environment.
+std::map<std::string, std::optional<std::string>> killed_when(std::string_view moment,
+                                                              std::string_view pattern);
+
 /// A child whose standard output and error are gathered as one text. It is killed when this object,
 /// or the thread that made it, goes.
 class Process {

@@ -4,10 +4,25 @@
 
 namespace velmora::kit {
 
-Service::Service(std::string_view settings) : Service(settings, free_port()) {}
+Service::Service(std::string_view settings) : Service(settings, free_port(), {}) {}
 
-Service::Service(std::string_view settings, int port)
-    : TestClient(port), process({program("velmora_api"), {}, model.environment(settings)}, port) {}
+Service::Service(std::string_view settings, const Variables& more_environment)
+    : Service(settings, free_port(), more_environment) {}
+
+namespace {
+
+Variables laid_over(Variables environment, const Variables& more) {
+    for (const auto& [name, value] : more) environment[name] = value;
+    return environment;
+}
+
+}  // namespace
+
+Service::Service(std::string_view settings, int port, const Variables& more_environment)
+    : TestClient(port),
+      process(
+          {program("velmora_api"), {}, laid_over(model.environment(settings), more_environment)},
+          port) {}
 
 std::string Service::open_session(const Json& request) const {
     return post("/session/create", request).ok().at("session_id").get<std::string>();

@@ -22,6 +22,8 @@ class Service : public TestClient {
 public:
     /// The deployment pays for every call, unless `settings` are given in place of that.
     explicit Service(std::string_view settings = "OPERATOR_MODE = true");
+    /// With more laid over its environment, such as `killed_when`.
+    Service(std::string_view settings, const Variables& more_environment);
 
     /// The id of a new session.
     std::string open_session(const Json& request = Json::object()) const;
@@ -35,7 +37,7 @@ public:
     ServerProcess process;
 
 private:
-    Service(std::string_view settings, int port);
+    Service(std::string_view settings, int port, const Variables& more_environment);
 };
 
 }  // namespace velmora::kit

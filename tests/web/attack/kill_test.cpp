@@ -271,30 +271,29 @@ private:
         });
     }
 
-    /// Each import is into a party's graph of its own, which it creates.
+    /// Each import is of a session with a party of its own, into that party's graph, which it
+    /// creates.
     void import_checkpoint() {
-        if (checkpoint_.empty()) {
-            mediation_ = json::plain(
-                service_
-                    .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
-                                                            {"stakeholder_b", "bob"},
-                                                            {"contributor_tag", "ann"},
-                                                            {"case_summary", "The rota"}})
-                    .ok()
-                    .at("session_id"));
-            checkpoint_ = json::plain(
-                service_
-                    .post(fmt::format("/mediate/async/session/{}/checkpoint/export", mediation_),
-                          {{"contributor_tag", "ann"}})
-                    .ok()
-                    .at("checkpoint"));
-        }
         const auto party = fmt::format("party_{}", ++serial_);
-        asked_.imported_sessions[party] = mediation_;
+        const auto mediation =
+            json::plain(service_
+                            .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
+                                                                    {"stakeholder_b", party},
+                                                                    {"contributor_tag", "ann"},
+                                                                    {"case_summary", "The rota"}})
+                            .ok()
+                            .at("session_id"));
+        const auto checkpoint = json::plain(
+            service_
+                .post(fmt::format("/mediate/async/session/{}/checkpoint/export", mediation),
+                      {{"contributor_tag", "ann"}})
+                .ok()
+                .at("checkpoint"));
+        asked_.imported_sessions[party] = mediation;
         sending(asked_.imports, party, [&] {
             return service_
                 .post("/mediate/async/session/checkpoint/import",
-                      {{"contributor_tag", party}, {"checkpoint", checkpoint_}})
+                      {{"contributor_tag", party}, {"checkpoint", checkpoint}})
                 .ok();
         });
     }
@@ -401,8 +400,6 @@ private:
     std::atomic<int>& serial_;
     kit::Service service_;
     const std::string session_ = service_.open_session();
-    std::string mediation_;
-    std::string checkpoint_;
     int entries_ = 0;
     const Log* aimed_ = nullptr;
     std::atomic<int> aimed_writes_ = 0;
@@ -557,6 +554,365 @@ TEST(Kill, EveryStartAfterAKillInTheStartIsClean) {
         service.get("/nodes/list?session_id=" + session).ok();
         service.stop();
         EXPECT_THAT(service.process.output(), Not(HasSubstr("stays unfinished")));
+    }
+}
+
+// ---- Writes that span files, each killed at its own moment ----
+
+/// What one life leaves for the next: the secrets and texts that only an answer gave.
+struct Kept {
+    std::map<std::string, std::string> admin_keys;
+    std::map<std::string, std::string> checkpoints;
+    std::map<std::string, std::string> archives;
+};
+
+/// The entries of the data directory that a graph of this name would own.
+std::vector<std::string> entries_named(std::string_view name) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(settings::data_directory())) {
+        const auto file = entry.path().filename().string();
+        if (file.starts_with(std::string(name) + ".db") ||
+            file.starts_with(std::string(name) + "_")) {
+            found.push_back(file);
+        }
+    }
+    std::ranges::sort(found);
+    return found;
+}
+
+std::string graph_of(std::string_view name) {
+    return fmt::format("~/.zeq-kg/{}.db", name);
+}
+
+// Deleting an identity, killed once its database is gone.
+
+void make_identity(const kit::Service& service, const std::string& name, Kept&) {
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
+    const auto session = service.open_session({{"active_db", graph_of(name)}});
+    service.post("/ledger/save", {{"session_id", session}, {"entry_text", "Private to " + name}})
+        .ok();
+}
+
+void delete_identity(const kit::Service& service, const std::string& name, const Kept&) {
+    service.remove("/identity/" + name);
+}
+
+/// Nothing of it is left, and a new graph of its name starts with none of its notes.
+void expect_identity_gone(const kit::Service& service, const std::string& name, const Kept&) {
+    EXPECT_THAT(entries_named(name), testing::IsEmpty());
+    EXPECT_EQ(service.remove("/identity/" + name).status, 404);
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
+    const auto session = service.open_session({{"active_db", graph_of(name)}});
+    EXPECT_THAT(json::plain(service.get("/ledger?session_id=" + session).ok().at("content")),
+                Not(HasSubstr("Private to")));
+}
+
+// Deleting a group, killed once its database is gone.
+
+void make_group(const kit::Service& service, const std::string& name, Kept& kept) {
+    kept.admin_keys[name] = json::plain(
+        service
+            .post("/org/group/create",
+                  {{"group_name", name}, {"creator_tag", "ann"}, {"invite_code", "open"}})
+            .ok()
+            .at("admin_key"));
+    const auto member = service.open_session({{"velmora_mode", "organization"},
+                                              {"contributor_tag", "ann"},
+                                              {"active_db", graph_of(name)}});
+    service
+        .post("/nodes/create", {{"session_id", member}, {"name", "Rota"}, {"description", DOING}})
+        .ok();
+}
+
+void delete_group(const kit::Service& service, const std::string& name, const Kept& kept) {
+    service.remove("/org/group/" + name, {{"admin_key", kept.admin_keys.at(name)}});
+}
+
+/// Only the tombstone is left beside the other graphs, and the archive has the rest.
+void expect_group_archived(const kit::Service&, const std::string& name, const Kept&) {
+    EXPECT_TRUE(std::holds_alternative<graph_store::DeletedGroup>(
+        graph_store::load_group_admin(name).value()));
+    EXPECT_THAT(entries_named(name), testing::ElementsAre(name + "_admin.json"));
+    std::vector<std::string> archived;
+    for (const auto& entry : fs::directory_iterator(data_file("_deleted_groups"))) {
+        const auto file = entry.path().filename().string();
+        if (file.ends_with("_" + name + ".db") || file.ends_with("_" + name + "_onboarded")) {
+            archived.push_back(file.substr(file.find('_') + 1));
+        }
+    }
+    EXPECT_THAT(archived, testing::UnorderedElementsAre(name + ".db", name + "_onboarded"));
+}
+
+// Creating a group, killed once its record or its graph is there.
+
+void prepare_nothing(const kit::Service&, const std::string&, Kept&) {}
+
+void create_group(const kit::Service& service, const std::string& name, const Kept&) {
+    service.post("/org/group/create",
+                 {{"group_name", name}, {"creator_tag", "ann"}, {"invite_code", "open"}});
+}
+
+/// Nobody was given its admin key, so it is not there, and the name is free.
+void expect_group_absent(const kit::Service& service, const std::string& name, const Kept&) {
+    EXPECT_THAT(entries_named(name), testing::IsEmpty());
+    EXPECT_EQ(service.get(fmt::format("/org/group/{}/roster", name)).status, 404);
+    service
+        .post("/org/group/create",
+              {{"group_name", name}, {"creator_tag", "ann"}, {"invite_code", "open"}})
+        .ok();
+}
+
+// Copying an identity, killed once a side file of the copy is there.
+
+void copy_identity(const kit::Service& service, const std::string& name, const Kept&) {
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}});
+}
+
+void expect_copy_absent(const kit::Service& service, const std::string& name, const Kept&) {
+    EXPECT_THAT(entries_named(name), testing::IsEmpty());
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
+}
+
+// Creating a project, killed once its file is there.
+
+void create_project(const kit::Service& service, const std::string& name, const Kept&) {
+    service.post("/project/create", {{"name", name}, {"participants", {"User"}}});
+}
+
+void expect_project_absent(const kit::Service& service, const std::string& name, const Kept&) {
+    EXPECT_FALSE(fs::exists(data_file("projects/" + name + ".db")));
+    EXPECT_EQ(service.get("/project/" + name).detail(), "Project not found: " + name);
+    service.post("/project/create", {{"name", name}, {"participants", {"User"}}}).ok();
+}
+
+// Importing a mediation checkpoint into a party's first graph, killed once that graph is there.
+
+void export_checkpoint(const kit::Service& service, const std::string& name, Kept& kept) {
+    const auto session = json::plain(
+        service
+            .post("/mediate/async/session/create",
+                  {{"stakeholder_a", "ann"}, {"stakeholder_b", name}, {"contributor_tag", "ann"}})
+            .ok()
+            .at("session_id"));
+    kept.checkpoints[name] =
+        json::plain(service
+                        .post(fmt::format("/mediate/async/session/{}/checkpoint/export", session),
+                              {{"contributor_tag", "ann"}})
+                        .ok()
+                        .at("checkpoint"));
+}
+
+void import_checkpoint(const kit::Service& service, const std::string& name, const Kept& kept) {
+    service.post("/mediate/async/session/checkpoint/import",
+                 {{"contributor_tag", name}, {"checkpoint", kept.checkpoints.at(name)}});
+}
+
+void expect_party_absent(const kit::Service& service, const std::string& name, const Kept& kept) {
+    EXPECT_FALSE(fs::exists(data_file(name + ".db")));
+    EXPECT_THAT(service.get("/mediate/contributors").ok().at("contributors"),
+                Not(testing::Contains(Json(name))));
+    import_checkpoint(service, name, kept);
+    EXPECT_TRUE(fs::exists(data_file(name + ".db")));
+}
+
+// The help chat's live thread and its archive.
+
+std::string chat_session(const kit::Service& service) {
+    return service.open_session();
+}
+
+void say(const kit::Service& service, const std::string& session, const std::string& text) {
+    service.post("/chat/turn", {{"session_id", session}, {"input", text}}).ok();
+}
+
+void close_thread(const kit::Service& service, const std::string& session) {
+    service.post("/chat/history/close", {{"session_id", session}}).ok();
+}
+
+/// The person's messages of each archive.
+std::vector<std::vector<std::string>> archived_threads(const kit::Service& service,
+                                                       const std::string& session) {
+    std::vector<std::vector<std::string>> threads;
+    const auto listed = service.get("/chat/history?session_id=" + session).ok();
+    for (const auto& entry : listed.at("sessions")) {
+        const auto archive = service
+                                 .get(fmt::format("/chat/history/view?session_id={}&filename={}",
+                                                  session, json::plain(entry.at("filename"))))
+                                 .ok();
+        std::vector<std::string> said;
+        for (const auto& message : archive.at("history")) {
+            if (message.at("role") == "user") said.push_back(json::plain(message.at("content")));
+        }
+        threads.push_back(said);
+    }
+    return threads;
+}
+
+/// The newest archive that holds `text`.
+std::string archive_holding(const kit::Service& service, const std::string& session,
+                            const std::string& text) {
+    const auto listed = service.get("/chat/history?session_id=" + session).ok();
+    for (const auto& entry : listed.at("sessions")) {
+        const auto name = json::plain(entry.at("filename"));
+        const auto archive =
+            service.get(fmt::format("/chat/history/view?session_id={}&filename={}", session, name))
+                .ok();
+        if (json::dump(archive.at("history")).find(text) != std::string::npos) return name;
+    }
+    throw std::runtime_error("no archive holds " + text);
+}
+
+/// No conversation is archived twice.
+void expect_each_thread_archived_once(const kit::Service& service, const std::string& session) {
+    const auto threads = archived_threads(service, session);
+    const std::set<std::vector<std::string>> distinct(threads.begin(), threads.end());
+    EXPECT_EQ(distinct.size(), threads.size()) << "an archive was written twice";
+}
+
+void archive_and_go_on(const kit::Service& service, const std::string& name, Kept& kept) {
+    const auto session = chat_session(service);
+    say(service, session, name + " first thread");
+    close_thread(service, session);
+    kept.archives[name] = archive_holding(service, session, name + " first thread");
+    say(service, session, name + " second thread");
+}
+
+void continue_archived(const kit::Service& service, const std::string& name, const Kept& kept) {
+    service.post("/chat/history/continue",
+                 {{"session_id", chat_session(service)}, {"filename", kept.archives.at(name)}});
+}
+
+/// The live thread is the one that was reopened, or the one that was live before.
+void expect_one_thread_live(const kit::Service& service, const std::string& name, const Kept&) {
+    const auto session = chat_session(service);
+    const auto live = json::dump(service.get("/chat/resume?session_id=" + session).ok());
+    const bool reopened = live.find(name + " first thread") != std::string::npos;
+    const bool before = live.find(name + " second thread") != std::string::npos;
+    EXPECT_TRUE(reopened != before) << "the live thread is " << live;
+    close_thread(service, session);
+    expect_each_thread_archived_once(service, session);
+}
+
+void talk(const kit::Service& service, const std::string& name, Kept&) {
+    say(service, chat_session(service), name + " thread to close");
+}
+
+void close_chat(const kit::Service& service, const std::string&, const Kept&) {
+    service.post("/chat/history/close", {{"session_id", chat_session(service)}});
+}
+
+void expect_closed_once(const kit::Service& service, const std::string&, const Kept&) {
+    const auto session = chat_session(service);
+    close_thread(service, session);
+    expect_each_thread_archived_once(service, session);
+}
+
+/// A thread reopened before the service went, and closed after it came back.
+void reopen_archived(const kit::Service& service, const std::string& name, Kept& kept) {
+    const auto session = chat_session(service);
+    say(service, session, name + " reopened thread");
+    close_thread(service, session);
+    kept.archives[name] = archive_holding(service, session, name + " reopened thread");
+    service
+        .post("/chat/history/continue",
+              {{"session_id", session}, {"filename", kept.archives[name]}})
+        .ok();
+}
+
+void send_nothing(const kit::Service&, const std::string&, const Kept&) {}
+
+void expect_same_archive(const kit::Service& service, const std::string& name, const Kept& kept) {
+    const auto session = chat_session(service);
+    say(service, session, name + " goes on");
+    close_thread(service, session);
+    EXPECT_EQ(archive_holding(service, session, name + " reopened thread"), kept.archives.at(name));
+    EXPECT_EQ(archive_holding(service, session, name + " goes on"), kept.archives.at(name));
+    expect_each_thread_archived_once(service, session);
+}
+
+/// A write that spans files, the moment at which it is killed, and what a later life must find.
+/// `{}` in the pattern is the round's name; without a moment the service is killed after the write.
+struct Torn {
+    std::string_view what;
+    std::string_view prefix;
+    std::string_view moment;
+    std::string_view pattern;
+    void (*prepare)(const kit::Service&, const std::string&, Kept&);
+    void (*send)(const kit::Service&, const std::string&, const Kept&);
+    void (*expect_whole)(const kit::Service&, const std::string&, const Kept&);
+};
+
+constexpr std::array TORN{
+    Torn{"deleting an identity", "Gone", "gone", "*/{}.db", make_identity, delete_identity,
+         expect_identity_gone},
+    Torn{"deleting a group", "Crew", "gone", "*/{}.db", make_group, delete_group,
+         expect_group_archived},
+    Torn{"creating a group, once its graph is there", "Team", "made", "*/{}.db", prepare_nothing,
+         create_group, expect_group_absent},
+    Torn{"creating a group, once its record is there", "Band", "made", "*/{}_admin.json",
+         prepare_nothing, create_group, expect_group_absent},
+    Torn{"copying an identity", "Copy", "made", "*/{}_onboarded", prepare_nothing, copy_identity,
+         expect_copy_absent},
+    Torn{"creating a project", "Plan", "made", "*/projects/{}.db", prepare_nothing, create_project,
+         expect_project_absent},
+    Torn{"importing a checkpoint", "Side", "made", "*/{}.db", export_checkpoint, import_checkpoint,
+         expect_party_absent},
+    Torn{"continuing a chat, once the live thread is gone", "Gap", "gone", "*/User_chat.json",
+         archive_and_go_on, continue_archived, expect_one_thread_live},
+    Torn{"continuing a chat, once the live thread is archived", "Fold", "made",
+         "*/User_chat_archive/2*.json", archive_and_go_on, continue_archived,
+         expect_one_thread_live},
+    Torn{"closing a chat", "Shut", "made", "*/User_chat_archive/2*.json", talk, close_chat,
+         expect_closed_once},
+    Torn{"closing a reopened chat after a restart", "Again", "", "", reopen_archived, send_nothing,
+         expect_same_archive},
+};
+
+/// The failures of the running test so far, so that one write's failure does not stop the others.
+int failures_so_far() {
+    return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+/// A service whose model answers the help chat, with more laid over its environment.
+std::unique_ptr<kit::Service> chatting_service(const kit::Variables& environment = {}) {
+    auto service = std::make_unique<kit::Service>("OPERATOR_MODE = true", environment);
+    service->model.on("", kit::PROSE).on(CHAT, CHAT_REPLY);
+    return service;
+}
+
+/// The request of each life but the first is killed at its moment, and the next life, after its
+/// start, finds the write whole or absent, and its later requests work as on a clean directory.
+/// TORN_KILLS=10 kills each write ten times in a row.
+TEST(Kill, AWriteThatSpansFilesIsWholeOrAbsentWhereverItIsCut) {
+    kit::seeded_graph_file();
+    for (const auto* side : {"User_onboarded", "User_context.md"})
+        kit::write_file(data_file(side), "");
+    Kept kept;
+    const auto rounds = setting("TORN_KILLS", 1);
+    for (const auto& torn : TORN) {
+        SCOPED_TRACE(torn.what);
+        auto later = chatting_service();
+        const auto failed_before = failures_so_far();
+        for (unsigned round = 0; round < rounds && failures_so_far() == failed_before; ++round) {
+            const auto name = fmt::format("{}_{}", torn.prefix, round);
+            torn.prepare(*later, name, kept);
+            later.reset();
+            {
+                const auto aim = fmt::format(fmt::runtime(torn.pattern), name);
+                const auto cut = chatting_service(
+                    torn.moment.empty() ? kit::Variables{} : kit::killed_when(torn.moment, aim));
+                std::ignore = attempt([&] { torn.send(*cut, name, kept); });
+                cut->process.kill();
+            }
+            later = chatting_service();
+            SCOPED_TRACE(name);
+            if (const auto looked = attempt([&] { torn.expect_whole(*later, name, kept); });
+                !looked) {
+                ADD_FAILURE() << looked.error().message;
+            }
+            attack::expect_no_drafts();
+            attack::expect_readable_side_files();
+        }
     }
 }
 

@@ -116,7 +116,7 @@ TEST_F(Archives, NoConversationReplacesAnother) {
     model.in_turn("Philosopher:  What\nnow?\nPerson: My job",
                   {"\"Work\"\nSecond line", kit::Answer::failure()});
     for (const auto& history : {talk, talk, talk, lists::first(talk, 1)}) {
-        REFLECT_STORE.live.save(DB, history);
+        REFLECT_STORE.live.save(DB, {.history = history});
         REFLECT_STORE.clear(DB);
         EXPECT_FALSE(REFLECT_STORE.live.exists(DB));
     }
@@ -138,10 +138,10 @@ TEST_F(Archives, AReopenedOneKeepsItsFileAndItsMark) {
 }
 
 TEST_F(Archives, TheLiveConversationOutlastsAFailedArchiving) {
-    REFLECT_STORE.live.save(DB, talk);
+    REFLECT_STORE.live.save(DB, {.history = talk});
     kit::write_file(REFLECT_STORE.folder.path(DB), "a file in the folder's place");
     EXPECT_THROW(REFLECT_STORE.clear(DB), std::runtime_error);
-    EXPECT_EQ(REFLECT_STORE.live.load(DB), talk);
+    EXPECT_EQ(REFLECT_STORE.live.load(DB).history, talk);
 }
 
 TEST_F(Archives, AgeSparesFavouritesButAPurgeSparesNothing) {
@@ -158,7 +158,7 @@ TEST_F(Archives, AgeSparesFavouritesButAPurgeSparesNothing) {
     EXPECT_EQ(files(CHAT_STORE).size(), 4);
     EXPECT_FALSE(fs::exists(folder / "old.json"));
 
-    CHAT_STORE.live.save(DB, talk);
+    CHAT_STORE.live.save(DB, {.history = talk});
     CHAT_STORE.purge(DB);
     EXPECT_THAT(files(CHAT_STORE), testing::IsEmpty());
     EXPECT_FALSE(CHAT_STORE.live.exists(DB));

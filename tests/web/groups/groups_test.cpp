@@ -208,6 +208,25 @@ TEST_F(GroupsOverHttp, ADeletedGroupIsArchivedAndStaysDeleted) {
     }
 }
 
+/// A group's files are its own by their exact names: a group named as if it were a side file of
+/// another graph takes nothing of that graph when it goes.
+TEST(Groups, ADeletedGroupTakesNoFileOfAGraphThatItsNameBeginsLike) {
+    kit::seeded_graph_file("User_chat.db");
+    auto founded = graph_store::found_group("User_chat", "ann", "open");
+    graph_store::save_group_admin("User_chat", founded.record).or_throw();
+    const auto data = settings::data_directory();
+    kit::write_file(data / "User_chat_archive" / "old.json", "{}");
+    kit::write_file(data / "User_chat_precedents.md", "Ours");
+
+    kit::Service service;
+    EXPECT_EQ(service.remove("/org/group/User_chat", {{"admin_key", founded.admin_key}})
+                  .ok()
+                  .at("files_archived"),
+              2);
+    EXPECT_TRUE(fs::exists(data / "User_chat_archive" / "old.json"));
+    EXPECT_FALSE(fs::exists(data / "User_chat_precedents.md"));
+}
+
 TEST(Groups, AGraphThatAnotherProgramHoldsIsNotDeletedAndNeitherIsItsGroup) {
     auto [record, admin_key] = graph_store::found_group("team", "ann", "go");
     graph_store::save_group_admin("team", record).or_throw();

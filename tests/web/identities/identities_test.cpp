@@ -5,6 +5,7 @@
 #include "graph_store/group_admin.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
+#include "support/lists.hpp"
 
 namespace velmora::web {
 namespace {
@@ -95,6 +96,30 @@ TEST(Identities, TheSystemsGraphsAreNobodysAndNoNewNameTakesAnothersFiles) {
     EXPECT_EQ(count_of("shared.db", "BasalEnd"), 16);
     EXPECT_TRUE(fs::exists(data("User_chat_archive") / "old.json"));
     EXPECT_FALSE(fs::exists(data("User_chat.db")));
+}
+
+/// A name that ends as a side file's does is a graph of its own, and takes nothing of the graph
+/// whose side file it looks like, nor does the graph's deletion take its files.
+TEST(Identities, AreDeletedByTheExactNamesOfTheirFiles) {
+    for (const auto* graph : {"Y.db", "Y_chat.db", "Y_reflect.db"}) kit::seeded_graph_file(graph);
+    for (const auto* file : {"Y_onboarded", "Y_chat.json", "Y_chat_onboarded", "Y_chat_ledger.md",
+                             "Y_reflect_onboarded", "Y_reflect.json"}) {
+        touch(file);
+    }
+    kit::write_file(data("Y_chat_archive") / "old.json", "{}");
+    kit::write_file(data("Y_reflect_archive") / "old.json", "{}");
+
+    kit::Service service;
+    EXPECT_EQ(service.remove("/identity/Y_chat").ok().at("files_removed"), 3);
+    EXPECT_EQ(service.remove("/identity/Y_reflect").ok().at("files_removed"), 2);
+    for (const auto* kept : {"Y.db", "Y_onboarded", "Y_chat.json", "Y_chat_archive/old.json",
+                             "Y_reflect.json", "Y_reflect_archive/old.json"}) {
+        EXPECT_TRUE(fs::exists(data(kept))) << kept;
+    }
+    EXPECT_EQ(service.remove("/identity/Y").ok().at("files_removed"), 6);
+    EXPECT_THAT(lists::map(fs::directory_iterator(settings::data_directory()),
+                           [](const auto& entry) { return entry.path().filename().string(); }),
+                testing::Not(testing::Contains(testing::StartsWith("Y"))));
 }
 
 TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {

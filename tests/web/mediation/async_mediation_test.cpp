@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kit/blobs.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "kit/web/service.hpp"
@@ -109,8 +110,35 @@ TEST_F(AsyncMediation, ACheckpointMustBeWholeAndOfThisSession) {
     envelope["data"]["node"]["agreed_maxim"] = "Forged";
     EXPECT_EQ(import("cy", crypto::base64url_encode(json::dump(envelope))).detail(),
               "checksum mismatch — checkpoint is corrupted or was edited");
+    // Only a party of the session takes it up, and nobody else's graph is made for it.
+    EXPECT_EQ(import("cy", checkpoint).detail(), "You were not invited to this session.");
     EXPECT_FALSE(has_graph("cy"));
-    EXPECT_EQ(import("cy", checkpoint).ok().at("stakeholder_a"), "ann");
+}
+
+/// A checkpoint proves nothing of who made it: it may move the session on, but never back, and
+/// never sign for the party who imports it.
+TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
+    id =
+        service
+            ->post("/mediate/async/session/create",
+                   {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}})
+            .ok()
+            .at("session_id")
+            .get<std::string>();
+    import("bob", exported_by("ann")).ok();
+    as("bob", "turn", {{"message", "Nights are long"}}).ok();
+    const auto history = state_of("bob").ok().at("dialogue_history");
+    EXPECT_EQ(import("bob", exported_by("ann")).status, 409);
+    EXPECT_EQ(state_of("bob").ok().at("dialogue_history"), history);
+
+    auto payload = Json::parse(crypto::base64url_decode(exported_by("bob")).value()).at("data");
+    payload["node"]["ratifications"] = R"(JSON:{"ann": true, "bob": true})";
+    payload["node"]["phase_confirmations"] = R"(JSON:{"ann": true, "bob": true})";
+    const auto imported = import("bob", kit::sealed(payload)).ok();
+    EXPECT_EQ(imported.at("ratifications"), Json({{"ann", true}, {"bob", false}}));
+    EXPECT_EQ(imported.at("phase_confirmations"), Json({{"ann", true}, {"bob", false}}));
+
+    EXPECT_EQ(import("bob", std::string(5 << 20, 'A')).status, 413);
 }
 
 TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ranges>
 #include <vector>
 
 #include <fmt/format.h>
@@ -69,22 +70,60 @@ fs::path unused_name(const fs::path& folder) {
     return file;
 }
 
-void write_archive(const ConversationStore& store, std::string_view active_db,
-                   const Transcript& history, const std::string& title,
-                   const ArchiveOptions& options) {
-    const auto held = store.live.lock(active_db);
-    auto reopened = store.archive_path(active_db, options.filename_override);
-    // A reopened conversation whose archive has gone since is archived anew.
-    if (reopened && !fs::is_regular_file(*reopened)) reopened.reset();
+Transcript history_of(const Json& archive) {
+    return read_what_fits<Archive>(archive).history;
+}
+
+bool begins_with(const Transcript& history, const Transcript& start) {
+    return start.size() <= history.size() &&
+           std::ranges::equal(start, history | std::views::take(start.size()));
+}
+
+/// The archive that the conversation belongs in, while it is there and the conversation still
+/// begins as it does: a close never writes a conversation into an archive that it did not come
+/// from. The one that the caller names comes first.
+std::optional<fs::path> archive_of(const ConversationStore& store, std::string_view active_db,
+                                   const LiveConversation& live, std::string_view named) {
+    for (const auto name : {named, std::string_view(live.archive)}) {
+        if (name.empty()) continue;
+        const auto file = store.archive_path(active_db, name);
+        if (!file || !fs::is_regular_file(fs::symlink_status(*file))) continue;
+        // One that cannot be read is no archive to write into.
+        const auto stored = attempt([&] { return read_json_file(*file); });
+        if (stored && *stored && begins_with(live.history, history_of(**stored))) return file;
+    }
+    return std::nullopt;
+}
+
+void write_archive(const ConversationStore& store, const fs::path& file, const Transcript& history,
+                   const std::string& title, const ArchiveOptions& options) {
     Archive archive{.archived_at = local_timestamp(),
-                    .favourite = reopened && is_favourite(*reopened).value_or(false),
+                    .favourite = is_favourite(file).value_or(false),
                     .turn_count = static_cast<int>(history.size()),
                     .opening_line = first_words(history, 120),
                     .title = title,
                     .history = history};
     if (store.counts_proposals) archive.proposals_found = options.proposals_found;
-    write_json_file(reopened ? *reopened : unused_name(store.folder.path(active_db)),
-                    json::encode(archive));
+    write_json_file(file, json::encode(archive));
+}
+
+/// Under the live file's lock. The live file names the archive first, so that a close cut short
+/// after the archive's write writes the same one again.
+void keep_in_archive(const ConversationStore& store, std::string_view active_db,
+                     LiveConversation live, const std::string& title,
+                     const ArchiveOptions& options) {
+    if (!person_spoke(store, live.history)) return;
+    const auto file = archive_of(store, active_db, live, options.filename_override)
+                          .value_or(unused_name(store.folder.path(active_db)));
+    if (const auto name = file.filename().string(); live.archive != name) {
+        live.archive = name;
+        store.live.save(active_db, live);
+    }
+    write_archive(store, file, live.history, title, options);
+}
+
+std::string title_for(const ConversationStore& store, const Transcript& history) {
+    return person_spoke(store, history) ? store.generate_conversation_title(history) : "";
 }
 
 std::string quoted(std::string_view filename) {
@@ -116,6 +155,20 @@ ArchiveEntry entry_of(const std::string& filename, const Json& envelope) {
 }
 
 }  // namespace
+
+Result<LiveConversation> LiveConversation::read(const Json& stored) {
+    if (stored.is_array()) return LiveConversation{.history = read_what_fits<Transcript>(stored)};
+    if (!stored.is_object()) return Failure{"A live conversation is a list of messages."};
+    const auto history = json::field(stored, "history");
+    return LiveConversation{
+        .history = history.absent() ? Transcript{} : read_what_fits<Transcript>(history.value()),
+        .archive = json::field(stored, "archive").text_or()};
+}
+
+Json LiveConversation::write() const {
+    if (archive.empty()) return json::encode(history);
+    return {{"history", json::encode(history)}, {"archive", archive}};
+}
 
 std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view active_db) const {
     std::vector<ArchiveEntry> listing;
@@ -185,19 +238,34 @@ std::string ConversationStore::generate_conversation_title(const Transcript& his
 void ConversationStore::archive(std::string_view active_db, const Transcript& history,
                                 const ArchiveOptions& options) const {
     if (!person_spoke(*this, history)) return;
-    write_archive(*this, active_db, history, generate_conversation_title(history), options);
+    const auto title = generate_conversation_title(history);
+    const auto held = live.lock(active_db);
+    const auto file = archive_of(*this, active_db, {.history = history}, options.filename_override)
+                          .value_or(unused_name(folder.path(active_db)));
+    write_archive(*this, file, history, title, options);
 }
 
 void ConversationStore::clear(std::string_view active_db, const ArchiveOptions& options) const {
-    const auto so_far = live.load(active_db);
-    const auto title = person_spoke(*this, so_far) ? generate_conversation_title(so_far) : "";
-
+    const auto title = title_for(*this, live.load(active_db).history);
     // Another request may have added to the conversation while the model was naming it.
     const auto held = live.lock(active_db);
-    if (const auto history = live.load(active_db); person_spoke(*this, history)) {
-        write_archive(*this, active_db, history, title, options);
-    }
+    keep_in_archive(*this, active_db, live.load(active_db), title, options);
     live.remove(active_db);
+}
+
+Result<Transcript> ConversationStore::reopen(std::string_view active_db, std::string_view filename,
+                                             const ArchiveOptions& options) const {
+    if (auto stored = read_archive(active_db, filename); !stored) return stored.error();
+    const auto title = title_for(*this, live.load(active_db).history);
+    const auto held = live.lock(active_db);
+    keep_in_archive(*this, active_db, live.load(active_db), title, options);
+    // The live conversation may just have been written into this very archive.
+    auto stored = read_archive(active_db, filename);
+    if (!stored) return stored.error();
+    LiveConversation reopened{.history = history_of(*stored),
+                              .archive = fs::path(filename).filename().string()};
+    live.save(active_db, reopened);
+    return std::move(reopened.history);
 }
 
 void ConversationStore::cleanup_old_archives(std::string_view active_db, int days) const {

@@ -53,8 +53,25 @@ struct FavouriteMark {
 };
 VELMORA_RECORD(FavouriteMark, favourite)
 
+/// A graph's live conversation, and the archive that it belongs in: the one that it was reopened
+/// from, or the one that a close is writing it into. Both are kept in one file, so that they never
+/// part, whenever a crash comes. A conversation without an archive is stored as its list of
+/// messages, as every older file holds it.
+struct LiveConversation {
+    engine::Transcript history;
+    /// A file name of the archive folder.
+    std::string archive;
+
+    /// A list of messages, or a map of "history" and "archive".
+    static Result<LiveConversation> read(const Json& stored);
+    Json write() const;
+
+    bool operator==(const LiveConversation&) const = default;
+};
+
 struct ArchiveOptions {
-    /// The archive that the conversation was reopened from, which it replaces.
+    /// The archive that the conversation was reopened from, which it replaces while the
+    /// conversation still begins as the archive does. Else the one that the live file names.
     std::string filename_override;
     int proposals_found = 0;
 };
@@ -62,7 +79,7 @@ struct ArchiveOptions {
 /// How one mode keeps a graph's live conversation and its past ones. Failures are thrown, as for
 /// any side file.
 struct ConversationStore {
-    JsonSideFile<engine::Transcript> live;
+    JsonSideFile<LiveConversation> live;
     SideFile folder;
     engine::Speaker person;
     engine::Speaker voice;
@@ -82,8 +99,16 @@ struct ConversationStore {
     void archive(std::string_view active_db, const engine::Transcript& history,
                  const ArchiveOptions& options = {}) const;
 
-    /// Archives the live conversation and then deletes it; after a failure it is still there.
+    /// Archives the live conversation and then deletes it; after a failure it is still there. The
+    /// live file names the archive before it is written, so that a close cut short and done again
+    /// writes the same archive, never a second one.
     void clear(std::string_view active_db, const ArchiveOptions& options = {}) const;
+
+    /// Archives the live conversation, as `clear` does, and puts the named archive's history in its
+    /// place, which a later `clear` writes back into that archive. Fails, changing nothing, when
+    /// the archive is missing or not JSON.
+    Result<engine::Transcript> reopen(std::string_view active_db, std::string_view filename,
+                                      const ArchiveOptions& options = {}) const;
 
     /// Removes the archives last written more than `days` ago, but for favourites and those that
     /// cannot be read. One that cannot be removed stays.
@@ -109,7 +134,7 @@ struct ConversationStore {
 };
 
 inline constexpr ConversationStore REFLECT_STORE{
-    .live = JsonSideFile<engine::Transcript>("_reflect.json"),
+    .live = JsonSideFile<LiveConversation>("_reflect.json"),
     .folder = SideFile("_reflect_archive"),
     .person = {engine::PERSON_ROLE, "Person"},
     .voice = {engine::PHILOSOPHER_ROLE, "Philosopher"},
@@ -117,7 +142,7 @@ inline constexpr ConversationStore REFLECT_STORE{
 };
 
 inline constexpr ConversationStore CHAT_STORE{
-    .live = JsonSideFile<engine::Transcript>("_chat.json"),
+    .live = JsonSideFile<LiveConversation>("_chat.json"),
     .folder = SideFile("_chat_archive"),
     .person = {engine::USER_ROLE, "Person"},
     .voice = {"assistant", "Guide"},

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <string>
 
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
-#include "web/core/files/side_files.hpp"
-#include "web/core/files/usage.hpp"
 #include "web/core/payer/key_files.hpp"
 
 namespace velmora::web {
@@ -17,25 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view DATABASE = ".db";
-constexpr std::string_view LOG = ".db.wal";
-
-/// The names, beginning with `prefix`, that have a file of their own to show that they are one.
-std::set<std::string> owners_among(const std::vector<std::string>& names, std::string_view prefix) {
-    const std::array proofs{DATABASE, ONBOARDED_FILE.suffix(), graph_store::GROUP_ADMIN_SUFFIX};
-    std::set<std::string> owners;
-    for (const auto& name : names) {
-        for (const auto proof : proofs) {
-            if (!name.ends_with(proof)) continue;
-            const auto owner = name.substr(0, name.size() - proof.size());
-            if (owner.starts_with(prefix)) owners.insert(owner);
-        }
-    }
-    return owners;
-}
-
-bool is_owned_by(std::string_view entry, const std::string& owner) {
-    return entry.starts_with(owner + std::string(DATABASE)) || entry.starts_with(owner + "_");
+bool is_there(const fs::path& entry) {
+    return fs::exists(fs::symlink_status(entry));
 }
 
 std::string configured_name(std::string_view db_path) {
@@ -43,15 +23,19 @@ std::string configured_name(std::string_view db_path) {
 }
 
 /// Of "_think_openings.json": "_think" and "_think_openings".
-bool ends_as_a_side_file_begins(std::string_view name) {
-    for (const auto suffix : SIDE_FILE_SUFFIXES) {
-        const auto stem = suffix.substr(0, suffix.find('.'));
-        for (auto end = stem.find('_', 1);; end = stem.find('_', end + 1)) {
-            if (name.ends_with(stem.substr(0, end))) return true;
-            if (end == std::string_view::npos) break;
-        }
+bool ends_as_begins(std::string_view name, std::string_view suffix) {
+    const auto stem = suffix.substr(0, suffix.find('.'));
+    for (auto end = stem.find('_', 1);; end = stem.find('_', end + 1)) {
+        if (name.ends_with(stem.substr(0, end))) return true;
+        if (end == std::string_view::npos) return false;
     }
-    return false;
+}
+
+/// The provider key file and the group record lie beside a graph too, though no removal takes them.
+bool ends_as_a_side_file_begins(std::string_view name) {
+    const std::array others{KEY_FILE_SUFFIX, graph_store::GROUP_ADMIN_SUFFIX};
+    const auto begins = [&](std::string_view suffix) { return ends_as_begins(name, suffix); };
+    return std::ranges::any_of(GRAPH_SIDE_FILES, begins) || std::ranges::any_of(others, begins);
 }
 
 }  // namespace
@@ -72,30 +56,18 @@ bool is_reserved_graph_name(std::string_view name) {
 GraphEntries entries_of_graph(std::string_view name) {
     const auto folder = settings::data_directory();
     const std::string graph(name);
-    GraphEntries found{.database = folder / (graph + std::string(DATABASE))};
-    std::vector<std::string> names;
-    if (fs::is_directory(folder)) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
+    GraphEntries found{.database = folder / (graph + ".db")};
+    found.has_database = is_there(found.database);
+    found.has_log = is_there(folder / (graph + ".db.wal"));
+    for (const auto suffix : GRAPH_SIDE_FILES) {
+        if (const auto entry = folder / (graph + std::string(suffix)); is_there(entry)) {
+            found.side_entries.push_back(entry);
         }
     }
-    std::ranges::sort(names);
-
-    const auto prefix = graph + "_";
-    const auto owners = owners_among(names, prefix);
-    const auto own_key_file = apikey_sidecar_path(name).filename().string();
-    const auto belongs = [&](const std::string& entry) {
-        if (!entry.starts_with(prefix) || entry == DELETED_GROUPS_FOLDER) return false;
-        if (entry == graph + std::string(graph_store::GROUP_ADMIN_SUFFIX)) return false;
-        if (entry.ends_with(KEY_FILE_SUFFIX) && entry != own_key_file) return false;
-        return std::ranges::none_of(owners,
-                                    [&](const auto& owner) { return is_owned_by(entry, owner); });
-    };
-    for (const auto& entry : names) {
-        if (entry == graph + std::string(DATABASE)) found.has_database = true;
-        if (entry == graph + std::string(LOG)) found.has_log = true;
-        if (belongs(entry)) found.side_entries.push_back(folder / entry);
+    if (const auto key_file = apikey_sidecar_path(name); is_there(key_file)) {
+        found.side_entries.push_back(key_file);
     }
+    std::ranges::sort(found.side_entries);
     return found;
 }
 

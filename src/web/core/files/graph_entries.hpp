@@ -1,21 +1,41 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
-/// What of the data directory belongs to one graph's name: its database and the side entries that
-/// begin with the name and "_". Used to remove an identity and to archive a group.
+#include "engine/foundation/file_names.hpp"
+#include "web/core/files/archives.hpp"
+#include "web/core/files/checkin_clock.hpp"
+#include "web/core/files/personal_files.hpp"
+#include "web/core/files/usage.hpp"
+
+/// What of the data directory belongs to one graph's name: its database and its side files. Used to
+/// remove an identity and to archive a group.
 namespace velmora::web {
 
 /// The folder into which deleted groups are moved. Nobody owns it.
 inline constexpr std::string_view DELETED_GROUPS_FOLDER = "_deleted_groups";
 
+/// What each kind of side file adds to its graph's name; the provider key file is named otherwise.
+/// A graph's entries are found by these exact names, so that a graph named "Ann_chat" never takes
+/// "Ann_chat_archive", which is Ann's.
+inline constexpr std::array GRAPH_SIDE_FILES{
+    ONBOARDED_FILE.suffix(),   USAGE_FILE.suffix(),         CHECKIN_FILE.suffix(),
+    CONTEXT_FILE.suffix(),     LEDGER_FILE.suffix(),        THINK_OPENINGS_FILE.suffix(),
+    DECIDE_LOG_FILE.suffix(),  REFLECT_STORE.live.suffix(), REFLECT_STORE.folder.suffix(),
+    CHAT_STORE.live.suffix(),  CHAT_STORE.folder.suffix(),  engine::CALIBRATION_SUFFIX,
+    engine::PRECEDENTS_SUFFIX,
+};
+
 struct GraphEntries {
     std::filesystem::path database;
     bool has_database = false;
     bool has_log = false;
-    /// Files and folders, in code-point order of their names.
+    /// The side files and folders that are there, and the graph's own provider key file, in
+    /// code-point order of their names. Never the group record, whose tombstone keeps a deleted
+    /// group's name.
     std::vector<std::filesystem::path> side_entries;
 };
 
@@ -29,11 +49,8 @@ bool is_system_graph_name(std::string_view name);
 /// name keeps it.
 bool is_reserved_graph_name(std::string_view name);
 
-/// From one scan of the data directory. The side entries leave out the group record, whose
-/// tombstone keeps a deleted group's name; the archive folder; key files of other owners; and
-/// everything of another owner, a name that begins with `name` and "_" and has a database, an
-/// onboarding marker or a group record of its own. A missing directory has no entries. Throws
-/// `std::filesystem::filesystem_error` when it cannot be read.
+/// A missing directory has no entries. Throws `std::filesystem::filesystem_error` when an entry
+/// cannot be looked at.
 GraphEntries entries_of_graph(std::string_view name);
 
 }  // namespace velmora::web

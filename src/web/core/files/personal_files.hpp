@@ -13,10 +13,10 @@ namespace velmora::web {
 inline constexpr TextSideFile CONTEXT_FILE{"_context.md"};
 /// Their dated insights; it only grows.
 inline constexpr TextSideFile LEDGER_FILE{"_ledger.md"};
-/// One line of JSON for each comparison that Decide made.
-inline constexpr TextSideFile DECIDE_LOG_FILE{"_decide_log.jsonl"};
 /// The latest openings of Reflect, oldest first, so that the next can differ.
 inline constexpr JsonSideFile<std::vector<std::string>> THINK_OPENINGS_FILE{"_think_openings.json"};
+/// One line of JSON for each comparison that Decide made.
+inline constexpr TextSideFile DECIDE_LOG_FILE{"_decide_log.jsonl"};
 
 std::string read_personal_context(std::string_view db_path);
 std::string read_personal_ledger(std::string_view db_path);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/files.hpp"
+
+/// Writes that span several files of the data directory. Each kind keeps a mark per name, made
+/// before the first step and cleared after the last, so that the next start can finish or undo
+/// what a crash or a failure cut short.
+namespace velmora::web {
+
+/// The folder of the data directory that holds the marks. Nobody owns it.
+inline constexpr std::string_view UNFINISHED_FOLDER = "_unfinished";
+
+class UnfinishedWrites {
+public:
+    /// `kind` names the folder of its marks.
+    constexpr explicit UnfinishedWrites(std::string_view kind) : kind_(kind) {}
+
+    /// Waits while another holds the mark of the same name, in this process or another. Throws
+    /// `std::runtime_error` when the mark cannot be made.
+    [[nodiscard]] files::Mark begin(std::string_view name) const;
+
+    /// Whether a write of this name is under way, or was cut short and not yet taken up.
+    bool is_marked(std::string_view name) const;
+
+    /// Hands the name of each mark that no writer holds to `finish`, and clears the mark once it
+    /// returns. A mark whose `finish` throws stays, and the failure is told on the console.
+    void finish_abandoned(const std::function<void(const std::string&)>& finish) const;
+
+private:
+    std::filesystem::path folder() const;
+
+    std::string_view kind_;
+};
+
+/// Groups being made. A name marked here is taken, though its graph and its record may not be there
+/// yet.
+inline constexpr UnfinishedWrites GROUP_CREATIONS{"group-creation"};
+
+}  // namespace velmora::web
