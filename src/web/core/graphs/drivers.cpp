@@ -2,11 +2,13 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "engine/foundation/track.hpp"
 #include "engine/manifold/proximity.hpp"
 #include "http/message.hpp"
 #include "physics/ends.hpp"
+#include "sessions/manager.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
@@ -43,8 +45,11 @@ private:
     std::map<fs::path, SharedMap> maps_;
 };
 
+/// LadybugDB takes tens of megabytes for each open file, whatever its size.
+constexpr graph_store::KeepOpen KEEP_OPEN{.idle = std::chrono::seconds(30), .most = 8};
+
 graph_store::DriverCache& drivers() {
-    static graph_store::DriverCache cache;
+    static graph_store::DriverCache cache(KEEP_OPEN);
     return cache;
 }
 
@@ -65,7 +70,23 @@ void warn(const KuzuDriver& driver, const Failure& failure) {
 }  // namespace
 
 KuzuDriver get_driver(const fs::path& db_path) {
-    return graph_store::get_driver(db_path, &drivers());
+    try {
+        return graph_store::get_driver(db_path, &drivers());
+    } catch (const graph_store::DeletedGraph& deleted) {
+        throw http::HttpError(410, deleted.what());
+    }
+}
+
+void require_session_graph(const fs::path& active_db) {
+    const auto file = files::expand_home(active_db.string());
+    std::error_code unreadable;
+    if (fs::exists(file, unreadable) || unreadable) return;
+    try {
+        graph_store::refuse_deleted_group(file);
+    } catch (const graph_store::DeletedGraph& deleted) {
+        throw http::HttpError(410, deleted.what());
+    }
+    throw http::HttpError(410, "The graph of this session has been deleted.");
 }
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
@@ -119,6 +140,16 @@ std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view a
     if (velmora_mode == engine::Track::Organization) return configured.kuzu_db_org;
     if (velmora_mode == engine::Track::Test) return configured.kuzu_db_test;
     return configured.kuzu_db_individual;
+}
+
+void let_go_of_idle_graphs() {
+    std::set<fs::path> needed;
+    for (const auto& graph : sessions::session_manager().graphs()) {
+        if (const auto path = attempt([&] { return database::canonical_path(graph); })) {
+            needed.insert(*path);
+        }
+    }
+    drivers().let_go_of_idle([&](const fs::path& path) { return needed.contains(path); });
 }
 
 void checkpoint_graphs() {
