@@ -186,18 +186,22 @@ void ConversationStore::archive(std::string_view active_db, const Transcript& hi
                                 const ArchiveOptions& options) const {
     if (!person_spoke(*this, history)) return;
     write_archive(*this, active_db, history, generate_conversation_title(history), options);
+    cleanup_old_archives(active_db);
 }
 
 void ConversationStore::clear(std::string_view active_db, const ArchiveOptions& options) const {
     const auto so_far = live.load(active_db);
     const auto title = person_spoke(*this, so_far) ? generate_conversation_title(so_far) : "";
 
-    // Another request may have added to the conversation while the model was naming it.
-    const auto held = live.lock(active_db);
-    if (const auto history = live.load(active_db); person_spoke(*this, history)) {
-        write_archive(*this, active_db, history, title, options);
+    {
+        // Another request may have added to the conversation while the model was naming it.
+        const auto held = live.lock(active_db);
+        if (const auto history = live.load(active_db); person_spoke(*this, history)) {
+            write_archive(*this, active_db, history, title, options);
+        }
+        live.remove(active_db);
     }
-    live.remove(active_db);
+    cleanup_old_archives(active_db);
 }
 
 void ConversationStore::cleanup_old_archives(std::string_view active_db, int days) const {
