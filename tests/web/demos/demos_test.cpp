@@ -72,6 +72,10 @@ TEST(SeedingProgram, MakesTheMissingSamplesAndLeavesTheRestAlone) {
     ASSERT_EQ(run(), 0);
     const auto first = sample_bytes();
     for (const auto& [file, bytes] : first) EXPECT_FALSE(bytes.empty()) << file;
+    for (const auto& entry : fs::directory_iterator(settings::data_directory())) {
+        const auto others = fs::perms::group_all | fs::perms::others_all;
+        EXPECT_EQ(entry.status().permissions() & others, fs::perms::none) << entry.path();
+    }
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(sample_bytes(), first);
     EXPECT_THAT(files_starting("seeding_"), IsEmpty());
