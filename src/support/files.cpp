@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -276,6 +277,12 @@ std::optional<Path> confine(const Path& folder, std::string_view name) {
         if (fs::is_symlink(reached /= step, missing)) return std::nullopt;
     }
     return target;
+}
+
+Path not_a_link(Path path) {
+    std::error_code unreadable;
+    if (!fs::is_symlink(path, unreadable)) return path;
+    throw std::runtime_error(fmt::format("{} is a link, which is not followed.", path.string()));
 }
 
 bool occupied(const Path& path) {

@@ -285,7 +285,7 @@ std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at
 /// record's change; it gives way to the live record again if the graph cannot be moved.
 GroupDeleted delete_group(const http::Path<GroupPath>& path, const GroupAdminActionRequest& req) {
     const GroupName group(path.group_name);
-    const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
+    const auto archive = deleted_groups_folder();
     LiveGroup record;
     const auto deleted_at = now_seconds();
     GraphEntries entries;
@@ -327,7 +327,7 @@ void finish_deletion(std::string_view name) {
     const auto* deleted = std::get_if<DeletedGroup>(&admin);
     // A tombstone without a time is not this service's, and its graph is left as it is.
     if (!deleted || !deleted->deleted_at || !fs::exists(group.database)) return;
-    const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
+    const auto archive = deleted_groups_folder();
     fs::create_directories(archive);
     const auto archived =
         archive_group_files(archive, *deleted->deleted_at, entries_of_graph(group.name));

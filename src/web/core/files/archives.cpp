@@ -19,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A link in place of the folder is never followed, as for any side file: it could lead out of the
+/// data directory, or into another graph's archives.
+fs::path archive_folder(const ConversationStore& store, std::string_view active_db) {
+    return files::not_a_link(store.folder.path(active_db));
+}
+
 /// What a listing shows of an archive; the history, by far the most of it, is not built.
 constexpr std::array<std::string_view, 5> LISTED_KEYS{"archived_at", "title", "opening_line",
                                                       "turn_count", "favourite"};
@@ -83,7 +89,7 @@ void write_archive(const ConversationStore& store, std::string_view active_db,
                     .title = title,
                     .history = history};
     if (store.counts_proposals) archive.proposals_found = options.proposals_found;
-    write_json_file(reopened ? *reopened : unused_name(store.folder.path(active_db)),
+    write_json_file(reopened ? *reopened : unused_name(archive_folder(store, active_db)),
                     json::encode(archive));
 }
 
@@ -119,7 +125,7 @@ ArchiveEntry entry_of(const std::string& filename, const Json& envelope) {
 
 std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view active_db) const {
     std::vector<ArchiveEntry> listing;
-    for (const auto& entry : entries_of(folder.path(active_db))) {
+    for (const auto& entry : entries_of(archive_folder(*this, active_db))) {
         const auto name = entry.path().filename().string();
         if (!name.ends_with(".json")) continue;
         const auto stored =
@@ -158,7 +164,7 @@ Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
 
 std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
                                                         std::string_view filename) const {
-    return files::confine(folder.path(active_db), fs::path(filename).filename().string());
+    return files::confine(archive_folder(*this, active_db), fs::path(filename).filename().string());
 }
 
 bool ConversationStore::delete_archive(std::string_view active_db,
@@ -207,7 +213,7 @@ void ConversationStore::clear(std::string_view active_db, const ArchiveOptions& 
 void ConversationStore::cleanup_old_archives(std::string_view active_db, int days) const {
     const auto cutoff = clock::now() - std::chrono::days(days);
     const auto held = live.lock(active_db);
-    for (const auto& entry : entries_of(folder.path(active_db))) {
+    for (const auto& entry : entries_of(archive_folder(*this, active_db))) {
         if (entry.path().extension() != ".json") continue;
         std::error_code failed;
         const auto written = std::chrono::file_clock::to_sys(entry.last_write_time(failed));
@@ -219,7 +225,7 @@ void ConversationStore::cleanup_old_archives(std::string_view active_db, int day
 void ConversationStore::purge(std::string_view active_db) const {
     const auto held = live.lock(active_db);
     auto outcome = files::remove(live.path(active_db));
-    for (const auto& entry : entries_of(folder.path(active_db))) {
+    for (const auto& entry : entries_of(archive_folder(*this, active_db))) {
         if (entry.is_directory()) continue;
         if (auto removed = files::remove(entry); !removed) outcome = removed;
     }

@@ -7,6 +7,7 @@
 
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/files.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/payer/key_files.hpp"
 
@@ -37,6 +38,10 @@ bool is_owned_by(std::string_view entry, const std::string& owner) {
 }
 
 }  // namespace
+
+fs::path deleted_groups_folder() {
+    return files::not_a_link(settings::data_directory() / DELETED_GROUPS_FOLDER);
+}
 
 GraphEntries entries_of_graph(std::string_view name) {
     const auto folder = settings::data_directory();

@@ -11,6 +11,9 @@ namespace velmora::web {
 /// The folder into which deleted groups are moved. Nobody owns it.
 inline constexpr std::string_view DELETED_GROUPS_FOLDER = "_deleted_groups";
 
+/// Where that folder is. Throws `std::runtime_error` when a link stands in its place.
+std::filesystem::path deleted_groups_folder();
+
 struct GraphEntries {
     std::filesystem::path database;
     bool has_database = false;
