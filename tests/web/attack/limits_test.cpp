@@ -43,7 +43,7 @@ TEST_F(Limits, ManyGroupsKeepOnlyAFewGraphsOpen) {
             .ok();
     }
     service.get("/session/groups").ok();
-    EXPECT_THAT(open_graphs(service.process), SizeIs(Le(8)));
+    EXPECT_THAT(open_graphs(service.process), SizeIs(Le(4)));
     EXPECT_EQ(service.get("/org/group/Team_0/roster").status, 200);
 }
 

@@ -1,5 +1,7 @@
 #include "web/core/graphs/drivers.hpp"
 
+#include <malloc.h>
+
 #include <map>
 #include <mutex>
 #include <set>
@@ -45,8 +47,9 @@ private:
     std::map<fs::path, SharedMap> maps_;
 };
 
-/// LadybugDB takes tens of megabytes for each open file, whatever its size.
-constexpr graph_store::KeepOpen KEEP_OPEN{.idle = std::chrono::seconds(30), .most = 8};
+/// LadybugDB takes about 130 MB of memory for each open graph, whatever its size, so that a few
+/// open ones keep the service well under a gigabyte.
+constexpr graph_store::KeepOpen KEEP_OPEN{.idle = std::chrono::seconds(30), .most = 4};
 
 graph_store::DriverCache& drivers() {
     static graph_store::DriverCache cache(KEEP_OPEN);
@@ -149,7 +152,10 @@ void let_go_of_idle_graphs() {
             needed.insert(*path);
         }
     }
-    drivers().let_go_of_idle([&](const fs::path& path) { return needed.contains(path); });
+    const auto closed =
+        drivers().let_go_of_idle([&](const fs::path& path) { return needed.contains(path); });
+    // The engine's many small allocations would otherwise stay with the process.
+    if (closed > 0) ::malloc_trim(0);
 }
 
 void checkpoint_graphs() {

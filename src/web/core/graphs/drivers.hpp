@@ -16,7 +16,7 @@ namespace velmora::web {
 using graph_store::KuzuDriver;
 
 /// Opens the graph, or creates it, and keeps it open while it is used: a graph that no session
-/// names and nobody holds is closed after half a minute unused, and beyond the few most recently
+/// names and nobody holds is closed after half a minute unused, and beyond the four most recently
 /// used any that nobody holds is closed. Throws `database::Error`, and 410 rather than make a
 /// deleted group's graph again.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
