@@ -63,7 +63,8 @@ public:
     std::vector<KuzuDriver> drivers() const;
 
     /// Lets go of each graph that has been idle too long, unless `needed` says of its path that it
-    /// is to stay open. Says how many went.
+    /// is to stay open; it is asked under the cache's lock, and must not use the cache. Says how
+    /// many went.
     std::size_t let_go_of_idle(const std::function<bool(const std::filesystem::path&)>& needed);
 
 private:
