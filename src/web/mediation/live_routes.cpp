@@ -74,9 +74,7 @@ struct Contributors {
 VELMORA_RECORD(Contributors, contributors)
 
 Contributors mediate_contributors() {
-    const auto driver = existing_seeded_org_driver();
-    if (!driver) return {};
-    return {vantage::get_contributor_tags(*driver)};
+    return {vantage::get_contributor_tags(existing_seeded_org_driver())};
 }
 
 // ---- The lifecycle ----
