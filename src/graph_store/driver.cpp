@@ -26,8 +26,16 @@ void DriverCache::keep(const KuzuDriver& driver) {
     auto& kept = drivers_.try_emplace(driver.path(), Kept{driver, {}}).first->second;
     std::swap(kept.driver, displaced);
     kept.last_used = clock::monotonic();
-    const auto closing = take_least_recently_used();
+    auto closing = take_least_recently_used();
     lock.unlock();
+    close(std::move(closing));
+}
+
+std::size_t DriverCache::close(std::vector<Entries::node_type> taken) const {
+    const auto count = taken.size();
+    taken.clear();
+    if (count > 0 && limits_.after_closing) limits_.after_closing();
+    return count;
 }
 
 std::vector<DriverCache::Entries::node_type> DriverCache::take_least_recently_used() {
@@ -56,7 +64,7 @@ std::size_t DriverCache::let_go_of_idle(const std::function<bool(const fs::path&
         closing.push_back(drivers_.extract(current));
     }
     lock.unlock();
-    return closing.size();
+    return close(std::move(closing));
 }
 
 void DriverCache::forget(const fs::path& db_path) {

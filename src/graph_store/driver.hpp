@@ -46,6 +46,8 @@ private:
 struct KeepOpen {
     clock::Seconds idle{30};
     std::size_t most = 8;
+    /// Runs once graphs have been closed, outside the cache's lock.
+    void (*after_closing)() = nullptr;
 };
 
 /// Keeps graphs open between uses, and lets go of those that nobody else holds: the least recently
@@ -76,6 +78,8 @@ private:
 
     /// Under the mutex; the caller lets go of what it returns once it is unlocked.
     std::vector<Entries::node_type> take_least_recently_used();
+    /// Closes them, outside the mutex, and says how many there were.
+    std::size_t close(std::vector<Entries::node_type> taken) const;
 
     mutable std::mutex mutex_;
     KeepOpen limits_;

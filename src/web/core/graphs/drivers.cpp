@@ -47,9 +47,15 @@ private:
     std::map<fs::path, SharedMap> maps_;
 };
 
+/// The engine's many small allocations would otherwise stay with the process.
+void return_freed_memory() {
+    ::malloc_trim(0);
+}
+
 /// LadybugDB takes about 130 MB of memory for each open graph, whatever its size, so that a few
 /// open ones keep the service well under a gigabyte.
-constexpr graph_store::KeepOpen KEEP_OPEN{.idle = std::chrono::seconds(30), .most = 4};
+constexpr graph_store::KeepOpen KEEP_OPEN{
+    .idle = std::chrono::seconds(30), .most = 4, .after_closing = return_freed_memory};
 
 graph_store::DriverCache& drivers() {
     static graph_store::DriverCache cache(KEEP_OPEN);
@@ -152,10 +158,7 @@ void let_go_of_idle_graphs() {
             needed.insert(*path);
         }
     }
-    const auto closed =
-        drivers().let_go_of_idle([&](const fs::path& path) { return needed.contains(path); });
-    // The engine's many small allocations would otherwise stay with the process.
-    if (closed > 0) ::malloc_trim(0);
+    drivers().let_go_of_idle([&](const fs::path& path) { return needed.contains(path); });
 }
 
 void checkpoint_graphs() {
