@@ -1,12 +1,12 @@
 #include <future>
 
 #include "bench/measures.hpp"
+#include "bench/process_memory.hpp"
 #include "bench/report.hpp"
 #include "bench/workload.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
 #include "support/lists.hpp"
-#include "support/regex.hpp"
 
 namespace velmora::bench {
 namespace {
@@ -77,20 +77,6 @@ std::vector<Dialogue> open_dialogues(const kit::Service& service, std::size_t co
     std::vector<Dialogue> dialogues;
     while (dialogues.size() < count) dialogues.emplace_back(service);
     return dialogues;
-}
-
-double megabytes(const kit::Process& process, std::string_view field) {
-    const Regex pattern(fmt::format(R"({}:\s*(\d+) kB)", field));
-    const auto status = kit::read_file(fmt::format("/proc/{}/status", process.id()));
-    return std::stod(pattern.search(status).value().group(1)) * 1024 / 1e6;
-}
-
-double peak_megabytes(const kit::Process& process) {
-    return megabytes(process, "VmHWM");
-}
-
-double resident_megabytes(const kit::Process& process) {
-    return megabytes(process, "VmRSS");
 }
 
 }  // namespace
