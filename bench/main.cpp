@@ -27,6 +27,7 @@ constexpr auto MEASURES = std::to_array<Measure>({
     {"crowd", measure_crowd},
     {"memory", measure_memory},
     {"groups", measure_groups},
+    {"open-graphs", measure_open_graphs},
     {"letting-go", measure_letting_go},
     {"heap", measure_heap},
 });

@@ -17,5 +17,6 @@ void measure_starts();
 void measure_crowd();
 void measure_memory();
 void measure_groups();
+void measure_open_graphs();
 
 }  // namespace velmora::bench

@@ -79,14 +79,6 @@ std::vector<Dialogue> open_dialogues(const kit::Service& service, std::size_t co
     return dialogues;
 }
 
-double peak_megabytes(const kit::Process& process) {
-    return status_megabytes(std::to_string(process.id()), "VmHWM");
-}
-
-double resident_megabytes(const kit::Process& process) {
-    return status_megabytes(std::to_string(process.id()), "VmRSS");
-}
-
 }  // namespace
 
 void measure_starts() {

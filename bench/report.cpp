@@ -44,6 +44,12 @@ void report_memory(std::string_view what, Figure figure, double goal) {
               fmt::format("{:+.2f} MB", excess), fmt::format("{:+} MB", goal), excess > goal);
 }
 
+void report_memory_limit(std::string_view what, Figure figure, double limit) {
+    print_row(what, fmt::format("{:.2f} MB", figure.ours), fmt::format("{:.2f} MB", figure.floor),
+              fmt::format("{:+.2f} MB", figure.ours - figure.floor), fmt::format("< {} MB", limit),
+              figure.ours >= limit);
+}
+
 void report_memory(std::string_view what, Figure figure) {
     print_row(what, fmt::format("{:.2f} MB", figure.ours), fmt::format("{:.2f} MB", figure.floor),
               fmt::format("{:+.2f} MB", figure.ours - figure.floor), "", false);

@@ -23,6 +23,8 @@ void report_growth(std::string_view what, std::string_view unit, Sized smaller, 
 
 /// Megabytes, which should be at most `goal` above the floor.
 void report_memory(std::string_view what, Figure figure, double goal);
+/// Megabytes, which should be under `limit`; the floor is shown beside them.
+void report_memory_limit(std::string_view what, Figure figure, double limit);
 /// Megabytes, for what has no goal.
 void report_memory(std::string_view what, Figure figure);
 /// Megabytes, which should be at most `goal` times the floor.

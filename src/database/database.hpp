@@ -44,6 +44,9 @@ public:
     const std::filesystem::path& path() const;
     /// False for good once the file has been removed or moved; statements then fail.
     bool is_open() const;
+    /// Whether another `Database` shares this opening of the file. Another thread may change that
+    /// at any moment, but never while this one is the only holder and keeps it to itself.
+    bool is_shared() const { return lease_.use_count() > 1; }
 
     /// Every row; database/row.hpp says what a `Row` may be.
     template <class Row>

@@ -17,12 +17,54 @@ void KuzuDriver::verify_connectivity() const {
     }
 }
 
-// Asking or dropping a driver can wait for its file, so neither happens under the cache's mutex.
+// Asking or dropping a driver can wait for its file, and the last one closes it, so neither
+// happens under the cache's mutex.
 
 void DriverCache::keep(const KuzuDriver& driver) {
     auto displaced = driver;
-    const std::lock_guard lock(mutex_);
-    std::swap(drivers_.try_emplace(driver.path(), driver).first->second, displaced);
+    std::unique_lock lock(mutex_);
+    auto& kept = drivers_.try_emplace(driver.path(), Kept{driver, {}}).first->second;
+    std::swap(kept.driver, displaced);
+    kept.last_used = clock::monotonic();
+    auto closing = take_least_recently_used();
+    lock.unlock();
+    close(std::move(closing));
+}
+
+std::size_t DriverCache::close(std::vector<Entries::node_type> taken) const {
+    const auto count = taken.size();
+    taken.clear();
+    if (count > 0 && limits_.after_closing) limits_.after_closing();
+    return count;
+}
+
+std::vector<DriverCache::Entries::node_type> DriverCache::take_least_recently_used() {
+    std::vector<Entries::node_type> taken;
+    while (drivers_.size() > limits_.most) {
+        auto oldest = drivers_.end();
+        for (auto entry = drivers_.begin(); entry != drivers_.end(); ++entry) {
+            const bool older =
+                oldest == drivers_.end() || entry->second.last_used < oldest->second.last_used;
+            if (!entry->second.driver.is_shared() && older) oldest = entry;
+        }
+        if (oldest == drivers_.end()) break;
+        taken.push_back(drivers_.extract(oldest));
+    }
+    return taken;
+}
+
+std::size_t DriverCache::let_go_of_idle(const std::function<bool(const fs::path&)>& needed) {
+    std::vector<Entries::node_type> closing;
+    std::unique_lock lock(mutex_);
+    const auto cutoff = clock::monotonic() - limits_.idle;
+    for (auto entry = drivers_.begin(); entry != drivers_.end();) {
+        const auto current = entry++;
+        const auto& kept = current->second;
+        if (kept.last_used > cutoff || kept.driver.is_shared() || needed(current->first)) continue;
+        closing.push_back(drivers_.extract(current));
+    }
+    lock.unlock();
+    return close(std::move(closing));
 }
 
 void DriverCache::forget(const fs::path& db_path) {
@@ -34,7 +76,7 @@ void DriverCache::forget(const fs::path& db_path) {
 
 std::vector<KuzuDriver> DriverCache::drivers() const {
     std::unique_lock lock(mutex_);
-    const auto kept = lists::map(drivers_ | std::views::values);
+    const auto kept = lists::map(drivers_ | std::views::values, &Kept::driver);
     lock.unlock();
     return lists::filter(kept, &KuzuDriver::is_open);
 }
@@ -47,16 +89,19 @@ std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path, DriverCac
     return driver;
 }
 
-KuzuDriver get_driver(const fs::path& db_path, DriverCache* cache) {
-    if (auto existing = get_existing_driver(db_path, cache)) return std::move(*existing);
-
+void refuse_deleted_group(const fs::path& db_path) {
     const auto group = db_path.stem().string();
     const auto admin = load_group_admin(group);
     if (!admin) throw database::Error(admin.error().message);
     if (std::holds_alternative<DeletedGroup>(*admin)) {
-        throw database::Error(fmt::format(
+        throw DeletedGraph(fmt::format(
             "Group '{}' was deleted — refusing to silently recreate its database.", group));
     }
+}
+
+KuzuDriver get_driver(const fs::path& db_path, DriverCache* cache) {
+    if (auto existing = get_existing_driver(db_path, cache)) return std::move(*existing);
+    refuse_deleted_group(db_path);
     KuzuDriver driver(database::Database::open(db_path, init_schema));
     if (cache) cache->keep(driver);
     return driver;

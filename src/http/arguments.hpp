@@ -68,6 +68,30 @@ struct FieldsOf<Wrapper<T>> {
     using type = T;
 };
 
+/// The most bytes that the body of a request may hold when its record takes names and text. A
+/// record that takes more, such as a file that another installation exported, says how much in
+/// `static constexpr std::size_t LARGEST_BODY`.
+inline constexpr std::size_t LARGEST_BODY = 512 << 10;
+/// The same for a form, which may carry files.
+inline constexpr std::size_t LARGEST_UPLOAD = 32 << 20;
+/// What a record that carries a file exported by another installation takes as its `LARGEST_BODY`.
+inline constexpr std::size_t LARGEST_IMPORT = 8 << 20;
+
+/// What the parameter lets a body hold; 0 for one that reads no body.
+template <class Parameter>
+consteval std::size_t body_room() {
+    using Fields = typename FieldsOf<Parameter>::type;
+    if constexpr (std::is_void_v<Fields>) {
+        return 0;
+    } else if constexpr (requires { Fields::LARGEST_BODY; }) {
+        return Fields::LARGEST_BODY;
+    } else if constexpr (std::same_as<Parameter, Form<Fields>>) {
+        return LARGEST_UPLOAD;
+    } else {
+        return LARGEST_BODY;
+    }
+}
+
 /// Whether the parameter's record has a field with this key.
 template <class Parameter>
 consteval bool holds_field(std::string_view key) {

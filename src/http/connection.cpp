@@ -52,6 +52,28 @@ Request to_request(const wire::request_header<>& head, int port) {
     return request;
 }
 
+/// The part of the allowance of body bytes that one request holds, until it has been answered.
+class BodyShare {
+public:
+    explicit BodyShare(const Service& service) : service_(service) {}
+    ~BodyShare() { service_.bodies.give_back(held_); }
+    BodyShare(const BodyShare&) = delete;
+    BodyShare& operator=(const BodyShare&) = delete;
+
+    /// Throws 503 when a body of `size` bytes would pass the allowance.
+    void cover(std::size_t size) {
+        if (size <= held_) return;
+        if (!service_.bodies.take(size - held_, service_.options.largest_bodies_at_once)) {
+            throw HttpError(503, "Too many requests are being read at once. Try again shortly.");
+        }
+        held_ = size;
+    }
+
+private:
+    const Service& service_;
+    std::size_t held_ = 0;
+};
+
 struct Delivery {
     bool keep_alive = false;
     bool head_only = false;
@@ -109,15 +131,28 @@ private:
         delivery.head_only = head.method() == wire::verb::head;
         auto request = to_request(head, service_.options.port);
         if (auto refusal = refusal_of(request)) return std::move(*refusal);
+        limit_body(parser, request);
 
         if (boost::beast::iequals(head[wire::field::expect], "100-continue")) {
-            send("HTTP/1.1 100 Continue\r\n\r\n");
+            send("HTTP/1.1 100 Continue\r\n\r\n", next_deadline());
         }
-        read_until(parser, &Parser::is_done);
+        BodyShare share(service_);
+        read_body(parser, share);
         delivery.keep_alive = head.keep_alive() && head.version() == 11;
         request.body = std::move(parser.get().body());
         if (!state_.begin_answer()) throw ConnectionLost();
         return answer([&] { return service_.application.handler(request); });
+    }
+
+    /// The route's limit, checked against the length that the head announces; a chunked body is
+    /// held to it as it comes.
+    void limit_body(Parser& parser, const Request& head) const {
+        const auto& route_limit = service_.application.largest_body;
+        const auto limit =
+            std::min(service_.options.largest_body,
+                     route_limit ? route_limit(head) : service_.options.largest_body);
+        if (parser.content_length().value_or(0) > limit) throw HttpError(413);
+        parser.body_limit(limit);
     }
 
     std::optional<Response> refusal_of(const Request& head) const {
@@ -143,14 +178,18 @@ private:
         });
     }
 
+    /// One deadline for the whole of an answer, and for each piece of a stream, so that a client
+    /// cannot hold its connection for ever by reading a little now and then.
     void write(const Response& response, Delivery delivery) {
-        send(head_of(response, delivery));
+        const auto deadline = next_deadline();
+        send(head_of(response, delivery), deadline);
         if (delivery.head_only || !may_have_body(response.status)) return;
-        if (!response.stream) return send(response.body);
+        if (!response.stream) return send(response.body, deadline);
         response.stream([this](std::string_view piece) {
-            if (!piece.empty()) send(fmt::format("{:x}\r\n{}\r\n", piece.size(), piece));
+            if (piece.empty()) return;
+            send(fmt::format("{:x}\r\n{}\r\n", piece.size(), piece), next_deadline());
         });
-        send("0\r\n\r\n");
+        send("0\r\n\r\n", next_deadline());
     }
 
     /// One deadline for the whole head and one for the whole body, so that neither can be
@@ -158,6 +197,14 @@ private:
     void read_until(Parser& parser, bool (Parser::*done)() const) {
         const auto deadline = next_deadline();
         while (!(parser.*done)()) advance(parser, deadline);
+    }
+
+    void read_body(Parser& parser, BodyShare& share) {
+        const auto deadline = next_deadline();
+        while (!parser.is_done()) {
+            advance(parser, deadline);
+            share.cover(parser.get().body().size());
+        }
     }
 
     void advance(Parser& parser, Deadline deadline) {
@@ -195,17 +242,22 @@ private:
     }
 
     /// It tries before it waits, so an answer that is ready goes out even as the server stops.
-    void send(std::string_view bytes) {
+    /// While the client does not take it, the connection may be evicted.
+    void send(std::string_view bytes, Deadline deadline) {
+        bool waited = false;
         while (!bytes.empty()) {
             const auto count = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (count >= 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(count));
             } else if (would_block()) {
-                wait_for(POLLOUT, next_deadline());
+                state_.await_reader();
+                waited = true;
+                wait_for(POLLOUT, deadline);
             } else {
                 throw ConnectionLost();
             }
         }
+        if (waited) state_.answer_taken();
     }
 
     void wait_for(short event, Deadline deadline) const {
@@ -232,6 +284,16 @@ private:
 void ConnectionState::await_client() {
     const std::scoped_lock lock(mutex_);
     waiting_since_ = Clock::now();
+}
+
+void ConnectionState::await_reader() {
+    const std::scoped_lock lock(mutex_);
+    if (!waiting_since_) waiting_since_ = Clock::now();
+}
+
+void ConnectionState::answer_taken() {
+    const std::scoped_lock lock(mutex_);
+    waiting_since_.reset();
 }
 
 bool ConnectionState::begin_answer() {
@@ -262,6 +324,18 @@ bool ConnectionState::evicted() const {
 void ConnectionState::hang_up() {
     const std::scoped_lock lock(mutex_);
     socket_ = -1;
+}
+
+bool BodyBytes::take(std::size_t bytes, std::size_t most) {
+    auto held = held_.load();
+    do {
+        if (bytes > most || held > most - bytes) return false;
+    } while (!held_.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+void BodyBytes::give_back(std::size_t bytes) {
+    held_ -= bytes;
 }
 
 void serve_connection(int socket, const Service& service, ConnectionState& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,12 +47,18 @@ using Handler = std::function<Response(const Request&)>;
 /// refuses the request; nothing lets it through.
 using HeadCheck = std::function<std::optional<Response>(const Request& head)>;
 
-/// What a server runs. A request that `check_head` refuses is answered at once and its connection
-/// closed, so that its body is never read; the rest go to `handler` with their bodies.
+/// The most bytes that the body of a request with this head may hold.
+using BodyLimit = std::function<std::size_t(const Request& head)>;
+
+/// What a server runs. A request that `check_head` refuses, or whose body would pass
+/// `largest_body`, is answered at once and its connection closed, so that its body is never read;
+/// the rest go to `handler` with their bodies.
 struct Application {
     Handler handler;
     /// Empty: every head is let through.
     HeadCheck check_head;
+    /// Empty: the server's own limit alone.
+    BodyLimit largest_body;
 };
 
 /// Ends a request with this status and {"detail": ...}.

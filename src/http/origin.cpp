@@ -25,6 +25,12 @@ bool is_own_host(const std::string& host, const std::vector<std::string>& origin
     });
 }
 
+/// A page on another port of this machine is of the same site, but not of the same origin.
+bool fetched_by_own_page(const Request& head) {
+    const auto site = text::lower(text::trim(head.headers.get("Sec-Fetch-Site").value_or("")));
+    return site.empty() || site == "same-origin" || site == "none";
+}
+
 std::optional<Response> foreign_refusal(const Request& head,
                                         const std::optional<std::string>& further) {
     const auto own = own_origins(head.port, further);
@@ -32,8 +38,7 @@ std::optional<Response> foreign_refusal(const Request& head,
         return HttpError(403, "This host name is not the service's own.").response();
     }
     const auto origin = head.headers.get("Origin");
-    const auto site = text::lower(text::trim(head.headers.get("Sec-Fetch-Site").value_or("")));
-    if ((origin && !lists::contains(own, normalized(*origin))) || site == "cross-site") {
+    if ((origin && !lists::contains(own, normalized(*origin))) || !fetched_by_own_page(head)) {
         return HttpError(403, "Requests from other origins are not accepted.").response();
     }
     return std::nullopt;
@@ -75,7 +80,7 @@ Application own_origin_only(Application application, std::optional<std::string> 
         auto admission = preflight(request);
         return allowed_to_read(admission ? std::move(*admission) : handler(request), request);
     };
-    return {std::move(handler), std::move(check_head)};
+    return {std::move(handler), std::move(check_head), std::move(application.largest_body)};
 }
 
 Application own_origin_only(Handler handler, std::optional<std::string> further_origin) {

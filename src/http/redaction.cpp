@@ -116,7 +116,8 @@ std::string base64_core(std::string_view secret, std::size_t offset) {
 
 std::vector<std::string> written_forms(const std::string& secret) {
     if (secret.empty()) return {};
-    std::vector forms{secret};
+    const auto hex = crypto::to_hex(secret);
+    std::vector forms{secret, text::upper(secret), text::lower(secret), hex, text::upper(hex)};
     for (std::size_t offset = 0; offset < 3; ++offset) {
         auto url_form = base64_core(secret, offset);
         if (url_form.size() < SHORTEST_BASE64_FORM) continue;
@@ -124,7 +125,7 @@ std::vector<std::string> written_forms(const std::string& secret) {
         if (standard != url_form) forms.push_back(std::move(standard));
         forms.push_back(std::move(url_form));
     }
-    return forms;
+    return lists::unique(forms);
 }
 
 }  // namespace

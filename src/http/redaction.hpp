@@ -6,7 +6,8 @@
 
 namespace velmora::http {
 
-/// `text` with each of `secrets` replaced by "***" wherever it is written: plain, percent-encoded
+/// `text` with each of `secrets` replaced by "***" wherever it is written: plain, in upper or lower
+/// case, as hexadecimal digits of either case, percent-encoded
 /// in either letter case, escaped for JSON ("\/", "\u002F") or for HTML ("&#47;", "&#x2f;",
 /// "&sol;"), even one character in one way and the next in another, and in base64 of either
 /// alphabet, wherever it begins inside the encoded bytes. `send` does this to its own failures;

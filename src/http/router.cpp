@@ -135,6 +135,12 @@ std::optional<Response> Router::check_head(const Request& head) const {
     return method_not_allowed(found.allowed);
 }
 
+std::size_t Router::largest_body(const Request& head) const {
+    const auto path = decoded_segments(head.path);
+    const auto* const route = mounts_.find(path.front()) ? nullptr : find(head.method, path).route;
+    return route ? route->endpoint.largest_body : LARGEST_BODY;
+}
+
 Router::Found Router::find(std::string_view method, const std::vector<std::string>& path) const {
     Found found;
     for (const auto& route : routes_) {
@@ -164,7 +170,8 @@ Json Router::describe() const {
 Application application_of(Router router) {
     const auto shared = std::make_shared<const Router>(std::move(router));
     return {[shared](const Request& request) { return (*shared)(request); },
-            [shared](const Request& head) { return shared->check_head(head); }};
+            [shared](const Request& head) { return shared->check_head(head); },
+            [shared](const Request& head) { return shared->largest_body(head); }};
 }
 
 }  // namespace velmora::http

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,7 +56,8 @@ struct Endpoint {
               (operation.takes(static_cast<const std::decay_t<Parameters>*>(nullptr)), ...);
               operation.answers<Answer>();
           }),
-          path_fields(path_fields_of<std::decay_t<Parameters>...>()) {
+          path_fields(path_fields_of<std::decay_t<Parameters>...>()),
+          largest_body(std::max({LARGEST_BODY, body_room<std::decay_t<Parameters>>()...})) {
         static_assert((!std::same_as<std::decay_t<Parameters>, std::string> && ...),
                       "a path parameter is a field of a Path<R>");
         static_assert(
@@ -71,6 +73,8 @@ struct Endpoint {
     void (*describe)(Operation&) = nullptr;
     /// Of its `Path<R>`, if it takes one.
     std::vector<std::string> path_fields;
+    /// The most bytes that its request's body may hold.
+    std::size_t largest_body = LARGEST_BODY;
 
 private:
     static Response to_response(Response response) { return response; }
@@ -145,6 +149,8 @@ public:
     /// Refuses a request that no route takes, from its head alone: 404, or 405 with the methods
     /// that its path takes.
     std::optional<Response> check_head(const Request& head) const;
+    /// What the body of the request may hold, by the route that takes it.
+    std::size_t largest_body(const Request& head) const;
 
 private:
     struct Segment {

@@ -11,14 +11,20 @@ namespace velmora::http {
 struct ServerOptions {
     /// 0 takes any free port.
     int port = 0;
-    /// A request beyond either limit is answered with 413.
+    /// A request beyond either limit, or beyond the application's `largest_body`, is answered with
+    /// 413 as soon as its head says so.
     std::size_t largest_head = 64 << 10;
     std::size_t largest_body = 64 << 20;
-    /// The longest wait for the whole head of a request, again for its whole body, and for each
-    /// piece of an answer to move. A handler may take as long as it likes.
+    /// Of the bodies of all requests that are being read or answered; a request that would pass it
+    /// is answered with 503, so that many large bodies at once cannot exhaust the memory.
+    std::size_t largest_bodies_at_once = 64 << 20;
+    /// The longest wait for the whole head of a request, again for its whole body, and for the
+    /// client to take the whole of an answer (of a streamed one, each piece). A handler may take as
+    /// long as it likes.
     clock::Seconds idle_timeout{60};
     /// When all are open, a newcomer takes the place of the connection that has waited longest
-    /// for its client, idle or sending a request; when none is waiting, it is answered with 503.
+    /// for its client: idle, sending a request, or not reading its answer. When none is waiting,
+    /// it is answered with 503.
     std::size_t most_connections = 256;
 };
 

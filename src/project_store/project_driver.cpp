@@ -2,6 +2,7 @@
 
 #include "project_store/schema.hpp"
 #include "settings/settings.hpp"
+#include "support/files.hpp"
 #include "support/text.hpp"
 
 namespace velmora::project_store {
@@ -29,7 +30,7 @@ std::optional<ProjectDriver> ProjectDriver::open_existing(const std::filesystem:
 }
 
 std::filesystem::path projects_directory() {
-    return settings::data_directory() / "projects";
+    return files::not_a_link(settings::data_directory() / "projects");
 }
 
 std::string project_file_key(std::string_view project_name) {

@@ -45,6 +45,11 @@ std::vector<SessionSummary> SessionManager::all_sessions() const {
     return lists::map(sessions_, [](const auto& entry) { return entry.second->summary(); });
 }
 
+std::vector<std::string> SessionManager::graphs() const {
+    const std::lock_guard lock(mutex_);
+    return lists::map(sessions_, [](const auto& entry) { return entry.second->active_db; });
+}
+
 SessionManager& session_manager() {
     static SessionManager manager;
     return manager;

@@ -28,6 +28,8 @@ public:
     /// Removes the stale sessions and hands them over.
     std::vector<Shared> cleanup_stale(double max_age_seconds = STALE_AFTER_SECONDS);
     std::vector<SessionSummary> all_sessions() const;
+    /// The `active_db` of each live session.
+    std::vector<std::string> graphs() const;
 
 private:
     mutable std::mutex mutex_;

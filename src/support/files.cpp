@@ -324,6 +324,12 @@ std::optional<Path> confine(const Path& folder, std::string_view name) {
     return target;
 }
 
+Path not_a_link(Path path) {
+    std::error_code unreadable;
+    if (!fs::is_symlink(path, unreadable)) return path;
+    throw std::runtime_error(fmt::format("{} is a link, which is not followed.", path.string()));
+}
+
 bool occupied(const Path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));

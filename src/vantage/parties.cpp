@@ -142,10 +142,13 @@ bool is_system_graph(const Path& file) {
                            [](const Path& graph) { return database::canonical_path(graph); });
 }
 
-std::vector<std::string> get_contributor_tags(const KuzuDriver& org_driver) {
+std::vector<std::string> get_contributor_tags(const std::optional<KuzuDriver>& org_driver) {
     const std::array sources{
         attempt_tagged("[CONTRIBUTOR TAGS ORG ERROR]: ",
-                       [&] { return org_contributors(org_driver); }),
+                       [&] {
+                           if (!org_driver) return Tags{};
+                           return org_contributors(*org_driver);
+                       }),
         attempt_tagged("[CONTRIBUTOR TAGS INDIVIDUAL ERROR]: ", graph_owners),
         attempt_tagged("[CONTRIBUTOR TAGS PROJECTS ERROR]: ", project_participants),
     };

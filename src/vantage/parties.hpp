@@ -14,8 +14,9 @@
 namespace velmora::vantage {
 
 /// The organisation's contributors, the owners of personal graphs and the participants of
-/// collective projects, sorted and without repeats.
-std::vector<std::string> get_contributor_tags(const graph_store::KuzuDriver& org_driver);
+/// collective projects, sorted and without repeats. No organisation's graph has no contributors.
+std::vector<std::string> get_contributor_tags(
+    const std::optional<graph_store::KuzuDriver>& org_driver);
 
 /// In the order in which they are tried.
 enum class PartySource {

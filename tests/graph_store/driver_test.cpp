@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <latch>
+#include <map>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "support/descriptor.hpp"
+#include "support/lists.hpp"
 
 namespace velmora::graph_store {
 namespace {
@@ -123,6 +125,65 @@ TEST(Driver, AGraphThatAnotherProgramHoldsIsLeftAlone) {
     }
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(node_exists(get_driver(file), {"Project", "L"}));
+}
+
+/// Counts the openings of each file by its name.
+class OpenCount final : database::Observer {
+public:
+    OpenCount() : before_(database::exchange_observer(this)) {}
+    ~OpenCount() override { database::exchange_observer(before_); }
+
+    std::map<std::string, int> opened;
+
+private:
+    void on_run(const fs::path&, std::string_view, const database::Parameters&) override {}
+    void on_command(const fs::path&, std::string_view) override {}
+    void on_open(const fs::path& path) override { ++opened[path.stem().string()]; }
+
+    database::Observer* before_;
+};
+
+std::vector<std::string> names_of(const std::vector<KuzuDriver>& drivers) {
+    return lists::map(drivers, &KuzuDriver::name);
+}
+
+TEST(Driver, TheCacheClosesTheLeastRecentlyUsedThatNobodyHolds) {
+    kit::FakeClock clock;
+    for (const auto* name : {"a.db", "b.db", "c.db"}) kit::seeded_graph_file(name);
+    OpenCount count;
+    DriverCache cache({.most = 2});
+    const auto held = get_driver("~/.zeq-kg/a.db", &cache);
+    for (const auto* name : {"b", "c", "b"}) {
+        clock.advance(std::chrono::seconds(1));
+        get_driver(fmt::format("~/.zeq-kg/{}.db", name), &cache);
+    }
+    EXPECT_THAT(names_of(cache.drivers()), ElementsAre("a", "b"));
+    EXPECT_THAT(count.opened, ElementsAre(Pair("a", 1), Pair("b", 2), Pair("c", 1)));
+    EXPECT_EQ(held.count("MATCH (e:BasalEnd) RETURN count(e)"), 16);
+}
+
+TEST(Driver, TheCacheClosesIdleGraphsUnlessTheyAreHeldOrNeeded) {
+    kit::FakeClock clock;
+    DriverCache cache({.idle = std::chrono::seconds(30)});
+    for (const auto* name : {"held", "needed", "idle", "used"}) {
+        kit::seeded_graph_file(fmt::format("{}.db", name));
+    }
+    const auto open = [&](std::string_view name) {
+        return get_driver(fmt::format("~/.zeq-kg/{}.db", name), &cache);
+    };
+    const auto held = open("held");
+    const auto needed = open("needed").path();
+    open("idle");
+    clock.advance(std::chrono::seconds(20));
+    open("used");
+    clock.advance(std::chrono::seconds(20));
+
+    OpenCount count;
+    EXPECT_EQ(cache.let_go_of_idle([&](const fs::path& path) { return path == needed; }), 1);
+    EXPECT_THAT(names_of(cache.drivers()), ElementsAre("held", "needed", "used"));
+    EXPECT_THAT(count.opened, IsEmpty());
+    open("idle");
+    EXPECT_THAT(count.opened, ElementsAre(Pair("idle", 1)));
 }
 
 TEST(StoredValues, JsonIsPrefixedAndReadEitherWay) {

@@ -83,6 +83,10 @@ TEST(Client, KeepsKeysOutOfFailuresHoweverTheyAreEchoed) {
         {crypto::base64url_encode(key), "<***k=>"},
         {standard(crypto::base64url_encode("Bearer " + key)), "<QmVhcmVyIH***>"},
         {crypto::base64url_encode("x:" + key, crypto::Padding::Without), "<eDp***Q>"},
+        {text::upper(key), "<***>"},
+        {text::lower(key), "<***>"},
+        {crypto::to_hex(key), "<***>"},
+        {text::upper(crypto::to_hex(key)), "<***>"},
     };
     std::string echoed;
     const Server server([&](const Request&) { return Response{.status = 401, .body = echoed}; });

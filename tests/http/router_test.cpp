@@ -44,6 +44,17 @@ struct Seeding {
 };
 VELMORA_RECORD(Seeding, description, files)
 
+/// As a file that another installation wrote, larger than names and text.
+struct Exported {
+    std::string content;
+    static constexpr std::size_t LARGEST_BODY = 2 << 20;
+};
+VELMORA_RECORD(Exported, content)
+
+std::size_t import_size(const Exported& req) {
+    return req.content.size();
+}
+
 Task echo_task(const Task& req) {
     return req;
 }
@@ -150,6 +161,7 @@ struct Routes : Test {
         router.post("/member/{tag}/of/{name}", echo_member);
         router.get("/whoami", whoami);
         router.post("/seed", seed);
+        router.post("/import", import_size);
         router.get("/backup", backup);
         router.get("/unassigned", unassigned);
         router.get("/pass", shown_pass);
@@ -157,7 +169,7 @@ struct Routes : Test {
     }
 
     kit::TemporaryFolder folder;
-    Server server{own_origin_only(make_router(), "https://Velmora.example/")};
+    Server server{own_origin_only(application_of(make_router()), "https://Velmora.example/")};
     kit::TestClient client{server.port()};
 };
 
@@ -300,6 +312,28 @@ TEST_F(Routes, RefuseOnTheHeadAloneWithoutWaitingForTheBody) {
     }
 }
 
+TEST_F(Routes, HoldEachBodyToTheLimitOfItsRoute) {
+    const auto over = LARGEST_BODY + 1;
+    const auto post = [&](std::string_view path, std::string_view framing) {
+        return fmt::format("POST {} HTTP/1.1\r\nHost: localhost:{}\r\nConnection: close\r\n{}\r\n",
+                           path, server.port(), framing);
+    };
+    const auto length = fmt::format("Content-Length: {}\r\n", over);
+    const auto chunk = fmt::format("{:x}\r\n{}\r\n0\r\n\r\n", over, std::string(over, ' '));
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {post("/task", length), "413"},
+        {post("/task", "Transfer-Encoding: chunked\r\n") + chunk, "413"},
+        {post("/seed", length) + std::string(over, '-'), "422"},
+        {post("/import", length) + std::string(over, ' '), "422"},
+    };
+    for (const auto& [sent, status] : cases) {
+        EXPECT_THAT(client.send_bytes(sent), StartsWith("HTTP/1.1 " + status))
+            << sent.substr(0, 80);
+    }
+    const Json exported{{"content", std::string(over, 'x')}};
+    EXPECT_EQ(client.post("/import", exported).ok(), over);
+}
+
 TEST(Origin, RefusesACrossSiteFetchBeforeItsHandlerRuns) {
     std::atomic<int> served = 0;
     Router router;
@@ -310,7 +344,7 @@ TEST(Origin, RefusesACrossSiteFetchBeforeItsHandlerRuns) {
     const Server server{own_origin_only(application_of(std::move(router)))};
     const kit::TestClient client(server.port());
     for (const auto& [site, status] : std::vector<std::pair<std::string, int>>{
-             {"cross-site", 403}, {"same-origin", 200}, {"none", 200}}) {
+             {"cross-site", 403}, {"same-site", 403}, {"same-origin", 200}, {"none", 200}}) {
         EXPECT_EQ(client.send("GET", "/user/setup-status", "", {{"Sec-Fetch-Site", site}}).status,
                   status)
             << site;

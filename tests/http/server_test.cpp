@@ -4,6 +4,7 @@
 #include <future>
 #include <latch>
 #include <semaphore>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -75,6 +76,53 @@ TEST(Server, MakesRoomByDroppingTheClientThatWaitedLongest) {
     EXPECT_EQ(kit::TestClient(server.port()).get("/").status, 200);
     EXPECT_TRUE(stalled.front()->closed_within(std::chrono::seconds(5)));
     EXPECT_FALSE(stalled.back()->closed_within(std::chrono::milliseconds(0)));
+}
+
+/// More than the buffers of a loopback connection hold, so that a client that does not read holds
+/// the server up.
+const std::string LARGE_ANSWER(64 << 20, 'x');
+
+Response large_answer(const Request&) {
+    return {.body = LARGE_ANSWER};
+}
+
+TEST(Server, GivesASlowReaderOneDeadlineForTheWholeAnswer) {
+    const Server server(large_answer, {.idle_timeout = std::chrono::milliseconds(300)});
+    const kit::HeldConnection slow(server.port());
+    slow.send("GET / HTTP/1.1\r\n\r\n");
+    for (int piece = 0; piece < 60; ++piece) {
+        slow.take(256 << 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(slow.closed_within(std::chrono::seconds(10)));
+    EXPECT_LT(slow.received(), LARGE_ANSWER.size());
+}
+
+TEST(Server, MakesRoomByDroppingAClientThatReadsNothing) {
+    const Server server(large_answer, {.most_connections = 2});
+    std::vector<std::unique_ptr<kit::HeldConnection>> stalled;
+    for (int client = 0; client < 2; ++client) {
+        stalled.push_back(std::make_unique<kit::HeldConnection>(server.port()));
+        stalled.back()->send("GET / HTTP/1.1\r\n\r\n");
+        stalled.back()->take(1);
+    }
+    EXPECT_EQ(kit::TestClient(server.port()).get("/").status, 200);
+    EXPECT_TRUE(stalled.front()->closed_within(std::chrono::seconds(10)));
+    EXPECT_LT(stalled.front()->received(), LARGE_ANSWER.size());
+}
+
+TEST(Server, BoundsTheBodiesThatAreReadAtOnce) {
+    const Server server(echo, {.largest_bodies_at_once = 1000});
+    const std::string post = "POST / HTTP/1.1\r\nConnection: close\r\nContent-Length: 900\r\n\r\n";
+    const kit::HeldConnection first(server.port());
+    first.send(post + std::string(800, 'a'));
+    EXPECT_FALSE(first.closed_within(std::chrono::milliseconds(100)));
+
+    const auto second = post + std::string(900, 'b');
+    EXPECT_THAT(kit::TestClient(server.port()).send_bytes(second), StartsWith("HTTP/1.1 503"));
+    first.send(std::string(100, 'a'));
+    EXPECT_TRUE(first.closed_within(std::chrono::seconds(5)));
+    EXPECT_THAT(kit::TestClient(server.port()).send_bytes(second), StartsWith("HTTP/1.1 200"));
 }
 
 TEST(Server, DropsNoConnectionWhoseRequestIsBeingAnswered) {

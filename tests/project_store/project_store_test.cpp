@@ -7,10 +7,12 @@
 #include "project_store/decisions.hpp"
 #include "project_store/project_state.hpp"
 #include "project_store/projects.hpp"
+#include "settings/settings.hpp"
 
 namespace velmora::project_store {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using physics::ImpactList;
 using physics::rated;
@@ -48,6 +50,14 @@ TEST(ProjectDriver, KeepsWhatWasWrittenAndReopensSilently) {
     EXPECT_EQ(participant.name, name);
     EXPECT_EQ(participant.furthers_json, R"({"Garden": {"BOUGH_CARE": 1.0}})");
     EXPECT_EQ(console.text(), "");
+}
+
+TEST(ProjectDriver, AFolderOfProjectsThatIsALinkIsNeverFollowed) {
+    const kit::TemporaryFolder elsewhere;
+    fs::create_directories(settings::data_directory());
+    fs::create_directory_symlink(elsewhere.path(), settings::data_directory() / "projects");
+    EXPECT_THROW(project_file("Rota"), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
 TEST(ProjectDriver, ASchemaThatFailedOrIsOldIsCompletedAtTheNextOpening) {

@@ -54,6 +54,7 @@ VELMORA_RECORD(CollectiveParticipantAssessRequest, session_id, options, situatio
 struct CollectiveArtifactSubmitRequest {
     std::string artifact;
     static constexpr std::array REQUIRED{"artifact"};
+    static constexpr std::size_t LARGEST_BODY = http::LARGEST_IMPORT;
 };
 VELMORA_RECORD(CollectiveArtifactSubmitRequest, artifact)
 

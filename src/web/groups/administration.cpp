@@ -306,7 +306,7 @@ std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at
 /// record's change; it gives way to the live record again if the graph cannot be moved.
 GroupDeleted delete_group(const http::Path<GroupPath>& path, const GroupAdminActionRequest& req) {
     const GroupName group(path.group_name);
-    const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
+    const auto archive = deleted_groups_folder();
     LiveGroup record;
     const auto deleted_at = now_seconds();
     GraphEntries entries;
@@ -350,7 +350,7 @@ void finish_deletion(std::string_view name) {
     if (!deleted || !deleted->deleted_at) return;
     const auto entries = entries_of_graph(group.name);
     if (!entries.has_database && !entries.has_log && entries.side_entries.empty()) return;
-    const auto archive = settings::data_directory() / DELETED_GROUPS_FOLDER;
+    const auto archive = deleted_groups_folder();
     fs::create_directories(archive);
     const auto archived = archive_group_files(archive, *deleted->deleted_at, entries);
     if (archived == 0) return;

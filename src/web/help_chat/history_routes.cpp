@@ -86,9 +86,7 @@ ContinuedThread continue_chat_history(const Dialogue& dialogue,
                 http::unwrap(CHAT_STORE.reopen(dialogue.session().active_db, req.filename), 404)};
 }
 
-/// Listing is when the archives that are old and no favourites go.
 ArchiveListing get_chat_history(const Session& session, const SessionQuery&) {
-    CHAT_STORE.cleanup_old_archives(session->active_db);
     return {CHAT_STORE.list_archives(session->active_db)};
 }
 

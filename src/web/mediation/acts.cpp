@@ -16,6 +16,10 @@ KuzuDriver org_driver() {
     return get_driver(files::expand_home(settings::current().kuzu_db_org));
 }
 
+std::optional<KuzuDriver> existing_org_driver() {
+    return get_existing_driver(files::expand_home(settings::current().kuzu_db_org));
+}
+
 Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
                        std::string_view stakeholder_b, std::string_view case_summary,
                        Transport transport) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ using graph_store::KuzuDriver;
 
 /// The organisation's graph, on which every live session lies.
 KuzuDriver org_driver();
+/// The same for a reading, which must not create the graph: nothing when there is none yet.
+std::optional<KuzuDriver> existing_org_driver();
 
 struct Created {
     std::string session_id;

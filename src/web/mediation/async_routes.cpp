@@ -187,6 +187,7 @@ struct MediateCheckpointImportRequest {
     std::string checkpoint;
 
     static constexpr std::array REQUIRED{"contributor_tag", "checkpoint"};
+    static constexpr std::size_t LARGEST_BODY = http::LARGEST_IMPORT;
 };
 VELMORA_RECORD(MediateCheckpointImportRequest, contributor_tag, checkpoint)
 

@@ -29,6 +29,13 @@ KuzuDriver seeded_org_driver() {
     return driver;
 }
 
+/// For a reading: nothing, and no graph, when the organisation has none yet.
+std::optional<KuzuDriver> existing_seeded_org_driver() {
+    auto driver = existing_org_driver();
+    if (driver) graph_store::initialize_manifold_schema_kuzu(*driver);
+    return driver;
+}
+
 /// The service's refusal is the answer's detail.
 vantage::ActionResult refused_as_400(vantage::ActionResult result) {
     if (!result.ok) throw HttpError(400, result.error);
@@ -67,7 +74,7 @@ struct Contributors {
 VELMORA_RECORD(Contributors, contributors)
 
 Contributors mediate_contributors() {
-    return {vantage::get_contributor_tags(seeded_org_driver())};
+    return {vantage::get_contributor_tags(existing_seeded_org_driver())};
 }
 
 // ---- The lifecycle ----
@@ -88,7 +95,9 @@ Created mediate_create(const MediateCreateRequest& req) {
 }
 
 vantage::WebSessionState mediate_get_session(const SessionPath& path) {
-    return session_state(org_driver(), path.session_id, vantage::SESSION_NOT_FOUND);
+    const auto driver = existing_org_driver();
+    if (!driver) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
+    return session_state(*driver, path.session_id, vantage::SESSION_NOT_FOUND);
 }
 
 struct Invitations {
@@ -98,7 +107,9 @@ VELMORA_RECORD(Invitations, invitations)
 
 /// A failed lookup is printed and lists nothing.
 Invitations mediate_pending(const http::Path<ContributorPath>& path) {
-    auto found = vantage::get_pending_web_invitations(seeded_org_driver(), path.contributor_tag);
+    const auto driver = existing_seeded_org_driver();
+    if (!driver) return {};
+    auto found = vantage::get_pending_web_invitations(*driver, path.contributor_tag);
     return {found ? std::move(*found) : std::vector<vantage::PendingInvitation>{}};
 }
 

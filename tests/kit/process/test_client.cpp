@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "support/descriptor.hpp"
 
@@ -163,6 +164,12 @@ void HeldConnection::send(std::string_view bytes) const {
     ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
+void HeldConnection::take(std::size_t most) const {
+    std::vector<char> piece(most);
+    const auto count = ::recv(socket_.get(), piece.data(), piece.size(), 0);
+    if (count > 0) received_ += static_cast<std::size_t>(count);
+}
+
 bool HeldConnection::closed_within(std::chrono::milliseconds patience) const {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (std::array<char, 4096> piece{};;) {
@@ -174,6 +181,7 @@ bool HeldConnection::closed_within(std::chrono::milliseconds patience) const {
         }
         const auto count = ::recv(socket_.get(), piece.data(), piece.size(), MSG_DONTWAIT);
         if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) return true;
+        if (count > 0) received_ += static_cast<std::size_t>(count);
     }
 }
 

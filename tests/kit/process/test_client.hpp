@@ -56,11 +56,17 @@ public:
     explicit HeldConnection(int port);
 
     void send(std::string_view bytes) const;
+    /// Reads at most `most` bytes of what the server sent, waiting for the first of them, as a
+    /// client that reads slowly would. What it read is dropped.
+    void take(std::size_t most) const;
     /// Whether the server closes the connection within `patience`. What it sent is dropped.
     bool closed_within(std::chrono::milliseconds patience) const;
+    /// How many bytes have been read and dropped so far.
+    std::size_t received() const { return received_; }
 
 private:
     Descriptor socket_;
+    mutable std::size_t received_ = 0;
 };
 
 /// A loopback port that nobody was listening on a moment ago, and that no other caller in this or

@@ -2,10 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include "graph_store/group_admin.hpp"
 #include "inference/context.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "sessions/manager.hpp"
+#include "settings/settings.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/core/graphs/lifespan.hpp"
 #include "web/core/payer/key_files.hpp"
@@ -16,6 +18,7 @@ namespace velmora::web {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing;
 using inference::Payer;
 using sessions::session_manager;
 
@@ -35,6 +38,10 @@ TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
     fs::last_write_time(apikey_sidecar_path("a.b"),
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     save_owner_key("User", {.api_key = "newer"});
+    // A session's graph is made with it.
+    const auto user = kit::seeded_graph_file("User.db").string();
+    const auto other = kit::seeded_graph_file("Other.db").string();
+    const auto shared = kit::seeded_graph_file("shared.db").string();
     struct Case {
         sessions::NewSession session;
         settings::Settings settings;
@@ -42,18 +49,16 @@ TEST(Payer, FollowsTheOwnersKeyAndThenTheDeployment) {
         std::string key;
     };
     for (const auto& [opening, configured, payer, key] : std::vector<Case>{
-             {{"individual", "a.b", "User.db"}, {.operator_mode = true}, Payer::Byok, "newer"},
-             {{"organization", "a.b", "User.db"}, {}, Payer::Byok, "older"},
+             {{"individual", "a.b", user}, {.operator_mode = true}, Payer::Byok, "newer"},
+             {{"organization", "a.b", user}, {}, Payer::Byok, "older"},
              // A contributor without a key of their own is the device's person.
-             {{"organization", "ann", "shared.db"}, {}, Payer::Byok, "newer"},
-             {{"organization", "ann", "shared.db"}, {.single_user_mode = false}, Payer::Denied},
-             {{.active_db = "Other.db"}, {}, Payer::Denied},
-             {{.active_db = "Other.db"}, {.operator_mode = true}, Payer::Operator},
-             {{.active_db = "Other.db", .is_demo = true}, {}, Payer::Byok, "newer"},
-             {{.active_db = "Other.db", .is_demo = true}, {.operator_mode = true}, Payer::Operator},
-             {{.active_db = "Other.db", .is_demo = true},
-              {.single_user_mode = false},
-              Payer::Denied},
+             {{"organization", "ann", shared}, {}, Payer::Byok, "newer"},
+             {{"organization", "ann", shared}, {.single_user_mode = false}, Payer::Denied},
+             {{.active_db = other}, {}, Payer::Denied},
+             {{.active_db = other}, {.operator_mode = true}, Payer::Operator},
+             {{.active_db = other, .is_demo = true}, {}, Payer::Byok, "newer"},
+             {{.active_db = other, .is_demo = true}, {.operator_mode = true}, Payer::Operator},
+             {{.active_db = other, .is_demo = true}, {.single_user_mode = false}, Payer::Denied},
          }) {
         settings::install(configured);
         const auto id = session_manager().create(opening)->session_id;
@@ -68,6 +73,7 @@ TEST(SessionTypes, OnlyTheActiveOnesKeepASessionAlive) {
     kit::FakeClock clock;
     // Finding a session names its payer, which must not outlast the test.
     const inference::RequestScope request;
+    kit::seeded_graph_file("Clock.db");
     const auto session = session_manager().create({.active_db = "~/.zeq-kg/Clock.db"});
     const auto id = session->session_id;
     const auto last_active = [&] { return session->last_active(); };
@@ -95,6 +101,35 @@ TEST(SessionTypes, OnlyTheActiveOnesKeepASessionAlive) {
     }
     EXPECT_EQ(payer_after([] { SessionPayer::supply("gone"); }).payer, Payer::Denied);
     session_manager().remove(id);
+}
+
+TEST(SessionTypes, ASessionWhoseGraphWasDeletedIsGoneRatherThanGivenAnEmptyOne) {
+    const inference::RequestScope request;
+    const auto identity = kit::seeded_graph_file("Ann.db");
+    const auto group = settings::data_directory() / "Team.db";
+    graph_store::save_group_admin("Team", graph_store::DeletedGroup{.group_name = "Team"})
+        .or_throw();
+    const std::vector<std::pair<std::string, std::string>> sessions{
+        {session_manager().create({.active_db = identity.string()})->session_id,
+         "The graph of this session has been deleted."},
+        {session_manager().create({.active_db = group.string()})->session_id,
+         "Group 'Team' was deleted — refusing to silently recreate its database."},
+    };
+    remove_graph(identity);
+
+    for (const auto& [id, detail] : sessions) {
+        for (const auto& look_up : {+[](std::string_view id) { Session::supply(id); },
+                                    +[](std::string_view id) { SessionGraph::supply(id); },
+                                    +[](std::string_view id) { ActiveDialogue::supply(id); }}) {
+            EXPECT_THAT([&] { look_up(id); },
+                        Throws<http::HttpError>(AllOf(Property(&http::HttpError::status, 410),
+                                                      Property(&http::HttpError::detail, detail))));
+        }
+        session_manager().remove(id);
+    }
+    EXPECT_THAT([&] { get_driver(group); },
+                Throws<http::HttpError>(Property(&http::HttpError::status, 410)));
+    EXPECT_FALSE(fs::exists(identity) || fs::exists(group));
 }
 
 TEST(Payer, NothingIsLeftForTheNextRequestOrTheNextSpeaker) {

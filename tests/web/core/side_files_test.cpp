@@ -144,6 +144,25 @@ TEST_F(Archives, TheLiveConversationOutlastsAFailedArchiving) {
     EXPECT_EQ(REFLECT_STORE.live.load(DB).history, talk);
 }
 
+TEST_F(Archives, AFolderThatIsALinkIsNeverFollowed) {
+    const kit::TemporaryFolder elsewhere;
+    kit::write_file(elsewhere / "theirs.json", R"({"title": "Theirs"})");
+    fs::last_write_time(elsewhere / "theirs.json", fs::file_time_type::clock::now() - 91 * 24h);
+    fs::create_directories(settings::data_directory());
+    fs::create_directory_symlink(elsewhere.path(), CHAT_STORE.folder.path(DB));
+    CHAT_STORE.live.save(DB, {.history = talk});
+    model.on("", "A title");
+
+    EXPECT_THROW(CHAT_STORE.list_archives(DB), std::runtime_error);
+    EXPECT_THROW(CHAT_STORE.read_archive(DB, "theirs.json"), std::runtime_error);
+    EXPECT_THROW(CHAT_STORE.clear(DB), std::runtime_error);
+    EXPECT_THROW(CHAT_STORE.cleanup_old_archives(DB), std::runtime_error);
+    EXPECT_THROW(CHAT_STORE.purge(DB), std::runtime_error);
+    EXPECT_EQ(lists::map(fs::directory_iterator(elsewhere.path()),
+                         [](const auto& entry) { return entry.path().filename(); }),
+              std::vector<fs::path>{"theirs.json"});
+}
+
 TEST_F(Archives, AgeSparesFavouritesButAPurgeSparesNothing) {
     const auto folder = CHAT_STORE.folder.path(DB);
     for (const auto& [name, content, days] : {std::tuple{"broken.json", "{", 91},

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -69,9 +71,18 @@ TEST(SeedingProgram, MakesTheMissingSamplesAndLeavesTheRestAlone) {
         kit::Process seeding({kit::program("seed_demo_graphs")});
         return seeding.wait_for_exit();
     };
-    ASSERT_EQ(run(), 0);
+    {
+        // The umask of many systems, which the program inherits.
+        const auto before = ::umask(S_IWGRP | S_IWOTH);
+        ASSERT_EQ(run(), 0);
+        ::umask(before);
+    }
     const auto first = sample_bytes();
     for (const auto& [file, bytes] : first) EXPECT_FALSE(bytes.empty()) << file;
+    for (const auto& entry : fs::recursive_directory_iterator(settings::data_directory())) {
+        const auto others = fs::perms::group_all | fs::perms::others_all;
+        EXPECT_EQ(entry.symlink_status().permissions() & others, fs::perms::none) << entry.path();
+    }
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(sample_bytes(), first);
     EXPECT_THAT(files_starting("seeding_"), IsEmpty());

@@ -104,7 +104,7 @@ TEST_F(ChatHistory, AReopenedConversationGoesBackIntoItsOwnArchiveAndLosesNothin
     EXPECT_THAT(resumed(session), testing::SizeIs(4));
 }
 
-TEST_F(ChatHistory, TheListIsNewestFirstAndForgetsOldArchivesButFavourites) {
+TEST_F(ChatHistory, TheListIsNewestFirstAndAnArchivingForgetsOldArchivesButFavourites) {
     EXPECT_EQ(get("/chat/history", session), Json({{"sessions", Json::array()}}));
     say(session, "Hello");
     post("/chat/history/close", {{"session_id", session}});
@@ -126,11 +126,17 @@ TEST_F(ChatHistory, TheListIsNewestFirstAndForgetsOldArchivesButFavourites) {
     EXPECT_EQ(favourite(name).ok(), Json({{"favourite", false}}));
     EXPECT_EQ(favourite("broken.json").status, 404);
 
+    // Only an archiving forgets: a listing, which any page may ask for, deletes nothing.
+    EXPECT_EQ(get("/chat/history", session).at("sessions").size(), 3U);
+    EXPECT_TRUE(fs::exists(folder / "old.json"));
+    say(session, "Hello again");
+    post("/chat/history/close", {{"session_id", session}});
+
     const auto listed = get("/chat/history", session).at("sessions");
-    ASSERT_EQ(listed.size(), 2U);
-    EXPECT_EQ(listed[0].at("filename"), name);
-    EXPECT_EQ(listed[0].at("turn_count"), 2);
-    EXPECT_EQ(listed[1], Json({{"filename", "kept.json"},
+    ASSERT_EQ(listed.size(), 3U);
+    EXPECT_EQ(listed[1].at("filename"), name);
+    EXPECT_EQ(listed[1].at("turn_count"), 2);
+    EXPECT_EQ(listed[2], Json({{"filename", "kept.json"},
                                {"archived_at", ""},
                                {"title", 7},
                                {"opening_line", ""},

@@ -39,6 +39,8 @@ protected:
 
     kit::FakeClock clock;
     http::Handler handler;
+    // A session's graph is made with it.
+    std::filesystem::path graph = kit::seeded_graph_file();
     std::string session =
         sessions::session_manager().create({.active_db = "~/.zeq-kg/User.db"})->session_id;
 };
@@ -75,7 +77,7 @@ TEST_F(ClockTest, TheCheckinKeepsOneMonthlyClockForBothQuestions) {
 
 TEST_F(ClockTest, ThePickerListsActiveLeavesAndADormantOneKeepsItsStatus) {
     {
-        const auto graph = kit::seeded_graph();
+        const auto graph = get_driver(this->graph);
         kit::add_leaf(graph, "L2", "Write", "BOUGH_MASTERY",
                       {{"desc_text", std::string(200, 'w')}});
         kit::add_leaf(graph, "L1", "Run", "BOUGH_VITALITY", {{"status", std::nullopt}});

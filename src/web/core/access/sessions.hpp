@@ -17,8 +17,8 @@
 ///     NodeListing nodes_list(const SessionGraph& graph, const SessionQuery& req);
 ///
 /// The session's payer is the request's from then on. Touching marks the session active, so that
-/// the stale sweep leaves it alone. A handler that holds none of these has no payer: its model
-/// calls are refused.
+/// the stale sweep leaves it alone. A session whose graph has been deleted answers 410 to each. A
+/// handler that holds none of these has no payer: its model calls are refused.
 namespace velmora::web {
 
 using sessions::VelmoraSession;

@@ -20,6 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A link in place of the folder is never followed, as for any side file: it could lead out of the
+/// data directory, or into another graph's archives.
+fs::path archive_folder(const ConversationStore& store, std::string_view active_db) {
+    return files::not_a_link(store.folder.path(active_db));
+}
+
 /// What a listing shows of an archive; the history, by far the most of it, is not built.
 constexpr std::array<std::string_view, 5> LISTED_KEYS{"archived_at", "title", "opening_line",
                                                       "turn_count", "favourite"};
@@ -114,7 +120,7 @@ void keep_in_archive(const ConversationStore& store, std::string_view active_db,
                      const ArchiveOptions& options) {
     if (!person_spoke(store, live.history)) return;
     const auto file = archive_of(store, active_db, live, options.filename_override)
-                          .value_or(unused_name(store.folder.path(active_db)));
+                          .value_or(unused_name(archive_folder(store, active_db)));
     if (const auto name = file.filename().string(); live.archive != name) {
         live.archive = name;
         store.live.save(active_db, live);
@@ -172,7 +178,7 @@ Json LiveConversation::write() const {
 
 std::vector<ArchiveEntry> ConversationStore::list_archives(std::string_view active_db) const {
     std::vector<ArchiveEntry> listing;
-    for (const auto& entry : entries_of(folder.path(active_db))) {
+    for (const auto& entry : entries_of(archive_folder(*this, active_db))) {
         const auto name = entry.path().filename().string();
         if (!name.ends_with(".json")) continue;
         const auto stored =
@@ -211,7 +217,7 @@ Result<bool> ConversationStore::toggle_favourite(std::string_view active_db,
 
 std::optional<fs::path> ConversationStore::archive_path(std::string_view active_db,
                                                         std::string_view filename) const {
-    return files::confine(folder.path(active_db), fs::path(filename).filename().string());
+    return files::confine(archive_folder(*this, active_db), fs::path(filename).filename().string());
 }
 
 bool ConversationStore::delete_archive(std::string_view active_db,
@@ -239,18 +245,25 @@ void ConversationStore::archive(std::string_view active_db, const Transcript& hi
                                 const ArchiveOptions& options) const {
     if (!person_spoke(*this, history)) return;
     const auto title = generate_conversation_title(history);
-    const auto held = live.lock(active_db);
-    const auto file = archive_of(*this, active_db, {.history = history}, options.filename_override)
-                          .value_or(unused_name(folder.path(active_db)));
-    write_archive(*this, file, history, title, options);
+    {
+        const auto held = live.lock(active_db);
+        const auto file =
+            archive_of(*this, active_db, {.history = history}, options.filename_override)
+                .value_or(unused_name(archive_folder(*this, active_db)));
+        write_archive(*this, file, history, title, options);
+    }
+    cleanup_old_archives(active_db);
 }
 
 void ConversationStore::clear(std::string_view active_db, const ArchiveOptions& options) const {
     const auto title = title_for(*this, live.load(active_db).history);
-    // Another request may have added to the conversation while the model was naming it.
-    const auto held = live.lock(active_db);
-    keep_in_archive(*this, active_db, live.load(active_db), title, options);
-    live.remove(active_db);
+    {
+        // Another request may have added to the conversation while the model was naming it.
+        const auto held = live.lock(active_db);
+        keep_in_archive(*this, active_db, live.load(active_db), title, options);
+        live.remove(active_db);
+    }
+    cleanup_old_archives(active_db);
 }
 
 Result<Transcript> ConversationStore::reopen(std::string_view active_db, std::string_view filename,
@@ -271,7 +284,7 @@ Result<Transcript> ConversationStore::reopen(std::string_view active_db, std::st
 void ConversationStore::cleanup_old_archives(std::string_view active_db, int days) const {
     const auto cutoff = clock::now() - std::chrono::days(days);
     const auto held = live.lock(active_db);
-    for (const auto& entry : entries_of(folder.path(active_db))) {
+    for (const auto& entry : entries_of(archive_folder(*this, active_db))) {
         if (entry.path().extension() != ".json") continue;
         std::error_code failed;
         const auto written = std::chrono::file_clock::to_sys(entry.last_write_time(failed));
@@ -283,7 +296,7 @@ void ConversationStore::cleanup_old_archives(std::string_view active_db, int day
 void ConversationStore::purge(std::string_view active_db) const {
     const auto held = live.lock(active_db);
     auto outcome = files::remove(live.path(active_db));
-    for (const auto& entry : entries_of(folder.path(active_db))) {
+    for (const auto& entry : entries_of(archive_folder(*this, active_db))) {
         if (entry.is_directory()) continue;
         if (auto removed = files::remove(entry); !removed) outcome = removed;
     }

@@ -95,7 +95,8 @@ struct ConversationStore {
     /// By the model; failing that, the person's first words.
     std::string generate_conversation_title(const engine::Transcript& history) const;
 
-    /// Writes nothing when the person never spoke. A new archive never replaces another.
+    /// Writes nothing when the person never spoke. A new archive never replaces another. Each
+    /// archive written removes the old ones, as `cleanup_old_archives` does.
     void archive(std::string_view active_db, const engine::Transcript& history,
                  const ArchiveOptions& options = {}) const;
 
@@ -111,7 +112,8 @@ struct ConversationStore {
                                       const ArchiveOptions& options = {}) const;
 
     /// Removes the archives last written more than `days` ago, but for favourites and those that
-    /// cannot be read. One that cannot be removed stays.
+    /// cannot be read. One that cannot be removed stays. Never for a reading: a page that only
+    /// looks, or a foreign page's image, must not delete anything.
     void cleanup_old_archives(std::string_view active_db, int days = 90) const;
 
     /// The archives of the folder, the latest archived first. A file that is not an archive, or

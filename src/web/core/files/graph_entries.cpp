@@ -53,6 +53,10 @@ bool is_reserved_graph_name(std::string_view name) {
     return is_system_graph_name(name) || ends_as_a_side_file_begins(name);
 }
 
+fs::path deleted_groups_folder() {
+    return files::not_a_link(settings::data_directory() / DELETED_GROUPS_FOLDER);
+}
+
 GraphEntries entries_of_graph(std::string_view name) {
     const auto folder = settings::data_directory();
     const std::string graph(name);

@@ -18,6 +18,9 @@ namespace velmora::web {
 /// The folder into which deleted groups are moved. Nobody owns it.
 inline constexpr std::string_view DELETED_GROUPS_FOLDER = "_deleted_groups";
 
+/// Where that folder is. Throws `std::runtime_error` when a link stands in its place.
+std::filesystem::path deleted_groups_folder();
+
 /// What each kind of side file adds to its graph's name; the provider key file is named otherwise.
 /// A graph's entries are found by these exact names, so that a graph named "Ann_chat" never takes
 /// "Ann_chat_archive", which is Ann's.

@@ -1,12 +1,16 @@
 #include "web/core/graphs/drivers.hpp"
 
+#include <malloc.h>
+
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "engine/foundation/track.hpp"
 #include "engine/manifold/proximity.hpp"
 #include "http/message.hpp"
 #include "physics/ends.hpp"
+#include "sessions/manager.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
@@ -44,8 +48,18 @@ private:
     std::map<fs::path, SharedMap> maps_;
 };
 
+/// The engine's many small allocations would otherwise stay with the process.
+void return_freed_memory() {
+    ::malloc_trim(0);
+}
+
+/// LadybugDB takes about 130 MB of memory for each open graph, whatever its size, so that a few
+/// open ones keep the service well under a gigabyte.
+constexpr graph_store::KeepOpen KEEP_OPEN{
+    .idle = std::chrono::seconds(30), .most = 4, .after_closing = return_freed_memory};
+
 graph_store::DriverCache& drivers() {
-    static graph_store::DriverCache cache;
+    static graph_store::DriverCache cache(KEEP_OPEN);
     return cache;
 }
 
@@ -66,7 +80,23 @@ void warn(const KuzuDriver& driver, const Failure& failure) {
 }  // namespace
 
 KuzuDriver get_driver(const fs::path& db_path) {
-    return graph_store::get_driver(db_path, &drivers());
+    try {
+        return graph_store::get_driver(db_path, &drivers());
+    } catch (const graph_store::DeletedGraph& deleted) {
+        throw http::HttpError(410, deleted.what());
+    }
+}
+
+void require_session_graph(const fs::path& active_db) {
+    const auto file = files::expand_home(active_db.string());
+    std::error_code unreadable;
+    if (fs::exists(file, unreadable) || unreadable) return;
+    try {
+        graph_store::refuse_deleted_group(file);
+    } catch (const graph_store::DeletedGraph& deleted) {
+        throw http::HttpError(410, deleted.what());
+    }
+    throw http::HttpError(410, "The graph of this session has been deleted.");
 }
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
@@ -129,6 +159,16 @@ std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view a
     if (velmora_mode == engine::Track::Organization) return configured.kuzu_db_org;
     if (velmora_mode == engine::Track::Test) return configured.kuzu_db_test;
     return configured.kuzu_db_individual;
+}
+
+void let_go_of_idle_graphs() {
+    std::set<fs::path> needed;
+    for (const auto& graph : sessions::session_manager().graphs()) {
+        if (const auto path = attempt([&] { return database::canonical_path(graph); })) {
+            needed.insert(*path);
+        }
+    }
+    drivers().let_go_of_idle([&](const fs::path& path) { return needed.contains(path); });
 }
 
 void checkpoint_graphs() {

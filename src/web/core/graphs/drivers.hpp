@@ -15,8 +15,15 @@ namespace velmora::web {
 
 using graph_store::KuzuDriver;
 
-/// Opens the graph, or creates it, and keeps it open. Throws `database::Error`.
+/// Opens the graph, or creates it, and keeps it open while it is used: a graph that no session
+/// names and nobody holds is closed after half a minute unused, and beyond the four most recently
+/// used any that nobody holds is closed. Throws `database::Error`, and 410 rather than make a
+/// deleted group's graph again.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
+
+/// Throws 410 unless the graph that a session was made with is still there: it has been deleted
+/// since, and must not be made again empty.
+void require_session_graph(const std::filesystem::path& active_db);
 
 /// The same for a graph that exists; nothing, and no file, when it does not.
 std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);
@@ -46,6 +53,9 @@ bool names_a_graph(std::string_view db_path);
 /// The graph of a new session: the one that the client names, as it was given, or else the
 /// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db = "");
+
+/// Closes the graphs that have been idle too long, unless a live session names them.
+void let_go_of_idle_graphs();
 
 /// Says of each open graph that it was checkpointed, or why not.
 void checkpoint_graphs();

@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::chrono::seconds CLEANUP_INTERVAL{1800};
 constexpr std::chrono::seconds CHECKPOINT_INTERVAL{300};
+/// Well within a minute of a graph falling idle.
+constexpr std::chrono::seconds IDLE_GRAPHS_INTERVAL{10};
 
 /// One that cannot be deleted now is left for the next start.
 void delete_if_demo(const std::filesystem::path& file, std::string_view tag) {
@@ -51,12 +53,14 @@ Lifespan::Lifespan() {
         delete_if_demo(entry, "[STARTUP CLEANUP]: ");
     cleanup_ = every(CLEANUP_INTERVAL, cleanup_stale_sessions);
     checkpoints_ = every(CHECKPOINT_INTERVAL, checkpoint_graphs);
+    idle_graphs_ = every(IDLE_GRAPHS_INTERVAL, let_go_of_idle_graphs);
 }
 
 Lifespan::~Lifespan() {
     // Assigning stops a thread and waits for it.
     cleanup_ = {};
     checkpoints_ = {};
+    idle_graphs_ = {};
     close_graphs();
     console::line("[API SHUTDOWN]: Checkpointed and closed all drivers.");
 }

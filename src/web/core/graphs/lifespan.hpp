@@ -12,8 +12,8 @@ inline constexpr std::string_view DEMO_SESSION_PREFIX = "demo_session_";
 void cleanup_stale_sessions();
 
 /// The service's housekeeping. It starts by deleting the demonstration graphs of an earlier run,
-/// sweeps sessions and checkpoints graphs while it lives, and closes the graphs as it goes. It
-/// must outlive the server.
+/// sweeps sessions, checkpoints graphs and closes idle ones while it lives, and closes the graphs
+/// as it goes. It must outlive the server.
 class Lifespan {
 public:
     Lifespan();
@@ -22,6 +22,7 @@ public:
 private:
     std::jthread cleanup_;
     std::jthread checkpoints_;
+    std::jthread idle_graphs_;
 };
 
 }  // namespace velmora::web
