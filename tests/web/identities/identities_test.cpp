@@ -98,6 +98,24 @@ TEST(Identities, TheSystemsGraphsAreNobodysAndNoNewNameTakesAnothersFiles) {
     EXPECT_FALSE(fs::exists(data("User_chat.db")));
 }
 
+/// A session that names a new graph makes it, and so is held to the same names as a copy; a graph
+/// that has such a name already is still opened.
+TEST(Identities, NoSessionMakesAGraphUnderANameThatTheSystemKeeps) {
+    kit::seeded_graph_file("Y_chat.db");
+    kit::Service service;
+    const auto opening = [&](const char* file, std::string_view mode = "individual") {
+        return service.post("/session/create",
+                            {{"velmora_mode", mode}, {"active_db", data(file).string()}});
+    };
+    for (const auto* kept : {"User_chat.db", "User_reflect_archive.db", "User_think.db"}) {
+        EXPECT_EQ(opening(kept).status, 400) << kept;
+        EXPECT_FALSE(fs::exists(data(kept))) << kept;
+    }
+    opening("Y_chat.db").ok();
+    opening("Ann.db").ok();
+    opening("shared.db", "organization").ok();
+}
+
 /// A name that ends as a side file's does is a graph of its own, and takes nothing of the graph
 /// whose side file it looks like, nor does the graph's deletion take its files.
 TEST(Identities, AreDeletedByTheExactNamesOfTheirFiles) {

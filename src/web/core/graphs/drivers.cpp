@@ -140,19 +140,37 @@ void require_short_name(std::string_view field, std::string_view name) {
     }
 }
 
+namespace {
+
+[[noreturn]] void refuse_kept_name(std::string_view name) {
+    throw http::HttpError(
+        400,
+        fmt::format("The name '{}' is kept for the system's own graphs and files; choose another.",
+                    name));
+}
+
+/// A session on a graph that is not there makes it, and so takes a name as a copy does. The
+/// system's own graphs are made by their sessions too, and a graph that is there keeps its name.
+void require_name_for_a_new_graph(std::string_view db_path) {
+    const auto file = files::expand_home(db_path);
+    std::error_code unknown;
+    if (fs::exists(file, unknown) || is_system_graph_name(file.stem().string())) return;
+    if (is_reserved_graph_name(file.stem().string())) refuse_kept_name(file.stem().string());
+}
+
+}  // namespace
+
 void require_unreserved_name(std::string_view name) {
-    if (is_reserved_graph_name(name)) {
-        throw http::HttpError(
-            400, fmt::format("The name '{}' is kept for the system's own graphs and files; choose "
-                             "another.",
-                             name));
-    }
+    if (is_reserved_graph_name(name)) refuse_kept_name(name);
 }
 
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db) {
     if (!active_db.empty()) {
         require_short_name("active_db", fs::path(active_db).filename().string());
-        if (names_a_graph(active_db)) return std::string(active_db);
+        if (names_a_graph(active_db)) {
+            require_name_for_a_new_graph(active_db);
+            return std::string(active_db);
+        }
         throw http::HttpError(400, "active_db must name a .db file in the data directory.");
     }
     const auto& configured = settings::current();
