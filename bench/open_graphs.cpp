@@ -1,5 +1,3 @@
-#include <filesystem>
-#include <set>
 #include <thread>
 
 #include "bench/measures.hpp"
@@ -11,7 +9,6 @@
 namespace velmora::bench {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int GROUPS = 100;
@@ -20,33 +17,12 @@ constexpr double GROUPS_LIMIT_MB = 1000;
 constexpr double IDLE_MS = 30'000;
 constexpr double LET_GO_LIMIT_MS = 60'000;
 
-/// The graphs that the program holds open.
-std::size_t open_graphs(const kit::Process& program) {
-    std::set<fs::path> open;
-    for (const auto& entry : fs::directory_iterator(fmt::format("/proc/{}/fd", program.id()))) {
-        std::error_code gone;
-        const auto file = fs::read_symlink(entry, gone);
-        if (file.extension() == ".db") open.insert(file);
-    }
-    return open.size();
-}
-
-void create_groups(const kit::Service& service) {
-    for (int group = 0; group < GROUPS; ++group) {
-        service
-            .post("/org/group/create", {{"group_name", fmt::format("Team_{}", group)},
-                                        {"creator_tag", "ann"},
-                                        {"invite_code", "open"}})
-            .ok();
-    }
-    service.get("/session/groups").ok();
-}
-
 /// Milliseconds until the service holds no graph open, or the limit has passed.
 double wait_until_let_go(const kit::Service& service) {
     return milliseconds_of([&] {
         const auto deadline = std::chrono::steady_clock::now() + 2 * LET_GO_LIMIT_MS * 1ms;
-        while (open_graphs(service.process) > 0 && std::chrono::steady_clock::now() < deadline) {
+        while (!kit::open_graphs(service.process).empty() &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(250ms);
         }
     });
@@ -58,7 +34,7 @@ void measure_open_graphs() {
     const Home home(SMALL);
     kit::Service service;
     const double idle = resident_megabytes(service.process);
-    create_groups(service);
+    kit::create_groups(service, GROUPS);
     report_memory_limit(fmt::format("service's peak over {} groups made and listed", GROUPS),
                         {peak_megabytes(service.process), idle}, GROUPS_LIMIT_MB);
     const double waited = wait_until_let_go(service);

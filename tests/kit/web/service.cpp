@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 namespace velmora::kit {
 
 Service::Service(std::string_view settings) : Service(settings, free_port(), {}) {}
@@ -35,6 +37,28 @@ std::string Service::open_org_session(std::string_view contributor_tag) const {
 void Service::stop() {
     if (process.terminate() != 0)
         throw std::runtime_error("the service failed:\n" + process.output());
+}
+
+std::set<std::filesystem::path> open_graphs(const Process& program) {
+    std::set<std::filesystem::path> open;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", program.id()))) {
+        std::error_code gone;
+        const auto file = std::filesystem::read_symlink(entry, gone);
+        if (file.extension() == ".db") open.insert(file);
+    }
+    return open;
+}
+
+void create_groups(const Service& service, int count) {
+    for (int group = 0; group < count; ++group) {
+        service
+            .post("/org/group/create", {{"group_name", fmt::format("Team_{}", group)},
+                                        {"creator_tag", "ann"},
+                                        {"invite_code", "open"}})
+            .ok();
+    }
+    service.get("/session/groups").ok();
 }
 
 }  // namespace velmora::kit

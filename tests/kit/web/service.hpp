@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -39,5 +41,11 @@ public:
 private:
     Service(std::string_view settings, int port, const Variables& more_environment);
 };
+
+/// The graphs that a running program holds open, by their files.
+std::set<std::filesystem::path> open_graphs(const Process& program);
+
+/// Makes the groups "Team_0" to "Team_<count - 1>", for "ann", and lists them once.
+void create_groups(const Service& service, int count);
 
 }  // namespace velmora::kit

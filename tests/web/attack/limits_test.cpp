@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include <gmock/gmock.h>
 
@@ -13,17 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-/// The graphs that the service holds open.
-std::set<fs::path> open_graphs(const kit::Process& service) {
-    std::set<fs::path> open;
-    for (const auto& entry : fs::directory_iterator(fmt::format("/proc/{}/fd", service.id()))) {
-        std::error_code gone;
-        const auto file = fs::read_symlink(entry, gone);
-        if (file.extension() == ".db") open.insert(file);
-    }
-    return open;
-}
-
 struct Limits : Test {
     kit::Service service;
 
@@ -34,16 +22,8 @@ struct Limits : Test {
 };
 
 TEST_F(Limits, ManyGroupsKeepOnlyAFewGraphsOpen) {
-    constexpr int GROUPS = 10;
-    for (int group = 0; group < GROUPS; ++group) {
-        service
-            .post("/org/group/create", {{"group_name", fmt::format("Team_{}", group)},
-                                        {"creator_tag", "ann"},
-                                        {"invite_code", "open"}})
-            .ok();
-    }
-    service.get("/session/groups").ok();
-    EXPECT_THAT(open_graphs(service.process), SizeIs(Le(4)));
+    kit::create_groups(service, 10);
+    EXPECT_THAT(kit::open_graphs(service.process), SizeIs(Le(4)));
     EXPECT_EQ(service.get("/org/group/Team_0/roster").status, 200);
 }
 
