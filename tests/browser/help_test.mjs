@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { readdir } from "node:fs/promises";
+import { readdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
@@ -138,4 +138,30 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
 
     await page.getByRole("link", { name: "My Graph" }).click();
     await sees(page, "Stay well");
+  }));
+
+test("a long conversation goes on, and a message too long to send says so", () =>
+  withVelmora({ rules: GUIDE, refusals: [413] }, async ({ page, api, home, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    // 120 exchanges of long messages, more than one request may carry.
+    const kept = Array.from({ length: 240 }, (_, index) => ({
+      role: index % 2 ? "assistant" : "user",
+      content: `Message ${index + 1}: ${"words ".repeat(4_000)}`,
+    }));
+    await writeFile(join(home, ".zeq-kg", "User_chat.json"), JSON.stringify(kept));
+    await page.goto("/app");
+    await page.getByRole("link", { name: "Merovan" }).click();
+    await sees(page.getByRole("article", { name: "Merovan" }).last(), "Message 240:");
+
+    const answered = await say(page, "Are we still talking?");
+    await sees(answered, "A considered answer");
+
+    const message = "x".repeat(600 << 10);
+    await messageBox(page).fill(message);
+    await messageBox(page).press("Enter");
+    await sees(page.getByRole("alert"), "This message is too long for Merovan to read.");
+    assert.equal((await messageBox(page).inputValue()).length, message.length);
+    await messageBox(page).fill("Too long, then.");
+    await inspect("help-message-too-long");
   }));

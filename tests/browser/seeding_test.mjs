@@ -1,8 +1,52 @@
 // A graph seeded from conversation: the Explorer, the leaf interview and the organisation's seeder.
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { deflateSync } from "node:zlib";
 
 import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+
+/** A PDF whose one page opens a text that runs on for 128 MB, from about a megabyte. */
+function pdfOfEndlessWord() {
+  const contents = deflateSync(
+    Buffer.concat([Buffer.from("BT ("), Buffer.alloc(128 << 20, "word")]),
+    {
+      level: 1,
+    },
+  );
+  const objects = [
+    Buffer.from("<< /Type /Catalog /Pages 2 0 R >>"),
+    Buffer.from("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+    Buffer.from("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>"),
+    Buffer.concat([
+      Buffer.from(`<< /Length ${contents.length} /Filter /FlateDecode >>\nstream\n`),
+      contents,
+      Buffer.from("\nendstream"),
+    ]),
+  ];
+  const parts = [Buffer.from("%PDF-1.4\n")];
+  let at = parts[0].length;
+  const offsets = objects.map((object, index) => {
+    const part = Buffer.concat([
+      Buffer.from(`${index + 1} 0 obj\n`),
+      object,
+      Buffer.from("\nendobj\n"),
+    ]);
+    parts.push(part);
+    at += part.length;
+    return at - part.length;
+  });
+  const entries = offsets
+    .map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`)
+    .join("");
+  const size = objects.length + 1;
+  parts.push(
+    Buffer.from(
+      `xref\n0 ${size}\n0000000000 65535 f \n${entries}` +
+        `trailer\n<< /Size ${size} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`,
+    ),
+  );
+  return Buffer.concat(parts);
+}
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -150,14 +194,21 @@ test("an organisation reviews the seeder's proposal and commits it", () =>
     await page.getByText("Seed the organisation's graph").waitFor();
 
     await page.getByLabel("The institution").fill("The board that runs the port of Velmhaven.");
-    await page.getByLabel("Documents (PDF or text)").setInputFiles({
-      name: "charter.txt",
-      mimeType: "text/plain",
-      buffer: Buffer.from("The board keeps the harbour safe."),
-    });
+    await page.getByLabel("Documents (PDF or text)").setInputFiles([
+      {
+        name: "charter.txt",
+        mimeType: "text/plain",
+        buffer: Buffer.from("The board keeps the harbour safe."),
+      },
+      { name: "minutes.pdf", mimeType: "application/pdf", buffer: pdfOfEndlessWord() },
+    ]);
     await button("Propose a graph").click();
     const proposal = page.getByRole("region", { name: "Proposal for Harbour Board" });
     await proposal.getByText("furthers Care").waitFor();
+    await page
+      .getByRole("status")
+      .getByText('"minutes.pdf" was not read: reading it would take more than 64 MB of memory.')
+      .waitFor();
     assert.equal(await proposal.getByText("Not An End").count(), 0);
     await inspect("seeder-proposal");
     await proposal.getByLabel("Name").first().fill("Pilot and tug service");

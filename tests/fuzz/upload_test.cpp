@@ -81,9 +81,8 @@ TEST(Fuzz, PdfText) {
     std::vector<std::string> seeds;
     for (const auto* name : {"plain.pdf", "letter.pdf", "streams.pdf"}) {
         seeds.push_back(kit::read_file(kit::fixture(fmt::format("fuzz/fixtures/{}", name))));
-        ASSERT_THAT(web::seeding::pdf_text(seeds.back(), ENOUGH_TEXT).value_or(""),
-                    testing::HasSubstr("guided in"))
-            << name;
+        const auto read = web::seeding::pdf_text(seeds.back(), ENOUGH_TEXT);
+        ASSERT_THAT(read ? read->text : "", testing::HasSubstr("guided in")) << name;
     }
     run(seeds, [](const std::string& input) { web::seeding::pdf_text(input, ENOUGH_TEXT); });
 }

@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view SEARCH_PREFIX = "search:";
 /// From this many messages on, the guide may steer toward a track.
 constexpr std::size_t SETTLED_CONVERSATION = 6;
-constexpr std::size_t RECENT_MESSAGES = 6;
+static_assert(SETTLED_CONVERSATION <= RECENT_MESSAGES,
+              "the page sends only the recent messages, which must show a settled conversation");
 
 std::string history_line(const Json& entry) {
     const auto label = json::field(entry, "role").text() == "user" ? "Person" : "Guide";

@@ -1,6 +1,9 @@
 #include "web/help_chat/routes.hpp"
 
+#include <fmt/format.h>
+
 #include "support/fill.hpp"
+#include "support/json.hpp"
 #include "support/text.hpp"
 #include "web/conversation/graph_brief.hpp"
 #include "web/core/files/usage.hpp"
@@ -19,6 +22,15 @@ void refuse_unreadable_history(const ChatTurnRequest& req) {
     }
 }
 
+/// A longer message would be kept, and then leave too little room for the thread that it is in.
+void refuse_overlong_input(const ChatTurnRequest& req) {
+    const Json input = req.input;
+    if (json::dump(input, json::WIRE).size() > LARGEST_MESSAGE) {
+        throw HttpError(413,
+                        fmt::format("A message may take at most {} KiB.", LARGEST_MESSAGE >> 10));
+    }
+}
+
 void open_conversation(ChatTurn& turn) {
     turn.is_opening_call = text::trim(turn.req.input).empty() && turn.req.history.empty();
     if (!turn.is_opening_call) return;
@@ -31,6 +43,7 @@ void open_conversation(ChatTurn& turn) {
 /// A session used only here is active all the same, and so is not swept away as stale.
 ChatTurnResponse chat_turn(const ActiveSession& session, const ChatTurnRequest& req) {
     refuse_unreadable_history(req);
+    refuse_overlong_input(req);
     ChatTurn turn{.req = req, .session = *session, .driver = get_driver(session->active_db)};
     turn.brief = conversation::chat_graph_brief(turn.driver);
     open_conversation(turn);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "http/arguments.hpp"
 #include "physics/impact.hpp"
 #include "physics/verdict.hpp"
 #include "support/record.hpp"
@@ -15,14 +18,24 @@
 /// page sends the thread so far with every message.
 namespace velmora::web::help_chat {
 
+/// The most messages of the thread that a turn reads: its prompt quotes them, and whether there are
+/// so many tells a settled conversation from an early one. The page sends no more.
+inline constexpr std::size_t RECENT_MESSAGES = 6;
+/// The most that the person's message may take in the body, as JSON text: as much as a whole turn
+/// could take before, so that nobody's message is refused that was taken then.
+inline constexpr std::size_t LARGEST_MESSAGE = http::LARGEST_BODY;
+
 struct ChatTurnRequest {
     std::string session_id;
-    /// Exactly as typed.
+    /// Exactly as typed; at most `LARGEST_MESSAGE`.
     std::string input;
     /// Oldest first; each a map with "role" ("user" for the person) and "content".
     std::vector<Json> history;
 
     static constexpr std::array REQUIRED{"session_id", "input"};
+    /// The message and the latest messages of any thread that the service keeps, each of which
+    /// was a message within the limit or one of the guide's far shorter replies, and room besides.
+    static constexpr std::size_t LARGEST_BODY = (RECENT_MESSAGES + 2) * LARGEST_MESSAGE;
 };
 VELMORA_RECORD(ChatTurnRequest, session_id, input, history)
 

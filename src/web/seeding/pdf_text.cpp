@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <mupdf/fitz.h>
@@ -23,6 +25,75 @@ struct ContextDrop {
 using Context = std::unique_ptr<fz_context, ContextDrop>;
 
 using Clock = std::chrono::steady_clock;
+
+/// The library's allocations, counted, and refused once they would pass the budget. The library
+/// then lets go of what it keeps for later and asks again, or fails the reading.
+class CountedMemory {
+public:
+    explicit CountedMemory(std::size_t budget) : budget_(budget) {}
+    CountedMemory(const CountedMemory&) = delete;
+    CountedMemory& operator=(const CountedMemory&) = delete;
+
+    fz_alloc_context allocator() { return {this, allocate, reallocate, release}; }
+    /// Whether it refused an allocation.
+    bool refused() const { return refused_; }
+
+private:
+    /// Each block starts with its size, where the library's own alignment is kept. Blocks are
+    /// zeroed, since the library reads some of them before it writes them.
+    static constexpr std::size_t HEADER = alignof(std::max_align_t);
+
+    static CountedMemory& of(void* user) { return *static_cast<CountedMemory*>(user); }
+    static std::byte* block_of(void* given) { return static_cast<std::byte*>(given) - HEADER; }
+    static std::size_t size_of(const std::byte* block) {
+        std::size_t size = 0;
+        std::memcpy(&size, block, sizeof size);
+        return size;
+    }
+    static void* given(std::byte* block, std::size_t size) {
+        std::memcpy(block, &size, sizeof size);
+        return block + HEADER;
+    }
+
+    /// Never more than the budget is held, so the difference cannot wrap.
+    bool admits(std::size_t held, std::size_t size) {
+        const bool fits = size <= budget_ - held && size <= SIZE_MAX - HEADER;
+        refused_ = refused_ || !fits;
+        return fits;
+    }
+
+    static void* allocate(void* user, std::size_t size) {
+        auto& memory = of(user);
+        if (!memory.admits(memory.held_, size)) return nullptr;
+        auto* block = static_cast<std::byte*>(std::calloc(1, HEADER + size));
+        if (!block) return nullptr;
+        memory.held_ += size;
+        return given(block, size);
+    }
+
+    static void* reallocate(void* user, void* old, std::size_t size) {
+        if (!old) return allocate(user, size);
+        auto& memory = of(user);
+        auto* block = block_of(old);
+        const auto held_before = memory.held_ - size_of(block);
+        if (!memory.admits(held_before, size)) return nullptr;
+        auto* moved = static_cast<std::byte*>(std::realloc(block, HEADER + size));
+        if (!moved) return nullptr;
+        memory.held_ = held_before + size;
+        return given(moved, size);
+    }
+
+    static void release(void* user, void* old) {
+        if (!old) return;
+        auto* block = block_of(old);
+        of(user).held_ -= size_of(block);
+        std::free(block);
+    }
+
+    std::size_t budget_;
+    std::size_t held_ = 0;
+    bool refused_ = false;
+};
 
 /// The bytes, handed to the library a little at a time, so that each refill can see whether the
 /// time is up: inflating one stream that never ends goes on refilling.
@@ -69,16 +140,18 @@ void seek_to(fz_context*, fz_stream* stream, std::int64_t offset, int whence) {
 /// The source outlives the stream.
 void keep_source(fz_context*, void*) {}
 
+enum class Outcome { Read, Unreadable, OutOfTime, OutOfMemory };
+
 /// Only plain C between the library's try and catch, which unwind by longjmp: the text is left in
-/// `out`, which the caller drops. False when anything failed but the time.
-bool extract(fz_context* context, Source& source, std::size_t enough, int pages_at_most,
-             fz_buffer** out) {
+/// `out`, which the caller drops.
+Outcome extract(fz_context* context, Source& source, std::size_t enough, int pages_at_most,
+                fz_buffer** out) {
     fz_stream* stream = nullptr;
     fz_document* document = nullptr;
     fz_page* page = nullptr;
     fz_stext_page* text = nullptr;
     fz_buffer* page_text = nullptr;
-    bool read = true;
+    Outcome outcome = Outcome::Read;
     fz_var(stream);
     fz_var(document);
     fz_var(page);
@@ -114,33 +187,51 @@ bool extract(fz_context* context, Source& source, std::size_t enough, int pages_
         fz_drop_stream(context, stream);
     }
     fz_catch(context) {
-        read = source.timed_out;
+        outcome =
+            fz_caught(context) == FZ_ERROR_MEMORY ? Outcome::OutOfMemory : Outcome::Unreadable;
     }
-    return read;
+    return outcome;
+}
+
+std::string text_of(fz_context* context, fz_buffer* out) {
+    if (!out) return "";
+    unsigned char* storage = nullptr;
+    const auto length = fz_buffer_storage(context, out, &storage);
+    return {reinterpret_cast<const char*>(storage), length};
+}
+
+/// A refusal that the library recovered from, by letting go of what it kept, stopped nothing.
+std::optional<PdfLimit> limit_that_stopped(Outcome outcome, const Source& source,
+                                           const CountedMemory& memory) {
+    if (source.timed_out) return PdfLimit::Time;
+    if (outcome == Outcome::OutOfMemory || (outcome == Outcome::Unreadable && memory.refused()))
+        return PdfLimit::Memory;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> pdf_text(std::string_view bytes, std::size_t enough,
-                                    const PdfBudget& budget) {
-    const Context context(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT));
+std::optional<PdfText> pdf_text(std::string_view bytes, std::size_t enough,
+                                const PdfBudget& budget) {
+    CountedMemory memory(budget.memory.value_or(SIZE_MAX));
+    const auto allocator = memory.allocator();
+    const Context context(fz_new_context(&allocator, nullptr, FZ_STORE_DEFAULT));
+    if (!context && memory.refused()) return PdfText{.stopped_by = PdfLimit::Memory};
     if (!context) return std::nullopt;
     fz_set_warning_callback(context.get(), to_console, nullptr);
     fz_set_error_callback(context.get(), to_console, nullptr);
     fz_register_document_handlers(context.get());
-    Source source{.bytes = bytes};
-    if (budget.time) source.deadline = Clock::now() + *budget.time;
+    Source source{.bytes = bytes, .deadline = budget.deadline.value_or(Clock::time_point::max())};
     fz_buffer* out = nullptr;
-    const bool read = extract(context.get(), source, enough, budget.pages.value_or(INT_MAX), &out);
-    std::optional<std::string> text;
-    if (read && !out) text.emplace();
-    if (read && out) {
-        unsigned char* storage = nullptr;
-        const auto length = fz_buffer_storage(context.get(), out, &storage);
-        text.emplace(reinterpret_cast<const char*>(storage), length);
+    const auto outcome =
+        extract(context.get(), source, enough, budget.pages.value_or(INT_MAX), &out);
+    const auto limit = limit_that_stopped(outcome, source, memory);
+    std::optional<PdfText> read;
+    if (limit || outcome == Outcome::Read) {
+        read.emplace(PdfText{.text = text_of(context.get(), out), .stopped_by = limit});
     }
     fz_drop_buffer(context.get(), out);
-    return text;
+    return read;
 }
 
 }  // namespace velmora::web::seeding

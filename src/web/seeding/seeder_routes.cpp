@@ -12,19 +12,17 @@
 #include "support/result.hpp"
 #include "support/text.hpp"
 #include "web/core/access/sessions.hpp"
+#include "web/seeding/documents.hpp"
 #include "web/seeding/handlers.hpp"
-#include "web/seeding/pdf_text.hpp"
 #include "web/seeding/prompts.hpp"
 
 namespace velmora::web::seeding {
 namespace {
 
-constexpr std::size_t DOCUMENT_LENGTH = 12'000;
-/// The most that DOCUMENT_LENGTH code points take.
-constexpr std::size_t DOCUMENT_BYTES = DOCUMENT_LENGTH * 4;
-/// So that a document that claims many pages, or one whose pages inflate without end, holds up no
-/// request for long.
-constexpr PdfBudget PDF_BUDGET{.pages = 500, .time = std::chrono::seconds(5)};
+/// So that documents that claim many pages, or whose pages or fonts inflate without end, hold up
+/// no request for long and take no more memory than a large ordinary document.
+constexpr DocumentLimits DOCUMENT_LIMITS{
+    .length = 12'000, .time = std::chrono::seconds(5), .memory = 64 << 20, .pages = 500};
 constexpr std::size_t QUERY_LENGTH = 200;
 constexpr std::size_t SUMMARY_LENGTH = 2'000;
 constexpr std::size_t SUMMARY_PREVIEW_LENGTH = 300;
@@ -49,22 +47,10 @@ struct SeedGenerateResponse {
     /// A proposed graph for /seed/commit; nothing of it has been written.
     Json proposed = Json::object();
     std::string search_summary;
+    /// A sentence for each document that was not read, or not whole, saying why.
+    std::vector<std::string> unread;
 };
-VELMORA_RECORD(SeedGenerateResponse, session_id, proposed, search_summary)
-
-/// The text of each file in turn, each followed by a blank line, up to the length that the prompt
-/// takes.
-std::string document_text(const http::Uploads& files) {
-    std::string text;
-    for (const auto& file : files) {
-        if (text::length(text) >= DOCUMENT_LENGTH) break;
-        std::optional<std::string> read;
-        if (text::lower(file.filename).ends_with(".pdf"))
-            read = pdf_text(file.content, DOCUMENT_BYTES, PDF_BUDGET);
-        text += text::repair_utf8(read.value_or(file.content)) + "\n\n";
-    }
-    return text::head(text, DOCUMENT_LENGTH);
-}
+VELMORA_RECORD(SeedGenerateResponse, session_id, proposed, search_summary, unread)
 
 bool asks_for_search(std::string_view word) {
     return text::equals_any(text::lower(word), {"true", "1", "yes"});
@@ -156,11 +142,11 @@ SeedGenerateResponse seed_generate(const Session& session,
         throw HttpError(400, "Seeder is only available in organization mode.");
     }
     if (text::is_blank(form.description)) throw HttpError(400, "Description is required.");
-    const auto documents = document_text(form.files);
+    const auto documents = document_text(form.files, DOCUMENT_LIMITS);
     const auto summary = asks_for_search(form.search) ? search_summary(form.description) : "";
     const auto tag =
         text::or_else(session->contributor_tag, text::head(form.session_id, TAG_LENGTH));
-    const auto prompt = seed_prompt(tag, form.description, summary, documents);
+    const auto prompt = seed_prompt(tag, form.description, summary, documents.text);
     const auto proposed = attempt([&] {
         return shaped(engine::call_llm(prompt, {.use_json = true,
                                                 .call_type = engine::CallType::Scribe,
@@ -173,7 +159,8 @@ SeedGenerateResponse seed_generate(const Session& session,
     }
     return {.session_id = form.session_id,
             .proposed = *proposed,
-            .search_summary = text::head(summary, SUMMARY_PREVIEW_LENGTH)};
+            .search_summary = text::head(summary, SUMMARY_PREVIEW_LENGTH),
+            .unread = documents.unread};
 }
 
 }  // namespace

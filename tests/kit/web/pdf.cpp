@@ -24,45 +24,74 @@ std::string pdf_of(const std::vector<std::string>& objects) {
                        objects.size() + 1, start);
 }
 
-/// The text repeated to `count` bytes, deflated a megabyte at a time, so that the whole is never
-/// held.
-std::string deflated_repeats(std::string_view text, std::size_t count) {
+void deflate_piece(z_stream& stream, std::string_view piece, int flush, std::string& deflated) {
+    std::string chunk(std::size_t{1} << 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    stream.avail_in = static_cast<uInt>(piece.size());
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        deflate(&stream, flush);
+        deflated.append(chunk.data(), chunk.size() - stream.avail_out);
+    } while (stream.avail_out == 0 || stream.avail_in > 0);
+}
+
+/// The head, then the text repeated to `count` bytes, deflated a megabyte at a time, so that the
+/// whole is never held.
+std::string deflated_repeats(std::string_view text, std::size_t count, std::string_view head = "") {
     z_stream stream{};
     if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit");
     std::string blanks;
     while (blanks.size() < (std::size_t{1} << 20)) blanks += text;
     std::string deflated;
-    std::string chunk(std::size_t{1} << 16, '\0');
-    for (std::size_t left = count; left > 0 || stream.avail_in > 0;) {
-        if (stream.avail_in == 0) {
-            const auto now = std::min(left, blanks.size());
-            stream.next_in = reinterpret_cast<Bytef*>(blanks.data());
-            stream.avail_in = static_cast<uInt>(now);
-            left -= now;
-        }
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-            stream.avail_out = static_cast<uInt>(chunk.size());
-            deflate(&stream, flush);
-            deflated.append(chunk.data(), chunk.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
+    deflate_piece(stream, head, Z_NO_FLUSH, deflated);
+    for (std::size_t left = count; left > 0;) {
+        const auto now = std::min(left, blanks.size());
+        left -= now;
+        deflate_piece(stream, std::string_view(blanks).substr(0, now),
+                      left == 0 ? Z_FINISH : Z_NO_FLUSH, deflated);
     }
     deflateEnd(&stream);
     return deflated;
 }
 
-}  // namespace
-
-std::string pdf_of_inflating_page(std::size_t inflated_bytes) {
-    // Each saves the graphics state and restores it again, which costs more than reading it.
-    const auto contents = deflated_repeats("q Q ", inflated_bytes);
+/// One page of these contents, deflated.
+std::string page_of_contents(const std::string& contents) {
     return pdf_of({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>",
         fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", contents.size(),
                     contents),
+    });
+}
+
+}  // namespace
+
+std::string pdf_of_inflating_page(std::size_t inflated_bytes) {
+    // Each saves the graphics state and restores it again, which costs more than reading it.
+    return page_of_contents(deflated_repeats("q Q ", inflated_bytes));
+}
+
+std::string pdf_of_endless_word(std::size_t inflated_bytes) {
+    // A text that is never closed, which the reader holds whole until it ends.
+    return page_of_contents(deflated_repeats("word", inflated_bytes, "BT ("));
+}
+
+std::string pdf_of_inflating_font(std::size_t inflated_bytes) {
+    const auto font = deflated_repeats("font", inflated_bytes);
+    const std::string says = "BT /F1 12 Tf 10 50 Td (Inflated) Tj ET";
+    return pdf_of({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        fmt::format("<< /Length {} >>\nstream\n{}\nendstream", says.size(), says),
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Inflated /FontDescriptor 6 0 R >>",
+        "<< /Type /FontDescriptor /FontName /Inflated /Flags 32 /FontBBox [0 0 1000 1000] "
+        "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+        fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", font.size(),
+                    font),
     });
 }
 

@@ -14,6 +14,14 @@ std::string pdf_saying(const std::vector<std::string>& pages);
 /// small part of that.
 std::string pdf_of_inflating_page(std::size_t inflated_bytes);
 
+/// One page whose contents open a text that runs on for `inflated_bytes`, from a small part of
+/// that.
+std::string pdf_of_endless_word(std::size_t inflated_bytes);
+
+/// One page that says "Inflated" in a font whose embedded file inflates to `inflated_bytes`, from
+/// a small part of that.
+std::string pdf_of_inflating_font(std::size_t inflated_bytes);
+
 /// A page tree that doubles at each level down to one empty page, which it names 2^levels times,
 /// so that thirty levels make a billion pages in under three kilobytes.
 std::string pdf_of_doubling_pages(int levels);

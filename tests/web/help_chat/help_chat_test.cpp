@@ -146,6 +146,37 @@ TEST_F(HelpChat, AnOrdinaryTurnCarriesTheGuideTheGraphAndTheLatestSixMessages) {
               422);
 }
 
+Json messages(int count, const std::string& content) {
+    auto thread = Json::array();
+    for (int index = 0; index < count; ++index) {
+        thread.push_back({{"role", index % 2 ? "assistant" : "user"}, {"content", content}});
+    }
+    return thread;
+}
+
+TEST_F(HelpChat, NoThreadThatTheServiceKeepsIsRefusedForItsLength) {
+    start();
+    // As long as 120 exchanges of a real conversation.
+    EXPECT_EQ(say("And now?", "Still here.", messages(240, std::string(2'270, 'w'))).at("response"),
+              "Still here.");
+
+    // What one message may take in the body, quotes included.
+    constexpr std::size_t LARGEST_MESSAGE = 512 << 10;
+    const std::string longest(LARGEST_MESSAGE - 2, 'w');
+    EXPECT_EQ(say(longest, "Read it all.", messages(6, longest)).at("response"), "Read it all.");
+    EXPECT_THAT(thread(), ElementsAre("user: And now?", "assistant: Still here.",
+                                      "user: " + longest, "assistant: Read it all."));
+
+    // Control characters take six bytes each in the body.
+    for (const auto& over : {longest + "w", std::string(LARGEST_MESSAGE / 6 + 1, '\x01')}) {
+        const auto refused = service->post(
+            "/chat/turn", {{"session_id", session}, {"input", over}, {"history", Json::array()}});
+        EXPECT_EQ(refused.status, 413);
+        EXPECT_THAT(json::plain(refused.detail()), HasSubstr("at most 512 KiB"));
+    }
+    EXPECT_EQ(thread().size(), 4);
+}
+
 TEST_F(HelpChat, SearchesReachThePromptAndTheModelSearchesTwentyTimesADay) {
     std::atomic<int> searches = 0;
     const kit::SearchService tavily([&](const http::Request& request) {

@@ -94,6 +94,21 @@ TEST_F(Seeder, ReadsEveryDocumentInOrderAndSearchesOnlyWhenAsked) {
                 HasSubstr("LIVE RESEARCH CONTEXT (from web search):\n"));
 }
 
+TEST_F(Seeder, SaysWhichDocumentsItCouldNotReadAndReadsTheOthers) {
+    const auto session = service.open_org_session("Port");
+    // Each would hold more memory than one document may take, and all of them the time.
+    const auto bomb = kit::pdf_of_endless_word(std::size_t{1} << 27);
+    std::vector<Part> parts{{"description", "A harbour authority.", ""}};
+    for (int k = 1; k <= 6; ++k) parts.push_back({"files", bomb, fmt::format("bomb{}.pdf", k)});
+    parts.push_back({"files", kit::pdf_saying({"Pilots since 1890"}), "Report.pdf"});
+    const auto answer = generate(session, parts).ok();
+    EXPECT_THAT(service.model.last_prompt("INSTITUTIONAL SEEDER"), HasSubstr("Pilots since 1890"));
+    ASSERT_EQ(answer.at("unread").size(), 6);
+    EXPECT_EQ(answer.at("unread")[0],
+              "\"bomb1.pdf\" was not read: reading it would take more than 64 MB of memory.");
+    EXPECT_THAT(json::plain(answer.at("unread")[5]), HasSubstr("\"bomb6.pdf\" was not read"));
+}
+
 TEST_F(Seeder, RefusesOtherTracksBlankDescriptionsAndMisshapenProposals) {
     const auto individual = service.open_session();
     const auto odd = service.open_session({{"velmora_mode", "foo"}});

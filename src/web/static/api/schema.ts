@@ -10828,6 +10828,8 @@ export interface components {
       proposed: unknown;
       /** @default  */
       search_summary: string;
+      /** @default [] */
+      unread: string[];
     };
     Config: {
       /** @default true */

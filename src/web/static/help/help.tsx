@@ -2,6 +2,7 @@ import "../dialogue/dialogue.css";
 
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { ApiError } from "../api/client";
 import {
   type ChatMessage,
   type ChatReply,
@@ -149,6 +150,16 @@ function Message(props: MessageProps) {
   );
 }
 
+/** The turn reads no more of the thread than its latest messages, however long the thread. */
+const RECENT_MESSAGES = 6;
+
+const TOO_LONG =
+  "This message is too long for Merovan to read. Shorten it, or send it in parts: it is still in the box.";
+
+/** A message too long to send is the one failure that the person can mend by themselves. */
+const tooLong = (error: unknown) =>
+  error instanceof ApiError && error.status === 413 ? new ApiError(413, TOO_LONG) : error;
+
 /** The graph's live thread. The browser keeps what came with each reply, and outlasts a reload. */
 function useThread(session: Session) {
   const key = `velmora.help.${session.track}.${session.identity.contributor_tag}`;
@@ -160,13 +171,15 @@ function useThread(session: Session) {
     setThread(said);
   }
 
-  /** Sends the whole thread with the message; an empty one asks for the opening line. */
+  /** Sends the latest messages with the message; an empty one asks for the opening line. */
   async function say(input: string, before: Said[] = thread ?? []) {
-    const history = before.map(({ role, content }) => ({ role, content }));
+    const history = before.slice(-RECENT_MESSAGES).map(({ role, content }) => ({ role, content }));
     const shown = input.trim() ? [...before, { role: "user" as const, content: input }] : before;
     setThread(shown);
     const done = await task.run("Merovan is thinking", async () => {
-      const reply = await chatTurn(session, input, history);
+      const reply = await chatTurn(session, input, history).catch((error: unknown) => {
+        throw tooLong(error);
+      });
       keep([...shown, { role: "assistant", content: reply.response, reply }]);
     });
     if (!done) setThread(before);

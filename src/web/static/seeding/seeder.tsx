@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { type Proposal, commitSeed, generateSeed } from "../api/seeding";
 import type { Session } from "../api/session";
 import { Button, Checkbox, Form, TextArea, TextField } from "../components/controls";
-import { Badge, Card } from "../components/surfaces";
+import { Badge, Card, Notice } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { endLabel } from "./explorer";
 
@@ -63,11 +63,14 @@ export function Seeder(props: { session: Session; onWritten: () => void }) {
   const [search, setSearch] = useState(false);
   const [files, setFiles] = useState<File[]>([]);
   const [proposal, setProposal] = useState<Proposal>();
+  const [unread, setUnread] = useState<string[]>([]);
 
   const generate = () =>
     task.run("Reading and proposing", async () => {
+      setUnread([]);
       const answer = await generateSeed(session, description, search, files);
       setProposal(answer.proposed as Proposal);
+      setUnread(answer.unread);
       return answer.search_summary && `The search found: ${answer.search_summary}`;
     });
   const commit = () =>
@@ -116,6 +119,7 @@ export function Seeder(props: { session: Session; onWritten: () => void }) {
         </div>
       </Form>
       <Progress task={task} />
+      {unread.length > 0 && <Notice tone="caution">{unread.join(" ")}</Notice>}
       {proposal &&
         stakeholdersOf(proposal).map((stakeholder, owner) => (
           <section
