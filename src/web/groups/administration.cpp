@@ -285,9 +285,10 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
     return moved;
 }
 
-/// The graph and then the side entries, as they are once the graph is gone: a write that finished
-/// meanwhile is in them, and none can come after. The graph may be in the archive already, when a
-/// crash came between its copy and the removal of the original, or after its move.
+/// The graph and then the side entries, as they are once the graph is gone, so that the thread of a
+/// chat turn that ended meanwhile goes with them: such a turn looks for its graph under the same
+/// lock before it writes. The graph may be in the archive already, when a crash came between its
+/// copy and the removal of the original, or after its move.
 std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at,
                                 const GraphEntries& entries) {
     std::size_t archived = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,8 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     auto mark = DELETIONS.begin(identity);
     const auto entries = entries_of_graph(identity);
     answering_failure([&] { remove_graph(entries.database); });
-    // Once the graph is gone no side file can be written, and one written meanwhile is found here.
+    // A chat turn looks for its graph under this lock before it writes, so that the thread of one
+    // that ended while the graph went is found here, and none comes after.
     const files::FolderLock held_folder(settings::data_directory());
     const auto removed = 1 + (entries.has_log ? 1 : 0) +
                          remove_side_entries(entries_of_graph(identity).side_entries);
