@@ -177,6 +177,14 @@ bool is_control(char32_t c) {
     return in_categories(c, U_GC_CC_MASK);
 }
 
+bool is_bidi_control(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL) != 0;
+}
+
+bool is_invisible(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
 std::size_t length(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t offset = 0; offset < text.size(); ++count) read(text, offset);

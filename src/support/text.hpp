@@ -35,6 +35,11 @@ bool is_alphanumeric(char32_t c);
 bool is_word_character(char32_t c);
 bool is_upper(char32_t c);
 bool is_control(char32_t c);
+/// The marks that turn the direction of the text that follows, such as U+202E, and so make a name
+/// read otherwise than it is spelt.
+bool is_bidi_control(char32_t c);
+/// Drawn as nothing, such as U+200B: two names that differ only by these look the same.
+bool is_invisible(char32_t c);
 
 // ---- Length and cuts ----
 

@@ -127,6 +127,7 @@ Result<std::vector<Option>> option_entries(const Json& elements) {
 
 std::vector<Option> read_options(const std::vector<Json>& elements, std::size_t minimum) {
     auto entries = http::unwrap(option_entries(Json(elements)), 422);
+    for (const auto& entry : entries) require_printable("An option's name", entry.name);
     if (entries.size() < minimum) throw HttpError(400, too_few_options(minimum));
     return entries;
 }

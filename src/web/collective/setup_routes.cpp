@@ -155,7 +155,9 @@ std::string record_project(const ProjectDriver& store, std::string_view key,
 std::string create_project_file(const fs::path& file, std::string_view key,
                                 std::string_view display_name,
                                 const OrderedMap<std::string, std::string>& graphs) {
-    auto mark = NEW_PROJECTS.begin(key);
+    auto claimed = NEW_PROJECTS.claim(key);
+    if (!claimed) refuse_name_being_written(key);
+    auto& mark = *claimed;
     try {
         const ProjectDriver store(file);
         auto id = record_project(store, key, display_name, graphs);
@@ -211,6 +213,7 @@ ProjectStateAnswer get_project_state_endpoint(const ProjectName& path) {
 CreatedProject create_project_endpoint(const CreateProjectRequest& req) {
     const auto display_name = text::trim(req.name);
     if (display_name.empty()) throw HttpError(400, "Project name required");
+    require_printable("Project name", display_name);
     const auto key = creation_key(display_name);
     std::vector<std::string> names;
     OrderedMap<std::string, std::string> graphs;
