@@ -35,6 +35,14 @@ bool is_alphanumeric(char32_t c);
 bool is_word_character(char32_t c);
 bool is_upper(char32_t c);
 bool is_control(char32_t c);
+/// Draws nothing by itself: white space, a control or format character (U+200B, U+202E), or one
+/// that is ignored by default.
+bool is_invisible(char32_t c);
+/// Holds no line break, no other control character and no bidirectional control, so that it
+/// shows as the one line in which it is written.
+bool is_one_line(std::string_view text);
+/// At least one character that `is_invisible` is not.
+bool shows_anything(std::string_view text);
 
 // ---- Length and cuts ----
 
