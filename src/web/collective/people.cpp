@@ -43,7 +43,8 @@ std::string owner_of(const std::string& graph) {
 
 std::optional<fs::path> graph_reached_by(const std::string& name) {
     auto file = personal_graph_file(name);
-    if (names_a_graph(file.string()) && fs::exists(file)) return file;
+    std::error_code unreadable;
+    if (names_a_graph(file.string()) && fs::exists(file, unreadable)) return file;
     for (const auto& local : list_local_graphs().graphs) {
         if (local.owner == name) return personal_graph_file(local.graph);
     }
