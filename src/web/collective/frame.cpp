@@ -46,6 +46,12 @@ std::string too_few_options(std::size_t minimum) {
     return minimum == 1 ? "At least one option required." : "At least two options required.";
 }
 
+std::string no_graph_here(std::string_view name) {
+    return fmt::format("{} has no graph on this computer. Send them the invite from “Participants "
+                       "elsewhere”, and submit the sealed artifact that comes back.",
+                       name);
+}
+
 /// A graph, and the participant for whom it is assessed.
 struct Holder {
     fs::path graph;
@@ -81,10 +87,7 @@ std::optional<std::string> why_not_assessed(
     if (!graph) {
         console::line("[collective] WARNING: graph not found for {}: {}", name,
                       files::expand_home(participant.db_path).string());
-        return fmt::format("{} has no graph on this computer. Send them the invite from "
-                           "“Participants elsewhere”, and submit the sealed artifact that comes "
-                           "back.",
-                           name);
+        return no_graph_here(name);
     }
     for (const auto& [other_graph, holder] : held) {
         if (same_graph(other_graph, *graph)) {
@@ -145,7 +148,10 @@ CollectiveParticipants load_collective_participants(const Project& project) {
             continue;
         }
         auto driver = get_existing_driver(*graph);
-        if (!driver) continue;
+        if (!driver) {
+            loaded.not_assessed.push_back({participant.name, no_graph_here(participant.name)});
+            continue;
+        }
         graph_store::initialize_manifold_schema_kuzu(*driver);
         held.push_back({*graph, participant.name});
         loaded.found.push_back({participant.name, std::move(*driver)});
