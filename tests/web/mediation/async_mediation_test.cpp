@@ -85,10 +85,11 @@ TEST_F(AsyncMediation, TwoInstallationsHandTheSessionBackAndForth) {
     EXPECT_EQ(ann.at("agreed_maxim"), "Share");
     EXPECT_EQ(ann.at("dialogue_history").back().at("content"), "Say more.");
 
-    // A checkpoint of the same session replaces the copy, whatever its age.
+    // A checkpoint that left this copy never takes the copy back once it has gone on.
     const auto older = exported_by("ann");
     as("ann", "set-maxim", {{"maxim", "Share fairly"}}).ok();
-    EXPECT_EQ(import("ann", older).ok().at("agreed_maxim"), "Share");
+    EXPECT_EQ(import("ann", older).status, 409);
+    EXPECT_EQ(state_of("ann").ok().at("agreed_maxim"), "Share fairly");
 }
 
 TEST_F(AsyncMediation, ACheckpointMustBeWholeAndOfThisSession) {
