@@ -278,7 +278,8 @@ function RightsResult({ state, answer }: { state: MediationState; answer?: Ratif
 function ratifiedAnotherText(state: MediationState, tag: string) {
   if (state.ratifications[tag]) return false;
   return state.dialogue_history.some(
-    (entry) => entry.role === "system" && entry.contributor === tag && entry.phase === "RATIFICATION",
+    (entry) =>
+      entry.role === "system" && entry.contributor === tag && entry.phase === "RATIFICATION",
   );
 }
 
@@ -331,7 +332,9 @@ function Agreement({ held }: { held: Held }) {
         </Form>
       )}
       {signable && agreed && ratifiedAnotherText(state, mediation.tag) && (
-        <Notice tone="caution">The maxim changed since you ratified it; read it and ratify again.</Notice>
+        <Notice tone="caution">
+          The maxim changed since you ratified it; read it and ratify again.
+        </Notice>
       )}
       {signed.length > 0 && <p class="small">Ratified by {signed.join(", ")}.</p>}
       {signable && agreed && (
