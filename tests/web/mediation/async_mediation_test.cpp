@@ -1,3 +1,6 @@
+#include <functional>
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
+#include "support/environment.hpp"
 #include "vantage/web_mediation.hpp"
 
 namespace velmora::web {
@@ -22,6 +26,25 @@ bool has_graph(std::string_view tag) {
     return std::filesystem::exists(settings::data_directory() / fmt::format("{}.db", tag));
 }
 
+/// A party's acts on their own copy of the session `id`, on the service of their installation.
+kit::HttpReply act(const kit::Service& service, std::string_view id, std::string_view party,
+                   std::string_view what, Json body = {}) {
+    if (body.is_null()) body = Json::object();
+    body["contributor_tag"] = party;
+    return service.post(fmt::format("/mediate/async/session/{}/{}", id, what), body);
+}
+kit::HttpReply copy_of(const kit::Service& service, std::string_view id, std::string_view party) {
+    return service.get(fmt::format("/mediate/async/session/{}?contributor_tag={}", id, party));
+}
+std::string exported(const kit::Service& service, std::string_view id, std::string_view party) {
+    return act(service, id, party, "checkpoint/export").ok().at("checkpoint").get<std::string>();
+}
+kit::HttpReply imported(const kit::Service& service, std::string_view party,
+                        std::string_view checkpoint) {
+    return service.post("/mediate/async/session/checkpoint/import",
+                        {{"contributor_tag", party}, {"checkpoint", checkpoint}});
+}
+
 struct AsyncMediation : testing::Test {
     void SetUp() override { start(); }
 
@@ -32,19 +55,12 @@ struct AsyncMediation : testing::Test {
     }
 
     kit::HttpReply as(std::string_view party, std::string_view what, Json body = {}) const {
-        if (body.is_null()) body = Json::object();
-        body["contributor_tag"] = party;
-        return service->post(fmt::format("/mediate/async/session/{}/{}", id, what), body);
+        return act(*service, id, party, what, std::move(body));
     }
-    kit::HttpReply state_of(std::string_view party) const {
-        return service->get(fmt::format("/mediate/async/session/{}?contributor_tag={}", id, party));
-    }
-    std::string exported_by(std::string_view party) const {
-        return as(party, "checkpoint/export").ok().at("checkpoint").get<std::string>();
-    }
+    kit::HttpReply state_of(std::string_view party) const { return copy_of(*service, id, party); }
+    std::string exported_by(std::string_view party) const { return exported(*service, id, party); }
     kit::HttpReply import(std::string_view party, std::string_view checkpoint) const {
-        return service->post("/mediate/async/session/checkpoint/import",
-                             {{"contributor_tag", party}, {"checkpoint", checkpoint}});
+        return imported(*service, party, checkpoint);
     }
 
     std::optional<kit::Service> service;
@@ -164,6 +180,247 @@ TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {
         EXPECT_FALSE(has_graph(tag));
     }
     EXPECT_TRUE(has_graph("ann"));
+}
+
+/// One party's installation: a home, a service and a graph of its own.
+struct Installation {
+    explicit Installation(std::string tag)
+        : party(std::move(tag)),
+          service("OPERATOR_MODE = true", {{"HOME", (environment::home() / party).string()}}) {
+        service.model.on("neutral professional mediator", "Say more.");
+    }
+
+    kit::HttpReply act(std::string_view id, std::string_view what, Json body = {}) const {
+        return web::act(service, id, party, what, std::move(body));
+    }
+    Json copy(std::string_view id) const { return copy_of(service, id, party).ok(); }
+    std::string exported(std::string_view id) const { return web::exported(service, id, party); }
+    kit::HttpReply import(std::string_view checkpoint) const {
+        return imported(service, party, checkpoint);
+    }
+
+    std::string party;
+    kit::Service service;
+};
+
+/// The checkpoint with its session changed as someone might change it by hand, sealed again.
+std::string edited(std::string_view checkpoint, const std::function<void(Json&)>& edit) {
+    auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
+    edit(payload["node"]);
+    return kit::sealed(payload);
+}
+
+std::string json_column(const Json& value) {
+    return "JSON:" + json::dump(value);
+}
+
+struct Hand {
+    const Installation& sender;
+    const Installation& receiver;
+    const std::string& id;
+
+    std::string checkpoint() const { return sender.exported(id); }
+};
+
+struct Case {
+    const char* name;
+    /// The checkpoint that the sender hands over, made on the sender's installation.
+    std::function<std::string(const Hand&)> checkpoint;
+    int status = 200;
+    /// Whether the sender takes it back into their own copy, rather than the receiver.
+    bool back_to_sender = false;
+    /// What the copy that took the checkpoint in then holds.
+    std::string maxim = "M1";
+    std::set<std::string> signers;
+    std::size_t history_added = 0;
+};
+
+const Case CASES[] = {
+    {.name = "a newer maxim from the other party",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
+             return hand.checkpoint();
+         },
+     .maxim = "M2 newer wording"},
+    {.name = "more history from the other party",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "turn", {{"message", "Fences cost money"}}).ok();
+             return hand.checkpoint();
+         },
+     .signers = {"bob"},
+     .history_added = 2},
+    {.name = "a changed maxim whose flags were cut out",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 node["agreed_maxim"] = node["current_candidate"] = "M2: B pays for the new fence";
+                 node.erase("ratifications");
+                 node.erase("phase_confirmations");
+             });
+         },
+     .maxim = "M2: B pays for the new fence"},
+    {.name = "a look-alike of a party",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 node["participants"] = json_column({"ann", "bob "});
+                 node["ratifications"] = json_column({{"ann", false}, {"bob ", true}});
+             });
+         },
+     .signers = {"bob"}},
+    {.name = "one party only",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["participants"] = json_column({hand.sender.party});
+             });
+         },
+     .status = 409},
+    {.name = "a conclusion nobody reached",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 node["agreed_maxim"] = "M3 never seen";
+                 node["phase"] = "COMPLETE";
+                 node["status"] = "RATIFIED";
+                 node["ci_verdict"] = "COHERENT";
+             });
+         },
+     .status = 409},
+    {.name = "a phase nobody confirmed",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) { node["phase"] = "ABANDONED"; });
+         },
+     .status = 409},
+    {.name = "an older export after a set-maxim",
+     .checkpoint =
+         [](const Hand& hand) {
+             auto older = hand.checkpoint();
+             hand.sender.act(hand.id, "set-maxim", {{"maxim", "R2 newer wording"}}).ok();
+             return older;
+         },
+     .status = 409,
+     .back_to_sender = true},
+    {.name = "an altered history",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
+                 history[1]["content"] = "Phase advanced: nowhere";
+                 node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+    {.name = "a shortened history",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
+                 history.erase(history.end() - 1);
+                 node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+};
+
+void PrintTo(const Case& given, std::ostream* out) {
+    *out << given.name;
+}
+
+/// Ann's installation and Bob's, which hand one session back and forth until both copies stand
+/// at the ratification of "M1", which Bob has accepted.
+struct AsyncMediationAcrossInstallations : testing::Test {
+    AsyncMediationAcrossInstallations() {
+        id = ann.service
+                 .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
+                                                         {"stakeholder_b", "bob"},
+                                                         {"contributor_tag", "ann"}})
+                 .ok()
+                 .at("session_id")
+                 .get<std::string>();
+        const Installation* holder = &ann;
+        const Installation* other = &bob;
+        for (int move = 0; move < 5; ++move) {
+            holder->act(id, "phase-confirm").ok();
+            other->import(holder->exported(id)).ok();
+            EXPECT_EQ(other->act(id, "phase-confirm").ok().at("advanced"), true);
+            std::swap(holder, other);
+        }
+        bob.act(id, "set-maxim", {{"maxim", "M1"}}).ok();
+        bob.act(id, "ratify").ok();
+        ann.import(bob.exported(id)).ok();
+    }
+
+    Installation ann{"ann"};
+    Installation bob{"bob"};
+    std::string id;
+};
+
+/// Each case, sent from Ann's installation and from Bob's.
+struct AsyncMediationCheckpoints : AsyncMediationAcrossInstallations,
+                                   testing::WithParamInterface<std::tuple<Case, bool>> {};
+
+std::set<std::string> signers_of(const Json& copy) {
+    std::set<std::string> signers;
+    for (const auto& [party, signed_off] : copy.at("ratifications").items()) {
+        if (signed_off.get<bool>()) signers.insert(party);
+    }
+    return signers;
+}
+
+TEST_P(AsyncMediationCheckpoints, TakeInOnlyWhatTheLocalCopySupports) {
+    const auto& [given, from_ann] = GetParam();
+    const auto& sender = from_ann ? ann : bob;
+    const auto& receiver = from_ann ? bob : ann;
+    const auto& importer = given.back_to_sender ? sender : receiver;
+    const auto checkpoint = given.checkpoint({sender, receiver, id});
+    const auto before = importer.copy(id);
+    const auto reply = importer.import(checkpoint);
+    ASSERT_EQ(reply.status, given.status) << reply;
+    const auto after = importer.copy(id);
+    if (given.status != 200) {
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(json::plain(reply.detail()).empty());
+        return;
+    }
+    EXPECT_EQ(after.at("agreed_maxim"), given.maxim);
+    EXPECT_EQ(after.at("participants"), Json({"ann", "bob"}));
+    EXPECT_EQ(signers_of(after), given.signers);
+    for (const auto& [party, flag] : after.at("ratifications").items()) {
+        EXPECT_TRUE(party == "ann" || party == "bob") << party;
+    }
+    EXPECT_EQ(after.at("phase"), "RATIFICATION");
+    EXPECT_EQ(after.at("dialogue_history").size(),
+              before.at("dialogue_history").size() + given.history_added);
+}
+
+std::string case_name(const testing::TestParamInfo<std::tuple<Case, bool>>& info) {
+    std::string name = std::get<0>(info.param).name;
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return name + (std::get<1>(info.param) ? "_FromAnn" : "_FromBob");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AsyncMediationCheckpoints,
+                         testing::Combine(testing::ValuesIn(CASES), testing::Bool()), case_name);
+
+/// An agreement is of the wording that both pressed "ratify" for, on either installation.
+TEST_F(AsyncMediationAcrossInstallations, AgreeOnlyOnTheTextThatBothRatified) {
+    ann.act(id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
+    bob.import(ann.exported(id)).ok();
+    EXPECT_EQ(bob.act(id, "ratify").ok().at("all_ratified"), false);
+    ann.import(bob.exported(id)).ok();
+    const auto agreed = ann.act(id, "ratify").ok();
+    EXPECT_EQ(agreed.at("all_ratified"), true);
+    EXPECT_EQ(agreed.at("agreed_maxim"), "M2 newer wording");
+    bob.import(ann.exported(id)).ok();
+    for (const auto* party : {&ann, &bob}) {
+        const auto copy = party->copy(id);
+        EXPECT_EQ(copy.at("phase"), "COMPLETE") << party->party;
+        EXPECT_EQ(signers_of(copy), (std::set<std::string>{"ann", "bob"})) << party->party;
+    }
 }
 
 }  // namespace
