@@ -64,8 +64,7 @@ std::vector<std::string> parties_of(const std::optional<MediationSession>& copy,
 }
 
 const std::string* party_named(const std::vector<std::string>& parties, std::string_view tag) {
-    const auto* party = lists::find(parties, text::trim(tag), tag_of);
-    return party;
+    return lists::find(parties, text::trim(tag), tag_of);
 }
 
 /// The flags by the party each names; nothing when one names nobody of the session, or one party

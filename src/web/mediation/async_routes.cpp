@@ -182,11 +182,7 @@ Checkpoint mediate_checkpoint_export(const SessionPath& path,
         driver ? http::unwrap(vantage::med_load(*driver, path.session_id)) : std::nullopt;
     if (!session) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
     const auto digest = vantage::session_digest(*session);
-    {
-        const auto graph = party_database(req.contributor_tag);
-        const auto held = hold_handovers(graph);
-        remember(graph, path.session_id, digest, digest);
-    }
+    remember(party_database(req.contributor_tag), path.session_id, digest, digest);
     return {
         engine::collective::encode_mediation_checkpoint(path.session_id, json::encode(*session))};
 }
@@ -250,10 +246,11 @@ constexpr auto LEFT_AS_IT_IS = std::to_array<Word<ImportOutcome>>({
                                            "changed."},
 });
 
-/// The copy as the checkpoint leaves it; 409 with the reason when it is refused.
+/// Takes the checkpoint into the party's copy, and gives the session's id; 409 with the reason when
+/// it is refused. Whether the copy changed since the checkpoint last passed is judged under the
+/// graph's lock, so no act in between is lost.
 std::string take_in(const KuzuDriver& driver, const std::filesystem::path& graph,
                     vantage::CheckpointArrival arrival) {
-    const auto held = hold_handovers(graph);
     const auto checkpoint = vantage::session_digest(arrival.carried);
     arrival.copy_when_last_seen = copy_when_last_seen(graph, arrival.carried.id, checkpoint);
     const auto imported = http::unwrap(vantage::med_import(driver, arrival));

@@ -25,10 +25,6 @@ constexpr JsonSideFile<HandOvers> HANDOVERS{HANDOVERS_SUFFIX};
 
 }  // namespace
 
-files::FolderLock hold_handovers(const std::filesystem::path& graph) {
-    return HANDOVERS.lock(graph.string());
-}
-
 std::optional<std::string> copy_when_last_seen(const std::filesystem::path& graph,
                                                std::string_view session_id,
                                                std::string_view checkpoint) {

@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/files.hpp"
-
 /// What a party's installation remembers of the checkpoints that passed through it, each with the
 /// party's copy as it stood then. It lies beside the party's graph, since the checkpoint itself is
-/// read by the other installation and takes nothing new. Throws `std::runtime_error` when the file
-/// cannot be read or written.
+/// read by the other installation and takes nothing new. Thread-safe. Throws `std::runtime_error`
+/// when the file cannot be read or written.
 namespace velmora::web::mediation {
-
-/// Makes a check of the file, a change of the copy and `remember` one step.
-[[nodiscard]] files::FolderLock hold_handovers(const std::filesystem::path& graph);
 
 /// The copy's digest when the checkpoint last passed through; nothing when it never did.
 std::optional<std::string> copy_when_last_seen(const std::filesystem::path& graph,
