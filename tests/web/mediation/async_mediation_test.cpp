@@ -158,6 +158,35 @@ TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
     EXPECT_EQ(import("bob", std::string(5 << 20, 'A')).status, 413);
 }
 
+/// A party who has no copy yet has confirmed and ratified nothing, so a first import starts at the
+/// intake, between the session's two parties.
+TEST_F(AsyncMediation, AFirstImportTakesASessionOnlyAtItsIntake) {
+    id =
+        service
+            ->post("/mediate/async/session/create",
+                   {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}})
+            .ok()
+            .at("session_id")
+            .get<std::string>();
+    const auto checkpoint = exported_by("ann");
+    const std::vector<std::function<void(Json&)>> claims{
+        [](Json& node) { node["participants"] = R"(JSON:["ann"])"; },
+        [](Json& node) { node["phase"] = "OPENING"; },
+        [](Json& node) {
+            node["phase"] = "COMPLETE";
+            node["status"] = "RATIFIED";
+            node["ci_verdict"] = "COHERENT";
+        },
+    };
+    for (const auto& claim : claims) {
+        auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
+        claim(payload["node"]);
+        EXPECT_EQ(import("bob", kit::sealed(payload)).status, 409) << payload["node"];
+        EXPECT_FALSE(has_graph("bob"));
+    }
+    EXPECT_EQ(import("bob", checkpoint).ok().at("phase"), "INTAKE");
+}
+
 TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {
     const auto& configured = settings::current();
     const auto org = std::filesystem::path(configured.kuzu_db_org).stem().string();
