@@ -37,20 +37,24 @@ MediationSession laid_over(const std::optional<MediationSession>& copy,
     return json::decode<MediationSession>(merged).value();
 }
 
-bool same_entry(const HistoryEntry& one, const HistoryEntry& other) {
-    return json::encode(one) == json::encode(other);
+/// Whether `record` begins with every entry of `held`, unaltered.
+template <class Entry>
+bool begins_with(const std::vector<Entry>& record, const std::vector<Entry>& held) {
+    const auto same = [](const Entry& one, const Entry& other) {
+        return json::encode(one) == json::encode(other);
+    };
+    return record.size() >= held.size() &&
+           std::ranges::equal(held, record | std::views::take(held.size()), same);
 }
 
-/// Whether `history` begins with every entry of `held`, unaltered.
-bool begins_with(const std::vector<HistoryEntry>& history, const std::vector<HistoryEntry>& held) {
-    return history.size() >= held.size() &&
-           std::ranges::equal(held, history | std::views::take(held.size()), same_entry);
-}
-
-std::optional<ImportOutcome> history_refusal(const MediationSession& copy,
-                                             const MediationSession& merged) {
+/// The history and the objections on the record are only ever added to.
+std::optional<ImportOutcome> record_refusal(const MediationSession& copy,
+                                            const MediationSession& merged) {
     const auto held = copy.dialogue_history.get();
     const auto given = merged.dialogue_history.get();
+    if (!begins_with(merged.intake_objections.get(), copy.intake_objections.get())) {
+        return ImportOutcome::HistoryContradicted;
+    }
     if (begins_with(given, held)) return std::nullopt;
     return begins_with(held, given) ? ImportOutcome::HistoryBehind
                                     : ImportOutcome::HistoryContradicted;
@@ -180,7 +184,7 @@ TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArr
     }
     auto merged = laid_over(copy, arrival);
     if (copy) {
-        if (const auto refusal = history_refusal(*copy, merged)) return {*refusal};
+        if (const auto refusal = record_refusal(*copy, merged)) return {*refusal};
     }
     const auto parties = parties_of(copy, merged);
     const auto* importer = party_named(parties, arrival.importer);

@@ -22,7 +22,7 @@ enum class ImportOutcome {
     CopyChangedSince,
     /// The copy's history goes on from where the checkpoint's ends.
     HistoryBehind,
-    /// The checkpoint's history leaves out or alters what the copy holds.
+    /// The checkpoint's history or objections leave out or alter what the copy holds.
     HistoryContradicted,
     /// The checkpoint puts the session in a phase or status that the copy's confirmations do not
     /// lead to.

@@ -238,7 +238,7 @@ constexpr auto LEFT_AS_IT_IS = std::to_array<Word<ImportOutcome>>({
     {ImportOutcome::HistoryBehind, "Your copy of this session has gone on since this checkpoint "
                                    "was made; it was left as it is."},
     {ImportOutcome::HistoryContradicted, "This checkpoint leaves out or alters what your copy's "
-                                         "history holds; nothing was changed."},
+                                         "history or objections hold; nothing was changed."},
     {ImportOutcome::PhaseUnsupported, "This checkpoint moves the session to a phase or status "
                                       "that you have not confirmed; nothing was changed."},
     {ImportOutcome::ConclusionUnsupported, "This checkpoint concludes the session without both "

@@ -216,7 +216,7 @@ struct Installation {
     explicit Installation(std::string tag)
         : party(std::move(tag)),
           service("OPERATOR_MODE = true", {{"HOME", (environment::home() / party).string()}}) {
-        service.model.on("neutral professional mediator", "Say more.");
+        service.model.on(MEDIATOR, "Say more.").on("public objection", "It is on the record.");
     }
 
     kit::HttpReply act(std::string_view id, std::string_view what, Json body = {}) const {
@@ -340,6 +340,17 @@ const Case CASES[] = {
                  auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
                  history[1]["content"] = "Phase advanced: nowhere";
                  node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+    {.name = "an objection taken off the record",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "objection", {{"objection", "Not only fences"}}).ok();
+             const auto checkpoint = hand.checkpoint();
+             hand.receiver.import(checkpoint).ok();
+             return edited(checkpoint, [](Json& node) {
+                 node["intake_objections"] = json_column(Json::array());
              });
          },
      .status = 409},
