@@ -45,6 +45,17 @@ kit::HttpReply imported(const kit::Service& service, std::string_view party,
                         {{"contributor_tag", party}, {"checkpoint", checkpoint}});
 }
 
+/// The checkpoint with its session changed as someone might change it by hand, sealed again.
+std::string edited(std::string_view checkpoint, const std::function<void(Json&)>& edit) {
+    auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
+    edit(payload["node"]);
+    return kit::sealed(payload);
+}
+
+std::string json_column(const Json& value) {
+    return "JSON:" + json::dump(value);
+}
+
 struct AsyncMediation : testing::Test {
     void SetUp() override { start(); }
 
@@ -54,6 +65,15 @@ struct AsyncMediation : testing::Test {
         service->model.on(MEDIATOR, "Say more.");
     }
 
+    void create_ann_and_bob() {
+        id = service
+                 ->post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
+                                                          {"stakeholder_b", "bob"},
+                                                          {"contributor_tag", "ann"}})
+                 .ok()
+                 .at("session_id")
+                 .get<std::string>();
+    }
     kit::HttpReply as(std::string_view party, std::string_view what, Json body = {}) const {
         return act(*service, id, party, what, std::move(body));
     }
@@ -135,13 +155,7 @@ TEST_F(AsyncMediation, ACheckpointMustBeWholeAndOfThisSession) {
 /// A checkpoint proves nothing of who made it: it may move the session on, but never back, and
 /// never sign for the party who imports it.
 TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
-    id =
-        service
-            ->post("/mediate/async/session/create",
-                   {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}})
-            .ok()
-            .at("session_id")
-            .get<std::string>();
+    create_ann_and_bob();
     import("bob", exported_by("ann")).ok();
     as("bob", "turn", {{"message", "Nights are long"}}).ok();
     const auto history = state_of("bob").ok().at("dialogue_history");
@@ -161,13 +175,7 @@ TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
 /// A party who has no copy yet has confirmed and ratified nothing, so a first import starts at the
 /// intake, between the session's two parties.
 TEST_F(AsyncMediation, AFirstImportTakesASessionOnlyAtItsIntake) {
-    id =
-        service
-            ->post("/mediate/async/session/create",
-                   {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}})
-            .ok()
-            .at("session_id")
-            .get<std::string>();
+    create_ann_and_bob();
     const auto checkpoint = exported_by("ann");
     const std::vector<std::function<void(Json&)>> claims{
         [](Json& node) { node["participants"] = R"(JSON:["ann"])"; },
@@ -179,9 +187,7 @@ TEST_F(AsyncMediation, AFirstImportTakesASessionOnlyAtItsIntake) {
         },
     };
     for (const auto& claim : claims) {
-        auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
-        claim(payload["node"]);
-        EXPECT_EQ(import("bob", kit::sealed(payload)).status, 409) << payload["node"];
+        EXPECT_EQ(import("bob", edited(checkpoint, claim)).status, 409);
         EXPECT_FALSE(has_graph("bob"));
     }
     EXPECT_EQ(import("bob", checkpoint).ok().at("phase"), "INTAKE");
@@ -231,17 +237,6 @@ struct Installation {
     std::string party;
     kit::Service service;
 };
-
-/// The checkpoint with its session changed as someone might change it by hand, sealed again.
-std::string edited(std::string_view checkpoint, const std::function<void(Json&)>& edit) {
-    auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
-    edit(payload["node"]);
-    return kit::sealed(payload);
-}
-
-std::string json_column(const Json& value) {
-    return "JSON:" + json::dump(value);
-}
 
 struct Hand {
     const Installation& sender;
