@@ -24,7 +24,25 @@ constexpr auto PHASE_OBJECTIVES = std::to_array<Word<MediationPhase>>({
     {MediationPhase::Abandoned, "Session abandoned by one or more parties."},
 });
 
+/// The phases that end when every participant confirms, each with the one that follows.
+constexpr auto CONFIRMED_MOVES = std::to_array<std::pair<MediationPhase, MediationPhase>>({
+    {MediationPhase::Intake, MediationPhase::Opening},
+    {MediationPhase::Opening, MediationPhase::Exploration},
+    {MediationPhase::Exploration, MediationPhase::Reframe},
+    {MediationPhase::Reframe, MediationPhase::BridgeDialogue},
+    {MediationPhase::BridgeDialogue, MediationPhase::Ratification},
+});
+
 }  // namespace
+
+std::optional<std::string> phase_after(const std::string& word) {
+    const auto phase = from_word<MediationPhase>(word);
+    if (!phase) return word;
+    const auto* move =
+        lists::find(CONFIRMED_MOVES, *phase, &std::pair<MediationPhase, MediationPhase>::first);
+    if (!move) return std::nullopt;
+    return std::string(to_word(move->second));
+}
 
 std::string_view phase_objective(std::string_view phase) {
     const auto* objective = lists::find(PHASE_OBJECTIVES, from_word<MediationPhase>(phase),

@@ -31,6 +31,10 @@ VELMORA_WORDS(MediationPhase, {MediationPhase::Pending, "PENDING"},
               {MediationPhase::Ratification, "RATIFICATION"},
               {MediationPhase::Complete, "COMPLETE"}, {MediationPhase::Abandoned, "ABANDONED"})
 
+/// The phase that follows once every participant has confirmed this one; nothing for a phase that
+/// is not left by confirming. A word that is no phase is followed by itself.
+std::optional<std::string> phase_after(const std::string& word);
+
 /// What the phase is for; empty for a word that is no phase.
 std::string_view phase_objective(std::string_view phase);
 

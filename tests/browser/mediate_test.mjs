@@ -140,6 +140,93 @@ test("a session crosses between two installations as a checkpoint", () =>
     await bob.getByText("I hear you.", { exact: false }).first().waitFor();
   }));
 
+/** Seals the sender's copy on their page and carries the text by hand into the receiver's page. */
+async function handOver(from, to) {
+  await helpers(from).button("Make a checkpoint").click();
+  const checkpoint = await from.getByLabel("Checkpoint", { exact: true }).innerText();
+  const back = helpers(to).button("All my mediations");
+  if (await back.count()) await back.click();
+  await helpers(to).field("Checkpoint").fill(checkpoint);
+  await helpers(to).button("Import").click();
+  await to.getByText("Asynchronous").waitFor();
+}
+
+/** Both confirm each phase up to the ratification, handing the copy over between them. */
+async function toRatification(id, ann, bob) {
+  let [holder, other] = [ann, bob];
+  for (let move = 0; move < 5; move++) {
+    await holder.act("phase-confirm");
+    const { checkpoint } = await holder.act("checkpoint/export");
+    await other.api("POST", "/mediate/async/session/checkpoint/import", {
+      contributor_tag: other.tag,
+      checkpoint,
+    });
+    assert.equal((await other.act("phase-confirm")).advanced, true);
+    [holder, other] = [other, holder];
+  }
+  async function copyOf(party) {
+    return party.api("GET", `/mediate/async/session/${id}?contributor_tag=${party.tag}`);
+  }
+  return copyOf;
+}
+
+test("two installations agree only on the wording that both accepted", () =>
+  withVelmora(WORLD, async ({ page: ann, api: atAnn, home: annHome, inspect }) =>
+    withVelmora(WORLD, async ({ page: bob, api: atBob, home: bobHome, inspect: inspectBob }) => {
+      await giveGraphs(atAnn, annHome);
+      await giveGraphs(atBob, bobHome);
+      const [a, b] = [helpers(ann), helpers(bob)];
+      await enter(ann, "ann");
+      await ann.getByRole("combobox", { name: "With" }).selectOption("bob");
+      await ann.getByRole("combobox", { name: "How" }).selectOption("async");
+      await a.button("Invite").click();
+      const id = (await ann.getByText(/^Session MED_/).innerText()).replace("Session ", "");
+      await enter(bob, "bob");
+      await handOver(ann, bob);
+
+      const party = (api, tag) => ({
+        api,
+        tag,
+        act: (what) =>
+          api("POST", `/mediate/async/session/${id}/${what}`, { contributor_tag: tag }),
+      });
+      const [annAt, bobAt] = [party(atAnn, "ann"), party(atBob, "bob")];
+      const copyOf = await toRatification(id, annAt, bobAt);
+      await b.button("All my mediations").click();
+      await b.button("Open").click();
+      await b.field("Word the maxim").fill("Share the nights by turns");
+      await b.button("Store the wording").click();
+      await b.button("I can and do accept this principle").click();
+      await bob.getByText("Your ratification is recorded.").waitFor();
+
+      await handOver(bob, ann);
+      await ann.getByText("Ratified by bob.").waitFor();
+      await a.field("Word the maxim").fill("Share the nights by turns, weekends included");
+      await a.button("Store the wording").click();
+      await a.card("The agreed maxim").getByText("weekends included").waitFor();
+      assert.equal(await ann.getByText("Ratified by bob.").count(), 0);
+      await a.button("I can and do accept this principle").click();
+      await ann.getByText("Your ratification is recorded.").waitFor();
+      assert.deepEqual((await copyOf(annAt)).ratifications, { ann: true, bob: false });
+
+      await handOver(ann, bob);
+      await bob
+        .getByText("The maxim changed since you ratified it; read it and ratify again.")
+        .waitFor();
+      await inspectBob("mediate-maxim-changed");
+      await b.button("I can and do accept this principle").click();
+      await b.card("The agreed maxim").getByText("COEXISTS", { exact: true }).waitFor();
+      await handOver(bob, ann);
+      await a.card("The agreed maxim").getByText("COEXISTS", { exact: true }).waitFor();
+      await inspect("mediate-agreed-by-checkpoint");
+      for (const copy of [await copyOf(annAt), await copyOf(bobAt)]) {
+        assert.equal(copy.phase, "COMPLETE");
+        assert.equal(copy.agreed_maxim, "Share the nights by turns, weekends included");
+        assert.deepEqual(copy.ratifications, { ann: true, bob: true });
+      }
+    }),
+  ));
+
 test("an organisation walks the cascade of a new law and closes a deliberation", () =>
   withVelmora(WORLD, async ({ page, api, model, inspect }) => {
     const opened = await api("POST", "/session/create", {

@@ -177,6 +177,25 @@ TEST_F(LiveMediation, EveryActOfTwoPartiesAtOnceIsKept) {
     EXPECT_EQ(state().at("ratifications"), Json::parse(R"({"ann": true, "bob": true})"));
 }
 
+/// A confirmation and a ratification are of the wording they were given on.
+TEST_F(LiveMediation, ANewWordingWithdrawsEveryFlagGivenOnTheOld) {
+    joined();
+    for (int step = 0; step < 4; ++step) advance();
+    act("set-maxim", {{"maxim", "Share the nights"}}).ok();
+    as("ann", "phase-confirm").ok();
+    act("set-maxim", {{"maxim", "Share the nights and days"}}).ok();
+    EXPECT_EQ(as("bob", "phase-confirm").ok().at("advanced"), false);
+    EXPECT_EQ(as("ann", "phase-confirm").ok().at("new_phase"), "RATIFICATION");
+
+    as("ann", "ratify").ok();
+    act("set-maxim", {{"maxim", "Share the nights by turns"}}).ok();
+    EXPECT_EQ(state().at("ratifications"), Json({{"ann", false}, {"bob", false}}));
+    EXPECT_EQ(as("bob", "ratify").ok().at("all_ratified"), false);
+    const auto agreed = as("ann", "ratify").ok();
+    EXPECT_EQ(agreed.at("all_ratified"), true);
+    EXPECT_EQ(agreed.at("agreed_maxim"), "Share the nights by turns");
+}
+
 TEST_F(LiveMediation, APartyWhoseEndsCannotBeFoundLeavesTheResultUnverified) {
     service->post("/mediate/session/create", {{"stakeholder_a", "ann"}, {"stakeholder_b", "cy"}});
     id = service->get("/mediate/pending/cy")

@@ -45,7 +45,9 @@ function PhaseTrack({ phase }: { phase: string }) {
 
 function Overview({ held }: { held: Held }) {
   const { state, mediation } = held;
-  const confirmed = Object.keys(state.phase_confirmations);
+  const confirmed = Object.entries(state.phase_confirmations)
+    .filter(([, yes]) => yes)
+    .map(([party]) => party);
   const waiting = state.participants.filter((party) => !confirmed.includes(party));
   return (
     <Card title={`${state.stakeholder_a ?? "?"} and ${state.stakeholder_b ?? "?"}`}>
@@ -272,6 +274,15 @@ function RightsResult({ state, answer }: { state: MediationState; answer?: Ratif
   );
 }
 
+/** Whether the party accepted an earlier wording, whose ratification the new one withdrew. */
+function ratifiedAnotherText(state: MediationState, tag: string) {
+  if (state.ratifications[tag]) return false;
+  return state.dialogue_history.some(
+    (entry) =>
+      entry.role === "system" && entry.contributor === tag && entry.phase === "RATIFICATION",
+  );
+}
+
 function Agreement({ held }: { held: Held }) {
   const { state, mediation } = held;
   const [maxim, setMaxim] = useState(state.agreed_maxim);
@@ -319,6 +330,11 @@ function Agreement({ held }: { held: Held }) {
             </Button>
           </div>
         </Form>
+      )}
+      {signable && agreed && ratifiedAnotherText(state, mediation.tag) && (
+        <Notice tone="caution">
+          The maxim changed since you ratified it; read it and ratify again.
+        </Notice>
       )}
       {signed.length > 0 && <p class="small">Ratified by {signed.join(", ")}.</p>}
       {signable && agreed && (
