@@ -145,10 +145,17 @@ MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
     if (!session->has_participant(message.contributor_tag)) return refusal(NOT_INVITED);
 
     const Scene scene(*session);
-    auto turn = read_reply(
-        ask_prose(model, turn_prompt(scene, message), {.max_tokens = 600, .temperature = 0.5}));
+    const auto reply =
+        ask_for_prose(model, turn_prompt(scene, message), {.max_tokens = 600, .temperature = 0.5});
+    if (!reply) {
+        throw ExpectedFailure(fmt::format(
+            "The mediator did not answer, so nothing was recorded and the message can be sent "
+            "again. {}",
+            reply.error().message));
+    }
+    auto turn = read_reply(*reply);
     turn.phase = session->current_phase();
-    turn.phase_objective = phase_objective(turn.phase);
+    turn.phase_objective = phase_objective(*session, turn.phase);
     const auto recorded = med_save(driver, session->id, [&](MediationSession& present) {
         record_turn(present, message, turn);
     });

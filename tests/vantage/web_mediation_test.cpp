@@ -12,6 +12,7 @@
 namespace velmora::vantage {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -66,6 +67,27 @@ TEST_F(WebMediation, TwoPartiesGoFromInvitationToRatification) {
     EXPECT_EQ(state().phase, "COMPLETE");
     EXPECT_TRUE(stored(id).status.is(MediationStatus::Ratified));
     EXPECT_EQ(abandon_web_mediation_session(graph, id, "Ann").error, "Session already closed.");
+}
+
+TEST_F(WebMediation, AMediatorWhoDoesNotAnswerLeavesNoTurn) {
+    join();
+    const auto before = snapshot();
+    const std::vector<std::pair<inference::ModelEntry, std::string>> silences{
+        {[](std::string_view, const auto&) {
+             return inference::Reply(inference::CallFailure{"The provider is down."});
+         },
+         "The provider is down."},
+        {[](std::string_view, const auto&) { return inference::Reply::of(" \n"); }, "empty"},
+    };
+    for (const auto& [silent, reason] : silences) {
+        EXPECT_THAT(
+            [&] {
+                mediation_web_turn(graph, silent, {id, "Ann", "Well."});
+            },
+            testing::ThrowsMessage<ExpectedFailure>(
+                AllOf(testing::StartsWith("The mediator did not answer"), HasSubstr(reason))));
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(WebMediation, AStrangerIsRefusedAndLeavesNoTrace) {
