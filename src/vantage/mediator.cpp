@@ -147,12 +147,8 @@ MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
     const Scene scene(*session);
     const auto reply =
         ask_for_prose(model, turn_prompt(scene, message), {.max_tokens = 600, .temperature = 0.5});
-    if (!reply) {
-        throw ExpectedFailure(fmt::format(
-            "The mediator did not answer, so nothing was recorded and the message can be sent "
-            "again. {}",
-            reply.error().message));
-    }
+    // Nothing is recorded, so that the party can send the same message again.
+    if (!reply) throw ExpectedFailure(reply.error().message);
     auto turn = read_reply(*reply);
     turn.phase = session->current_phase();
     turn.phase_objective = phase_objective(*session, turn.phase);

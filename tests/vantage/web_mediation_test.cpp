@@ -12,7 +12,6 @@
 namespace velmora::vantage {
 namespace {
 
-using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -84,8 +83,7 @@ TEST_F(WebMediation, AMediatorWhoDoesNotAnswerLeavesNoTurn) {
             [&] {
                 mediation_web_turn(graph, silent, {id, "Ann", "Well."});
             },
-            testing::ThrowsMessage<ExpectedFailure>(
-                AllOf(testing::StartsWith("The mediator did not answer"), HasSubstr(reason))));
+            testing::ThrowsMessage<ExpectedFailure>(HasSubstr(reason)));
         EXPECT_EQ(snapshot(), before);
     }
 }

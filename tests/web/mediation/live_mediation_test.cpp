@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "http/url.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
@@ -294,10 +295,11 @@ TEST_F(LiveMediation, AMediatorWhoDidNotAnswerIsAFailureThatLeavesNoTurn) {
         const auto before = state().at("dialogue_history");
         const auto turn = as("ann", "turn", {{"message", "Nights are hard"}});
         EXPECT_EQ(turn.status, 500) << name;
-        const auto detail = turn.detail().get<std::string>();
-        EXPECT_THAT(detail, testing::StartsWith("The mediator did not answer")) << name;
-        EXPECT_THAT(detail, HasSubstr(reason)) << name;
-        EXPECT_TRUE(turn.headers.get("X-Model-Failure")) << name;
+        // Said once on the page, as the failure of the model that it is.
+        EXPECT_THAT(turn.detail().get<std::string>(), HasSubstr(reason)) << name;
+        EXPECT_EQ(http::percent_decode(turn.headers.get("X-Model-Failure").value_or("")),
+                  turn.detail().get<std::string>())
+            << name;
         EXPECT_EQ(state().at("dialogue_history"), before) << name;
     }
 }
