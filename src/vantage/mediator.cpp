@@ -125,7 +125,8 @@ void compute_reframe(const graph_store::KuzuDriver& driver, const inference::Mod
                                    {"intake_report", scene.session.intake_report.value_or("")},
                                    {"history", text::join(scene.recent, "", history_line)},
                                });
-    const auto reframe = ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4});
+    const auto reframe =
+        ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4, .must_be_whole = true});
     med_save(driver, scene.session.id, [&](MediationSession& session) {
         // The other party's turn may have prepared one meanwhile.
         if (session.reframe.value_or("").empty()) session.reframe = reframe;

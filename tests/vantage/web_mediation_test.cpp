@@ -5,6 +5,7 @@
 
 #include "kit/sandbox.hpp"
 #include "support/lists.hpp"
+#include "vantage/briefs.hpp"
 #include "vantage/mediator.hpp"
 #include "vantage/session_state.hpp"
 #include "vantage/workplace.hpp"
@@ -86,6 +87,23 @@ TEST_F(WebMediation, AMediatorWhoDoesNotAnswerLeavesNoTurn) {
             testing::ThrowsMessage<ExpectedFailure>(HasSubstr(reason)));
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+TEST_F(WebMediation, ABriefAReportOrAReframeCutOffAtItsLimitIsNotKeptWhereATurnIs) {
+    cut_off = true;
+    always_answer("Ann values fair rotas and");
+    EXPECT_EQ(generate_party_brief(graph, model, "Ann"), "");
+    EXPECT_EQ(
+        generate_intake_report(graph, model, {.stakeholder_a = "Ann", .stakeholder_b = "Ben"}), "");
+
+    join();
+    EXPECT_EQ(advance(), "OPENING");
+    EXPECT_EQ(advance(), "EXPLORATION");
+    for (const auto* party : {"Ann", "Ben", "Ann", "Ben"}) {
+        EXPECT_EQ(say(party).response, "Ann values fair rotas and");
+    }
+    EXPECT_THAT(asked, testing::Contains(testing::StartsWith("You are preparing")));
+    EXPECT_EQ(state().reframe, "");
 }
 
 TEST_F(WebMediation, AStrangerIsRefusedAndLeavesNoTrace) {
