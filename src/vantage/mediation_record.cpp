@@ -50,6 +50,16 @@ std::string_view phase_objective(std::string_view phase) {
     return objective ? objective->text : "";
 }
 
+std::string_view phase_objective(const MediationSession& session, std::string_view phase) {
+    const auto verdict = session.ci_verdict.value_or("");
+    if (from_word<MediationPhase>(phase) == MediationPhase::Complete &&
+        (verdict.empty() || verdict == UNVERIFIED_VERDICT)) {
+        return "The parties ratified the maxim, but it could not be tested, so nothing about it is "
+               "verified. Check the rights again to test it.";
+    }
+    return phase_objective(phase);
+}
+
 bool MediationSession::has_participant(std::string_view tag) const {
     return lists::contains(participants.get(), tag);
 }

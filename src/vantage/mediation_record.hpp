@@ -139,6 +139,13 @@ VELMORA_RECORD(MediationSession, id, stakeholder_a, stakeholder_b, maxim_a_id, m
                rights_affected_agents, argument_audit, ks_fractions, transport_mode,
                rights_unverified_parties)
 
+/// What the rights check of a ratified maxim keeps when it could not be made.
+inline constexpr std::string_view UNVERIFIED_VERDICT = "UNVERIFIED";
+
+/// What `phase` is for in `session`. A session that ended without a test of its maxim says so, and
+/// never that it concluded.
+std::string_view phase_objective(const MediationSession& session, std::string_view phase);
+
 /// What every mediation between the two starts from.
 MediationSession blank_session(std::string_view stakeholder_a, std::string_view stakeholder_b);
 

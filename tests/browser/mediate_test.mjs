@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -115,6 +115,76 @@ test("two contributors mediate live, from the invitation to a stored rights resu
     assert.deepEqual(sessions.invitations, []);
     assert.notEqual(await ann.title(), "owned");
   }));
+
+test("on one person's machine the key saved on the first page pays for a live mediation", () =>
+  withVelmora(
+    {
+      rules: [
+        { on: "", say: "What brings you here?" },
+        ...WORLD.rules,
+        { on: "Reply with the single word: OK", say: "OK" },
+      ],
+      refusals: [500],
+    },
+    async ({ page: ann, api, model, inspect }) => {
+      await ann.goto("/app");
+      await ann.getByLabel("Your name").fill("Dee");
+      await ann.getByLabel("Provider key").fill(KEY);
+      await helpers(ann).button("Begin").click();
+      await ann.getByRole("link", { name: "Continue to Velmora" }).waitFor();
+      const ben = await ann.context().newPage();
+      for (const [page, tag] of [
+        [ann, "ann"],
+        [ben, "ben"],
+      ]) {
+        await page.goto("/moral");
+        await page.getByLabel("Contributor tag").fill(tag);
+        await helpers(page).button("Enter").click();
+        await page.getByText(`Speaking as ${tag}`).waitFor();
+        // What makes a tag known to the others: something that it declared in the shared graph.
+        const { session_id } = await api("POST", "/session/create", {
+          velmora_mode: "organization",
+          contributor_tag: tag,
+        });
+        await api("POST", "/nodes/create", {
+          session_id,
+          name: `Rest for ${tag}`,
+          description: "Enough sleep between the night shifts",
+          basal_connections: ["BOUGH_CARE"],
+        });
+      }
+
+      await enter(ann, "ann");
+      const a = helpers(ann);
+      await ann.getByRole("combobox", { name: "With" }).selectOption("ben");
+      await a.button("Invite").click();
+      await enter(ben, "ben");
+      await helpers(ben).button("Join").click();
+      await a.card("ann and ben").getByText("Intake", { exact: true }).first().waitFor();
+      await a.field("Say to the mediator").fill("Nights are hard for me.");
+      await a.button("Send").click();
+      await ann.getByText("The mediator thinks this phase has done its work.").waitFor();
+      const mediated = (await model("GET", "/calls")).filter(({ prompt }) =>
+        prompt.includes("neutral professional mediator"),
+      );
+      assert.deepEqual(
+        mediated.map(({ api_key }) => api_key),
+        [KEY],
+      );
+      await inspect("mediate-one-machine");
+
+      await model("POST", "/rules", [{ on: "neutral professional mediator", ending: "failure" }]);
+      const history = ann.getByRole("log", { name: "What has been said" });
+      const entries = await history.getByRole("article").count();
+      await a.field("Say to the mediator").fill("And the weekends too.");
+      await a.button("Send").click();
+      await ann.getByRole("alert").getByText("The language model did not answer.").waitFor();
+      assert.equal(await ann.getByRole("alert").count(), 1, "the failure is told once");
+      assert.equal(await a.field("Say to the mediator").inputValue(), "And the weekends too.");
+      assert.equal(await history.getByRole("article").count(), entries);
+      await inspect("mediate-mediator-failed");
+    },
+  ));
 
 test("a session crosses between two installations as a checkpoint", () =>
   withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {

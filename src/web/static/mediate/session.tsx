@@ -183,6 +183,7 @@ function Conversation({ held }: { held: Held }) {
   const [turn, setTurn] = useState<MediatorTurn>();
   const speak = () =>
     held.act("The mediator is answering", async () => {
+      setTurn(undefined);
       setTurn(await mediation.turn(message.trim()));
       setMessage("");
     });
