@@ -22,7 +22,7 @@ namespace velmora::physics {
 class SharedEnds {
 public:
     /// Leaves with more ends than this take no part: the sets within theirs are too many.
-    static constexpr std::size_t MOST_ENDS = 5;
+    static constexpr std::size_t MOST_ENDS = 4;
 
     /// As for `LeafBoxes`; a link of weight 0 counts as none.
     SharedEnds(std::span<const std::size_t> row_start, std::span<const EndLink> links);
