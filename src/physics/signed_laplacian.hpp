@@ -14,8 +14,10 @@
 /// Leaves and their links, where the matrix itself would be square in the Leaves. Building it,
 /// which needs the largest entry and the degrees, sets each Leaf against boxes of the others and
 /// against the Leaves that share some of its ends (`LeafBoxes`, `SharedEnds`) rather than against
-/// each of them, so that it costs a few visits per link for weights of any signs; only Leaves that
-/// share three or more ends, with products of both signs there, are visited one by one.
+/// each of them, so that it costs a few visits per link for weights of any signs. Where Leaves
+/// share three or more ends with products of both signs there, or further more than four ends with
+/// signs that differ, the sign of each product depends on all its terms, and visits can approach
+/// one per pair.
 namespace velmora::physics {
 
 /// A Leaf's link to an end, by their positions. A Leaf may link the same end more than once.
