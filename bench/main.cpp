@@ -30,6 +30,7 @@ constexpr auto MEASURES = std::to_array<Measure>({
     {"open-graphs", measure_open_graphs},
     {"letting-go", measure_letting_go},
     {"heap", measure_heap},
+    {"laplacian", measure_laplacian},
 });
 
 /// All of them when none is named.

@@ -11,6 +11,7 @@ void measure_organisation();
 void measure_collective();
 void measure_archives();
 void measure_letting_go();
+void measure_laplacian();
 
 // Of the real programs.
 void measure_starts();
