@@ -15,6 +15,14 @@ graph_store::KuzuDriver seeded_graph(const SessionIdentity& session) {
     });
 }
 
+graph_store::KuzuDriver graph_for_reading(const SessionIdentity& session) {
+    return answering_failure([&] {
+        auto driver = get_driver(session.active_db);
+        graph_store::seed_missing_manifold(driver);
+        return driver;
+    });
+}
+
 void add_routes(http::Router& router) {
     add_cascade_routes(router);
     add_context_routes(router);
