@@ -18,7 +18,7 @@ namespace velmora::web {
 /// The folder into which deleted groups are moved. Nobody owns it.
 inline constexpr std::string_view DELETED_GROUPS_FOLDER = "_deleted_groups";
 
-/// Where that folder is. Throws `std::runtime_error` when a link stands in its place.
+/// Where that folder is. Throws `ExpectedFailure`, which names it, when a link stands in its place.
 std::filesystem::path deleted_groups_folder();
 
 /// What each kind of side file adds to its graph's name; the provider key file is named otherwise.
