@@ -55,9 +55,9 @@ std::vector<std::string> names(const database::Database& store, const std::strin
     return store.query<std::string>(statement);
 }
 
-/// What a project lacks of its schema. It is read from the catalog, since a definition that the
-/// engine refuses as done already still writes to the file's log, and a reading would seem to
-/// have written the project.
+/// What a project lacks of its schema. It is read from the catalog, since sending a definition
+/// that is in place already still writes to the file's log, and a reading would seem to have
+/// written the project.
 std::vector<std::string> definitions(const database::Database& store) {
     const auto present = names(store, "CALL show_tables() RETURN name");
     std::vector<std::string> missing;
@@ -78,10 +78,13 @@ std::vector<std::string> definitions(const database::Database& store) {
 }  // namespace
 
 void initialize_project_schema(const database::Database& store) {
+    constexpr std::string_view WARNING = "[project_store schema] WARNING: ";
+    const auto missing = attempt_aloud(WARNING, [&] { return definitions(store); });
+    if (!missing) throw IncompleteSchema("The project's tables cannot be read.");
     bool whole = true;
-    for (const auto& statement : definitions(store)) {
+    for (const auto& statement : *missing) {
         const auto define = [&] { store.define(statement); };
-        if (!attempt_aloud("[project_store schema] WARNING: ", define)) whole = false;
+        if (!attempt_aloud(WARNING, define)) whole = false;
     }
     if (!whole) throw IncompleteSchema("The project's tables are incomplete.");
 }
