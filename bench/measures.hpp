@@ -19,5 +19,6 @@ void measure_crowd();
 void measure_memory();
 void measure_groups();
 void measure_open_graphs();
+void measure_listing();
 
 }  // namespace velmora::bench

@@ -60,7 +60,7 @@ VELMORA_RECORD(PartyQuery, contributor_tag)
 
 vantage::WebSessionState mediate_async_get_session(const SessionPath& path,
                                                    const http::Query<PartyQuery>& query) {
-    const auto driver = own_copy(query.contributor_tag);
+    const auto driver = party_driver(query.contributor_tag, Opening::Reading);
     if (!driver) throw HttpError(404, std::string(NO_LOCAL_COPY));
     return session_state(*driver, path.session_id, NO_LOCAL_COPY);
 }

@@ -18,7 +18,7 @@ namespace velmora::web {
 /// The folder into which deleted groups are moved. Nobody owns it.
 inline constexpr std::string_view DELETED_GROUPS_FOLDER = "_deleted_groups";
 
-/// Where that folder is. Throws `std::runtime_error` when a link stands in its place.
+/// Where that folder is. Throws `ExpectedFailure`, which names it, when a link stands in its place.
 std::filesystem::path deleted_groups_folder();
 
 /// What lies beside a party's graph of the mediation checkpoints that passed through it.
