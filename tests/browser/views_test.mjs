@@ -66,9 +66,46 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
     assert.equal(await page.getByText("No model can answer you yet").count(), 0);
     await inspect("demo-in-app");
+    // Every page shows the demonstration's graph under the banner, or the person's own.
+    const banner = () =>
+      page.getByText("You are in the demonstration, on a copy of Robin Hood’s graph.");
+    for (const [path, name] of [
+      ["/nodes", "demo-my-graph"],
+      ["/tree", "demo-tree"],
+      ["/app#health", "demo-health"],
+      ["/audit", "demo-audit"],
+    ]) {
+      const sent = page.waitForRequest((request) => request.url().includes("session_id="));
+      await page.goto(path);
+      await banner().waitFor();
+      const session_id = new URL((await sent).url()).searchParams.get("session_id");
+      const state = await api("GET", `/session/${session_id}/state`);
+      assert.equal(state.contributor_tag, "robin", `${path} reads the demonstration's graph`);
+      if (path !== "/audit") await sees(page, "Feed Locksley through the winter");
+      await inspect(name);
+    }
     await press(page, "Back to my own graph");
+    await sees(page, "You have left the demonstration.");
+    await page.getByRole("heading", { name: "Audit your graph" }).waitFor();
+    assert.equal(await banner().count(), 0);
+    await inspect("demo-left");
+    await page.goto("/app");
     await page.getByRole("heading", { name: "What are you weighing?" }).waitFor();
     assert.equal(await page.getByText("You are in the demonstration").count(), 0);
+    assert.equal(await page.getByText("You have left the demonstration").count(), 0, "said once");
+
+    // Opening Collective ends a demonstration, and says so.
+    await page.goto("/collective-login");
+    await press(page, "Open the demonstration");
+    await press(page, "Think it through as Robin Hood");
+    await banner().waitFor();
+    await page.getByRole("link", { name: "Collective", exact: true }).click();
+    await sees(page, "You have left the demonstration.");
+    assert.equal(await banner().count(), 0);
+    await inspect("demo-left-for-collective");
+    await page.goto("/nodes");
+    await page.getByRole("heading", { name: "My Graph" }).waitFor();
+    assert.equal(await banner().count(), 0);
 
     await page.goto("/collective-login");
     await press(page, "Share out the stores");

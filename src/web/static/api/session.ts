@@ -127,6 +127,12 @@ export class Session {
     becomeTabs(null);
   }
 
+  /** Back to the person's own graph, for a page that opens again and then says so. */
+  static leaveDemonstration() {
+    tabMemory.remove(LAST_IDENTITY);
+    tabMemory.write(LEFT_DEMONSTRATION, true);
+  }
+
   /** Whom this tab's individual pages speak for: the demonstration it is in, else the person. */
   static individualIdentity(): Identity {
     const last = Session.lastIdentity();

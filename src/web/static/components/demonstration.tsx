@@ -5,18 +5,21 @@ import { IDENTITY_CHANGED, Session, isDemonstration, leftDemonstration } from ".
 import { Button } from "./controls";
 import { Notice } from "./surfaces";
 
-function standing() {
-  return { inside: isDemonstration(Session.lastIdentity()), left: leftDemonstration() };
+/** Read once, as the page opens: a demonstration left on the page before, as by its own button. */
+const leftBefore = leftDemonstration();
+
+function standing(left = false) {
+  return { inside: isDemonstration(Session.lastIdentity()), left: left || leftDemonstration() };
 }
 
 function leave() {
-  Session.forgetIdentity();
+  Session.leaveDemonstration();
   location.reload();
 }
 
 /** The pages read the tab's identity as they open, so each follows a change as it is made. */
 export function DemonstrationBanner() {
-  const [{ inside, left }, setStanding] = useState(standing);
+  const [{ inside, left }, setStanding] = useState(() => standing(leftBefore));
   useEffect(() => {
     const follow = () =>
       setStanding((before) => {
