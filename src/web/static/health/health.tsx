@@ -227,7 +227,9 @@ function Wipe({ session, onWiped }: WithSession & { onWiped: () => Promise<unkno
     setAsking(false);
     await task.run("Reading your graph again", async () => {
       await onWiped();
-      return `Cleared ${deleted_projects} Leaves and ${deleted_personalends} Branches.`;
+      const leaves = `${deleted_projects} ${deleted_projects === 1 ? "Leaf" : "Leaves"}`;
+      const branches = `${deleted_personalends} ${deleted_personalends === 1 ? "Branch" : "Branches"}`;
+      return `Cleared ${leaves} and ${branches}.`;
     });
   }
   return (
