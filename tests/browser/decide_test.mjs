@@ -385,6 +385,15 @@ test("a removed option is gone, and a lost comparison is said at once, in Decide
     await page.goto("/audit");
     await button("Run the audit").click();
     await card("Two Branches say the same").waitFor();
+    // Enter sends, as in every other conversation; Shift+Enter breaks the line.
+    const message = field("Your message (Audit chat)");
+    await message.fill("Why two?");
+    await message.press("Shift+Enter");
+    await message.pressSequentially("They differ.");
+    await message.press("Enter");
+    await page.getByText("Shall I add a Branch for Practice under Mastery?").waitFor();
+    assert.equal(await message.inputValue(), "");
+    await page.getByRole("log", { name: "Audit chat" }).getByText("They differ.").waitFor();
     await api("DELETE", `/session/${await sessionOf(page)}`);
     await button("Dismiss", card("Family time overlaps")).click();
     await page
