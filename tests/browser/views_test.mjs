@@ -1,6 +1,7 @@
 // The tree, the organisation's views and the demonstrations on Robin Hood's band.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { rm } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
@@ -197,3 +198,33 @@ test("a demonstration session, its tree, and an organisation's views", () =>
       await inspect("commitments");
     },
   ));
+
+test("a link from another port opens a page, and a demonstration that nobody pays for says why", () =>
+  withVelmora({ rules: BAND, refusals: [400, 403] }, async ({ page, home, api, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    seedSamples(home);
+
+    // A page of another program on this machine links to Velmora.
+    const service = new URL((await page.goto("/health")).url());
+    const neighbour = `http://127.0.0.1:${Number(service.port) + 1}/`;
+    await page.route(neighbour, (route) =>
+      route.fulfill({
+        contentType: "text/html",
+        body: `<a href="${service.origin}/app">Velmora</a>`,
+      }),
+    );
+    await page.goto(neighbour);
+    await page.getByRole("link", { name: "Velmora" }).click();
+    await page.getByRole("heading", { name: "What are you weighing?" }).waitFor();
+    await inspect("opened-from-another-port");
+
+    // The key that the page saw is gone by the time the demonstration runs.
+    await page.goto("/collective-login");
+    await page.getByRole("button", { name: "The Sheriff’s convoy" }).waitFor();
+    await rm(join(home, ".zeq-kg", "User_apikey.json"));
+    await press(page, "The Sheriff’s convoy");
+    await sees(page.getByRole("alert"), "which your own provider key pays for");
+    assert.equal(await page.getByText("needs no key", { exact: false }).count(), 0);
+    await inspect("demo-without-payer");
+  }));
