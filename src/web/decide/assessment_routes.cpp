@@ -11,7 +11,6 @@
 #include "engine/counsel/gaps.hpp"
 #include "engine/foundation/llm.hpp"
 #include "support/lists.hpp"
-#include "support/text.hpp"
 #include "web/conversation/named_options.hpp"
 #include "web/decide/comparison.hpp"
 
@@ -145,14 +144,14 @@ struct RemoveOptionRequest {
 };
 VELMORA_RECORD(RemoveOptionRequest, session_id, option_name)
 
-/// Takes the first option of that name out of the comparison, so that no later step is told of it;
-/// the options that are left. The history of the talk stays as it was said.
+/// Takes the first option of just that name out of the comparison, so that no later step is told of
+/// it; the options that are left. The history of the talk stays as it was said.
 AssessedOptions individual_decide_remove_option(const SharedSession& session,
                                                 const RemoveOptionRequest& req) {
-    const auto name = text::trim(req.option_name);
     const auto left = session.step([&](VelmoraSession& s) {
         auto& cache = s.dialogue_state.ind_comparison.cache;
-        const auto named = std::ranges::find(cache, name, &assessment::OptionResult::name);
+        const auto named =
+            std::ranges::find(cache, req.option_name, &assessment::OptionResult::name);
         if (named != cache.end()) cache.erase(named);
         return cache;
     });

@@ -21,11 +21,13 @@ function leave() {
 export function DemonstrationBanner() {
   const [{ inside, left }, setStanding] = useState(() => standing(leftBefore));
   useEffect(() => {
-    const follow = () =>
-      setStanding((before) => {
-        const now = standing();
-        return { inside: now.inside, left: now.left || (before.left && !now.inside) };
-      });
+    function follow() {
+      const now = standing();
+      setStanding((before) => ({
+        inside: now.inside,
+        left: now.left || (before.left && !now.inside),
+      }));
+    }
     addEventListener(IDENTITY_CHANGED, follow);
     return () => removeEventListener(IDENTITY_CHANGED, follow);
   }, []);
