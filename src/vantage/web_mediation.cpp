@@ -1,5 +1,6 @@
 #include "vantage/web_mediation.hpp"
 
+#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
@@ -144,9 +145,13 @@ std::vector<PendingInvitation> read_invitations(const KuzuDriver& driver, std::s
 std::string create_web_mediation_session(const KuzuDriver& driver, std::string_view stakeholder_a,
                                          std::string_view stakeholder_b,
                                          std::string_view case_summary) {
+    // Where a party's ends live is only told: a party whose graph holds nothing is found out at
+    // ratification.
     for (const auto party : {stakeholder_a, stakeholder_b}) {
-        console::line("[MEDIATE]: {} resolved to source={}", party,
-                      resolve_party_graph(driver, party).source);
+        const auto heading = fmt::format("[MEDIATE]: resolve_party_graph failed for {}: ", party);
+        const auto found =
+            attempt_aloud(heading, [&] { return resolve_party_graph(driver, party); });
+        if (found) console::line("[MEDIATE]: {} resolved to source={}", party, found->source);
     }
     auto session = invitation(std::string(stakeholder_a), std::string(stakeholder_b), case_summary);
     return med_create(driver, std::move(session)).value();
