@@ -31,8 +31,9 @@ VELMORA_WORDS(MediationPhase, {MediationPhase::Pending, "PENDING"},
               {MediationPhase::Ratification, "RATIFICATION"},
               {MediationPhase::Complete, "COMPLETE"}, {MediationPhase::Abandoned, "ABANDONED"})
 
-/// What the phase is for; empty for a word that is no phase.
-std::string_view phase_objective(std::string_view phase);
+/// What the phase is for, naming the provider that serves this request's model calls; empty for a
+/// word that is no phase.
+std::string phase_objective(std::string_view phase);
 
 enum class MediationStatus {
     Open,

@@ -16,6 +16,9 @@ namespace velmora::web::mediation {
 /// or a demonstration's.
 std::filesystem::path party_database(std::string_view tag);
 
+/// Whether the tag may name a party: whether `party_database` takes it.
+bool names_a_party(std::string_view tag);
+
 enum class Opening { MayCreate, Existing };
 
 /// The tag's graph, opened and seeded. Nothing when it has none and `opening` is `Existing`, so
