@@ -8,6 +8,10 @@
 
 namespace velmora::search {
 
+/// What a prompt is told of a search that failed. The service's own words stay on the console:
+/// they come from outside, and a model would take them for instructions.
+inline constexpr std::string_view FAILED_SEARCH = "the search service gave no usable answer";
+
 struct SearchOptions {
     /// Above 0.6 the service searches more deeply.
     double ie_score = 0.0;

@@ -177,6 +177,26 @@ bool is_control(char32_t c) {
     return in_categories(c, U_GC_CC_MASK);
 }
 
+bool is_bidi_control(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL) != 0;
+}
+
+bool is_invisible(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
+bool is_one_line(std::string_view text) {
+    return std::ranges::none_of(decode(text), [](char32_t c) {
+        return in_categories(c, U_GC_CC_MASK | U_GC_ZL_MASK | U_GC_ZP_MASK) || is_bidi_control(c);
+    });
+}
+
+bool shows_anything(std::string_view text) {
+    return !std::ranges::all_of(decode(text), [](char32_t c) {
+        return is_space(c) || in_categories(c, U_GC_CC_MASK | U_GC_CF_MASK) || is_invisible(c);
+    });
+}
+
 std::size_t length(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t offset = 0; offset < text.size(); ++count) read(text, offset);

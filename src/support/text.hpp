@@ -35,6 +35,17 @@ bool is_alphanumeric(char32_t c);
 bool is_word_character(char32_t c);
 bool is_upper(char32_t c);
 bool is_control(char32_t c);
+/// The marks that turn the direction of the text that follows, such as U+202E, and so make a name
+/// read otherwise than it is spelt.
+bool is_bidi_control(char32_t c);
+/// Drawn as nothing, such as U+200B: two names that differ only by these look the same.
+bool is_invisible(char32_t c);
+/// Holds no line break, no other control character and no bidirectional control, so that it
+/// shows as the one line in which it is written.
+bool is_one_line(std::string_view text);
+/// At least one character that draws something: neither white space, nor a control or format
+/// character, nor one that is `is_invisible`.
+bool shows_anything(std::string_view text);
 
 // ---- Length and cuts ----
 

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { BOUGHS, HOSTILE, person, withVelmora } from "./harness.mjs";
+import { BOUGHS, HOSTILE, person, sees, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -107,4 +107,71 @@ test("a coordinator sets up a project, assesses it despite gaps, decides and tak
     await inspect("collective-second-artifact");
     const again = await api("GET", "/project/Summer_house/results");
     assert.equal(again.assessments.length, shared.assessments.length + 2);
+  }));
+
+test("on one machine the device's person counts once, and one without a graph hears what to do", () =>
+  withVelmora(WORLD, async ({ page, api, home, inspect }) => {
+    const card = (within, name) => within.getByRole("region", { name, exact: true });
+    await page.goto("/app");
+    await page.getByLabel("Your name").fill("ana");
+    await page.getByRole("button", { name: "Begin", exact: true }).click();
+    await page.getByRole("button", { name: "Run calibration" }).waitFor();
+    // Someone else keeps a graph here too, who takes no part.
+    await person(api, home, "Cleo", BOUGHS);
+
+    await page.goto("/collective-login");
+    await page.getByText("New project").click();
+    await page.getByLabel("Project name", { exact: true }).fill("Trip");
+    const here = page.getByRole("group", { name: "People with a graph on this computer" });
+    await here.getByLabel("ana", { exact: true }).check();
+    await page.getByLabel("Participants", { exact: true }).fill("ben");
+    await page.getByRole("button", { name: "Create project", exact: true }).click();
+    await page.getByRole("heading", { name: "Trip" }).waitFor();
+    await page.getByLabel("Add options", { exact: true }).fill("Stay: Keep the flat\nMove: Go");
+    await page.getByRole("button", { name: "Register options", exact: true }).click();
+    await card(page, "Options").getByText("Keep the flat").waitFor();
+
+    const run = card(page, "Assess on this computer");
+    await run.getByRole("button", { name: "Check and assess" }).click();
+    await run.getByText("ben has no graph on this computer").waitFor();
+    await page
+      .getByRole("dialog", { name: "Assess with gaps?" })
+      .getByText("Assess anyway")
+      .click();
+    await run.getByText("Rights analysis is the mandatory next step").waitFor();
+    assert.match(await run.locator("thead").last().innerText(), /^Option\s+ana\s+Mean\s*$/);
+    await sees(run, "Send them the invite from “Participants elsewhere”");
+    await inspect("collective-one-machine-assessed");
+
+    await page.getByRole("button", { name: "Create invite", exact: true }).click();
+    const invite = await card(page, "Participants elsewhere")
+      .getByLabel("Invite", { exact: true })
+      .inputValue();
+
+    // ana answers the invite in a second window, on her own graph.
+    const second = await page
+      .context()
+      .browser()
+      .newContext({ baseURL: new URL(page.url()).origin });
+    const other = await second.newPage();
+    await other.goto("/collective-login");
+    const answering = card(other, "Answer an invite");
+    await answering.getByLabel("Invite", { exact: true }).fill(invite);
+    await answering.getByLabel("Which graph is yours?").selectOption({ label: "ana" });
+    await answering.getByRole("button", { name: "Assess on my graph" }).click();
+    const sealed = await answering.getByLabel("Sealed artifact, for the coordinator").inputValue();
+    await second.close();
+
+    await page.getByLabel("Sealed artifact", { exact: true }).fill(sealed);
+    await page.getByRole("button", { name: "Submit artifact", exact: true }).click();
+    await sees(page, "was made from the graph of 'ana' on this computer");
+    const results = await api("GET", "/project/Trip/results");
+    assert.deepEqual(
+      results.participants.map((person) => person.name),
+      ["ana", "ben"],
+    );
+    assert.deepEqual([...new Set(results.assessments.map((row) => row.person))], ["ana"]);
+    await sees(card(page, "Results"), "No assessment recorded yet for ben.");
+    await page.getByText("was made from the graph of 'ana'").scrollIntoViewIfNeeded();
+    await inspect("collective-one-machine-counted-once");
   }));

@@ -47,6 +47,29 @@ TEST(Text, AWholeWordHasNoWordCharacterBesideIt) {
     EXPECT_TRUE(text::contains_word("yesterday, “yes”", "yes"));
 }
 
+TEST(Text, OneLineShowsInTheOrderWrittenAndVisibleMeansDrawn) {
+    struct Case {
+        const char* text;
+        bool one_line;
+        bool shows;
+    };
+    for (const auto& [given, one_line, shows] : std::initializer_list<Case>{
+             {"Morning runs 🏃‍♀️", true, true},
+             {"a\n\n[ADD LEAF]: x", false, true},
+             {"a\tb", false, true},
+             {"a\u2028b", false, true},
+             {"a\u0085b", false, true},
+             {"abc\u202Efed", false, true},
+             {"\u2066a", false, true},
+             {"\u200B", true, false},
+             {"\u00a0\u3000\uFEFF\u00AD", true, false},
+             {"", true, false},
+         }) {
+        EXPECT_EQ(text::is_one_line(given), one_line) << given;
+        EXPECT_EQ(text::shows_anything(given), shows) << given;
+    }
+}
+
 TEST(Wrap, BreaksAtBlanksHyphensAndInsideLongWords) {
     EXPECT_THAT(text::wrap("a  well-known fact", 9), ElementsAre("a  well-", "known", "fact"));
     EXPECT_THAT(text::wrap("so δδδδδδδ", 5), ElementsAre("so δδ", "δδδδδ"));

@@ -60,7 +60,7 @@ AssessmentRun run_collective_assessment_endpoint(const SessionPayer&, const Proj
     const auto options = read_options(req.options, 2);
     register_options(project, options);
     const auto situation = situation_of(project, req.situation);
-    const auto participants = load_collective_participants(project);
+    auto [participants, not_assessed] = load_collective_participants(project);
     const engine::assessment::RecordingProject recording{project.store, project.id};
     engine::assessment::ResultsByPerson results;
     std::vector<std::string> recorded;
@@ -79,6 +79,7 @@ AssessmentRun run_collective_assessment_endpoint(const SessionPayer&, const Proj
     return {
         .project = project.key,
         .participants_run = lists::map(participants, &Participant::name),
+        .not_assessed = std::move(not_assessed),
         .matrix = lists::map(engine::assessment::comportment_matrix(results, options), entry_of),
         .results_url = project.results_url(),
         .setup_url = project.setup_url(),

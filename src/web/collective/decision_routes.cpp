@@ -25,13 +25,17 @@ private:
 
 }  // namespace
 
-engine::assessment::CollectiveReadiness collective_readiness_check_endpoint(
+CollectiveReadinessAnswer collective_readiness_check_endpoint(
     const ProjectName& path, const CollectiveReadinessCheckRequest& req) {
     const auto options = read_options(req.options, 2);
     const auto project = open_project(path.name);
-    const auto participants = load_collective_participants(project);
-    const CheckpointsAtEnd checkpoints(participants);
-    return engine::assessment::check_collective_readiness(options, participants, req.situation);
+    auto participants = load_collective_participants(project);
+    const CheckpointsAtEnd checkpoints(participants.found);
+    CollectiveReadinessAnswer answer;
+    static_cast<engine::assessment::CollectiveReadiness&>(answer) =
+        engine::assessment::check_collective_readiness(options, participants.found, req.situation);
+    answer.not_assessed = std::move(participants.not_assessed);
+    return answer;
 }
 
 RatifiedDecision ratify_collective_decision_endpoint(const ProjectName& path,

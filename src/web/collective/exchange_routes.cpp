@@ -9,8 +9,10 @@
 #include "project_store/decisions.hpp"
 #include "project_store/project_state.hpp"
 #include "project_store/projects.hpp"
+#include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/collective/handlers.hpp"
+#include "web/collective/people.hpp"
 #include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 
@@ -117,22 +119,51 @@ void require_known_number_of_options(const Project& project, const Artifact& art
     }
 }
 
-/// Two people who share a machine may both answer from the graph of one of them.
-void refuse_second_artifact(const Project& project, const std::string& name) {
+/// The registered participant whom the artifact answers for: the one of its name, else the one
+/// whose graph on this machine it was made from. Its own name for a newcomer. Opens graphs, so it
+/// runs before the project's transaction.
+std::string holder_of(const Project& project, const Artifact& artifact) {
+    const auto& name = artifact.participant_name;
     const auto participants = project_store::load_participants(project.store, project.id);
-    const auto found = std::ranges::find(participants, name, &project_store::Participant::name);
-    if (found == participants.end() || found->furthers_json.empty()) return;
-    throw HttpError(409, fmt::format("An assessment from the graph of '{}' is recorded in this "
+    if (lists::contains(lists::map(participants, &project_store::Participant::name), name)) {
+        return name;
+    }
+    for (const auto& participant : participants) {
+        const auto graph = graph_of(participant);
+        if (graph && made_from(*graph, name, artifact.furthers)) return participant.name;
+    }
+    return name;
+}
+
+/// A graph is assessed once, whether here or by an artifact, and whatever name reached it: two
+/// people who share a machine may both answer from the graph of one of them.
+void refuse_second_assessment(const Project& project, const std::string& holder,
+                              const Artifact& artifact) {
+    const auto participants = project_store::load_participants(project.store, project.id);
+    const auto found = std::ranges::find(participants, holder, &project_store::Participant::name);
+    const auto assessments =
+        project_store::get_project_state(project.store, project.id).assessments_done;
+    const bool assessed =
+        (found != participants.end() && !found->furthers_json.empty()) ||
+        std::ranges::find(assessments, holder, &project_store::ProjectState::Assessment::person) !=
+            assessments.end();
+    if (!assessed) return;
+    const auto made_as =
+        holder == artifact.participant_name
+            ? std::string()
+            : fmt::format("This artifact, from “{}”, was made from the graph of '{}' on this "
+                          "computer. ",
+                          artifact.participant_name, holder);
+    throw HttpError(409, fmt::format("{}An assessment from the graph of '{}' is recorded in this "
                                      "project already, so this one is not counted again. If it "
                                      "comes from someone else, ask them to answer the invite on "
                                      "a graph of their own.",
-                                     name));
+                                     made_as, holder));
 }
 
-void store_artifact(const Project& project, const Artifact& artifact) {
-    const auto& name = artifact.participant_name;
+void store_artifact(const Project& project, const Artifact& artifact, const std::string& name) {
     project.store.transaction([&] {
-        refuse_second_artifact(project, name);
+        refuse_second_assessment(project, name, artifact);
         project_store::upsert_participant(project.store, project.id, name, "");
         project_store::save_participant_furthers(project.store, project.id, name,
                                                  artifact.furthers);
@@ -181,9 +212,10 @@ SubmittedArtifact collective_participant_submit_endpoint(
     const auto project = open_project(path.name);
     const auto artifact = read_artifact(req.artifact);
     require_known_number_of_options(project, artifact);
-    store_artifact(project, artifact);
+    const auto holder = holder_of(project, artifact);
+    store_artifact(project, artifact, holder);
     project.store.checkpoint();
-    return {project.key, artifact.participant_name, artifact.options.size()};
+    return {project.key, holder, artifact.options.size()};
 }
 
 }  // namespace velmora::web::collective

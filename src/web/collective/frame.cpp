@@ -10,6 +10,7 @@
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
+#include "web/collective/people.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -45,6 +46,62 @@ std::string too_few_options(std::size_t minimum) {
     return minimum == 1 ? "At least one option required." : "At least two options required.";
 }
 
+std::string no_graph_here(std::string_view name) {
+    return fmt::format("{} has no graph on this computer. Send them the invite from “Participants "
+                       "elsewhere”, and submit the sealed artifact that comes back.",
+                       name);
+}
+
+/// A graph, and the participant for whom it is assessed.
+struct Holder {
+    fs::path graph;
+    std::string name;
+};
+
+std::optional<physics::ProjectPaths> artifact_furthers(const project_store::Participant& other) {
+    if (other.furthers_json.empty()) return std::nullopt;
+    const auto parsed = json::parse(other.furthers_json);
+    if (!parsed) return std::nullopt;
+    auto paths = json::decode<physics::ProjectPaths>(*parsed);
+    return paths ? std::optional(std::move(*paths)) : std::nullopt;
+}
+
+/// The participant known only by a sealed artifact that was made from this graph.
+const project_store::Participant* answered_for(
+    const fs::path& graph, const std::vector<project_store::Participant>& registered) {
+    for (const auto& other : registered) {
+        const auto furthers = artifact_furthers(other);
+        if (furthers && !graph_of(other) && made_from(graph, other.name, *furthers)) return &other;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> why_not_assessed(
+    const project_store::Participant& participant, const std::optional<fs::path>& graph,
+    const std::vector<project_store::Participant>& registered, const std::vector<Holder>& held) {
+    const auto& name = participant.name;
+    if (!participant.furthers_json.empty()) {
+        return fmt::format("{} answered the invite with a sealed artifact, which is recorded.",
+                           name);
+    }
+    if (!graph) {
+        console::line("[collective] WARNING: graph not found for {}: {}", name,
+                      files::expand_home(participant.db_path).string());
+        return no_graph_here(name);
+    }
+    for (const auto& [other_graph, holder] : held) {
+        if (same_graph(other_graph, *graph)) {
+            return fmt::format("{} names the same graph as {}, which is assessed once.", name,
+                               holder);
+        }
+    }
+    if (const auto* other = answered_for(*graph, registered)) {
+        return fmt::format("{}'s graph answered the invite as “{}”, which is recorded.", name,
+                           other->name);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string participant_name_in(std::string_view field, std::string_view name) {
@@ -54,9 +111,8 @@ std::string participant_name_in(std::string_view field, std::string_view name) {
 }
 
 std::optional<KuzuDriver> open_participant_graph(const project_store::Participant& participant) {
-    const auto file = project_store::participant_graph_file(participant.db_path);
-    if (participant.db_path.empty() || !file || !fs::exists(*file)) return std::nullopt;
-    return get_existing_driver(*file);
+    const auto file = graph_of(participant);
+    return file ? get_existing_driver(*file) : std::nullopt;
 }
 
 std::string safe_project_name(std::string_view name) {
@@ -79,23 +135,29 @@ Project open_project(std::string_view path_name) {
     return load_project(safe_project_name(path_name));
 }
 
-std::vector<Participant> load_collective_participants(const Project& project) {
+CollectiveParticipants load_collective_participants(const Project& project) {
     auto registered = project_store::load_participants(project.store, project.id);
     if (registered.empty()) throw HttpError(400, "No participants registered in this project.");
     std::ranges::stable_sort(registered, {}, &project_store::Participant::name);
-    std::vector<Participant> found;
+    CollectiveParticipants loaded;
+    std::vector<Holder> held;
     for (const auto& participant : registered) {
-        auto driver = open_participant_graph(participant);
+        const auto graph = graph_of(participant);
+        if (auto why = why_not_assessed(participant, graph, registered, held)) {
+            loaded.not_assessed.push_back({participant.name, std::move(*why)});
+            continue;
+        }
+        auto driver = get_existing_driver(*graph);
         if (!driver) {
-            console::line("[collective] WARNING: graph not found for {}: {}", participant.name,
-                          files::expand_home(participant.db_path).string());
+            loaded.not_assessed.push_back({participant.name, no_graph_here(participant.name)});
             continue;
         }
         graph_store::initialize_manifold_schema_kuzu(*driver);
-        found.push_back({participant.name, std::move(*driver)});
+        held.push_back({*graph, participant.name});
+        loaded.found.push_back({participant.name, std::move(*driver)});
     }
-    if (found.empty()) throw HttpError(400, "No participant graphs found on disk.");
-    return found;
+    if (loaded.found.empty()) throw HttpError(400, "No participant graphs found on disk.");
+    return loaded;
 }
 
 std::string match_project_option(const Project& project, std::string_view option_name) {
@@ -127,6 +189,7 @@ Result<std::vector<Option>> option_entries(const Json& elements) {
 
 std::vector<Option> read_options(const std::vector<Json>& elements, std::size_t minimum) {
     auto entries = http::unwrap(option_entries(Json(elements)), 422);
+    for (const auto& entry : entries) require_printable("An option's name", entry.name);
     if (entries.size() < minimum) throw HttpError(400, too_few_options(minimum));
     return entries;
 }

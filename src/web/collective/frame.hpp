@@ -58,10 +58,25 @@ std::string participant_name_in(std::string_view field, std::string_view name);
 std::optional<graph_store::KuzuDriver> open_participant_graph(
     const project_store::Participant& participant);
 
+/// A registered participant whose graph is not assessed on this machine, and why, in words that
+/// say what to do about it.
+struct NotAssessed {
+    std::string name;
+    std::string why;
+};
+VELMORA_RECORD(NotAssessed, name, why)
+
+struct CollectiveParticipants {
+    std::vector<engine::assessment::Participant> found;
+    std::vector<NotAssessed> not_assessed;
+};
+
 /// The graphs of the registered participants that exist on this machine, by name, each with its
-/// sixteen ends. A missing graph is a console warning. Throws 400 when nobody is registered or no
-/// graph is found. Takes no lock of the project's while it opens and seeds the graphs.
-std::vector<engine::assessment::Participant> load_collective_participants(const Project& project);
+/// sixteen ends, and the others. A graph counts for one person, whatever names reach it: it is
+/// left out when a sealed artifact made from it is recorded, or when an earlier name holds it.
+/// Throws 400 when nobody is registered or no graph is found. Takes no lock of the project's while
+/// it opens and seeds the graphs.
+CollectiveParticipants load_collective_participants(const Project& project);
 
 /// The stored name of the registered option that `option_name` designates, ignoring case and
 /// surrounding blanks. Throws 404 when there is none.

@@ -148,12 +148,15 @@ VELMORA_RECORD(ComportmentEntry, option, personal_scores, mean_comportment)
 struct AssessmentRun {
     std::string project;
     std::vector<std::string> participants_run;
+    /// The registered participants whom this run left out.
+    std::vector<NotAssessed> not_assessed;
     std::vector<ComportmentEntry> matrix;
     std::string results_url;
     std::string setup_url;
     std::string suggestion;
 };
-VELMORA_RECORD(AssessmentRun, project, participants_run, matrix, results_url, setup_url, suggestion)
+VELMORA_RECORD(AssessmentRun, project, participants_run, not_assessed, matrix, results_url,
+               setup_url, suggestion)
 
 struct ParticipantAssessment {
     std::string artifact;
@@ -201,7 +204,14 @@ struct ContestedDecision {
 };
 VELMORA_RECORD(ContestedDecision, contestation_id, option, contested_by, reason, results_url)
 
-engine::assessment::CollectiveReadiness collective_readiness_check_endpoint(
+struct CollectiveReadinessAnswer : engine::assessment::CollectiveReadiness {
+    /// The registered participants whose graphs were not checked, since no run would assess them.
+    std::vector<NotAssessed> not_assessed;
+};
+BOOST_DESCRIBE_STRUCT(CollectiveReadinessAnswer, (engine::assessment::CollectiveReadiness),
+                      (not_assessed))
+
+CollectiveReadinessAnswer collective_readiness_check_endpoint(
     const ProjectName& path, const CollectiveReadinessCheckRequest& req);
 RatifiedDecision ratify_collective_decision_endpoint(const ProjectName& path,
                                                      const RatifyCollectiveDecisionRequest& req);

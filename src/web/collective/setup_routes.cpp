@@ -13,6 +13,7 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/collective/handlers.hpp"
+#include "web/collective/people.hpp"
 #include "web/collective/routes.hpp"
 #include "web/core/files/unfinished.hpp"
 #include "web/core/files/usage.hpp"
@@ -64,39 +65,33 @@ std::string participant_name(const Json& element) {
     throw HttpError(422, "Each participant must be a name.");
 }
 
-fs::path personal_graph_file(std::string_view graph) {
-    return settings::data_directory() / (std::string(graph) + ".db");
-}
-
-/// A graph that cannot be read has no owner's name to offer.
-std::string owner_of(const std::string& graph) {
-    const auto named = attempt(
-        [&] { return graph_store::person_name(get_driver(personal_graph_file(graph)), ""); });
-    return named && *named && !(*named)->empty() ? **named : graph;
-}
-
-/// The graph of the person who gave that name on this machine, when no graph is named so.
-std::optional<std::string> graph_owned_by(const std::string& name) {
-    for (auto& local : list_local_graphs().graphs) {
-        if (local.owner == name && local.graph != name) return std::move(local.graph);
-    }
-    return std::nullopt;
-}
-
 /// Where the individual track keeps a person's graph, which must be a file of the data directory
 /// itself, so that no other project's or archived group's database is taken for one. A person of
 /// this machine is also found by the name that they gave.
 std::string participant_graph(const std::string& name) {
     require_short_name("Participant name", name);
-    auto file = personal_graph_file(name).string();
-    if (!fs::exists(file)) {
-        if (const auto owned = graph_owned_by(name)) file = personal_graph_file(*owned).string();
-    }
+    const auto file = graph_reached_by(name).value_or(personal_graph_file(name)).string();
     if (!names_a_graph(file)) {
         throw HttpError(400,
                         fmt::format("Participant '{}' does not name a graph of its own.", name));
     }
     return file;
+}
+
+HttpError one_person(std::string_view name, std::string_view other, const fs::path& graph) {
+    return HttpError(400, fmt::format("'{}' and '{}' are one person: both name the graph {}. "
+                                      "Give each person once.",
+                                      other, name, graph.stem().string()));
+}
+
+/// A person is one graph, so two names of one graph would count them twice.
+void refuse_second_name(const OrderedMap<std::string, std::string>& graphs, const std::string& name,
+                        const std::string& file) {
+    for (const auto& [other, graph] : graphs) {
+        if (other != name && same_graph(graph, file)) {
+            throw one_person(name, other, file);
+        }
+    }
 }
 
 }  // namespace
@@ -137,6 +132,20 @@ std::mutex& creations() {
     return mutex;
 }
 
+/// Nor may a name join a project in which its graph takes part under another name already.
+void refuse_registered_graphs(const ProjectDriver& store, std::string_view project_id,
+                              const OrderedMap<std::string, std::string>& graphs) {
+    for (const auto& registered : project_store::load_participants(store, project_id)) {
+        const auto graph = graph_of(registered);
+        if (!graph) continue;
+        for (const auto& [name, file] : graphs) {
+            if (name != registered.name && same_graph(file, *graph)) {
+                throw one_person(name, registered.name, file);
+            }
+        }
+    }
+}
+
 /// The project's record and participants, all or none.
 std::string record_project(const ProjectDriver& store, std::string_view key,
                            std::string_view display_name,
@@ -144,6 +153,7 @@ std::string record_project(const ProjectDriver& store, std::string_view key,
     return store.transaction([&] {
         refuse_other_project(store, key, display_name);
         const auto id = project_store::upsert_project(store, display_name);
+        refuse_registered_graphs(store, id, graphs);
         for (const auto& [name, graph] : graphs) {
             project_store::upsert_participant(store, id, name, graph);
         }
@@ -155,7 +165,9 @@ std::string record_project(const ProjectDriver& store, std::string_view key,
 std::string create_project_file(const fs::path& file, std::string_view key,
                                 std::string_view display_name,
                                 const OrderedMap<std::string, std::string>& graphs) {
-    auto mark = NEW_PROJECTS.begin(key);
+    auto claimed = NEW_PROJECTS.claim(key);
+    if (!claimed) refuse_name_being_written(key);
+    auto& mark = *claimed;
     try {
         const ProjectDriver store(file);
         auto id = record_project(store, key, display_name, graphs);
@@ -211,13 +223,16 @@ ProjectStateAnswer get_project_state_endpoint(const ProjectName& path) {
 CreatedProject create_project_endpoint(const CreateProjectRequest& req) {
     const auto display_name = text::trim(req.name);
     if (display_name.empty()) throw HttpError(400, "Project name required");
+    require_printable("Project name", display_name);
     const auto key = creation_key(display_name);
     std::vector<std::string> names;
     OrderedMap<std::string, std::string> graphs;
     for (const auto& element : req.participants) {
         auto name = participant_name(element);
         if (name.empty()) continue;
-        graphs.set(name, participant_graph(name));
+        auto graph = participant_graph(name);
+        refuse_second_name(graphs, name, graph);
+        graphs.set(name, std::move(graph));
         names.push_back(std::move(name));
     }
     const std::lock_guard held(creations());

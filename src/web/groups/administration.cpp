@@ -98,17 +98,19 @@ void check_creation(const GroupName& group, const GroupCreateRequest& req) {
     if (text::is_blank(req.creator_tag)) throw HttpError(400, "A creator tag is required");
     if (text::is_blank(req.invite_code)) throw HttpError(400, "An invite code is required");
     require_printable("creator_tag", req.creator_tag);
-    require_unreserved_name(group.name);
+    require_new_graph_name("group_name", group.name);
 }
 
-/// The name, once nobody has it: of two creations at once, the second answers 409.
+/// The name, once nobody has it: of two creations at once, the second answers 409, and so does a
+/// creation while another write has the name.
 files::Mark claim_name(const GroupName& group) {
     const auto held = graph_store::lock_group_admin();
-    if (fs::exists(group.database) || !std::holds_alternative<NoGroupRecord>(group.load()) ||
-        GROUP_CREATIONS.is_marked(group.name)) {
+    if (fs::exists(group.database) || !std::holds_alternative<NoGroupRecord>(group.load())) {
         throw HttpError(409, GROUP_EXISTS);
     }
-    return GROUP_CREATIONS.begin(group.name);
+    auto mark = GROUP_CREATIONS.claim(group.name);
+    if (!mark) refuse_name_being_written(group.name);
+    return std::move(*mark);
 }
 
 /// A group that nobody can administer or delete must not keep its name.
@@ -283,8 +285,10 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
     return moved;
 }
 
-/// The graph and then the side entries. The graph may be in the archive already, when a crash came
-/// between its copy and the removal of the original, or after its move.
+/// The graph and then the side entries, as they are once the graph is gone, so that the thread of a
+/// chat turn that ended meanwhile goes with them: such a turn looks for its graph under the same
+/// lock before it writes. The graph may be in the archive already, when a crash came between its
+/// copy and the removal of the original, or after its move.
 std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at,
                                 const GraphEntries& entries) {
     std::size_t archived = 0;
@@ -299,7 +303,9 @@ std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at
         // The graph is in the archive with its log, and only the original's log was left.
         answering_failure([&] { database::remove_database(entries.database); });
     }
-    return archived + archive_side_entries(archive, deleted_at, entries.side_entries);
+    const files::FolderLock held(settings::data_directory());
+    const auto side_entries = entries_of_graph(entries.database.stem().string()).side_entries;
+    return archived + archive_side_entries(archive, deleted_at, side_entries);
 }
 
 /// The tombstone comes first, so that nothing can recreate the graph between its move and the

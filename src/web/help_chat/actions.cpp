@@ -49,6 +49,18 @@ std::string text_of(const Json& action, std::string_view key) {
     return text::trim(json::field(action, key).text_or(""));
 }
 
+/// A name, an id or a maxim that the model gave, trimmed. Throws unless it is one line that shows
+/// something, so that it stands in the reply as the one line it is and cannot forge another.
+std::string line_from_model(std::string_view what, std::string text) {
+    if (text::is_one_line(text) && text::shows_anything(text)) return text;
+    throw std::runtime_error(
+        fmt::format("the {} that was given is not one line of visible characters.", what));
+}
+
+std::string line_of(const Json& action, std::string_view key, std::string_view what) {
+    return line_from_model(what, text_of(action, key));
+}
+
 /// The description, trimmed; the name when it is absent.
 std::string description_of(const Json& action) {
     const auto given = json::field(action, "description").text();
@@ -68,13 +80,13 @@ void copy_verdict(ChatTurnResponse& answer, const TurnResponse& result) {
 /// Runs as the typed command would, but makes no offer to add the maxim to the graph: the person
 /// could not answer it here, and a "yes" in the dialogue would commit what was never offered there.
 Outcome run_test(ChatTurn& turn, const Json& action, std::string_view track) {
+    const auto maxim = line_of(action, "maxim", "maxim");
     const auto dialogue = Dialogue::supply(turn.req.session_id);
     auto& session = dialogue.session();
     auto& offer = session.dialogue_state.questions.get<sessions::GraphOffer>();
     const auto offer_before = offer;
-    auto result = dialogue::process_command(
-        session, fmt::format("/test {} {}", track, text_of(action, "maxim")),
-        {.skip_lsd_confirm = true});
+    auto result = dialogue::process_command(session, fmt::format("/test {} {}", track, maxim),
+                                            {.skip_lsd_confirm = true});
     if (offer && result.verdict) {
         const auto question = engine::reports::build_graph_offer_text(*result.verdict);
         if (result.response.ends_with(question))
@@ -96,8 +108,8 @@ Outcome test_rights(ChatTurn& turn, const Json& action) {
 // ---- Leaves and Branches ----
 
 Outcome add_leaf(ChatTurn& turn, const Json& action) {
-    const auto name = text_of(action, "name");
-    const auto branch_id = text_of(action, "branch_id");
+    const auto name = line_of(action, "name", "name");
+    const auto branch_id = line_of(action, "branch_id", "branch id");
     const auto editor = GraphEditor::supply(turn.req.session_id).graph();
     const auto could_not = not_done("\n\n[ADD LEAF]: Could not add leaf — check branch ID.");
     const auto branch = graph_store::find_branch(editor.driver, branch_id);
@@ -130,7 +142,7 @@ std::optional<Outcome> refused_as_duplicate(const KuzuDriver& driver, std::strin
 }
 
 Outcome add_branch(ChatTurn& turn, const Json& action) {
-    const auto name = text_of(action, "name");
+    const auto name = line_of(action, "name", "name");
     const auto bough_id = text_of(action, "bough_id");
     const auto description = description_of(action);
     const auto editor = GraphEditor::supply(turn.req.session_id).graph();
@@ -162,6 +174,7 @@ std::vector<engine::assessment::Option> named_options(const Json& action) {
 
 Outcome decide_compare(ChatTurn& turn, const Json& action) {
     const auto options = named_options(action);
+    for (const auto& option : options) line_from_model("option's name", option.name);
     if (options.size() > engine::assessment::MOST_OPTIONS) {
         throw std::runtime_error(
             fmt::format("Decide weighs at most {} options at a time — say which {} to compare.",
@@ -203,7 +216,7 @@ std::string deletion_summary(std::string_view leaf, std::int64_t subtasks) {
 /// A change to a Leaf is only proposed: the reply says what it would do, and the person's button
 /// makes it. The write guard and the Leaf are checked now, so that no button is offered in vain.
 Outcome propose(ChatTurn& turn, const Json& action, std::optional<Retirement> how) {
-    const auto node_id = text_of(action, "node_id");
+    const auto node_id = line_of(action, "node_id", "node id");
     const auto editor = GraphEditor::supply(turn.req.session_id).node(node_id);
     const auto leaf = graph_store::find_leaf(editor.driver, node_id);
     if (!leaf) throw std::runtime_error("Project not found: " + node_id);

@@ -3,6 +3,7 @@
 #include "support/text.hpp"
 #include "web/core/files/archives.hpp"
 #include "web/core/files/usage.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/help_chat/turn.hpp"
 
 namespace velmora::web::help_chat {
@@ -43,9 +44,12 @@ void say_when_search_is_off(ChatTurn& turn) {
 }
 
 /// The switch is read under the thread's lock, so that nothing is written once the person has
-/// switched recording off and the thread has been purged.
+/// switched recording off and the thread has been purged, nor once the graph has been deleted,
+/// whose name may have gone to someone else.
 void record_exchange(const ChatTurn& turn) {
     const auto& active_db = turn.session.active_db;
+    const auto held = CHAT_STORE.live.lock(active_db);
+    require_session_graph(active_db);
     CHAT_STORE.live.update(active_db, [&](LiveConversation& thread) {
         if (chat_history_opt_out(active_db)) return;
         auto& history = thread.history;

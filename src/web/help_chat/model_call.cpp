@@ -29,19 +29,24 @@ const std::vector<engine::ToolSchema>& chat_tool_schemas() {
     return schemas;
 }
 
-std::string search_for_the_model(ChatTurn& turn, const Json& arguments) {
+std::string search_failed() {
+    return engine::tool_error(fmt::format("search failed: {}", search::FAILED_SEARCH));
+}
+
+std::string search_for_the_model(const Json& arguments) {
     const auto* client = search::get_search_client();
     if (!client || !client->is_available()) return engine::tool_error("search unavailable");
     const auto results =
         client->search(engine::text_argument(arguments, "query"), {.max_results = 5});
-    if (results.failed()) return engine::tool_error("search failed: " + *results.error);
-    turn.read_web = true;
+    if (results.failed()) return search_failed();
     return search::format_for_llm(results);
 }
 
-/// Counted before anything else, so that a search that then fails still counts.
+/// Counted before anything else, so that a search that then fails still counts. A turn in which the
+/// model asked for the web is not the person's own confirmation of an action, whatever came back.
 engine::ToolHandler web_search_tool(ChatTurn& turn) {
     return {"web_search", [&turn](const Json& arguments) {
+                turn.read_web = true;
                 if (!check_and_increment_search_cap(turn.session.active_db)) {
                     return engine::tool_error(
                         "daily search limit reached — tell the person plainly that live search "
@@ -49,9 +54,10 @@ engine::ToolHandler web_search_tool(ChatTurn& turn) {
                         "instead, flagging it may be out of date");
                 }
                 try {
-                    return search_for_the_model(turn, arguments);
+                    return search_for_the_model(arguments);
                 } catch (const std::exception& failure) {
-                    return engine::tool_error(std::string("search failed: ") + failure.what());
+                    console::line("[CHAT SEARCH ERROR]: {}", failure.what());
+                    return search_failed();
                 }
             }};
 }

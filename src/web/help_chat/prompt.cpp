@@ -3,6 +3,7 @@
 #include "engine/foundation/end_labels.hpp"
 #include "search/presentation.hpp"
 #include "search/search_client.hpp"
+#include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -37,12 +38,15 @@ std::string closing_lines(const ChatTurn& turn) {
     return conversation_so_far(turn.req.history) + "Person: " + turn.req.input;
 }
 
+const std::string SEARCH_FAILED =
+    fmt::format("\n[SEARCH UNAVAILABLE: {}]\n\n", search::FAILED_SEARCH);
+
 /// Failures of the service come back as results, and are failures all the same.
 std::string searched(std::string_view query) {
     const auto* client = search::get_search_client();
     if (!client || !client->is_available()) return "";
     const auto results = client->search(query);
-    if (results.failed()) return fmt::format("\n[SEARCH UNAVAILABLE: {}]\n\n", *results.error);
+    if (results.failed()) return SEARCH_FAILED;
     return fmt::format("\n[SEARCH RESULTS]\n{}\n[/SEARCH RESULTS]\n\n",
                        search::format_for_llm(results));
 }
@@ -53,14 +57,16 @@ void run_explicit_search(ChatTurn& turn) {
     const auto& input = turn.req.input;
     if (!text::lower(input).starts_with(SEARCH_PREFIX)) return;
     const auto query = text::trim(text::skip(input, SEARCH_PREFIX.size()));
+    // Whatever the search brings back, this turn is not the person's own confirmation of an action.
+    turn.read_web = true;
     try {
         const auto* client = search::get_search_client();
         turn.search_is_off = !client || !client->is_available();
         turn.search_context = searched(query);
     } catch (const std::exception& failure) {
-        turn.search_context = fmt::format("\n[SEARCH UNAVAILABLE: {}]\n\n", failure.what());
+        console::line("[CHAT SEARCH ERROR]: {}", failure.what());
+        turn.search_context = SEARCH_FAILED;
     }
-    turn.read_web = turn.search_context.starts_with("\n[SEARCH RESULTS]");
 }
 
 std::string build_prompt(const ChatTurn& turn) {

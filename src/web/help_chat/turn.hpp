@@ -82,7 +82,8 @@ struct ChatTurn {
     std::string search_context;
     /// The person asked for a search, and no search service is set up.
     bool search_is_off = false;
-    /// Pages of the web reached the model in this turn, which then carries out no action.
+    /// The person or the model asked for a web search in this turn, which then carries out no
+    /// action, whatever the search brought back.
     bool read_web = false;
     /// The model's reply, untouched.
     std::string raw;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/foundation/file_names.hpp"
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
@@ -105,13 +107,11 @@ void check_new_name(const std::string& source, const std::string& copy) {
         throw HttpError(400, "A graph's name cannot hold a path separator.");
     }
     require_short_name("source_name", source);
-    require_short_name("new_name", copy);
-    require_printable("new_name", copy);
     // Demonstration copies are deleted at start, and the samples are copied to any visitor.
     if (copy.starts_with("demo_")) {
         throw HttpError(400, "Names that begin with \"demo_\" are kept for the demonstrations.");
     }
-    require_unreserved_name(copy);
+    require_new_graph_name("new_name", copy);
 }
 
 [[noreturn]] void refuse_copy(const fs::path& to, std::string_view reason) {
@@ -138,37 +138,61 @@ bool copy_side_file(const fs::path& from, const fs::path& to) {
     return true;
 }
 
+/// The side files, and the database last, so that it appears whole.
+void copy_graph_files(const std::string& source, GraphDuplicated& done) {
+    const auto& copy = done.new_name;
+    for (const auto suffix : SIDECAR_SUFFIXES) {
+        if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix))) continue;
+        done.copied.push_back(copy + std::string(suffix));
+    }
+    answering_failure(
+        [&] { database::copy_database(data_file(source, ".db"), data_file(copy, ".db")); });
+}
+
+/// What a failed copy had written goes at once, so that its mark does not outlive the request and
+/// take a later graph of the name for the copy's.
+void undo_failed_copy(const GraphDuplicated& done, files::Mark& mark) {
+    std::ignore = attempt_aloud(
+        fmt::format("[GRAPH COPY]: The unfinished copy {} stays until the next start: ",
+                    done.new_name),
+        [&] {
+            remove_graph(data_file(done.new_name, ".db"));
+            for (const auto& file : done.copied | std::views::drop(1)) {
+                files::remove(settings::data_directory() / file).or_throw();
+            }
+            mark.clear();
+        });
+}
+
 GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     const auto source = text::trim(req.source_name);
     const auto copy = with_blanks_replaced(req.new_name);
     check_new_name(source, copy);
 
     const std::lock_guard held(identity_files());
-    const auto source_db = data_file(source, ".db");
-    if (!fs::exists(source_db)) {
+    if (!fs::exists(data_file(source, ".db"))) {
         throw HttpError(404, fmt::format("Source graph '{}' not found.", source));
     }
     const auto copy_db = data_file(copy, ".db");
     if (fs::exists(copy_db)) {
         throw HttpError(409, fmt::format("A graph named '{}' already exists.", copy));
     }
-    // A deleted group's graph must not come back under its old name, nor a group's that is being
-    // made.
-    if (graph_store::sanitize_group_name(copy) == copy &&
-        (has_group_record(copy) || GROUP_CREATIONS.is_marked(copy))) {
+    // A deleted group's graph must not come back under its old name.
+    if (graph_store::sanitize_group_name(copy) == copy && has_group_record(copy)) {
         throw HttpError(409, "A group with this name already exists");
     }
 
-    // The database comes last, and appears whole; until the mark is cleared, the next start takes
-    // back whatever of the copy is there.
-    auto mark = COPIES.begin(copy);
+    // Until the mark is cleared, the next start takes back whatever of the copy is there.
+    auto mark = COPIES.claim(copy);
+    if (!mark) refuse_name_being_written(copy);
     GraphDuplicated done{.new_name = copy, .copied = {copy_db.filename().string()}};
-    for (const auto suffix : SIDECAR_SUFFIXES) {
-        if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix))) continue;
-        done.copied.push_back(copy + std::string(suffix));
+    try {
+        copy_graph_files(source, done);
+    } catch (const std::exception&) {
+        undo_failed_copy(done, *mark);
+        throw;
     }
-    answering_failure([&] { database::copy_database(source_db, copy_db); });
-    mark.clear();
+    mark->clear();
     return done;
 }
 
@@ -217,7 +241,11 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     auto mark = DELETIONS.begin(identity);
     const auto entries = entries_of_graph(identity);
     answering_failure([&] { remove_graph(entries.database); });
-    const auto removed = 1 + (entries.has_log ? 1 : 0) + remove_side_entries(entries.side_entries);
+    // A chat turn looks for its graph under this lock before it writes, so that the thread of one
+    // that ended while the graph went is found here, and none comes after.
+    const files::FolderLock held_folder(settings::data_directory());
+    const auto removed = 1 + (entries.has_log ? 1 : 0) +
+                         remove_side_entries(entries_of_graph(identity).side_entries);
     if (entries_of_graph(identity).side_entries.empty()) mark.clear();
     return {.deleted = identity, .files_removed = removed};
 }

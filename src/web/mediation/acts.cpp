@@ -9,6 +9,7 @@
 #include "vantage/mediation_store.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/mediation/party_database.hpp"
 
 namespace velmora::web::mediation {
 
@@ -20,11 +21,14 @@ std::optional<KuzuDriver> existing_org_driver() {
     return get_existing_driver(files::expand_home(settings::current().kuzu_db_org));
 }
 
+void require_party_names(std::string_view stakeholder_a, std::string_view stakeholder_b) {
+    require_party_name("stakeholder_a", stakeholder_a);
+    require_party_name("stakeholder_b", stakeholder_b);
+}
+
 Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
                        std::string_view stakeholder_b, std::string_view case_summary,
                        Transport transport) {
-    require_short_name("stakeholder_a", stakeholder_a);
-    require_short_name("stakeholder_b", stakeholder_b);
     auto id =
         vantage::create_web_mediation_session(driver, stakeholder_a, stakeholder_b, case_summary);
     if (transport == Transport::Live) return {std::move(id), "PENDING"};

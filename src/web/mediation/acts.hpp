@@ -38,6 +38,10 @@ enum class Transport {
     Async,
 };
 
+/// Throws 400 unless each party's name may be that of a graph of its own, in which the party may
+/// come to keep the session, as `require_party_name` says. Call it before opening any graph.
+void require_party_names(std::string_view stakeholder_a, std::string_view stakeholder_b);
+
 /// Throws 500 when the session cannot be stored whole.
 Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
                        std::string_view stakeholder_b, std::string_view case_summary,

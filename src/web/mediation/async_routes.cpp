@@ -39,6 +39,7 @@ Created mediate_async_create(const MediateAsyncCreateRequest& req, const Contrib
     if (req.contributor_tag != req.stakeholder_a) {
         throw HttpError(400, "Async sessions must be created by stakeholder_a.");
     }
+    require_party_names(req.stakeholder_a, req.stakeholder_b);
     Created created;
     write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
         created = create_session(driver, req.stakeholder_a, req.stakeholder_b, req.case_summary,

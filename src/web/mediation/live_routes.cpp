@@ -94,6 +94,7 @@ struct MediateCreateRequest {
 VELMORA_RECORD(MediateCreateRequest, stakeholder_a, stakeholder_b, case_summary, token_limit)
 
 Created mediate_create(const MediateCreateRequest& req) {
+    require_party_names(req.stakeholder_a, req.stakeholder_b);
     return create_session(seeded_org_driver(), req.stakeholder_a, req.stakeholder_b,
                           req.case_summary, Transport::Live);
 }

@@ -41,7 +41,9 @@ std::mutex& new_graphs() {
 
 void write_to_new_graph(std::string_view tag, const fs::path& file,
                         const std::function<void(const graph_store::KuzuDriver&)>& write) {
-    auto mark = NEW_PARTY_GRAPHS.begin(tag);
+    auto claimed = NEW_PARTY_GRAPHS.claim(tag);
+    if (!claimed) refuse_name_being_written(tag);
+    auto& mark = *claimed;
     try {
         auto driver = get_driver(file);
         graph_store::initialize_manifold_schema_kuzu(driver);
@@ -58,20 +60,26 @@ void write_to_new_graph(std::string_view tag, const fs::path& file,
 
 }  // namespace
 
-fs::path party_database(std::string_view given) {
+void require_party_name(std::string_view field, std::string_view given) {
     // Blanks around a tag name the same party, and no second graph of theirs.
     const auto tag = text::trim(given);
-    require_short_name("contributor_tag", tag);
-    const auto refused = [] {
-        return http::HttpError(400, "contributor_tag must be a party's own name, not a path or "
-                                    "the name of a shared graph.");
+    require_short_name(field, tag);
+    const auto refused = [&] {
+        return http::HttpError(400, fmt::format("{} must be a party's own name, not a path or the "
+                                                "name of a shared graph.",
+                                                field));
     };
     if (tag.empty() || tag.find_first_of("/\\") != tag.npos || tag == "." || tag == "..") {
         throw refused();
     }
-    auto file = settings::data_directory() / fmt::format("{}.db", tag);
+    const auto file = settings::data_directory() / fmt::format("{}.db", tag);
     if (vantage::is_system_graph(file) || belongs_to_others(tag)) throw refused();
-    return file;
+    if (!is_present(file)) require_new_graph_name(field, tag);
+}
+
+fs::path party_database(std::string_view given) {
+    require_party_name("contributor_tag", given);
+    return settings::data_directory() / fmt::format("{}.db", text::trim(given));
 }
 
 bool names_a_party(std::string_view tag) {

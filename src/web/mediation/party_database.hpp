@@ -11,9 +11,13 @@
 /// in the data directory.
 namespace velmora::web::mediation {
 
-/// The file of the tag's graph, trimmed. Throws 400, before any graph is opened, for a tag that is
-/// empty, holds a path separator or a control character, or names a system graph, a group's graph
-/// or a demonstration's.
+/// For a name that is, or will be, a party's own graph: trimmed, it must not be empty, hold a path
+/// separator or a control character, name a system graph, a group's graph or a demonstration's,
+/// and when it has no graph yet it is held to `require_new_graph_name`. Throws 400 naming `field`.
+void require_party_name(std::string_view field, std::string_view tag);
+
+/// The file of the tag's graph, trimmed, once `require_party_name` has let it through, before any
+/// graph is opened.
 std::filesystem::path party_database(std::string_view tag);
 
 /// Whether the tag may name a party: whether `party_database` takes it.
@@ -27,7 +31,8 @@ std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Openin
 
 /// Runs `write` on the tag's graph. A graph that this makes for it is marked until `write` has
 /// returned, and removed if `write` fails or a crash comes first, so that no party has a graph
-/// without the session that it was made for.
+/// without the session that it was made for. Throws 409 rather than make a graph whose name
+/// `is_being_written`.
 void write_to_party_graph(std::string_view tag,
                           const std::function<void(const graph_store::KuzuDriver&)>& write);
 

@@ -673,6 +673,27 @@ void expect_copy_absent(const kit::Service& service, const std::string& name, co
     service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
 }
 
+// A copy that failed, and then a graph made under its name before the service was killed.
+
+void fail_copy_then_take_its_name(const kit::Service& service, const std::string& name,
+                                  const Kept&) {
+    if (!fs::exists(data_file("User_usage.json")))
+        kit::write_file(data_file("User_usage.json"), "{}");
+    const auto blocked = data_file(name + "_usage.json");
+    fs::create_directories(blocked);
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}});
+    fs::remove(blocked);
+    const auto session = service.open_session({{"active_db", graph_of(name)}});
+    service
+        .post("/nodes/create", {{"session_id", session}, {"name", "Rota"}, {"description", DOING}})
+        .ok();
+}
+
+void expect_later_graph_kept(const kit::Service& service, const std::string& name, const Kept&) {
+    const auto session = service.open_session({{"active_db", graph_of(name)}});
+    EXPECT_THAT(service.get("/nodes/list?session_id=" + session).ok().dump(), HasSubstr("Rota"));
+}
+
 // Creating a project, killed once its file is there.
 
 void create_project(const kit::Service& service, const std::string& name, const Kept&) {
@@ -853,6 +874,8 @@ constexpr std::array TORN{
          prepare_nothing, create_group, expect_group_absent},
     Torn{"copying an identity", "Copy", "made", "*/{}_onboarded", prepare_nothing, copy_identity,
          expect_copy_absent},
+    Torn{"copying an identity that fails, and then making a graph of its name", "Later", "", "",
+         prepare_nothing, fail_copy_then_take_its_name, expect_later_graph_kept},
     Torn{"creating a project", "Plan", "made", "*/projects/{}.db", prepare_nothing, create_project,
          expect_project_absent},
     Torn{"importing a checkpoint", "Side", "made", "*/{}.db", export_checkpoint, import_checkpoint,

@@ -22,6 +22,7 @@ namespace velmora::web {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -191,6 +192,89 @@ TEST_F(Collective, PeopleOfThisMachineAreFoundByTheNamesThatTheyGave) {
     post("/project/create", {{"name", "Home"}, {"participants", {"Ada", "Benedikt", "Cleo"}}}).ok();
     const auto checked = post("/project/Home/readiness-check", {{"options", OPTIONS}}).ok();
     EXPECT_EQ(checked.at("by_person").size(), 3) << checked;
+}
+
+/// The device's person, who gave the name "ana" on the first page, with one Leaf.
+struct OneMachine : Collective {
+    OneMachine() {
+        post("/user/setup", {{"name", "ana"}}).ok();
+        device = service->open_session();
+        give_leaf(device, "BOUGH_CARE");
+        service->model.on(RATING, json::dump(RATINGS));
+    }
+
+    Json assess_all(std::string_view project) const {
+        return post(fmt::format("/project/{}/assess-all", project),
+                    {{"options", OPTIONS}, {"session_id", device}})
+            .ok();
+    }
+
+    /// The artifact of the device's graph, as a second tab on this machine makes it.
+    std::string artifact_of_device(std::string_view project) const {
+        const auto invite = service->get(fmt::format("/project/{}/invite", project)).ok();
+        const auto answered = post("/collective/participant-assess",
+                                   {{"session_id", device}, {"invite", invite.at("invite")}})
+                                  .ok();
+        EXPECT_EQ(answered.at("participant_name"), "User");
+        return json::plain(answered.at("artifact"));
+    }
+
+    kit::HttpReply submit(std::string_view project, const std::string& artifact) const {
+        return post(fmt::format("/project/{}/participant/submit", project),
+                    {{"artifact", artifact}});
+    }
+
+    std::string device;
+};
+
+TEST_F(OneMachine, AGraphIsOnePersonWhateverNameReachesIt) {
+    const auto create = [&](const Json& participants) {
+        return post("/project/create", {{"name", "Home"}, {"participants", participants}});
+    };
+    EXPECT_EQ(json::plain(create({"ana", "User"}).detail()),
+              "'ana' and 'User' are one person: both name the graph User. Give each person once.");
+    create({"ana", "ben"}).ok();
+    EXPECT_EQ(create({"User"}).status, 400) << "nor under another name later";
+
+    const auto checked = post("/project/Home/readiness-check", {{"options", OPTIONS}}).ok();
+    EXPECT_THAT(column(checked.at("not_assessed"), "name"), ElementsAre("ben"));
+    const auto run = assess_all("Home");
+    EXPECT_EQ(run.at("participants_run"), Json({"ana"}));
+    EXPECT_THAT(column(run.at("not_assessed"), "why"),
+                ElementsAre(StartsWith("ben has no graph on this computer. Send them the invite "
+                                       "from “Participants elsewhere”")));
+
+    // ana answers the invite on her own graph as well, where it is named "User".
+    const auto results = service->get("/project/Home/results").ok();
+    const auto twice = submit("Home", artifact_of_device("Home"));
+    EXPECT_EQ(twice.status, 409);
+    EXPECT_THAT(json::plain(twice.detail()),
+                AllOf(StartsWith("This artifact, from “User”, was made from the graph of 'ana'"),
+                      HasSubstr("is recorded in this project already")));
+    EXPECT_EQ(service->get("/project/Home/results").ok(), results);
+
+    // Another machine's device graph is named "User" too, and is someone else's.
+    const Json elsewhere = {{"participant_name", "User"},
+                            {"furthers", {{"Choir", {{"BOUGH_AESTHETICS", 0.8}}}}},
+                            {"options", {{{"name", "Stay"}}, {{"name", "Move"}}}}};
+    EXPECT_EQ(submit("Home", kit::sealed(elsewhere)).ok().at("participant"), "User");
+    EXPECT_THAT(column(service->get("/project/Home/results").ok().at("participants"), "name"),
+                testing::UnorderedElementsAre("ana", "ben", "User"));
+}
+
+TEST_F(OneMachine, AnArtifactOfAGraphHereStandsForItsPersonAndIsNotAssessedAgain) {
+    session_of("Cleo");
+    post("/project/create", {{"name", "Trip"}, {"participants", {"ana", "Cleo"}}}).ok();
+    post("/project/Trip/options", {{"options", OPTIONS}}).ok();
+    const auto submitted = submit("Trip", artifact_of_device("Trip")).ok();
+    EXPECT_EQ(submitted.at("participant"), "ana");
+
+    const auto run = assess_all("Trip");
+    EXPECT_EQ(run.at("participants_run"), Json({"Cleo"}));
+    EXPECT_THAT(column(run.at("not_assessed"), "why"),
+                ElementsAre("ana answered the invite with a sealed artifact, which is recorded."));
+    EXPECT_EQ(column(service->get("/project/Trip/results").ok().at("assessments"), "person"),
+              (std::vector<std::string>{"ana", "ana", "Cleo", "Cleo"}));
 }
 
 TEST_F(Collective, TheListingNamesEachFileAndSkipsADamagedOne) {

@@ -1,3 +1,6 @@
+#include <functional>
+#include <future>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -207,6 +210,48 @@ TEST_F(ChatHistory, RequestsNeedTheirSessionAndItMustExist) {
     const auto unknown = service.post("/chat/history/close", {{"session_id", "nobody"}});
     EXPECT_EQ(unknown.status, 404);
     EXPECT_THAT(unknown.body, testing::HasSubstr("Session not found: nobody"));
+}
+
+/// A turn that ends after its graph was deleted writes nothing: neither for the graph that is gone
+/// nor into one that takes its name later.
+TEST_F(ChatHistory, ATurnThatEndsAfterItsGraphWasDeletedWritesNothing) {
+    const auto data = settings::data_directory();
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "Ann"}}).ok();
+    const auto admin_key =
+        json::plain(post("/org/group/create",
+                         {{"group_name", "Crew"}, {"creator_tag", "ann"}, {"invite_code", "open"}})
+                        .at("admin_key"));
+    struct Deleted {
+        std::string name;
+        std::string session;
+        std::function<void()> remove;
+    };
+    const std::vector<Deleted> deletions{
+        {"Ann", service.open_session({{"active_db", "~/.zeq-kg/Ann.db"}}),
+         [&] { service.remove("/identity/Ann").ok(); }},
+        {"Crew",
+         service.open_session({{"velmora_mode", "organization"},
+                               {"contributor_tag", "ann"},
+                               {"active_db", "~/.zeq-kg/Crew.db"}}),
+         [&] {
+             service.remove("/org/group/Crew", {{"admin_key", admin_key}}).ok();
+         }},
+    };
+    std::size_t turns = 0;
+    for (const auto& [name, held, remove] : deletions) {
+        service.model.hold("AVAILABLE BOUGH IDs");
+        auto turn = std::async(std::launch::async, [&, session = held] {
+            return service.post("/chat/turn", {{"session_id", session}, {"input", "Hello"}});
+        });
+        service.model.wait_for_calls("AVAILABLE BOUGH IDs", ++turns);
+        remove();
+        service.model.release();
+        EXPECT_EQ(turn.get().status, 410) << name;
+        EXPECT_FALSE(fs::exists(data / (name + "_chat.json"))) << name;
+    }
+
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "Ann"}}).ok();
+    EXPECT_THAT(resumed(service.open_session({{"active_db", "~/.zeq-kg/Ann.db"}})), IsEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "graph_store/group_admin.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
+#include "support/files.hpp"
 #include "support/lists.hpp"
 
 namespace velmora::web {
@@ -181,6 +182,114 @@ TEST(Identities, ACopyHoldsTheLatestWriteAndItsPortableSideFiles) {
     EXPECT_EQ(count_of("Ada_Lee.db", "Project"), 1);
     EXPECT_FALSE(fs::exists(data("Ada_Lee_ledger.md")));
     EXPECT_FALSE(fs::exists(data("Gone.db")));
+}
+
+/// A copy that fails takes back what it wrote at once, so that no mark of it is left for the next
+/// start to take a later graph of the name for the copy's.
+TEST(Identities, ACopyThatFailsLeavesNothingOfItselfForTheNextStartToUndo) {
+    kit::seeded_graph_file();
+    for (const auto* file : {"User_onboarded", "User_usage.json"}) touch(file);
+    for (const auto* folder : {"Bob_usage.json", "Crew_usage.json"})
+        fs::create_directories(data(folder));
+
+    const auto folder = settings::data_directory();
+    {
+        kit::Service service;
+        for (const std::string name : {"Bob", "Crew"}) {
+            const auto failed =
+                service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}});
+            EXPECT_EQ(failed.status, 500) << name;
+            EXPECT_THAT(json::plain(failed.detail()), testing::HasSubstr("_usage.json")) << name;
+            for (const auto* suffix : {".db", "_onboarded"}) {
+                EXPECT_FALSE(fs::exists(folder / (name + suffix))) << name << suffix;
+            }
+            EXPECT_FALSE(fs::exists(folder / "_unfinished/identity-copy" / (name + ".mark")));
+            fs::remove(folder / (name + "_usage.json"));
+        }
+        const auto bob = service.open_session({{"active_db", "~/.zeq-kg/Bob.db"}});
+        service
+            .post("/nodes/create",
+                  {{"session_id", bob},
+                   {"name", "Night rota"},
+                   {"description", "Covering the night shift at the shelter weekly"}})
+            .ok();
+        service
+            .post("/org/group/create",
+                  {{"group_name", "Crew"}, {"creator_tag", "ann"}, {"invite_code", "open"}})
+            .ok();
+        service.stop();
+    }
+    kit::Service again;
+    again.stop();
+    EXPECT_EQ(count_of("Bob.db", "Project"), 1);
+    EXPECT_EQ(count_of("Crew.db", "BasalEnd"), 16);
+}
+
+/// Whatever kind of write has a name, no other makes a graph of it meanwhile.
+TEST(Identities, NoGraphIsMadeUnderANameThatAnotherWriteHas) {
+    kit::seeded_graph_file();
+    touch("User_onboarded");
+    kit::Service service;
+    struct Maker {
+        const char* what;
+        std::function<kit::HttpReply()> make;
+    };
+    const std::vector<Maker> makers{
+        {"copy",
+         [&] {
+             return service.post("/graph/duplicate",
+                                 {{"source_name", "User"}, {"new_name", "Dan"}});
+         }},
+        {"group",
+         [&] {
+             return service.post(
+                 "/org/group/create",
+                 {{"group_name", "Dan"}, {"creator_tag", "ann"}, {"invite_code", "c"}});
+         }},
+        {"session",
+         [&] {
+             return service.post("/session/create", {{"active_db", "~/.zeq-kg/Dan.db"}});
+         }},
+        {"party",
+         [&] {
+             return service.post(
+                 "/mediate/async/session/create",
+                 {{"stakeholder_a", "Dan"}, {"stakeholder_b", "Eve"}, {"contributor_tag", "Dan"}});
+         }},
+        {"project",
+         [&] {
+             return service.post("/project/create",
+                                 {{"name", "Dan"}, {"participants", Json::array()}});
+         }},
+    };
+    for (const auto* kind : {"identity-copy", "identity-deletion", "group-creation", "party-graph",
+                             "project-creation"}) {
+        files::Mark held(data("_unfinished") / kind / "Dan.mark");
+        for (const auto& [what, make] : makers)
+            EXPECT_EQ(make().status, 409) << kind << " " << what;
+        EXPECT_FALSE(fs::exists(data("Dan.db"))) << kind;
+        EXPECT_FALSE(fs::exists(data("projects/Dan.db"))) << kind;
+        held.clear();
+    }
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "Dan"}}).ok();
+}
+
+/// An organisation's session leaves a marker on a group's graph as on any other.
+TEST(Identities, AGroupsGraphIsNeverAPersonalOne) {
+    kit::seeded_graph_file();
+    touch("User_onboarded");
+    kit::Service service;
+    service
+        .post("/org/group/create",
+              {{"group_name", "Elm House"}, {"creator_tag", "ann"}, {"invite_code", "open"}})
+        .ok();
+    service.open_session({{"velmora_mode", "organization"},
+                          {"contributor_tag", "ann"},
+                          {"active_db", "~/.zeq-kg/Elm_House.db"}});
+    EXPECT_TRUE(fs::exists(data("Elm_House_onboarded")));
+    // A look-alike of the organisation's name, in Cyrillic, is a person's like any other.
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "\u0455hared"}}).ok();
+    EXPECT_EQ(service.get("/personal-graphs").ok().at("graphs"), Json({"User", "\u0455hared"}));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace velmora::web {
 
 void require_printable(std::string_view field, std::string_view name) {
-    if (std::ranges::any_of(text::decode(name), text::is_control)) {
+    const auto forges = [](char32_t c) { return text::is_control(c) || text::is_bidi_control(c); };
+    if (std::ranges::any_of(text::decode(name), forges)) {
         throw HttpError(
             400, fmt::format("{} cannot hold line breaks or other control characters.", field));
     }

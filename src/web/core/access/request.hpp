@@ -32,7 +32,8 @@ struct Ok {
 VELMORA_RECORD(Ok, ok)
 
 /// Throws 400 when the name that a client gave in `field` holds a line break or another control
-/// character, which would let it forge a line of the console.
+/// character, which would let it forge a line of the console, or a mark that turns the direction of
+/// the text, which would make it read as another name.
 void require_printable(std::string_view field, std::string_view name);
 
 /// Trimmed. Throws 400 when nothing is left, and as `require_printable`.

@@ -7,6 +7,8 @@
 #include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
+#include "support/text.hpp"
+#include "web/core/files/unfinished.hpp"
 #include "web/core/payer/key_files.hpp"
 
 namespace velmora::web {
@@ -38,11 +40,19 @@ bool ends_as_a_side_file_begins(std::string_view name) {
     return std::ranges::any_of(GRAPH_SIDE_FILES, begins) || std::ranges::any_of(others, begins);
 }
 
+/// As the name is seen: without the blanks around it, nor the characters that are drawn as nothing.
+std::string as_seen(std::string_view name) {
+    auto code_points = text::decode(text::trim(name));
+    std::erase_if(code_points, text::is_invisible);
+    return text::trim(text::encode(code_points));
+}
+
 }  // namespace
 
 bool is_system_graph_name(std::string_view name) {
-    constexpr std::array<std::string_view, 6> KEPT{"shared", "sandbox",  "individual",
-                                                   "test",   "projects", DELETED_GROUPS_FOLDER};
+    constexpr std::array<std::string_view, 7> KEPT{
+        "shared",         "sandbox", "individual", "test", "projects", DELETED_GROUPS_FOLDER,
+        UNFINISHED_FOLDER};
     const auto& configured = settings::current();
     return std::ranges::find(KEPT, name) != KEPT.end() || name.starts_with("demo_") ||
            name == configured_name(configured.kuzu_db_org) ||
@@ -50,7 +60,8 @@ bool is_system_graph_name(std::string_view name) {
 }
 
 bool is_reserved_graph_name(std::string_view name) {
-    return is_system_graph_name(name) || ends_as_a_side_file_begins(name);
+    const auto seen = as_seen(name);
+    return is_system_graph_name(seen) || ends_as_a_side_file_begins(seen);
 }
 
 fs::path deleted_groups_folder() {

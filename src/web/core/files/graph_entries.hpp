@@ -48,8 +48,9 @@ bool is_system_graph_name(std::string_view name);
 
 /// Whether a new graph of a person or a group must not take the name: a system name, or one that
 /// ends as the side files of another graph begin, since "X_chat" would take the entries that begin
-/// with "X_chat_", such as X's "X_chat_archive", for its own. A graph that already has such a
-/// name keeps it.
+/// with "X_chat_", such as X's "X_chat_archive", for its own. The name is judged as it is seen,
+/// without blanks around it or characters drawn as nothing. A graph that already has such a name
+/// keeps it.
 bool is_reserved_graph_name(std::string_view name);
 
 /// A missing directory has no entries. Throws `std::filesystem::filesystem_error` when an entry

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,10 @@ public:
     /// `std::runtime_error` when the mark cannot be made.
     [[nodiscard]] files::Mark begin(std::string_view name) const;
 
-    /// Whether a write of this name is under way, or was cut short and not yet taken up.
-    bool is_marked(std::string_view name) const;
+    /// The mark of a write that makes the name's files, once no write of any kind has the name:
+    /// nothing while one has, as `is_being_written` says. Two claims of one name, of any kinds and
+    /// in any processes, never both succeed. Throws as `begin`.
+    [[nodiscard]] std::optional<files::Mark> claim(std::string_view name) const;
 
     /// Hands the name of each mark that no writer holds to `finish`, and clears the mark once it
     /// returns. A mark whose `finish` throws stays, and the failure is told on the console.
@@ -36,6 +39,11 @@ private:
 
     std::string_view kind_;
 };
+
+/// Whether a write of any kind is making or removing files of this name, or was cut short or failed
+/// and is not yet taken up by the next start: then no other write may make a graph of the name,
+/// whose files that start would take for the unfinished write's.
+bool is_being_written(std::string_view name);
 
 /// Groups being made. A name marked here is taken, though its graph and its record may not be there
 /// yet.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "graph_store/group_admin.hpp"
 #include "settings/settings.hpp"
+#include "support/files.hpp"
 #include "web/core/files/graph_entries.hpp"
 
 namespace velmora::web {
@@ -23,10 +25,11 @@ std::vector<std::string> personal_graph_names() {
         }
     }
     std::ranges::sort(names, [&](const auto& a, const auto& b) { return a + marker < b + marker; });
-    // Opening any graph leaves a marker, the organisation's too.
+    // Opening any graph leaves a marker, the organisation's and a group's too.
     std::erase_if(names, [&](const auto& name) {
         std::error_code unknown;
-        return is_system_graph_name(name) || !fs::exists(folder / (name + ".db"), unknown);
+        return is_system_graph_name(name) || !fs::exists(folder / (name + ".db"), unknown) ||
+               files::occupied(folder / (name + std::string(graph_store::GROUP_ADMIN_SUFFIX)));
     });
     return names;
 }

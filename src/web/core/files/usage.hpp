@@ -26,8 +26,8 @@ inline constexpr JsonSideFile<UsageState> USAGE_FILE{"_usage.json"};
 inline constexpr TextSideFile ONBOARDED_FILE{"_onboarded"};
 
 /// The personal graphs of the data directory by their names: each with an onboarding marker and a
-/// database and no system name, in code-point order of the markers' names. A failure ends the scan,
-/// and what it found so far is the answer.
+/// database, and neither a system name nor a group's record, in code-point order of the markers'
+/// names. A failure ends the scan, and what it found so far is the answer.
 std::vector<std::string> personal_graph_names();
 
 /// True only the first time.

@@ -14,8 +14,10 @@
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
+#include "support/text.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
+#include "web/core/files/unfinished.hpp"
 
 namespace velmora::web {
 namespace {
@@ -149,19 +151,41 @@ namespace {
                     name));
 }
 
+bool is_configured_graph(const fs::path& file) {
+    const auto& configured = settings::current();
+    return std::ranges::any_of(
+        std::array{configured.kuzu_db_individual, configured.kuzu_db_org, configured.kuzu_db_test},
+        [&](const std::string& graph) { return files::expand_home(graph) == file; });
+}
+
 /// A session on a graph that is not there makes it, and so takes a name as a copy does. The
-/// system's own graphs are made by their sessions too, and a graph that is there keeps its name.
+/// configured graphs are made by their sessions, and a graph that is there keeps its name, but the
+/// samples are opened only by the demonstrations, which copy them.
 void require_name_for_a_new_graph(std::string_view db_path) {
     const auto file = files::expand_home(db_path);
+    const auto name = file.stem().string();
+    if (text::trim(name).starts_with("demo_")) {
+        throw http::HttpError(400, "The demonstrations' graphs are opened only by the "
+                                   "demonstrations, which give each visitor a copy.");
+    }
     std::error_code unknown;
-    if (fs::exists(file, unknown) || is_system_graph_name(file.stem().string())) return;
-    if (is_reserved_graph_name(file.stem().string())) refuse_kept_name(file.stem().string());
+    if (is_configured_graph(file) || fs::exists(file, unknown)) return;
+    require_new_graph_name("active_db", name);
+    if (is_being_written(name)) refuse_name_being_written(name);
 }
 
 }  // namespace
 
-void require_unreserved_name(std::string_view name) {
+void require_new_graph_name(std::string_view field, std::string_view name) {
+    require_short_name(field, name);
     if (is_reserved_graph_name(name)) refuse_kept_name(name);
+}
+
+void refuse_name_being_written(std::string_view name) {
+    throw http::HttpError(
+        409, fmt::format("A graph named '{}' is being written, or was left unfinished; try again "
+                         "later, or after the service has started again.",
+                         name));
 }
 
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db) {

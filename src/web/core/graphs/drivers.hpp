@@ -42,16 +42,22 @@ void remove_graph(const std::filesystem::path& db_path);
 /// for their suffixes, and as `require_printable`.
 void require_short_name(std::string_view field, std::string_view name);
 
-/// For the name of a new graph from a client. Throws 400 when the system keeps it, as
-/// `is_reserved_graph_name` says.
-void require_unreserved_name(std::string_view name);
+/// The one test of the name of a graph that a client's request is to make, whatever makes it: a
+/// copy, a group, a session, a party of a mediation. Throws as `require_short_name`, and 400 when
+/// the system keeps the name, as `is_reserved_graph_name` says.
+void require_new_graph_name(std::string_view field, std::string_view name);
+
+/// Throws 409 for a name that `is_being_written`.
+[[noreturn]] void refuse_name_being_written(std::string_view name);
 
 /// Whether the name is of a ".db" file directly in the data directory, once "~" and ".." steps are
 /// resolved; the file need not exist.
 bool names_a_graph(std::string_view db_path);
 
 /// The graph of a new session: the one that the client names, as it was given, or else the
-/// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory.
+/// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory, for a
+/// demonstration's graph, and for a graph that is not there yet as `require_new_graph_name`, and
+/// 409 when that one `is_being_written`.
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db = "");
 
 /// Closes the graphs that have been idle too long, unless a live session names them.

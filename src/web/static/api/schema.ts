@@ -5700,7 +5700,7 @@ export interface paths {
             [name: string]: unknown;
           };
           content: {
-            "application/json": components["schemas"]["CollectiveReadiness"];
+            "application/json": components["schemas"]["CollectiveReadinessAnswer"];
           };
         };
         /** @description Validation Error */
@@ -11271,6 +11271,8 @@ export interface components {
       /** @default [] */
       participants_run: string[];
       /** @default [] */
+      not_assessed: components["schemas"]["NotAssessed"][];
+      /** @default [] */
       matrix: components["schemas"]["ComportmentEntry"][];
       /** @default  */
       results_url: string;
@@ -11278,6 +11280,12 @@ export interface components {
       setup_url: string;
       /** @default  */
       suggestion: string;
+    };
+    NotAssessed: {
+      /** @default  */
+      name: string;
+      /** @default  */
+      why: string;
     };
     ComportmentEntry: {
       /** @default  */
@@ -11328,7 +11336,7 @@ export interface components {
       /** @default  */
       situation: string;
     };
-    CollectiveReadiness: {
+    CollectiveReadinessAnswer: {
       /**
        * @default blocked
        * @enum {string}
@@ -11342,6 +11350,8 @@ export interface components {
       blocked: string[];
       /** @default [] */
       gap_persons: string[];
+      /** @default [] */
+      not_assessed: components["schemas"]["NotAssessed"][];
     };
     Readiness: {
       /**

@@ -102,6 +102,18 @@ function ReadinessTable({ readiness }: { readiness: Readiness }) {
   );
 }
 
+/** Those whom a check or a run left out, and what to do about each. */
+function NotAssessed({ people }: { people?: AssessmentRun["not_assessed"] }) {
+  if (!people?.length) return null;
+  return (
+    <div class="stack tight" role="group" aria-label="Not assessed here">
+      {people.map((person) => (
+        <Notice tone="caution">{person.why}</Notice>
+      ))}
+    </div>
+  );
+}
+
 function Matrix({ run }: { run: AssessmentRun }) {
   return (
     <table>
@@ -186,6 +198,7 @@ function Assessment({ project, state, session, onChange }: Props & { session: Se
       {gate.error && <Notice tone="bad">{gate.error}</Notice>}
       <Progress task={task} />
       {readiness && <ReadinessTable readiness={readiness} />}
+      <NotAssessed people={run?.not_assessed ?? readiness?.not_assessed} />
       {asking && readiness && (
         <Dialog title="Assess with gaps?" onClose={() => setAsking(false)}>
           <p>
@@ -222,6 +235,18 @@ function Hash({ of, hash }: { of: string; hash: string }) {
   );
 }
 
+/** The registered participants of whom nothing is recorded yet. */
+function Unassessed({ results }: { results: Awaited<ReturnType<typeof projectResults>> }) {
+  const assessed = new Set(results.assessments.map((row) => row.person));
+  const waiting = results.participants.filter((person) => !assessed.has(person.name));
+  if (!waiting.length) return null;
+  return (
+    <p class="small">
+      No assessment recorded yet for {waiting.map((person) => person.name).join(", ")}.
+    </p>
+  );
+}
+
 function Results({ project, version }: { project: string; version: number }) {
   const load = async () => ({
     results: await projectResults(project),
@@ -237,6 +262,7 @@ function Results({ project, version }: { project: string; version: number }) {
           <div class="stack">
             <Hash of="Setup" hash={setup.content_hash} />
             <Hash of="Results" hash={results.content_hash} />
+            <Unassessed results={results} />
             {results.assessments.length ? (
               <table>
                 <thead>

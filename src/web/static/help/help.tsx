@@ -16,7 +16,7 @@ import { type Session, browserMemory } from "../api/session";
 import { Button } from "../components/controls";
 import { MessageForm } from "../components/message_box";
 import { RichText } from "../components/rich_text";
-import { Notice } from "../components/surfaces";
+import { Notice, type Tone } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { splitAtFootnote } from "../dialogue/answer";
 import { VerdictCard } from "../dialogue/verdict";
@@ -42,18 +42,30 @@ function withoutTag(line: string) {
   return sentence.charAt(0).toUpperCase() + sentence.slice(1);
 }
 
-/** The action's line is apart from the text, and says whether the action failed. */
-function splitActionLine(response: string, proposal: Proposal | null | undefined) {
+/** The actions whose success adds a line of its own to the reply. */
+const ADDING = ["add_leaf", "add_branch"];
+
+/**
+ * The action's line apart from the text. Whether it was done is the answer's to say, never the
+ * line's, whose words may come from the model: a message of the kept thread, which has only its
+ * text, says neither.
+ */
+function splitActionLine(response: string, reply: ChatReply | undefined) {
+  const proposal = reply?.proposal;
   if (proposal && response.endsWith(`\n\n${proposal.summary}`)) {
-    return { text: response.slice(0, -proposal.summary.length - 2), line: "", failed: false };
+    return { text: response.slice(0, -proposal.summary.length - 2), line: "", tone: undefined };
   }
-  const found = ACTION_LINE.exec(response);
+  const done = reply?.action_taken;
+  const found = done && !ADDING.includes(done) ? null : ACTION_LINE.exec(response);
   if (!found) {
-    return { text: TAG.test(response) ? withoutTag(response) : response, line: "", failed: false };
+    return {
+      text: TAG.test(response) ? withoutTag(response) : response,
+      line: "",
+      tone: undefined,
+    };
   }
-  const line = found[1] ?? "";
-  const failed = !/^(Leaf|Branch) added: /.test(line);
-  return { text: response.slice(0, found.index), line: withoutTag(line), failed };
+  const tone: Tone = !reply ? "neutral" : done ? "good" : "caution";
+  return { text: response.slice(0, found.index), line: withoutTag(found[1] ?? ""), tone };
 }
 
 /** The words of the button that each proposal names, and what is said once it has been pressed. */
@@ -113,17 +125,17 @@ interface MessageProps {
  */
 function Reply({ session, said, onCarriedOut }: MessageProps) {
   const { reply } = said;
-  const { text, line, failed } = splitActionLine(reply?.response ?? said.content, reply?.proposal);
+  const { text, line, tone } = splitActionLine(reply?.response ?? said.content, reply);
   const { body, footnote, closing } = splitAtFootnote(text);
   const tested = reply?.verdict != null && { ...reply, verdict: reply.verdict };
   return (
     <>
-      {line && failed && <Notice tone="caution">{line}</Notice>}
+      {line && tone === "caution" && <Notice tone="caution">{line}</Notice>}
       <RichText text={body} />
       {tested && <VerdictCard verdict={tested} track={session.track} />}
       {footnote && <p class="muted small">{footnote}</p>}
       {closing && <RichText text={closing} />}
-      {line && !failed && <Notice tone="good">{line}</Notice>}
+      {line && tone !== "caution" && <Notice tone={tone}>{line}</Notice>}
       {said.carried_out ? (
         <Notice tone="good">{said.carried_out}</Notice>
       ) : (
