@@ -32,8 +32,7 @@ std::string phase_objective(std::string_view phase) {
     const auto* objective = lists::find(PHASE_OBJECTIVES, from_word<MediationPhase>(phase),
                                         &Word<MediationPhase>::value);
     if (!objective) return "";
-    return fill(objective->text,
-                {{"provider", inference::provider_label(inference::resolve_provider())}});
+    return fill(objective->text, {{"provider", inference::resolved_provider_label()}});
 }
 
 bool MediationSession::has_participant(std::string_view tag) const {

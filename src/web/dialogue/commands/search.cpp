@@ -59,8 +59,8 @@ TurnResponse search_the_web(const Command& command) {
     if (!brief.empty() && !session.graph_search_consent.has_value() &&
         !command.options.skip_search_consent) {
         session.dialogue_state.questions.ask(sessions::SearchConsent{query});
-        const auto provider = inference::provider_label(inference::resolve_provider());
-        return command.reply(fill(CONSENT_QUESTION, {{"provider", provider}}));
+        return command.reply(
+            fill(CONSENT_QUESTION, {{"provider", inference::resolved_provider_label()}}));
     }
 
     const auto results = client->search(query);
