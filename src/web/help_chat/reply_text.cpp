@@ -29,18 +29,30 @@ const Regex& routing_line() {
     return routing;
 }
 
-/// An id holds an "_", and begins and ends with a letter or digit; white space, brackets, quotes
-/// and the marks that join words in prose end it, and a full stop may follow it. In backticks or
-/// as "[id: …]" it is whatever the marks hold.
+/// A run of what may stand in an id, which white space, brackets, quotes and the marks that join
+/// words in prose end; in backticks, or as "[id: …]", whatever the marks hold.
 const Regex& id_in_prose() {
-    constexpr std::string_view IN_ID = R"([^\s`()\[\]{}<>"*,;:=/])";
-    constexpr std::string_view AFTER_ID = R"([\s`()\[\]{}<>"*,;:=/])";
-    static const Regex id(
-        fmt::format(R"([ \t]*[\[(]id:[ \t]*([^\s\])]+)[ \t]*[\])])"
-                    R"(|`([^\s`]+)`)"
-                    R"(|(?<!{0})([A-Za-z0-9]{0}*_{0}*[A-Za-z0-9])(?=[.!?'’]*(?:{1}|$)))",
-                    IN_ID, AFTER_ID));
+    static const Regex id(R"( ?[\[(]id:[ \t]*([^\s\])]+)[ \t]*[\])])"
+                          R"(|`([^\s`]+)`)"
+                          R"(|(?<![^\s`()\[\]{}<>"*,;:=/])([^\s`()\[\]{}<>"*,;:=/]++))");
     return id;
+}
+
+bool is_alphanumeric(char letter) {
+    return (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
+           (letter >= '0' && letter <= '9');
+}
+
+/// A word of prose is an id only if it holds an "_" and begins and ends with a letter or digit,
+/// before the marks that end a sentence.
+std::optional<std::string> named_word(std::string_view word, const NameOfId& name_of) {
+    auto id = word;
+    while (!id.empty() && !is_alphanumeric(id.back())) id.remove_suffix(1);
+    if (id.empty() || !is_alphanumeric(id.front()) || id.find('_') == id.npos) return std::nullopt;
+    const auto after = word.substr(id.size());
+    if (after.find_first_not_of(".!?'") != after.npos && after != "’") return std::nullopt;
+    const auto name = name_of(id);
+    return name ? std::optional(*name + std::string(after)) : std::nullopt;
 }
 
 /// Where the name already stands before "[id: …]", the bracket only repeats it.
@@ -49,12 +61,13 @@ std::string in_place_of_bracket(std::string_view before, std::string_view name) 
 }
 
 std::string named(std::string_view reply, const Match& found, const NameOfId& name_of) {
-    const auto bracketed = found.groups.at(1).has_value();
-    const auto id = bracketed ? found.group(1) : found.group(2) + found.group(3);
-    const auto name = name_of(id);
-    if (!name) return found.group();
-    if (bracketed) return in_place_of_bracket(reply.substr(0, found.begin), *name);
-    return *name;
+    if (found.groups.at(1)) {
+        const auto name = name_of(found.group(1));
+        return name ? in_place_of_bracket(reply.substr(0, found.begin), *name) : found.group();
+    }
+    const auto name =
+        found.groups.at(2) ? name_of(found.group(2)) : named_word(found.group(3), name_of);
+    return name.value_or(found.group());
 }
 
 }  // namespace

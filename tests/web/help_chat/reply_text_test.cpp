@@ -103,6 +103,11 @@ TEST(IdsInTheReply, EachShapeOfIdIsShownByItsName) {
     for (const auto& [reply, shown] : CASES) {
         EXPECT_EQ(with_names_for_ids(reply, name_of), shown) << reply;
     }
+    // A model's long run of word characters is read once, not tried in every split.
+    std::string run;
+    for (int piece = 0; piece < 50'000; ++piece) run += "a_";
+    run += "'x";
+    EXPECT_EQ(with_names_for_ids(run, name_of), run);
 }
 
 }  // namespace
