@@ -28,8 +28,10 @@ constexpr auto MEASURES = std::to_array<Measure>({
     {"memory", measure_memory},
     {"groups", measure_groups},
     {"open-graphs", measure_open_graphs},
+    {"listing", measure_listing},
     {"letting-go", measure_letting_go},
     {"heap", measure_heap},
+    {"laplacian", measure_laplacian},
 });
 
 /// All of them when none is named.

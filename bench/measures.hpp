@@ -11,6 +11,7 @@ void measure_organisation();
 void measure_collective();
 void measure_archives();
 void measure_letting_go();
+void measure_laplacian();
 
 // Of the real programs.
 void measure_starts();
@@ -18,5 +19,6 @@ void measure_crowd();
 void measure_memory();
 void measure_groups();
 void measure_open_graphs();
+void measure_listing();
 
 }  // namespace velmora::bench

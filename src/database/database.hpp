@@ -96,8 +96,9 @@ public:
     /// Keeps other threads out between statements that commit one by one. A thread may nest it.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
 
-    /// Folds the log into the file; inside a transaction, once that has committed. The writes are
-    /// safe either way, so a failure is only a warning on the console, under `tag`.
+    /// Folds the log into the file; inside a transaction, once that has committed. With nothing in
+    /// the log it touches nothing. The writes are safe either way, so a failure is only a warning
+    /// on the console, under `tag`.
     void checkpoint(std::string_view tag = "checkpoint") const;
 
     /// Whether both are the same opening of the same file.

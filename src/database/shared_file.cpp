@@ -14,6 +14,14 @@ namespace {
 
 std::atomic<Observer*> observer = nullptr;
 
+/// Whether a checkpoint would fold anything into the file: with nothing in the log, it would only
+/// touch the file, and a reading would seem to have written it.
+bool has_log(const std::filesystem::path& file) {
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(disk::log_of(file), unknown);
+    return unknown ? unknown != std::errc::no_such_file_or_directory : size > 0;
+}
+
 }  // namespace
 
 Observer* exchange_observer(Observer* next) {
@@ -86,7 +94,7 @@ void SharedFile::command(std::string_view statement) {
 
 void SharedFile::checkpoint(std::string_view tag) {
     checkpoint_due_ = depth_ > 0;
-    if (checkpoint_due_) return;
+    if (checkpoint_due_ || !has_log(path)) return;
     const auto done = attempt([&] { command("CHECKPOINT"); });
     if (done) return;
     console::line("[{}] WARNING: {}", tag, done.error().message);

@@ -33,6 +33,9 @@ void DriverCache::keep(const KuzuDriver& driver) {
 
 std::size_t DriverCache::close(std::vector<Entries::node_type> taken) const {
     const auto count = taken.size();
+    if (limits_.before_closing) {
+        for (const auto& entry : taken) limits_.before_closing(entry.mapped().driver);
+    }
     taken.clear();
     if (count > 0 && limits_.after_closing) limits_.after_closing();
     return count;

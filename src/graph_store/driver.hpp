@@ -46,6 +46,9 @@ private:
 struct KeepOpen {
     clock::Seconds idle{30};
     std::size_t most = 8;
+    /// Runs for each graph that is let go, while it is still open and outside the cache's lock. It
+    /// must not use the cache, nor throw.
+    void (*before_closing)(const KuzuDriver&) = nullptr;
     /// Runs once graphs have been closed, outside the cache's lock.
     void (*after_closing)() = nullptr;
 };

@@ -185,6 +185,10 @@ void initialize_manifold_schema_kuzu(const KuzuDriver& driver) {
     report_seeding(driver);
 }
 
+void seed_missing_manifold(const KuzuDriver& driver) {
+    if (count_ends(driver) < physics::END_COUNT) initialize_manifold_schema_kuzu(driver);
+}
+
 bool assert_manifold_intact(const KuzuDriver& driver) {
     const auto ends = count_ends(driver);
     if (ends >= physics::END_COUNT) return true;

@@ -20,6 +20,10 @@ namespace velmora::graph_store {
 /// unwritten.
 void initialize_manifold_schema_kuzu(const KuzuDriver& driver);
 
+/// For a reading: seeds as `initialize_manifold_schema_kuzu` does only when the graph lacks some of
+/// the sixteen ends, so that a graph that has them is left unwritten.
+void seed_missing_manifold(const KuzuDriver& driver);
+
 /// Whether the graph has at least sixteen ends; warns on the console when it has not.
 bool assert_manifold_intact(const KuzuDriver& driver);
 

@@ -25,10 +25,23 @@ bool is_own_host(const std::string& host, const std::vector<std::string>& origin
     });
 }
 
+std::string fetch_header(const Request& head, std::string_view name) {
+    return text::lower(text::trim(head.headers.get(name).value_or("")));
+}
+
+/// A link followed from a page of the same site to one of ours, as from another port of this
+/// machine: it can only show the person our page, never hand its answer to the page that linked.
+bool is_navigation_from_own_site(const Request& head, std::string_view site) {
+    return site == "same-site" && head.method == "GET" &&
+           fetch_header(head, "Sec-Fetch-Mode") == "navigate" &&
+           fetch_header(head, "Sec-Fetch-Dest") == "document";
+}
+
 /// A page on another port of this machine is of the same site, but not of the same origin.
 bool fetched_by_own_page(const Request& head) {
-    const auto site = text::lower(text::trim(head.headers.get("Sec-Fetch-Site").value_or("")));
-    return site.empty() || site == "same-origin" || site == "none";
+    const auto site = fetch_header(head, "Sec-Fetch-Site");
+    return site.empty() || site == "same-origin" || site == "none" ||
+           is_navigation_from_own_site(head, site);
 }
 
 std::optional<Response> foreign_refusal(const Request& head,

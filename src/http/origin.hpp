@@ -12,7 +12,9 @@ namespace velmora::http {
 /// has been pointed at this machine; an "Origin" that is present and not its own; and a
 /// "Sec-Fetch-Site" other than "same-origin" or "none" (the person's own navigation), which a
 /// browser sends where a foreign page sends no "Origin", as for an image, and also for a page on
-/// another port of this machine.
+/// another port of this machine. Only a person following a link from such a page of the same site
+/// is let through: a GET for a document, as the whole tab's navigation ("Sec-Fetch-Mode" navigate,
+/// "Sec-Fetch-Dest" document).
 ///
 /// Its own are localhost and 127.0.0.1 at its port, and `further_origin`, such as a proxy's
 /// "https://velmora.example". Requests from one of these to another that carry no "Sec-Fetch-Site"

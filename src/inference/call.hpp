@@ -36,6 +36,10 @@ struct CallOptions {
     std::optional<int> max_attempts;
     /// For all attempts together; `NO_BUDGET` lifts the call type's.
     std::optional<double> total_budget_s;
+    /// For a text whose content decides a verdict or is kept as a record: a reply still cut off
+    /// at its limit after the one retry, or an empty one, is a failure, as a JSON call's always
+    /// is. Other text keeps what was cut off.
+    bool must_be_whole = false;
 };
 
 inline constexpr double NO_BUDGET = std::numeric_limits<double>::infinity();

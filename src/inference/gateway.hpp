@@ -25,6 +25,11 @@ struct Call {
     double total_budget_s = NO_BUDGET;
     /// Optional: a JSON schema for the reply to a JSON call. Only Claude is held to it.
     Json schema;
+    /// A text cut off at its limit, even after the retry, is a failure, as a JSON reply is.
+    bool must_be_whole = false;
+
+    /// Whether a reply cut off at its limit, even after the retry, fails.
+    bool fails_when_cut_off() const { return json_mode || must_be_whole; }
 };
 
 /// One provider's way of being asked. Any number of threads may use it.

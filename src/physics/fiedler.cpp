@@ -1,6 +1,7 @@
 #include "physics/fiedler.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string_view>
@@ -20,6 +21,17 @@ namespace {
 constexpr std::size_t MIN_LEAVES = 4;
 constexpr double FURTHERS_WEIGHT = 0.5;
 constexpr double HINDERS_WEIGHT = 0.1;
+
+NoSplit no_split(NoSplitReason reason) {
+    static constexpr std::array<std::string_view, 5> MESSAGES{
+        "Fewer than four Leaves further an end.",
+        "No two Leaves pull together or push apart.",
+        "A weight is not a finite number.",
+        "The Leaves already fall apart.",
+        "The eigen-solver did not settle on where the Leaves would split.",
+    };
+    return {reason, std::string(MESSAGES.at(static_cast<std::size_t>(reason)))};
+}
 
 /// A stored weight of nothing or 0 stands for the usual one.
 double weight_or(const std::optional<double>& weight, double usual) {
@@ -44,7 +56,7 @@ std::vector<EndWeight> end_weights(const Index& index, const std::vector<LeafLin
 
 /// Each hindering pair once, whichever way it was drawn: where both ways are, the edge from the
 /// smaller id counts.
-std::vector<Conflict> conflicts_between(const Index& index, const std::vector<LeafLink>& hinders) {
+std::vector<Hindrance> conflicts_between(const Index& index, const std::vector<LeafLink>& hinders) {
     std::map<std::pair<std::size_t, std::size_t>, std::pair<double, double>> by_pair;
     for (const auto& link : hinders) {
         const auto from = index.find(link.from);
@@ -54,7 +66,7 @@ std::vector<Conflict> conflicts_between(const Index& index, const std::vector<Le
         auto& [from_smaller, from_larger] = by_pair[std::minmax(from->second, to->second)];
         (forward ? from_smaller : from_larger) += weight_or(link.weight, HINDERS_WEIGHT);
     }
-    std::vector<Conflict> conflicts;
+    std::vector<Hindrance> conflicts;
     for (const auto& [pair, weights] : by_pair) {
         conflicts.push_back(
             {pair.first, pair.second, weights.first != 0.0 ? weights.first : weights.second});
@@ -62,7 +74,7 @@ std::vector<Conflict> conflicts_between(const Index& index, const std::vector<Le
     return conflicts;
 }
 
-bool all_finite(const std::vector<EndWeight>& weights, const std::vector<Conflict>& conflicts) {
+bool all_finite(const std::vector<EndWeight>& weights, const std::vector<Hindrance>& conflicts) {
     return std::ranges::all_of(weights,
                                [](const auto& link) { return std::isfinite(link.weight); }) &&
            std::ranges::all_of(conflicts,
@@ -111,31 +123,31 @@ void split_contributors(FiedlerResult& result,
 
 }  // namespace
 
-std::optional<FiedlerVector> fiedler_vector(const std::vector<LeafOwner>& leaves,
-                                            const std::vector<LeafLink>& furthers,
-                                            const std::vector<LeafLink>& hinders) {
+Result<FiedlerVector, NoSplit> fiedler_vector(const std::vector<LeafOwner>& leaves,
+                                              const std::vector<LeafLink>& furthers,
+                                              const std::vector<LeafLink>& hinders) {
     auto wired = wired_leaves(leaves, furthers);
-    if (wired.empty()) return std::nullopt;
+    if (wired.empty()) return no_split(NoSplitReason::TooFewLeaves);
     Index index;
     for (const auto position : wired) index.emplace(leaves[position].id, index.size());
     const auto weights = end_weights(index, furthers);
     const auto conflicts = conflicts_between(index, hinders);
-    if (!all_finite(weights, conflicts)) return std::nullopt;
+    if (!all_finite(weights, conflicts)) return no_split(NoSplitReason::NotFinite);
 
     const SignedLaplacian laplacian(wired.size(), weights, conflicts);
-    if (!laplacian.linked()) return std::nullopt;
+    if (!laplacian.linked()) return no_split(NoSplitReason::NoPulls);
     auto pair = second_smallest_eigenpair(laplacian);
-    if (!pair) return std::nullopt;
+    if (!pair) return no_split(NoSplitReason::Unsettled);
     return FiedlerVector{std::move(wired), pair->value, std::move(pair->vector)};
 }
 
-std::optional<FiedlerResult> fiedler_partition(const std::vector<LeafOwner>& leaves,
-                                               const std::vector<LeafLink>& furthers,
-                                               const std::vector<LeafLink>& hinders) {
+Result<FiedlerResult, NoSplit> fiedler_partition(const std::vector<LeafOwner>& leaves,
+                                                 const std::vector<LeafLink>& furthers,
+                                                 const std::vector<LeafLink>& hinders) {
     const auto found = fiedler_vector(leaves, furthers, hinders);
-    if (!found) return std::nullopt;
+    if (!found) return found.error();
     const auto lambda2 = numbers::round_to(std::max(found->value, 0.0), 4);
-    if (lambda2 < 0.0001) return std::nullopt;
+    if (lambda2 < 0.0001) return no_split(NoSplitReason::FallenApart);
 
     FiedlerResult result{.lambda2 = lambda2};
     OrderedMap<std::string, std::vector<double>> scores;

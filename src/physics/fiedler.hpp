@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/record.hpp"
+#include "support/result.hpp"
 
 /// Where the Leaves of a graph would split. Leaves that further the same end pull together, a Leaf
 /// that hinders another pushes them apart; the second-smallest eigenvalue of the signed Laplacian
@@ -52,18 +53,27 @@ struct FiedlerVector {
     std::vector<double> components;
 };
 
-/// Arguments as below. Nothing when fewer than four Leaves further an end, when none of them pull
-/// or push at all, when a weight is not a finite number, or when the eigen-solver does not settle.
-/// Memory grows with the Leaves and their links, not with the pairs of Leaves.
-std::optional<FiedlerVector> fiedler_vector(const std::vector<LeafOwner>& leaves,
-                                            const std::vector<LeafLink>& furthers,
-                                            const std::vector<LeafLink>& hinders);
+/// Why there is no split to report. Only after `Unsettled` is it unknown whether there is one.
+enum class NoSplitReason { TooFewLeaves, NoPulls, NotFinite, FallenApart, Unsettled };
+
+struct NoSplit {
+    NoSplitReason reason;
+    std::string message;
+};
+
+/// Arguments as below. None when fewer than four Leaves further an end, when none of them pull or
+/// push at all, when a weight is not a finite number, or when the eigen-solver does not settle,
+/// each with its reason. Memory grows with the Leaves and their links, not with the pairs of
+/// Leaves.
+Result<FiedlerVector, NoSplit> fiedler_vector(const std::vector<LeafOwner>& leaves,
+                                              const std::vector<LeafLink>& furthers,
+                                              const std::vector<LeafLink>& hinders);
 
 /// `leaves` in ascending id order; `furthers` from Leaves to ends, `hinders` between Leaves in
-/// either direction. Nothing when fewer than four Leaves further an end, or when they already fall
-/// apart. Which side is called "a" is arbitrary.
-std::optional<FiedlerResult> fiedler_partition(const std::vector<LeafOwner>& leaves,
-                                               const std::vector<LeafLink>& furthers,
-                                               const std::vector<LeafLink>& hinders);
+/// either direction. None for the reasons above, or when the Leaves already fall apart. Which side
+/// is called "a" is arbitrary.
+Result<FiedlerResult, NoSplit> fiedler_partition(const std::vector<LeafOwner>& leaves,
+                                                 const std::vector<LeafLink>& furthers,
+                                                 const std::vector<LeafLink>& hinders);
 
 }  // namespace velmora::physics

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <numeric>
 #include <span>
 #include <unordered_set>
+
+#include "physics/shared_ends.hpp"
 
 namespace velmora::physics {
 namespace {
@@ -15,20 +16,38 @@ std::uint64_t pair_key(std::size_t a, std::size_t b) {
     return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
 }
 
+/// The power of two that the weights are divided by, and the hindrances by its square, so that
+/// their products stay far inside the range of doubles: 0 for weights of everyday sizes, which are
+/// then taken as given. Either way the Laplacian, scaled by its largest entry, is the same.
+int range_exponent(const std::vector<EndWeight>& furthers,
+                   const std::vector<Hindrance>& conflicts) {
+    constexpr int EVERYDAY = 256;
+    double largest = 0.0;
+    for (const auto& link : furthers) largest = std::max(largest, std::abs(link.weight));
+    for (const auto& conflict : conflicts)
+        largest = std::max(largest, std::sqrt(std::abs(conflict.weight)));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return std::abs(exponent) < EVERYDAY ? 0 : exponent;
+}
+
 }  // namespace
 
 SignedLaplacian::SignedLaplacian(std::size_t leaves, const std::vector<EndWeight>& furthers,
-                                 const std::vector<Conflict>& conflicts)
+                                 const std::vector<Hindrance>& conflicts)
     : leaves_(leaves),
       row_start_(leaves + 1, 0),
       own_squares_(leaves, 0.0),
       conflicts_(conflicts),
       diagonal_(leaves, 0.0) {
-    build_rows(furthers);
-    build_columns();
-    largest_ = largest_entry();
+    const int exponent = range_exponent(furthers, conflicts);
+    for (auto& conflict : conflicts_) conflict.weight = std::ldexp(conflict.weight, -2 * exponent);
+    build_rows(furthers, exponent);
+    LeafBoxes boxes(row_start_, links_, ends_);
+    largest_ = largest_entry(boxes);
     scale_ = largest_ > 0.0 ? 1.0 / largest_ : 1.0;
-    const auto degrees = unscaled_degrees();
+    const auto degrees = unscaled_degrees(boxes);
+    visits_ += boxes.visits();
     for (std::size_t a = 0; a < leaves_; ++a) {
         const double degree = degrees[a] * scale_;
         const double self = cohesion(a, a) * scale_;
@@ -37,9 +56,10 @@ SignedLaplacian::SignedLaplacian(std::size_t leaves, const std::vector<EndWeight
     }
 }
 
-void SignedLaplacian::build_rows(std::vector<EndWeight> furthers) {
+void SignedLaplacian::build_rows(std::vector<EndWeight> furthers, int exponent) {
     std::ranges::sort(furthers, {},
                       [](const EndWeight& link) { return std::pair(link.leaf, link.end); });
+    for (auto& link : furthers) link.weight = std::ldexp(link.weight, -exponent);
     for (std::size_t k = 0; k < furthers.size(); ++k) {
         const auto& link = furthers[k];
         own_squares_[link.leaf] += link.weight * link.weight;
@@ -55,44 +75,17 @@ void SignedLaplacian::build_rows(std::vector<EndWeight> furthers) {
         row_start_[a] = std::max(row_start_[a], row_start_[a - 1]);
 }
 
-void SignedLaplacian::build_columns() {
-    column_start_.assign(ends_ + 1, 0);
-    for (const auto& link : links_) ++column_start_[link.end + 1];
-    for (std::size_t e = 0; e < ends_; ++e) column_start_[e + 1] += column_start_[e];
-    column_links_.resize(links_.size());
-    auto next = column_start_;
-    for (std::size_t a = 0; a < leaves_; ++a) {
-        for (const auto& link : row(a)) column_links_[next[link.end]++] = {a, link.weight};
-    }
-}
-
-std::span<const SignedLaplacian::Member> SignedLaplacian::column(std::size_t end) const {
-    return {column_links_.data() + column_start_[end],
-            column_links_.data() + column_start_[end + 1]};
-}
-
-std::span<const SignedLaplacian::Link> SignedLaplacian::row(std::size_t a) const {
+std::span<const EndLink> SignedLaplacian::row(std::size_t a) const {
     return {links_.data() + row_start_[a], links_.data() + row_start_[a + 1]};
 }
 
 double SignedLaplacian::cohesion(std::size_t a, std::size_t b) const {
-    const auto first = row(a);
-    const auto second = row(b);
-    double sum = 0.0;
-    for (auto p = first.begin(), q = second.begin(); p != first.end() && q != second.end();) {
-        if (p->end < q->end) {
-            ++p;
-        } else if (q->end < p->end) {
-            ++q;
-        } else {
-            sum += (p++)->weight * (q++)->weight;
-        }
-    }
+    const double sum = row_product(row(a), row(b));
     return a == b ? sum - own_squares_[a] : sum;
 }
 
-double SignedLaplacian::largest_entry() const {
-    double largest = largest_pull_between_unopposed();
+double SignedLaplacian::largest_entry(LeafBoxes& boxes) const {
+    double largest = largest_pull_between_unopposed(boxes);
     for (std::size_t a = 0; a < leaves_; ++a) largest = std::max(largest, std::abs(cohesion(a, a)));
     for (const auto& conflict : conflicts_) {
         largest = std::max(largest, std::abs(cohesion(conflict.a, conflict.b) - conflict.weight));
@@ -100,92 +93,43 @@ double SignedLaplacian::largest_entry() const {
     return largest;
 }
 
-/// Exact, though it does not try every Leaf: a Leaf's products are at most the sum, over its
-/// links, of its weight times the largest weight of any other Leaf on that end, so with the largest
-/// such bound first the search stops once the bounds fall below the largest product found.
-double SignedLaplacian::largest_pull_between_unopposed() const {
-    struct Heaviest {
-        double first = 0.0;
-        double second = 0.0;
-        std::size_t leaf = 0;
-    };
-    std::vector<Heaviest> heaviest(ends_);
-    for (std::size_t a = 0; a < leaves_; ++a) {
-        for (const auto& link : row(a)) {
-            auto& end = heaviest[link.end];
-            const double weight = std::abs(link.weight);
-            if (weight > end.first) {
-                end = {weight, end.first, a};
-            } else {
-                end.second = std::max(end.second, weight);
-            }
-        }
-    }
-    std::vector<double> bounds(leaves_, 0.0);
-    for (std::size_t a = 0; a < leaves_; ++a) {
-        for (const auto& link : row(a)) {
-            const auto& end = heaviest[link.end];
-            bounds[a] += std::abs(link.weight) * (end.leaf == a ? end.second : end.first);
-        }
-    }
+/// Exact, though it does not try every pair: with the longest rows first, no later pair can pull
+/// harder than the square of the row that is next, and within a search the boxes that cannot
+/// beat the largest pull found stay closed.
+double SignedLaplacian::largest_pull_between_unopposed(LeafBoxes& boxes) const {
+    std::vector<double> squares(leaves_);
+    for (std::size_t a = 0; a < leaves_; ++a) squares[a] = square(a);
     std::vector<std::size_t> order(leaves_);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::ranges::stable_sort(order, std::ranges::greater{},
-                             [&](std::size_t a) { return bounds[a]; });
+                             [&](std::size_t a) { return squares[a]; });
 
     std::unordered_set<std::uint64_t> opposed;
     for (const auto& conflict : conflicts_) opposed.insert(pair_key(conflict.a, conflict.b));
-    Pulls pulls(leaves_);
+    const auto unopposed = [&](std::size_t a, std::size_t b) {
+        return !opposed.contains(pair_key(a, b));
+    };
     double largest = 0.0;
     for (const auto a : order) {
-        if (bounds[a] <= largest) break;
-        gather_pulls(a, pulls);
-        for (const auto b : pulls.partners) {
-            if (!opposed.contains(pair_key(a, b)))
-                largest = std::max(largest, std::abs(pulls.sums[b]));
-        }
-        pulls.clear();
+        if (squares[a] <= largest) break;
+        largest = boxes.largest_product(a, largest, unopposed);
     }
     return largest;
 }
 
-void SignedLaplacian::gather_pulls(std::size_t a, Pulls& pulls) const {
-    for (const auto& link : row(a)) {
-        for (const auto& [b, weight] : column(link.end)) {
-            if (b == a) continue;
-            if (!pulls.met[b]) pulls.partners.push_back(b);
-            pulls.met[b] = true;
-            pulls.sums[b] += link.weight * weight;
+/// A Leaf's products with all the others, its own row's taken out, and the hindering pairs' made
+/// good one by one.
+std::vector<double> SignedLaplacian::unscaled_degrees(LeafBoxes& boxes) {
+    std::vector<double> degrees(leaves_, 0.0);
+    std::vector<std::size_t> unsettled;
+    for (std::size_t a = 0; a < leaves_; ++a) {
+        if (const auto sum = boxes.one_signed_sum(a)) {
+            degrees[a] = std::abs(cohesion(a, a)) + *sum - square(a);
+        } else {
+            unsettled.push_back(a);
         }
     }
-}
-
-void SignedLaplacian::Pulls::clear() {
-    for (const auto b : partners) {
-        sums[b] = 0.0;
-        met[b] = false;
-    }
-    partners.clear();
-}
-
-/// Where both rows are free of negative weights, their product is too, and its magnitude is
-/// summed for all such partners at once from the ends' totals; the products with other rows, and
-/// those of the hindering pairs, are worked out one by one.
-std::vector<double> SignedLaplacian::unscaled_degrees() const {
-    std::vector<double> totals(ends_, 0.0);
-    for (std::size_t a = 0; a < leaves_; ++a) {
-        if (mixed(a)) continue;
-        for (const auto& link : row(a)) totals[link.end] += link.weight;
-    }
-    std::vector<double> degrees(leaves_, 0.0);
-    for (std::size_t a = 0; a < leaves_; ++a) {
-        const double self = cohesion(a, a);
-        degrees[a] = std::abs(self);
-        if (mixed(a)) continue;
-        for (const auto& link : row(a)) degrees[a] += link.weight * totals[link.end];
-        degrees[a] -= self + own_squares_[a];
-    }
-    add_mixed_pulls(degrees);
+    if (!unsettled.empty()) add_signed_pulls(boxes, unsettled, degrees);
     for (const auto& conflict : conflicts_) {
         const double pull = cohesion(conflict.a, conflict.b);
         const double change = std::abs(pull - conflict.weight) - std::abs(pull);
@@ -195,22 +139,18 @@ std::vector<double> SignedLaplacian::unscaled_degrees() const {
     return degrees;
 }
 
-bool SignedLaplacian::mixed(std::size_t a) const {
-    return std::ranges::any_of(row(a), [](const Link& link) { return link.weight < 0.0; });
-}
-
-void SignedLaplacian::add_mixed_pulls(std::vector<double>& degrees) const {
-    Pulls pulls(leaves_);
-    for (std::size_t b = 0; b < leaves_; ++b) {
-        if (!mixed(b)) continue;
-        gather_pulls(b, pulls);
-        for (const auto a : pulls.partners) {
-            const double pull = std::abs(pulls.sums[a]);
-            degrees[b] += pull;
-            if (!mixed(a)) degrees[a] += pull;
-        }
-        pulls.clear();
+/// A Leaf with few ends sums its products by the ends it shares with the others of few ends, and
+/// through the boxes with those of many.
+void SignedLaplacian::add_signed_pulls(LeafBoxes& boxes, std::span<const std::size_t> leaves,
+                                       std::vector<double>& degrees) {
+    const SharedEnds shared(row_start_, links_);
+    LeafBoxes wide(row_start_, links_, ends_, shared.wide());
+    for (const auto a : leaves) {
+        const double sum =
+            shared.holds(a) ? shared.absolute_sum(a) + wide.absolute_sum(a) : boxes.absolute_sum(a);
+        degrees[a] = std::abs(cohesion(a, a)) + sum - square(a);
     }
+    visits_ += shared.visits() + wide.visits();
 }
 
 void SignedLaplacian::perform_op(const double* in, double* out) const {

@@ -32,7 +32,8 @@ private:
     explicit ProjectDriver(Database opened) : Database(std::move(opened)) {}
 };
 
-/// Where projects are kept, one ".db" file each.
+/// Where projects are kept, one ".db" file each. Throws `ExpectedFailure`, which names the folder,
+/// when a link stands in its place.
 std::filesystem::path projects_directory();
 
 /// The letters, numerals, "-" and "_" of a project's name, which may be none. Names that have the

@@ -12,35 +12,79 @@ namespace {
 constexpr std::array RECORD_KINDS{PARTICIPANT,  OPTION,      ASSESSMENT,       DECISION,
                                   CONTESTATION, PROJECT_END, END_CONTESTATION, END_REVIEW};
 
-constexpr std::array MIGRATIONS{
-    "ALTER TABLE ZeqParticipant ADD furthers_json STRING DEFAULT ''",
-    "ALTER TABLE ZeqParticipant ADD artifact_submitted_at STRING DEFAULT ''",
+struct Migration {
+    std::string_view table;
+    std::string_view column;
+    std::string_view definition;
 };
 
-std::vector<std::string> definitions() {
-    std::vector<std::string> statements{
-        "CREATE NODE TABLE IF NOT EXISTS ZeqProject(id STRING, name STRING, description STRING, "
-        "created_at STRING, status STRING, PRIMARY KEY(id))"};
+constexpr std::array MIGRATIONS{
+    Migration{"ZeqParticipant", "furthers_json",
+              "ALTER TABLE ZeqParticipant ADD furthers_json STRING DEFAULT ''"},
+    Migration{"ZeqParticipant", "artifact_submitted_at",
+              "ALTER TABLE ZeqParticipant ADD artifact_submitted_at STRING DEFAULT ''"},
+};
+
+struct Definition {
+    std::string table;
+    std::string statement;
+};
+
+std::vector<Definition> tables() {
+    std::vector<Definition> definitions{
+        {"ZeqProject",
+         "CREATE NODE TABLE IF NOT EXISTS ZeqProject(id STRING, name STRING, description STRING, "
+         "created_at STRING, status STRING, PRIMARY KEY(id))"}};
     for (const auto& kind : RECORD_KINDS) {
-        statements.push_back(fmt::format(
-            "CREATE NODE TABLE IF NOT EXISTS {}(id STRING, project_id STRING, {}, PRIMARY KEY(id))",
-            kind.table, kind.columns));
+        definitions.push_back(
+            {std::string(kind.table),
+             fmt::format("CREATE NODE TABLE IF NOT EXISTS {}(id STRING, project_id STRING, {}, "
+                         "PRIMARY KEY(id))",
+                         kind.table, kind.columns)});
     }
     for (const auto& kind : RECORD_KINDS) {
-        statements.push_back(fmt::format("CREATE REL TABLE IF NOT EXISTS {}(FROM ZeqProject TO {})",
-                                         kind.link, kind.table));
+        definitions.push_back({std::string(kind.link),
+                               fmt::format("CREATE REL TABLE IF NOT EXISTS {}(FROM ZeqProject "
+                                           "TO {})",
+                                           kind.link, kind.table)});
     }
-    lists::append(statements, MIGRATIONS);
-    return statements;
+    return definitions;
+}
+
+std::vector<std::string> names(const database::Database& store, const std::string& statement) {
+    return store.query<std::string>(statement);
+}
+
+/// What a project lacks of its schema. It is read from the catalog, since sending a definition
+/// that is in place already still writes to the file's log, and a reading would seem to have
+/// written the project.
+std::vector<std::string> definitions(const database::Database& store) {
+    const auto present = names(store, "CALL show_tables() RETURN name");
+    std::vector<std::string> missing;
+    for (const auto& [table, statement] : tables()) {
+        if (!lists::contains(present, table)) missing.push_back(statement);
+    }
+    for (const auto& migration : MIGRATIONS) {
+        const auto columns =
+            lists::contains(present, std::string(migration.table))
+                ? names(store, fmt::format("CALL table_info('{}') RETURN name", migration.table))
+                : std::vector<std::string>{};
+        if (!lists::contains(columns, std::string(migration.column)))
+            missing.emplace_back(migration.definition);
+    }
+    return missing;
 }
 
 }  // namespace
 
 void initialize_project_schema(const database::Database& store) {
+    constexpr std::string_view WARNING = "[project_store schema] WARNING: ";
+    const auto missing = attempt_aloud(WARNING, [&] { return definitions(store); });
+    if (!missing) throw IncompleteSchema("The project's tables cannot be read.");
     bool whole = true;
-    for (const auto& statement : definitions()) {
+    for (const auto& statement : *missing) {
         const auto define = [&] { store.define(statement); };
-        if (!attempt_aloud("[project_store schema] WARNING: ", define)) whole = false;
+        if (!attempt_aloud(WARNING, define)) whole = false;
     }
     if (!whole) throw IncompleteSchema("The project's tables are incomplete.");
 }

@@ -327,7 +327,9 @@ std::optional<Path> confine(const Path& folder, std::string_view name) {
 Path not_a_link(Path path) {
     std::error_code unreadable;
     if (!fs::is_symlink(path, unreadable)) return path;
-    throw std::runtime_error(fmt::format("{} is a link, which is not followed.", path.string()));
+    throw ExpectedFailure(
+        fmt::format("{} is a link, which is not followed: put a folder of its own in its place.",
+                    path.string()));
 }
 
 bool occupied(const Path& path) {

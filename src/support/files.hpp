@@ -119,7 +119,8 @@ Path expand_home(std::string_view path);
 std::optional<Path> confine(const Path& folder, std::string_view name);
 
 /// The path, unless it is a symbolic link, which is not to be followed: a folder of the data
-/// directory in its place could lead out of it. Throws `std::runtime_error` for a link.
+/// directory in its place could lead out of it. Throws `ExpectedFailure`, whose sentence names the
+/// path, for a link.
 Path not_a_link(Path path);
 
 /// Whether anything is at the path, a folder or a broken link included. A path that cannot be

@@ -153,7 +153,7 @@ std::string generate_party_brief(const KuzuDriver& driver, const inference::Mode
     const auto prompt =
         fill(prompts::party_brief,
              {{"party", tag}, {"graph_data", build_raw_brief(driver, tag, filter_by_tag)}});
-    return ask_prose(model, prompt, {.max_tokens = 800, .temperature = 0.4});
+    return ask_prose(model, prompt, {.max_tokens = 800, .temperature = 0.4, .must_be_whole = true});
 }
 
 std::string generate_intake_report(const KuzuDriver& driver, const inference::ModelEntry& model,
@@ -168,7 +168,8 @@ std::string generate_intake_report(const KuzuDriver& driver, const inference::Mo
                  {"tension_block", tension_block(get_tension_report(driver).value())},
                  {"case_block", case_block(sources.case_summary, sources.token_limit)},
              });
-    return ask_prose(model, prompt, {.max_tokens = 1200, .temperature = 0.35});
+    return ask_prose(model, prompt,
+                     {.max_tokens = 1200, .temperature = 0.35, .must_be_whole = true});
 }
 
 std::string get_mediation_graph_brief(const KuzuDriver& driver, std::string_view stakeholder_a,

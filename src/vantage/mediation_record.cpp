@@ -26,13 +26,41 @@ constexpr auto PHASE_OBJECTIVES = std::to_array<Word<MediationPhase>>({
     {MediationPhase::Abandoned, "Session abandoned by one or more parties."},
 });
 
+/// The phases that end when every participant confirms, each with the one that follows.
+constexpr auto CONFIRMED_MOVES = std::to_array<std::pair<MediationPhase, MediationPhase>>({
+    {MediationPhase::Intake, MediationPhase::Opening},
+    {MediationPhase::Opening, MediationPhase::Exploration},
+    {MediationPhase::Exploration, MediationPhase::Reframe},
+    {MediationPhase::Reframe, MediationPhase::BridgeDialogue},
+    {MediationPhase::BridgeDialogue, MediationPhase::Ratification},
+});
+
 }  // namespace
+
+std::optional<std::string> phase_after(const std::string& word) {
+    const auto phase = from_word<MediationPhase>(word);
+    if (!phase) return word;
+    const auto* move =
+        lists::find(CONFIRMED_MOVES, *phase, &std::pair<MediationPhase, MediationPhase>::first);
+    if (!move) return std::nullopt;
+    return std::string(to_word(move->second));
+}
 
 std::string phase_objective(std::string_view phase) {
     const auto* objective = lists::find(PHASE_OBJECTIVES, from_word<MediationPhase>(phase),
                                         &Word<MediationPhase>::value);
     if (!objective) return "";
     return fill(objective->text, {{"provider", inference::resolved_provider_label()}});
+}
+
+std::string phase_objective(const MediationSession& session, std::string_view phase) {
+    const auto verdict = session.ci_verdict.value_or("");
+    if (from_word<MediationPhase>(phase) == MediationPhase::Complete &&
+        (verdict.empty() || verdict == UNVERIFIED_VERDICT)) {
+        return "The parties ratified the maxim, but it could not be tested, so nothing about it is "
+               "verified. Check the rights again to test it.";
+    }
+    return phase_objective(phase);
 }
 
 bool MediationSession::has_participant(std::string_view tag) const {

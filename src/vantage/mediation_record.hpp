@@ -31,6 +31,10 @@ VELMORA_WORDS(MediationPhase, {MediationPhase::Pending, "PENDING"},
               {MediationPhase::Ratification, "RATIFICATION"},
               {MediationPhase::Complete, "COMPLETE"}, {MediationPhase::Abandoned, "ABANDONED"})
 
+/// The phase that follows once every participant has confirmed this one; nothing for a phase that
+/// is not left by confirming. A word that is no phase is followed by itself.
+std::optional<std::string> phase_after(const std::string& word);
+
 /// What the phase is for, naming the provider that serves this request's model calls; empty for a
 /// word that is no phase.
 std::string phase_objective(std::string_view phase);
@@ -135,6 +139,13 @@ VELMORA_RECORD(MediationSession, id, stakeholder_a, stakeholder_b, maxim_a_id, m
                reframe, agreed_maxim, ci_verdict, ci_ie_score, rights_iis_found,
                rights_affected_agents, argument_audit, ks_fractions, transport_mode,
                rights_unverified_parties)
+
+/// What the rights check of a ratified maxim keeps when it could not be made.
+inline constexpr std::string_view UNVERIFIED_VERDICT = "UNVERIFIED";
+
+/// What `phase` is for in `session`. A session that ended without a test of its maxim says so, and
+/// never that it concluded.
+std::string phase_objective(const MediationSession& session, std::string_view phase);
 
 /// What every mediation between the two starts from.
 MediationSession blank_session(std::string_view stakeholder_a, std::string_view stakeholder_b);

@@ -1,8 +1,5 @@
 #include "vantage/mediation_store.hpp"
 
-#include <algorithm>
-#include <ranges>
-
 #include "graph_store/upsert.hpp"
 #include "support/clock.hpp"
 #include "support/text.hpp"
@@ -48,46 +45,11 @@ std::string unused_id(const KuzuDriver& driver, std::int64_t now_ms) {
     }
 }
 
-void withdraw_ratifications(MediationSession& session) {
-    auto ratifications = session.ratifications.get();
-    if (ratifications.empty()) return;
-    for (auto& [party, ratified] : ratifications) ratified = false;
-    session.ratifications.set(ratifications);
-}
-
-/// Whether the checkpoint's history is a strict beginning of the copy's: an older export.
-bool is_behind(const MediationSession& checkpoint, const MediationSession& copy) {
-    const auto theirs = checkpoint.dialogue_history.get();
-    const auto ours = copy.dialogue_history.get();
-    if (theirs.size() >= ours.size()) return false;
-    return std::ranges::equal(theirs, ours | std::views::take(theirs.size()),
-                              [](const HistoryEntry& a, const HistoryEntry& b) {
-                                  return json::encode(a) == json::encode(b);
-                              });
-}
-
-void set_sign_off(JsonColumn<SignOffs>& column, const std::string& tag, bool signed_off) {
+void withdraw(JsonColumn<SignOffs>& column) {
     auto sign_offs = column.get();
-    if (!sign_offs.contains(tag) && !signed_off) return;
-    sign_offs.set(tag, signed_off);
+    if (sign_offs.empty()) return;
+    for (auto& [party, signed_off] : sign_offs) signed_off = false;
     column.set(sign_offs);
-}
-
-/// The importer's flags as their own graph holds them, and only while the checkpoint is of the
-/// same text and the same phase; else they have not signed off.
-void keep_own_sign_offs(MediationSession& checkpoint, const std::optional<MediationSession>& copy,
-                        std::string_view importer) {
-    const std::string tag(importer);
-    bool ratified = false;
-    bool confirmed = false;
-    if (copy) {
-        ratified = copy->text_to_ratify() == checkpoint.text_to_ratify() &&
-                   copy->ratifications.get().get_or(tag, false);
-        confirmed = copy->current_phase() == checkpoint.current_phase() &&
-                    copy->phase_confirmations.get().get_or(tag, false);
-    }
-    set_sign_off(checkpoint.ratifications, tag, ratified);
-    set_sign_off(checkpoint.phase_confirmations, tag, confirmed);
 }
 
 }  // namespace
@@ -116,7 +78,10 @@ Result<bool> med_save(const KuzuDriver& driver, std::string_view session_id,
 
         auto after = *before;
         change(after);
-        if (after.text_to_ratify() != before->text_to_ratify()) withdraw_ratifications(after);
+        if (after.text_to_ratify() != before->text_to_ratify()) {
+            withdraw(after.ratifications);
+            withdraw(after.phase_confirmations);
+        }
         auto updates = changed_columns(*before, after);
         if (updates.empty()) return true;
         updates.set("updated_at", clock::now_ms());
@@ -125,23 +90,17 @@ Result<bool> med_save(const KuzuDriver& driver, std::string_view session_id,
     });
 }
 
-Result<ImportOutcome> med_import(const KuzuDriver& driver, MediationSession session,
-                                 const std::vector<std::string>& columns,
-                                 std::string_view importer) {
+Result<Imported> med_import(const KuzuDriver& driver, const CheckpointArrival& arrival) {
     return attempt_tagged(SAVE_ERROR, [&] {
         const auto lock = driver.lock();
-        const auto stored = read_session(driver, session.id);
-        if (stored && (stored->stakeholder_a != session.stakeholder_a ||
-                       stored->stakeholder_b != session.stakeholder_b)) {
-            return ImportOutcome::AnotherSession;
+        const auto copy = read_session(driver, arrival.carried.id);
+        const auto taken = take_in(copy, arrival);
+        if (taken.outcome != ImportOutcome::Written) return Imported{taken.outcome};
+        const auto updates = changed_columns(copy.value_or(MediationSession{}), taken.session);
+        if (!copy || !updates.empty()) {
+            graph_store::upsert_node(driver, TABLE, taken.session.id, updates);
         }
-        if (stored && is_behind(session, *stored)) return ImportOutcome::Older;
-        keep_own_sign_offs(session, stored, importer);
-        const auto all = columns_of(session);
-        Properties named;
-        for (const auto& column : columns) named.set(column, all.at(column));
-        graph_store::upsert_node(driver, TABLE, session.id, named);
-        return ImportOutcome::Written;
+        return Imported{.digest = session_digest(read_session(driver, taken.session.id).value())};
     });
 }
 

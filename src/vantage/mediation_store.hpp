@@ -8,6 +8,7 @@
 
 #include "graph_store/driver.hpp"
 #include "support/result.hpp"
+#include "vantage/handover.hpp"
 #include "vantage/mediation_record.hpp"
 
 /// The one way to a MediationSession node. Thread-safe; every failure is also printed.
@@ -24,25 +25,18 @@ Result<std::optional<MediationSession>> med_load(const graph_store::KuzuDriver& 
 /// else writes in between, so `change` must not wait for a model or a person. False when no session
 /// has the id.
 ///
-/// A change of the text to be ratified withdraws every ratification.
+/// A change of the text to be ratified withdraws every ratification and confirmation given on the
+/// old text.
 Result<bool> med_save(const graph_store::KuzuDriver& driver, std::string_view session_id,
                       const std::function<void(MediationSession&)>& change);
 
-enum class ImportOutcome {
-    Written,
-    /// The graph holds a session of other parties under the same id, and it was left alone.
-    AnotherSession,
-    /// The graph's copy has gone on from where the checkpoint's history ends, and was left alone.
-    Older,
+/// Takes the checkpoint into the copy that the graph holds, or makes the copy when there is none,
+/// as `take_in` rules; a refused checkpoint changes nothing. The digest is of the copy as written.
+struct Imported {
+    ImportOutcome outcome = ImportOutcome::Written;
+    std::string digest;
 };
-
-/// Writes a session that another installation made under its own id, creating it when it is new.
-/// Only the `columns` named are written; on a new node the rest stay null. A copy of the same
-/// session is replaced, unless the checkpoint's history is a strict beginning of the copy's. The
-/// importer's own confirmations and ratification stay as their graph holds them, whatever the
-/// checkpoint says of them, since its checksum proves nothing of who wrote it.
-Result<ImportOutcome> med_import(const graph_store::KuzuDriver& driver, MediationSession session,
-                                 const std::vector<std::string>& columns,
-                                 std::string_view importer);
+Result<Imported> med_import(const graph_store::KuzuDriver& driver,
+                            const CheckpointArrival& arrival);
 
 }  // namespace velmora::vantage

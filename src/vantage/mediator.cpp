@@ -125,7 +125,8 @@ void compute_reframe(const graph_store::KuzuDriver& driver, const inference::Mod
                                    {"intake_report", scene.session.intake_report.value_or("")},
                                    {"history", text::join(scene.recent, "", history_line)},
                                });
-    const auto reframe = ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4});
+    const auto reframe =
+        ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4, .must_be_whole = true});
     med_save(driver, scene.session.id, [&](MediationSession& session) {
         // The other party's turn may have prepared one meanwhile.
         if (session.reframe.value_or("").empty()) session.reframe = reframe;
@@ -145,10 +146,13 @@ MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
     if (!session->has_participant(message.contributor_tag)) return refusal(NOT_INVITED);
 
     const Scene scene(*session);
-    auto turn = read_reply(
-        ask_prose(model, turn_prompt(scene, message), {.max_tokens = 600, .temperature = 0.5}));
+    const auto reply =
+        ask_for_prose(model, turn_prompt(scene, message), {.max_tokens = 600, .temperature = 0.5});
+    // Nothing is recorded, so that the party can send the same message again.
+    if (!reply) throw ExpectedFailure(reply.error().message);
+    auto turn = read_reply(*reply);
     turn.phase = session->current_phase();
-    turn.phase_objective = phase_objective(turn.phase);
+    turn.phase_objective = phase_objective(*session, turn.phase);
     const auto recorded = med_save(driver, session->id, [&](MediationSession& present) {
         record_turn(present, message, turn);
     });

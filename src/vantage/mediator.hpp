@@ -33,7 +33,8 @@ VELMORA_RECORD(MediationTurn, response, phase, phase_objective, suggest_advance,
 /// Has the mediator answer one participant, and records both. It never moves the phase. Far enough
 /// into the exploration a second model call prepares the reframe.
 ///
-/// Thread-safe. Throws `std::runtime_error` when the graph fails.
+/// Thread-safe. Throws `ExpectedFailure`, with the model's failure, when the mediator does not
+/// answer: the turn is then not recorded. Throws `std::runtime_error` when the graph fails.
 MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
                                  const inference::ModelEntry& model, const PartyMessage& message);
 

@@ -33,7 +33,12 @@ OrderedMap<Key, double> highest_first(const OrderedMap<Key, double>& scores) {
     return ordered;
 }
 
-/// One text call, never repeated. Empty when no model answers.
+/// One text call, never repeated: the reply, or why there is none. A blank reply is no answer, and
+/// is told to the request as a failed call.
+Result<std::string> ask_for_prose(const inference::ModelEntry& model, std::string_view prompt,
+                                  inference::CallOptions options);
+
+/// The same, empty when no model answers.
 std::string ask_prose(const inference::ModelEntry& model, std::string_view prompt,
                       inference::CallOptions options);
 

@@ -11,7 +11,7 @@ std::optional<WebSessionState> get_web_session_state(const graph_store::KuzuDriv
     return WebSessionState{
         .id = session->id,
         .phase = session->phase,
-        .phase_objective = std::string(phase_objective(session->phase.value_or(""))),
+        .phase_objective = std::string(phase_objective(*session, session->phase.value_or(""))),
         .stakeholder_a = session->stakeholder_a,
         .stakeholder_b = session->stakeholder_b,
         .participants = session->participants.get(),

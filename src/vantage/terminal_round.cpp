@@ -35,7 +35,8 @@ std::string run_synthesis_call(const inference::ModelEntry& model, const Mediati
                                      {"maxim_b", session.maxim_b_text.value_or("")},
                                      {"rejection_block", rejection_block(rejections)},
                                  });
-    return ask_prose(model, prompt, {.max_tokens = 1500, .temperature = 0.6});
+    return ask_prose(model, prompt,
+                     {.max_tokens = 1500, .temperature = 0.6, .must_be_whole = true});
 }
 
 /// The whole synthesis when no line is labelled.

@@ -67,24 +67,6 @@ std::vector<std::string> yet_to_sign(const MediationSession& session, const Sign
                          [&](const auto& tag) { return !signed_off.get_or(tag, false); });
 }
 
-/// The phases that end when every participant confirms, each with the one that follows.
-constexpr auto CONFIRMED_MOVES = std::to_array<std::pair<Phase, Phase>>({
-    {Phase::Intake, Phase::Opening},
-    {Phase::Opening, Phase::Exploration},
-    {Phase::Exploration, Phase::Reframe},
-    {Phase::Reframe, Phase::BridgeDialogue},
-    {Phase::BridgeDialogue, Phase::Ratification},
-});
-
-/// Nothing for a phase that cannot be confirmed. A word that is no phase is followed by itself.
-std::optional<std::string> phase_after(const std::string& word) {
-    const auto phase = from_word<Phase>(word);
-    if (!phase) return word;
-    const auto* move = lists::find(CONFIRMED_MOVES, *phase, &std::pair<Phase, Phase>::first);
-    if (!move) return std::nullopt;
-    return std::string(to_word(move->second));
-}
-
 PhaseConfirmation confirm(MediationSession& session, std::string_view tag) {
     const auto phase = session.current_phase();
     const auto next = phase_after(phase);

@@ -309,6 +309,101 @@ test("an assessment that the model cut short says why, once", () =>
     await inspect("decide-cut-off");
   }));
 
+const THREE_OPTIONS = {
+  on: "AGENTIC OPTION ASSESSMENT",
+  say: {
+    options: [
+      { name: "Stay", impacts: [{ id: "BOUGH_CARE", severity: "STRENGTHEN" }] },
+      { name: "Move", impacts: [{ id: "BOUGH_CARE", severity: "DEGRADE" }] },
+      { name: "Take a sabbatical", impacts: [{ id: "BOUGH_VITALITY", severity: "STRENGTHEN" }] },
+    ],
+  },
+};
+
+test("a removed option is gone, and a lost comparison is said at once, in Decide and Audit", () =>
+  withVelmora({ ...WORLD, refusals: [400, 404] }, async ({ page, api, model, inspect }) => {
+    const button = (name, within = page) => within.getByRole("button", { name, exact: true });
+    const card = (name) => page.getByRole("region", { name, exact: true });
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
+    const newSession = () => page.getByText("A new session has begun.", { exact: false });
+    const noRouteShown = async () =>
+      assert.equal(await page.getByText("/individual/", { exact: false }).count(), 0);
+    await setUp({ api, page });
+    await model("POST", "/rules", [THREE_OPTIONS]);
+    await page.goto("/app#decide");
+    await button("Decide anyway").click();
+    await field("Name of option 1").fill("Stay");
+    await field("Name of option 2").fill("Move");
+    await button("Add an option").click();
+    await field("Name of option 3").fill("Take a sabbatical");
+    await button("Check my graph").click();
+    // One domain of two bears no Leaf, said in plain grammar.
+    await card("Is your graph ready?")
+      .getByText("1 of them holds no Leaf", { exact: false })
+      .waitFor();
+    await button("Assess the options").click();
+    await card("Take a sabbatical").waitFor();
+    // The same words as the verdict card of Test.
+    await card("Move").getByText("Degraded", { exact: true }).waitFor();
+    assert.equal(await card("Move").getByText("degrade", { exact: true }).count(), 0);
+
+    await button("Remove option 3").click();
+    await card("Take a sabbatical").waitFor({ state: "detached" });
+    assert.equal(await button("Choose Take a sabbatical").count(), 0);
+    await page
+      .getByText("Taking Take a sabbatical out", { exact: false })
+      .waitFor({ state: "detached" });
+    const held = await api("GET", `/individual/decide/cache/${await sessionOf(page)}`);
+    assert.deepEqual(
+      held.options.map(({ name }) => name),
+      ["Stay", "Move"],
+    );
+    await button("Tell me the trade-off").click();
+    await page.getByText("Staying keeps your mother close", { exact: false }).waitFor();
+    const narrated = (await model("GET", "/calls")).filter(({ prompt }) =>
+      prompt.includes("DECIDE NARRATIVE"),
+    );
+    assert.equal(narrated.length, 1);
+    assert.doesNotMatch(narrated[0].prompt, /sabbatical/);
+    await inspect("decide-option-removed");
+
+    // The service restarted, and the page was not reloaded: each action that needs the
+    // comparison says so at once, in words.
+    for (const action of ["Tell it again", "Choose Stay"]) {
+      await api("DELETE", `/session/${await sessionOf(page)}`);
+      await button(action).click();
+      await newSession().waitFor();
+      await card("Stay").waitFor({ state: "detached" });
+      await noRouteShown();
+      if (action === "Tell it again") await inspect("decide-lost-without-reload");
+      assert.equal(await field("Name of option 2").inputValue(), "Move", "the options stay named");
+      await button("Assess the options").click();
+      await card("Stay").waitFor();
+      assert.equal(await newSession().count(), 0);
+    }
+
+    await page.goto("/audit");
+    await button("Run the audit").click();
+    await card("Two Branches say the same").waitFor();
+    // Enter sends, as in every other conversation; Shift+Enter breaks the line.
+    const message = field("Your message (Audit chat)");
+    await message.fill("Why two?");
+    await message.press("Shift+Enter");
+    await message.pressSequentially("They differ.");
+    await message.press("Enter");
+    await page.getByText("Shall I add a Branch for Practice under Mastery?").waitFor();
+    assert.equal(await message.inputValue(), "");
+    await page.getByRole("log", { name: "Audit chat" }).getByText("They differ.").waitFor();
+    await api("DELETE", `/session/${await sessionOf(page)}`);
+    await button("Dismiss", card("Family time overlaps")).click();
+    await page
+      .getByText("no longer has the findings that were still open", { exact: false })
+      .waitFor();
+    await card("Two Branches say the same").waitFor({ state: "detached" });
+    assert.equal(await page.getByRole("alert").count(), 0, "nothing else is said of it");
+    await inspect("audit-lost-without-reload");
+  }));
+
 /** The id of the session that the page's browser holds. */
 const sessionOf = (page) =>
   page.evaluate(() => {

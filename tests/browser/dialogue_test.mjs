@@ -81,7 +81,15 @@ async function setUp({ api, page }) {
 test("a newcomer gets from an empty home to a verdict", () =>
   withVelmora(
     {
-      rules: [...PROMISE, { on: KEY_CHECK, ending: "failure", then: [{ say: "OK" }] }],
+      rules: [
+        ...PROMISE,
+        {
+          on: KEY_CHECK,
+          ending: "failure",
+          say: "Incorrect API key provided.",
+          then: [{ say: "OK" }],
+        },
+      ],
       refusals: [400, 500],
     },
     async ({ page, model, inspect }) => {
@@ -90,11 +98,13 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await page.getByLabel("Your name").fill("Ada");
       await page.getByLabel("Provider key").fill("sk-svcacct-not-a-project-key");
       await sees(page.getByRole("alert"), "Create a project key at OpenAI");
-      await inspect("first-launch-refused-key");
       const refused = page.waitForRequest("**/user/apikey/save");
       await press(page, "Begin");
       assert.deepEqual(Object.keys((await refused).postDataJSON()), ["owner", "api_key"]);
+      await (await refused).response();
       await page.getByRole("button", { name: "Begin", exact: true, disabled: false }).waitFor();
+      assert.equal(await page.getByRole("alert").count(), 1, "the refusal is told once");
+      await inspect("first-launch-refused-key");
       await page.getByLabel("Provider key").fill(KEY);
       await sees(page, "Your messages go to OpenAI");
       await page.getByLabel("Model", { exact: true }).selectOption("gpt-5.6-terra");
@@ -102,6 +112,10 @@ test("a newcomer gets from an empty home to a verdict", () =>
       await press(page, "Begin");
       await sees(page.getByRole("alert"), "the key was not saved");
       assert.equal(await page.getByRole("alert").count(), 1, "the failure is told once");
+      // In words, with the provider's reason, and none of its wire.
+      const told = await page.getByRole("alert").innerText();
+      assert.match(told, /OpenAI said: “Incorrect API key provided\.”/);
+      assert.doesNotMatch(told, /[{}]|error|400/);
       await inspect("first-launch-key-failed");
       await page.getByLabel("Provider key").fill(`${KEY}-mistyped`);
       assert.equal(await page.getByRole("alert").count(), 0, "and forgotten as the key changes");
@@ -122,6 +136,9 @@ test("a newcomer gets from an empty home to a verdict", () =>
       // The maxim waits, whole, for the person to start its test.
       const awaited = page.getByRole("region", { name: "The maxim to be tested" });
       await sees(awaited.locator("blockquote"), MAXIM);
+      // The words beside the button say what it does, and that nothing has run yet.
+      await sees(awaited, "Nothing has been tested yet. Pressing “Test this maxim” tests it");
+      assert.equal(await page.getByText("Testing it now", { exact: false }).count(), 0);
       await inspect("test-this-maxim");
       assert.deepEqual(sent, [DILEMMA, "I would rather have the weekend to myself.", "yes"]);
       await press(page, "Test this maxim");
@@ -246,6 +263,12 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
     await sees(page, "No verdict was reached");
 
     await press(page, "Start afresh");
+    const asked = page.getByRole("dialog", { name: "Start the dialogue afresh?" });
+    await asked.getByRole("button", { name: "Keep the dialogue" }).click();
+    await asked.waitFor({ state: "detached" });
+    assert.ok((await page.getByRole("article").count()) > 0, "nothing is cleared unasked");
+    await press(page, "Start afresh");
+    await asked.getByRole("button", { name: "Start afresh" }).click();
     await page.getByRole("article").first().waitFor({ state: "detached" });
     await press(page, "Commands");
     await inspect("commands");
@@ -393,6 +416,8 @@ test("a confirmed rule is shown whole and tested at a press, and its author edit
     await say(page, "We want night shifts.", "As the manager.", "Carl can.", "run it");
     const awaited = page.getByRole("region", { name: "The rule to be tested" });
     await sees(awaited.locator("blockquote"), "require night shifts");
+    await sees(awaited, "Nothing has been tested yet. Pressing “Test this rule” tests it");
+    assert.equal(await page.getByText("Type ‘yes’ to proceed", { exact: false }).count(), 0);
     await inspect("test-this-rule");
     await press(page, "Test this rule");
 

@@ -3,7 +3,12 @@ import { test } from "node:test";
 
 import { HOSTILE, KEY, press, say, sees, withVelmora } from "./harness.mjs";
 
-const MAXIM = "When a promise becomes inconvenient, I will quietly let it lapse";
+// Longer than any cut that a prompt makes of it.
+const MAXIM =
+  "When a promise becomes inconvenient, I will quietly let it lapse, telling nobody and hoping " +
+  "that my friend forgets I ever offered to help";
+const MOTHER = "Visiting and helping my mother each week as she grows older and frailer";
+const CARING = "Caring for my mother in the years that she has left, as she cared for me";
 const DILEMMA = "Should I break my promise to help a friend move house?";
 
 const RULES = [
@@ -48,10 +53,16 @@ test("a person claims a tested maxim, reads their graph's health and report, and
       await api("POST", "/nodes/create", {
         session_id,
         name,
-        description: "I give this several hours of every single week.",
+        description: name === "Visit my mother" ? MOTHER : "I give this several hours a week.",
         basal_connections: boughs,
       });
     }
+    await api("POST", "/branches/create", {
+      session_id,
+      name: "Caring for my mother",
+      description: CARING,
+      basal_connections: ["BOUGH_CARE"],
+    });
 
     await page.getByRole("link", { name: "Test" }).click();
     await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
@@ -70,12 +81,36 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     const brief = page.getByRole("region", { name: "Your graph", exact: true });
     await sees(brief, "Active commitments:");
     await sees(brief, "[Contradiction in Will]");
+    // Every sentence of the person's own, Leaf, Branch and maxim, as they wrote it.
+    for (const words of [MOTHER, CARING, MAXIM]) await sees(brief, words);
+    await brief.getByText(MOTHER).scrollIntoViewIfNeeded();
+    await inspect("health-brief");
     assert.equal(await page.getByText(/PERSONAL CONTEXT|HARD_VETO/).count(), 0);
     await sees(page, "above 0.07: Contradiction in Will");
     await page.getByText("Every verdict on the chart").click();
     await sees(page.locator(".points"), "your own");
     await sees(page.locator(".points"), "Contradiction in Will");
+    await sees(page.locator(".points"), MAXIM);
     await inspect("health");
+
+    // On a phone, the chart's words stay readable, and the thresholds' clear of every dot.
+    await page.setViewportSize({ width: 390, height: 844 });
+    const chart = page.locator("svg.chart");
+    await chart.scrollIntoViewIfNeeded();
+    const { smallest, overlaps } = await chart.evaluate((svg) => {
+      const boxes = (selector) =>
+        [...svg.querySelectorAll(selector)].map((e) => e.getBoundingClientRect());
+      const meet = (a, b) =>
+        a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const labels = boxes(".threshold text");
+      return {
+        smallest: Math.min(...boxes("text").map(({ height }) => height)),
+        overlaps: labels.filter((label) => boxes("circle").some((dot) => meet(label, dot))).length,
+      };
+    });
+    assert.ok(smallest >= 11, `the chart's text is ${smallest} px high`);
+    assert.equal(overlaps, 0, "a threshold's label lies on a dot");
+    await page.setViewportSize({ width: 1200, height: 900 });
 
     await page.getByLabel("What concerns you").fill("Am I spread too thin?");
     await press(page, "Write the report");
@@ -90,6 +125,6 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     const asked = page.getByRole("dialog", { name: "Clear your Leaves and Branches?" });
     assert.deepEqual(await asked.getByRole("button").allInnerTexts(), ["Keep them", "Clear them"]);
     await press(page, "Clear them");
-    await sees(page, "Cleared 4 Leaves and 0 Branches.");
+    await sees(page, "Cleared 4 Leaves and 1 Branch.");
     assert.equal((await api("GET", `/nodes/list?session_id=${session_id}`)).projects.length, 0);
   }));

@@ -5,7 +5,7 @@ import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -136,6 +136,76 @@ test("two contributors mediate live, from the invitation to a stored rights resu
     assert.notEqual(await ann.title(), "owned");
   }));
 
+test("on one person's machine the key saved on the first page pays for a live mediation", () =>
+  withVelmora(
+    {
+      rules: [
+        { on: "", say: "What brings you here?" },
+        ...WORLD.rules,
+        { on: "Reply with the single word: OK", say: "OK" },
+      ],
+      refusals: [500],
+    },
+    async ({ page: ann, api, model, inspect }) => {
+      await ann.goto("/app");
+      await ann.getByLabel("Your name").fill("Dee");
+      await ann.getByLabel("Provider key").fill(KEY);
+      await helpers(ann).button("Begin").click();
+      await ann.getByRole("link", { name: "Continue to Velmora" }).waitFor();
+      const ben = await ann.context().newPage();
+      for (const [page, tag] of [
+        [ann, "ann"],
+        [ben, "ben"],
+      ]) {
+        await page.goto("/moral");
+        await page.getByLabel("Contributor tag").fill(tag);
+        await helpers(page).button("Enter").click();
+        await page.getByText(`Speaking as ${tag}`).waitFor();
+        // What makes a tag known to the others: something that it declared in the shared graph.
+        const { session_id } = await api("POST", "/session/create", {
+          velmora_mode: "organization",
+          contributor_tag: tag,
+        });
+        await api("POST", "/nodes/create", {
+          session_id,
+          name: `Rest for ${tag}`,
+          description: "Enough sleep between the night shifts",
+          basal_connections: ["BOUGH_CARE"],
+        });
+      }
+
+      await enter(ann, "ann");
+      const a = helpers(ann);
+      await ann.getByRole("combobox", { name: "With" }).selectOption("ben");
+      await a.button("Invite").click();
+      await enter(ben, "ben");
+      await helpers(ben).button("Join").click();
+      await a.card("ann and ben").getByText("Intake", { exact: true }).first().waitFor();
+      await a.field("Say to the mediator").fill("Nights are hard for me.");
+      await a.button("Send").click();
+      await ann.getByText("The mediator thinks this phase has done its work.").waitFor();
+      const mediated = (await model("GET", "/calls")).filter(({ prompt }) =>
+        prompt.includes("neutral professional mediator"),
+      );
+      assert.deepEqual(
+        mediated.map(({ api_key }) => api_key),
+        [KEY],
+      );
+      await inspect("mediate-one-machine");
+
+      await model("POST", "/rules", [{ on: "neutral professional mediator", ending: "failure" }]);
+      const history = ann.getByRole("log", { name: "What has been said" });
+      const entries = await history.getByRole("article").count();
+      await a.field("Say to the mediator").fill("And the weekends too.");
+      await a.button("Send").click();
+      await ann.getByRole("alert").getByText("The language model did not answer.").waitFor();
+      assert.equal(await ann.getByRole("alert").count(), 1, "the failure is told once");
+      assert.equal(await a.field("Say to the mediator").inputValue(), "And the weekends too.");
+      assert.equal(await history.getByRole("article").count(), entries);
+      await inspect("mediate-mediator-failed");
+    },
+  ));
+
 test("a session crosses between two installations as a checkpoint", () =>
   withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {
     await giveGraphs(api, home);
@@ -159,6 +229,93 @@ test("a session crosses between two installations as a checkpoint", () =>
     await b.button("Send").click();
     await bob.getByText("I hear you.", { exact: false }).first().waitFor();
   }));
+
+/** Seals the sender's copy on their page and carries the text by hand into the receiver's page. */
+async function handOver(from, to) {
+  await helpers(from).button("Make a checkpoint").click();
+  const checkpoint = await from.getByLabel("Checkpoint", { exact: true }).innerText();
+  const back = helpers(to).button("All my mediations");
+  if (await back.count()) await back.click();
+  await helpers(to).field("Checkpoint").fill(checkpoint);
+  await helpers(to).button("Import").click();
+  await to.getByText("Asynchronous").waitFor();
+}
+
+/** Both confirm each phase up to the ratification, handing the copy over between them. */
+async function toRatification(id, ann, bob) {
+  let [holder, other] = [ann, bob];
+  for (let move = 0; move < 5; move++) {
+    await holder.act("phase-confirm");
+    const { checkpoint } = await holder.act("checkpoint/export");
+    await other.api("POST", "/mediate/async/session/checkpoint/import", {
+      contributor_tag: other.tag,
+      checkpoint,
+    });
+    assert.equal((await other.act("phase-confirm")).advanced, true);
+    [holder, other] = [other, holder];
+  }
+  async function copyOf(party) {
+    return party.api("GET", `/mediate/async/session/${id}?contributor_tag=${party.tag}`);
+  }
+  return copyOf;
+}
+
+test("two installations agree only on the wording that both accepted", () =>
+  withVelmora(WORLD, async ({ page: ann, api: atAnn, home: annHome, inspect }) =>
+    withVelmora(WORLD, async ({ page: bob, api: atBob, home: bobHome, inspect: inspectBob }) => {
+      await giveGraphs(atAnn, annHome);
+      await giveGraphs(atBob, bobHome);
+      const [a, b] = [helpers(ann), helpers(bob)];
+      await enter(ann, "ann");
+      await ann.getByRole("combobox", { name: "With" }).selectOption("bob");
+      await ann.getByRole("combobox", { name: "How" }).selectOption("async");
+      await a.button("Invite").click();
+      const id = (await ann.getByText(/^Session MED_/).innerText()).replace("Session ", "");
+      await enter(bob, "bob");
+      await handOver(ann, bob);
+
+      const party = (api, tag) => ({
+        api,
+        tag,
+        act: (what) =>
+          api("POST", `/mediate/async/session/${id}/${what}`, { contributor_tag: tag }),
+      });
+      const [annAt, bobAt] = [party(atAnn, "ann"), party(atBob, "bob")];
+      const copyOf = await toRatification(id, annAt, bobAt);
+      await b.button("All my mediations").click();
+      await b.button("Open").click();
+      await b.field("Word the maxim").fill("Share the nights by turns");
+      await b.button("Store the wording").click();
+      await b.button("I can and do accept this principle").click();
+      await bob.getByText("Your ratification is recorded.").waitFor();
+
+      await handOver(bob, ann);
+      await ann.getByText("Ratified by bob.").waitFor();
+      await a.field("Word the maxim").fill("Share the nights by turns, weekends included");
+      await a.button("Store the wording").click();
+      await a.card("The agreed maxim").getByText("weekends included").waitFor();
+      assert.equal(await ann.getByText("Ratified by bob.").count(), 0);
+      await a.button("I can and do accept this principle").click();
+      await ann.getByText("Your ratification is recorded.").waitFor();
+      assert.deepEqual((await copyOf(annAt)).ratifications, { ann: true, bob: false });
+
+      await handOver(ann, bob);
+      await bob
+        .getByText("The maxim changed since you ratified it; read it and ratify again.")
+        .waitFor();
+      await inspectBob("mediate-maxim-changed");
+      await b.button("I can and do accept this principle").click();
+      await b.card("The agreed maxim").getByText("COEXISTS", { exact: true }).waitFor();
+      await handOver(bob, ann);
+      await a.card("The agreed maxim").getByText("COEXISTS", { exact: true }).waitFor();
+      await inspect("mediate-agreed-by-checkpoint");
+      for (const copy of [await copyOf(annAt), await copyOf(bobAt)]) {
+        assert.equal(copy.phase, "COMPLETE");
+        assert.equal(copy.agreed_maxim, "Share the nights by turns, weekends included");
+        assert.deepEqual(copy.ratifications, { ann: true, bob: true });
+      }
+    }),
+  ));
 
 test("an organisation walks the cascade of a new law and closes a deliberation", () =>
   withVelmora(WORLD, async ({ page, api, model, inspect }) => {

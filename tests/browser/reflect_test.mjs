@@ -134,6 +134,62 @@ test("a person reflects, commits Branches, finds the talk again and answers the 
     assert.deepEqual(preferences, { checkin_opt_out: true, abandonment_consent: true });
   }));
 
+test("Enter sends a message, and nothing typed is lost by a review or a fresh start", () =>
+  withVelmora({ rules: RULES }, async ({ page, api, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    const sent = [];
+    page.on("request", (request) => {
+      const path = new URL(request.url()).pathname;
+      if (path.startsWith("/explore/think/")) sent.push([path, request.postDataJSON()?.input]);
+    });
+    await page.goto("/app#build");
+    await press(page, "Reflect on my graph");
+    const talk = page.getByRole("log", { name: "Reflect conversation" });
+    const box = page.getByLabel("Your message (Reflect conversation)");
+    await box.fill("My sister.");
+    await box.press("Shift+Enter");
+    await box.pressSequentially("She lives far away.");
+    await box.press("Enter");
+    await sees(talk, "She lives far away.");
+    assert.equal(await box.inputValue(), "");
+    assert.deepEqual(sent.at(-1), ["/explore/think/turn", "My sister.\nShe lives far away."]);
+
+    await box.fill("I miss her.");
+    await inspect("build-unsent");
+    await press(page, "Close and review");
+    await sees(page.locator("table.proposals"), "Call my sister weekly");
+    assert.deepEqual(
+      sent.slice(-2).map(([path, input]) => [path, input]),
+      [
+        ["/explore/think/turn", "I miss her."],
+        ["/explore/think/close", undefined],
+      ],
+      "what was still in the box is said before the review",
+    );
+
+    await page
+      .getByRole("region", { name: "Past conversations" })
+      .getByText("Calling my sister")
+      .waitFor();
+    await press(page, "Continue");
+    await sees(talk, "I miss her.");
+    await box.fill("And my brother.");
+    await press(page, "Start afresh");
+    const asked = page.getByRole("dialog", { name: "Start the conversation afresh?" });
+    await sees(asked, "What you have not sent yet is dropped.");
+    await inspect("build-start-afresh");
+    await asked.getByRole("button", { name: "Keep talking" }).click();
+    await asked.waitFor({ state: "detached" });
+    await sees(talk, "I miss her.");
+    assert.equal(await box.inputValue(), "And my brother.");
+    await press(page, "Start afresh");
+    await asked.getByRole("button", { name: "Start afresh" }).click();
+    await asked.waitFor({ state: "detached" });
+    await talk.getByText("I miss her.").waitFor({ state: "detached" });
+    assert.equal(await box.inputValue(), "");
+  }));
+
 const ORG_RULES = [
   { on: "", say: `What does your role ask of you?\n\n[NARRATIVE_COMPLETE]` },
   { on: "(ORG TRACK)", tools: propose(["Keep the rota fair", "politeia"]) },

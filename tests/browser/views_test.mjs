@@ -1,6 +1,7 @@
 // The tree, the organisation's views and the demonstrations on Robin Hood's band.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { rm } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
@@ -66,9 +67,46 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
     assert.equal(await page.getByText("No model can answer you yet").count(), 0);
     await inspect("demo-in-app");
+    // Every page shows the demonstration's graph under the banner, or the person's own.
+    const banner = () =>
+      page.getByText("You are in the demonstration, on a copy of Robin Hood’s graph.");
+    for (const [path, name] of [
+      ["/nodes", "demo-my-graph"],
+      ["/tree", "demo-tree"],
+      ["/app#health", "demo-health"],
+      ["/audit", "demo-audit"],
+    ]) {
+      const sent = page.waitForRequest((request) => request.url().includes("session_id="));
+      await page.goto(path);
+      await banner().waitFor();
+      const session_id = new URL((await sent).url()).searchParams.get("session_id");
+      const state = await api("GET", `/session/${session_id}/state`);
+      assert.equal(state.contributor_tag, "robin", `${path} reads the demonstration's graph`);
+      if (path !== "/audit") await sees(page, "Feed Locksley through the winter");
+      await inspect(name);
+    }
     await press(page, "Back to my own graph");
+    await sees(page, "You have left the demonstration.");
+    await page.getByRole("heading", { name: "Audit your graph" }).waitFor();
+    assert.equal(await banner().count(), 0);
+    await inspect("demo-left");
+    await page.goto("/app");
     await page.getByRole("heading", { name: "What are you weighing?" }).waitFor();
     assert.equal(await page.getByText("You are in the demonstration").count(), 0);
+    assert.equal(await page.getByText("You have left the demonstration").count(), 0, "said once");
+
+    // Opening Collective ends a demonstration, and says so.
+    await page.goto("/collective-login");
+    await press(page, "Open the demonstration");
+    await press(page, "Think it through as Robin Hood");
+    await banner().waitFor();
+    await page.getByRole("link", { name: "Collective", exact: true }).click();
+    await sees(page, "You have left the demonstration.");
+    assert.equal(await banner().count(), 0);
+    await inspect("demo-left-for-collective");
+    await page.goto("/nodes");
+    await page.getByRole("heading", { name: "My Graph" }).waitFor();
+    assert.equal(await banner().count(), 0);
 
     await page.goto("/collective-login");
     await press(page, "Share out the stores");
@@ -160,3 +198,33 @@ test("a demonstration session, its tree, and an organisation's views", () =>
       await inspect("commitments");
     },
   ));
+
+test("a link from another port opens a page, and a demonstration that nobody pays for says why", () =>
+  withVelmora({ rules: BAND, refusals: [400, 403] }, async ({ page, home, api, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    seedSamples(home);
+
+    // A page of another program on this machine links to Velmora.
+    const service = new URL((await page.goto("/health")).url());
+    const neighbour = `http://127.0.0.1:${Number(service.port) + 1}/`;
+    await page.route(neighbour, (route) =>
+      route.fulfill({
+        contentType: "text/html",
+        body: `<a href="${service.origin}/app">Velmora</a>`,
+      }),
+    );
+    await page.goto(neighbour);
+    await page.getByRole("link", { name: "Velmora" }).click();
+    await page.getByRole("heading", { name: "What are you weighing?" }).waitFor();
+    await inspect("opened-from-another-port");
+
+    // The key that the page saw is gone by the time the demonstration runs.
+    await page.goto("/collective-login");
+    await page.getByRole("button", { name: "The Sheriff’s convoy" }).waitFor();
+    await rm(join(home, ".zeq-kg", "User_apikey.json"));
+    await press(page, "The Sheriff’s convoy");
+    await sees(page.getByRole("alert"), "which your own provider key pays for");
+    assert.equal(await page.getByText("needs no key", { exact: false }).count(), 0);
+    await inspect("demo-without-payer");
+  }));

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "graph_store/driver.hpp"
+#include "http/url.hpp"
 #include "kit/process/process.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
@@ -158,6 +159,44 @@ TEST(BothPrograms, GiveTheSameScoreAndTheSameVerdictButForTheWebsVetoOnARise) {
         EXPECT_EQ(terminal.kept.justification_records, tested) << name;
         EXPECT_EQ(web.kept.justification_records, 0) << name;
     }
+}
+
+// Ratings that approve, and a finding cut off before the step that could have found the maxim
+// self-defeating: the test has not been made, in either program.
+TEST(BothPrograms, NeitherApprovesAMaximWhoseFindingWasCutOffAtItsLimit) {
+    const auto script = [](kit::Script& model) {
+        kit::propose_maxim(model, MAXIM)
+            .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
+            .on("PRINCIPLE BEING TESTED:",
+                kit::Answer::cut_off("STEP 1 — This principle depends on trust in promises."));
+    };
+
+    kit::ProviderServer model;
+    script(model);
+    kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
+    chat.answer(">>> Mode: ", "I");
+    std::string shown;
+    for (const auto* line : LINES) shown += chat.answer(PERSON, line);
+    shown += chat.wait_for(PERSON);
+    chat.end_input();
+    EXPECT_EQ(chat.wait_for_exit(), 0);
+    EXPECT_THAT(shown, testing::HasSubstr("cut off at its limit"));
+    for (const auto* sign : {"APPROVED", "CI_TEST completed", "[TIMER]: CI test completed"}) {
+        EXPECT_THAT(shown, testing::Not(testing::HasSubstr(sign))) << sign;
+    }
+
+    kit::Service service;
+    script(service.model);
+    const auto session = service.open_session({{"active_db", WEB_GRAPH}});
+    kit::HttpReply turn;
+    for (const auto* line : LINES) {
+        turn = service.post("/dialogue/turn", {{"session_id", session}, {"input", line}});
+    }
+    EXPECT_THAT(json::dump(turn.ok()), testing::Not(testing::HasSubstr("APPROVED")));
+    EXPECT_THAT(http::percent_decode(turn.headers.get("X-Model-Failure").value_or("")),
+                testing::HasSubstr("cut off at its limit"));
+    service.stop();
+    EXPECT_THAT(service.process.output(), testing::Not(testing::HasSubstr("APPROVED")));
 }
 
 }  // namespace

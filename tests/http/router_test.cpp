@@ -337,19 +337,36 @@ TEST_F(Routes, HoldEachBodyToTheLimitOfItsRoute) {
 TEST(Origin, RefusesACrossSiteFetchBeforeItsHandlerRuns) {
     std::atomic<int> served = 0;
     Router router;
-    router.page("/user/setup-status", [&] {
+    const auto serve = [&] {
         ++served;
         return Response{};
-    });
+    };
+    router.page("/user/setup-status", serve);
+    router.post("/user/setup-status", Endpoint(serve));
     const Server server{own_origin_only(application_of(std::move(router)))};
     const kit::TestClient client(server.port());
-    for (const auto& [site, status] : std::vector<std::pair<std::string, int>>{
-             {"cross-site", 403}, {"same-site", 403}, {"same-origin", 200}, {"none", 200}}) {
-        EXPECT_EQ(client.send("GET", "/user/setup-status", "", {{"Sec-Fetch-Site", site}}).status,
-                  status)
-            << site;
+    struct Case {
+        std::string method, site, mode, destination;
+        int status;
+    };
+    // A link from a page on another port of this machine opens ours; nothing else of its passes.
+    for (const auto& [method, site, mode, destination, status] : std::vector<Case>{
+             {"GET", "cross-site", "", "", 403},
+             {"GET", "same-site", "", "", 403},
+             {"GET", "same-origin", "", "", 200},
+             {"GET", "none", "", "", 200},
+             {"GET", "same-site", "navigate", "document", 200},
+             {"GET", "cross-site", "navigate", "document", 403},
+             {"POST", "same-site", "navigate", "document", 403},
+             {"GET", "same-site", "navigate", "iframe", 403},
+             {"GET", "same-site", "cors", "document", 403},
+         }) {
+        const http::Headers headers{
+            {"Sec-Fetch-Site", site}, {"Sec-Fetch-Mode", mode}, {"Sec-Fetch-Dest", destination}};
+        EXPECT_EQ(client.send(method, "/user/setup-status", "", headers).status, status)
+            << method << " " << site << " " << mode << " " << destination;
     }
-    EXPECT_EQ(served, 2);
+    EXPECT_EQ(served, 3);
 }
 
 TEST_F(Routes, AreDescribedFromTheirStructs) {

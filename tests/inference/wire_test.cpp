@@ -205,6 +205,27 @@ TEST_P(EveryWire, ACutOffRatingIsAskedForOnceMoreAndNeverTakenForAWholeOne) {
     EXPECT_GT(limits[1].get<int>(), limits[0].get<int>());
 }
 
+TEST_P(EveryWire, ACutOffTextThatDecidesAVerdictFailsWhereAChatKeepsItsText) {
+    const bool vertex = GetParam().provider == Provider::Vertex;
+    const ModelTurn cut{.text = "STEP 1 — This principle depends on", .ending = CUT_OFF.ending};
+    const Call chat{.prompt = "Ask.", .call_type = CallType::Chat};
+    const Call finding{.prompt = "Ask.", .call_type = CallType::CiTest, .must_be_whole = true};
+
+    reply_with({cut});
+    const auto reply = attempt([&] { return wire.send(finding); });
+    if (vertex) {
+        EXPECT_EQ(reply.error().message, "Vertex AI text call failed after 4 attempts");
+    } else {
+        ASSERT_TRUE(reply && reply->failed());
+        EXPECT_THAT(reply->failure()->message, HasSubstr("was cut off at its limit of"));
+        EXPECT_EQ(requests().size(), 2);
+        EXPECT_THAT(console.text(), Not(HasSubstr("returning partial")));
+
+        reply_with({cut});
+        EXPECT_EQ(wire.send(chat).text_or_empty(), cut.text);
+    }
+}
+
 TEST_P(EveryWire, AToolTurnIsAskedForOnceMoreWithTwiceTheRoomAndThenFails) {
     const ModelTurn cut{.text = "So far.", .calls = {{"look"}}, .ending = CUT_OFF.ending};
     reply_with({cut, ModelTurn{"Done."}});

@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <Eigen/Eigenvalues>
 
+#include "kit/physics/weightings.hpp"
 #include "physics/fiedler.hpp"
+#include "physics/signed_laplacian.hpp"
 #include "support/numbers.hpp"
 
 /// The partition against a full decomposition of the signed Laplacian, built here as a matrix
@@ -166,6 +168,22 @@ Graph cliques_around_a_hub(int cliques, int size) {
     return graph;
 }
 
+/// The same Leaves as links between ids, Leaf k owned by one of three contributors.
+Graph as_links(const kit::WeightedLeaves& drawn) {
+    const auto leaf = [](std::size_t k) { return fmt::format("L{:05}", k); };
+    Graph graph;
+    for (std::size_t k = 0; k < drawn.leaves; ++k)
+        graph.leaves.push_back({leaf(k), fmt::format("c{}", k % 3)});
+    for (const auto& link : drawn.furthers)
+        graph.furthers.push_back({leaf(link.leaf), fmt::format("E{}", link.end), link.weight});
+    for (const auto& conflict : drawn.conflicts)
+        graph.hinders.push_back({leaf(conflict.a), leaf(conflict.b), conflict.weight});
+    return graph;
+}
+
+constexpr std::array WEIGHTINGS{kit::Weighting::Uniform, kit::Weighting::Drawn,
+                                kit::Weighting::OneNegative, kit::Weighting::TwoLevels};
+
 double rounded(double lambda2) {
     return numbers::round_to(std::max(lambda2, 0.0), 4);
 }
@@ -195,7 +213,7 @@ void expect_as_dense(const Graph& graph) {
     const double scale = std::max(1.0, dense.values.maxCoeff());
     EXPECT_NEAR(found->value, lambda2, 1e-9 * scale);
     expect_eigenvector(dense, found->value, found->components);
-    EXPECT_EQ(partition.has_value(), rounded(lambda2) >= 0.0001);
+    EXPECT_EQ(partition.ok(), rounded(lambda2) >= 0.0001);
     if (!partition) return;
     EXPECT_EQ(partition->lambda2, rounded(lambda2));
 
@@ -231,6 +249,37 @@ TEST(FiedlerAgainstDense, RandomGraphs) {
     }
 }
 
+TEST(FiedlerAgainstDense, EveryWeighting) {
+    for (const auto weighting : WEIGHTINGS) {
+        SCOPED_TRACE(kit::describe(weighting));
+        expect_as_dense(as_links(kit::weighted_leaves({weighting, 300})));
+    }
+    // Many Leaves on the same three ends, and Leaves on many ends, with signs that differ.
+    using enum kit::Weighting;
+    const std::vector<kit::Drawing> crowded{
+        {.weighting = OneNegative, .leaves = 300, .ends = 4},
+        {.weighting = OneNegative, .leaves = 200, .most_ends = 9, .seed = 2},
+        {.weighting = TwoLevels, .leaves = 200, .most_ends = 9, .seed = 3},
+    };
+    for (const auto& drawing : crowded) {
+        SCOPED_TRACE(fmt::format("seed {}", drawing.seed));
+        expect_as_dense(as_links(kit::weighted_leaves(drawing)));
+    }
+}
+
+/// Building costs a few visits per Leaf and end whatever the weights, where setting each Leaf
+/// against every other that shares an end with it would take thousands.
+TEST(FiedlerAgainstDense, BuildingVisitsAFewGroupsPerLeafAndEnd) {
+    constexpr std::size_t LEAVES = 10000;
+    constexpr std::size_t BUDGET = 4 * LEAVES * kit::ENDS;
+    for (const auto weighting : WEIGHTINGS) {
+        SCOPED_TRACE(kit::describe(weighting));
+        const auto drawn = kit::weighted_leaves({weighting, LEAVES});
+        const SignedLaplacian laplacian(drawn.leaves, drawn.furthers, drawn.conflicts);
+        EXPECT_LE(laplacian.visits(), BUDGET);
+    }
+}
+
 TEST(FiedlerAgainstDense, RepeatedEigenvalues) {
     const auto three_cliques = cliques_around_a_hub(3, 5);
     const auto dense = dense_spectrum(three_cliques);
@@ -261,6 +310,20 @@ TEST(FiedlerAgainstDense, DisconnectedParts) {
     expect_as_dense(
         joined(torn_clique(0, 4),
                random_graph({.leaves = 50, .ends = 3, .hinders = 40, .first = 100, .seed = 11})));
+}
+
+TEST(FiedlerAgainstDense, ALeafWhoseLinksToAnEndCancel) {
+    Graph graph{{{"P1", "a"}, {"P2", "b"}, {"P3", "c"}, {"P4", "d"}, {"P5", "e"}},
+                {{"P1", "E1", 0.5},
+                 {"P1", "E1", -0.5},
+                 {"P1", "E2", 0.8},
+                 {"P2", "E1", 0.7},
+                 {"P3", "E1", -0.4},
+                 {"P3", "E2", 0.6},
+                 {"P4", "E2", 0.3},
+                 {"P5", "E1", 0.9}},
+                {{"P2", "P4", 0.2}}};
+    expect_as_dense(graph);
 }
 
 TEST(FiedlerAgainstDense, TheStrongestPullCanBeOneThatAConflictUndoes) {

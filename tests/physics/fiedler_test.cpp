@@ -1,5 +1,8 @@
 #include "physics/fiedler.hpp"
 
+#include <cmath>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace velmora::physics {
@@ -29,6 +32,62 @@ TEST(Fiedler, NeedsFourLeavesThatFurtherAnEndAndHoldTogether) {
         P1_TO_P4, {{"P1", "E1", 1.0}, {"P2", "E2", 1.0}, {"P3", "E3", 1.0}, {"P4", "E4", 1.0}},
         {}));
     EXPECT_FALSE(fiedler_partition(P1_TO_P4, TWO_PAIRS, {}));
+}
+
+/// Each Leaf shares an end with the next one only: the low end of the spectrum crowds so close to 0
+/// that the iterations run out before they settle.
+std::pair<std::vector<LeafOwner>, std::vector<LeafLink>> chain(int count) {
+    std::vector<LeafOwner> owners;
+    std::vector<LeafLink> links;
+    for (int k = 0; k < count; ++k) {
+        owners.push_back({fmt::format("L{:05}", k), ""});
+        if (k > 0) links.push_back({owners.back().id, fmt::format("E{}", k - 1), 0.5});
+        links.push_back({owners.back().id, fmt::format("E{}", k), 0.5});
+    }
+    return {owners, links};
+}
+
+TEST(Fiedler, SaysWhyThereIsNoSplit) {
+    const auto [long_chain, its_links] = chain(3000);
+    struct Case {
+        std::vector<LeafOwner> leaves;
+        std::vector<LeafLink> furthers;
+        NoSplitReason reason;
+    };
+    const std::vector<Case> cases{
+        {leaves({"P1", "P2", "P3"}),
+         {{"P1", "E1", 1.0}, {"P2", "E1", 1.0}},
+         NoSplitReason::TooFewLeaves},
+        {P1_TO_P4,
+         {{"P1", "E1", 1.0}, {"P2", "E2", 1.0}, {"P3", "E3", 1.0}, {"P4", "E4", 1.0}},
+         NoSplitReason::NoPulls},
+        {P1_TO_P4,
+         {{"P1", "E1", NAN}, {"P2", "E1", 1.0}, {"P3", "E1", 1.0}, {"P4", "E1", 1.0}},
+         NoSplitReason::NotFinite},
+        {P1_TO_P4, TWO_PAIRS, NoSplitReason::FallenApart},
+        {long_chain, its_links, NoSplitReason::Unsettled},
+    };
+    for (const auto& [owners, furthers, reason] : cases) {
+        const auto split = fiedler_partition(owners, furthers, {});
+        ASSERT_FALSE(split);
+        EXPECT_EQ(split.error().reason, reason) << split.error().message;
+    }
+}
+
+TEST(Fiedler, WeightsOfAnyFiniteSizeGiveTheSplitOfTheirProportions) {
+    const std::vector<LeafOwner> owners{{"P1", "a"}, {"P2", "b"}, {"P3", "c"}, {"P4", "d"}};
+    const auto scaled = [](double scale) {
+        return std::vector<LeafLink>{{"P1", "E1", scale},       {"P2", "E1", scale},
+                                     {"P3", "E1", 0.5 * scale}, {"P3", "E2", scale},
+                                     {"P4", "E2", 0.7 * scale}, {"P4", "E1", -0.2 * scale}};
+    };
+    const auto usual = fiedler_vector(owners, scaled(1.0), {}).value().value;
+    for (const double scale : {std::ldexp(1.0, 600), std::ldexp(1.0, -600), 1e200, 1e-200}) {
+        SCOPED_TRACE(scale);
+        const auto found = fiedler_vector(owners, scaled(scale), {});
+        ASSERT_TRUE(found) << found.error().message;
+        EXPECT_NEAR(found->value, usual, 1e-12);
+    }
 }
 
 TEST(Fiedler, FourLeavesOnOneEndWithEqualWeightsGiveFour) {

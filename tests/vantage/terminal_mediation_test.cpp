@@ -72,6 +72,9 @@ TEST_F(TerminalMediation, NothingIsPutToTheVoteWhenNothingWasProposed) {
         always_answer(reply);
         EXPECT_THROW(run({"1", "1", "a", "a"}), std::runtime_error);
     }
+    cut_off = true;
+    always_answer("ANTAGONISM TYPE: PRODUCTIVE\n\n  BRIDGE MAXIM: Share the ni");
+    EXPECT_THROW(run({"1", "1", "a", "a"}), std::runtime_error) << "cut off";
     EXPECT_TRUE(session().status.is(MediationStatus::Open));
     EXPECT_EQ(session().current_candidate, "");
 }

@@ -5,6 +5,7 @@
 
 #include "kit/sandbox.hpp"
 #include "support/lists.hpp"
+#include "vantage/briefs.hpp"
 #include "vantage/mediator.hpp"
 #include "vantage/session_state.hpp"
 #include "vantage/workplace.hpp"
@@ -66,6 +67,43 @@ TEST_F(WebMediation, TwoPartiesGoFromInvitationToRatification) {
     EXPECT_EQ(state().phase, "COMPLETE");
     EXPECT_TRUE(stored(id).status.is(MediationStatus::Ratified));
     EXPECT_EQ(abandon_web_mediation_session(graph, id, "Ann").error, "Session already closed.");
+}
+
+TEST_F(WebMediation, AMediatorWhoDoesNotAnswerLeavesNoTurn) {
+    join();
+    const auto before = snapshot();
+    const std::vector<std::pair<inference::ModelEntry, std::string>> silences{
+        {[](std::string_view, const auto&) {
+             return inference::Reply(inference::CallFailure{"The provider is down."});
+         },
+         "The provider is down."},
+        {[](std::string_view, const auto&) { return inference::Reply::of(" \n"); }, "empty"},
+    };
+    for (const auto& [silent, reason] : silences) {
+        EXPECT_THAT(
+            [&] {
+                mediation_web_turn(graph, silent, {id, "Ann", "Well."});
+            },
+            testing::ThrowsMessage<ExpectedFailure>(HasSubstr(reason)));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(WebMediation, ABriefAReportOrAReframeCutOffAtItsLimitIsNotKeptWhereATurnIs) {
+    cut_off = true;
+    always_answer("Ann values fair rotas and");
+    EXPECT_EQ(generate_party_brief(graph, model, "Ann"), "");
+    EXPECT_EQ(
+        generate_intake_report(graph, model, {.stakeholder_a = "Ann", .stakeholder_b = "Ben"}), "");
+
+    join();
+    EXPECT_EQ(advance(), "OPENING");
+    EXPECT_EQ(advance(), "EXPLORATION");
+    for (const auto* party : {"Ann", "Ben", "Ann", "Ben"}) {
+        EXPECT_EQ(say(party).response, "Ann values fair rotas and");
+    }
+    EXPECT_THAT(asked, testing::Contains(testing::StartsWith("You are preparing")));
+    EXPECT_EQ(state().reframe, "");
 }
 
 TEST_F(WebMediation, AStrangerIsRefusedAndLeavesNoTrace) {

@@ -46,10 +46,17 @@ protected:
     graph_store::KuzuDriver graph = kit::seeded_graph("shared.db");
     std::function<std::string(std::string_view)> answer = [](std::string_view) { return "Noted."; };
     std::vector<std::string> asked;
-    inference::ModelEntry model = [this](std::string_view prompt, const auto&) {
+    /// Every reply stops at its output limit: as on every wire, a text that must be whole fails
+    /// and any other keeps what was said.
+    bool cut_off = false;
+    inference::ModelEntry model = [this](std::string_view prompt,
+                                         const inference::CallOptions& options) {
         {
             const std::scoped_lock lock(mutex_);
             asked.emplace_back(prompt);
+        }
+        if (cut_off && options.must_be_whole) {
+            return inference::Reply(inference::CallFailure{"The reply was cut off at its limit."});
         }
         return inference::Reply::of(answer(prompt));
     };

@@ -69,7 +69,7 @@ std::optional<std::string> generate_graph_pattern_synthesis(const graph_store::K
     if (text::is_blank(extra_context)) return std::nullopt;
     auto synthesis =
         ask_text(fill(prompts::pattern_synthesis, {{"material", text::trim(extra_context)}}),
-                 {.max_tokens = 150, .thinking = Thinking::None});
+                 {.max_tokens = 150, .thinking = Thinking::None, .must_be_whole = true});
     if (!synthesis) return std::nullopt;
     if (const auto kept = write_digest(driver, Digest::Pattern, *synthesis); !kept) {
         console::line("[COHERENCE SYNTHESIS]: Cache write failed — {}", kept.error().message);

@@ -20,7 +20,8 @@ Result<std::string> ask_report(std::string_view prompt, int max_tokens, double t
     const auto reply = call_llm(prompt, {.use_json = false,
                                          .max_tokens = max_tokens,
                                          .temperature = temperature,
-                                         .thinking = Thinking::Medium});
+                                         .thinking = Thinking::Medium,
+                                         .must_be_whole = true});
     if (const auto* failure = reply.failure()) return Failure{failure->message};
     auto report = text::trim(reply.text_or_empty());
     if (report.empty()) return Failure{"The model returned no text."};

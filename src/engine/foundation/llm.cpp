@@ -62,6 +62,7 @@ inference::Call settle(std::string_view prompt, const CallOptions& options) {
         .timeout_s = options.timeout_s.value_or(limits.timeout_s),
         .max_attempts = options.max_attempts.value_or(limits.max_attempts),
         .total_budget_s = options.total_budget_s.value_or(limits.total_budget_s),
+        .must_be_whole = options.must_be_whole,
     };
 }
 
@@ -99,20 +100,30 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
     if (reply->json() && reply->json()->is_null()) {
         return inference::CallFailure{report("No output (possible MAX_TOKENS)")};
     }
+    if (call.must_be_whole && text::is_blank(reply->text_or_empty())) {
+        return inference::CallFailure{report(fmt::format("{} gave an empty reply", label))};
+    }
     console::line("[{}]: {} completed in {:.2f}s", text::upper(label), call.call_type,
                   stopwatch.seconds());
     return *std::move(reply);
 }
 
-std::optional<std::string> ask_text(std::string_view prompt, CallOptions options,
-                                    const TextRules& rules) {
+Result<std::string> ask_for_text(std::string_view prompt, CallOptions options,
+                                 const TextRules& rules) {
     options.use_json = false;
     const auto reply = call_llm(prompt, options);
-    if (reply.failed()) return std::nullopt;
+    if (const auto* failure = reply.failure()) return Failure{failure->message};
     auto answer = text::trim(reply.text_or_empty());
     if (rules.strip_artifacts) answer = strip_llm_artifacts(answer);
-    if (text::length(answer) < rules.min_length) return std::nullopt;
+    if (text::length(answer) < rules.min_length) return Failure{std::string(rules.too_short)};
     return answer;
+}
+
+std::optional<std::string> ask_text(std::string_view prompt, CallOptions options,
+                                    const TextRules& rules) {
+    auto answer = ask_for_text(prompt, std::move(options), rules);
+    if (!answer) return std::nullopt;
+    return std::move(*answer);
 }
 
 std::optional<Json> ask_map(std::string_view prompt, const CallOptions& options) {

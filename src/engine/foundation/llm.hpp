@@ -30,10 +30,16 @@ struct TextRules {
     std::size_t min_length = 1;
     /// Applies `strip_llm_artifacts`, which also cuts at a Markdown "###".
     bool strip_artifacts = false;
+    /// Why a reply shorter than `min_length` is no text.
+    std::string_view too_short = "The model's reply was too short.";
 };
 
-/// A text call, whatever `options.use_json` says. The trimmed reply; nothing for a failed or a too
-/// short one.
+/// A text call, whatever `options.use_json` says. The trimmed reply; else the call's failure, or
+/// `rules.too_short`.
+Result<std::string> ask_for_text(std::string_view prompt, CallOptions options = {},
+                                 const TextRules& rules = {});
+
+/// The same, with nothing for a failed or a too short reply.
 std::optional<std::string> ask_text(std::string_view prompt, CallOptions options = {},
                                     const TextRules& rules = {});
 

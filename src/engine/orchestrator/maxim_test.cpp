@@ -8,6 +8,7 @@
 #include "engine/counsel/veto.hpp"
 #include "engine/orchestrator/rule_test.hpp"
 #include "engine/phases/phase_three.hpp"
+#include "engine/verdict/track_notes.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
@@ -130,6 +131,10 @@ std::string counsel_on_failure(const KuzuDriver& driver, const ManifoldMap& fen_
 }
 
 }  // namespace
+
+std::string_view MaximTest::unassessed_text() const {
+    return verdict::unassessed_text(!turn.ratings_unanswered);
+}
 
 MaximTest test_maxim(const KuzuDriver& driver, const ManifoldMap& fen_embeddings,
                      std::string_view full_context, const phases::PhasePacket& confirmed,

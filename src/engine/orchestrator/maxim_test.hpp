@@ -19,7 +19,7 @@ enum class TestOutcome {
     Incomplete,
     /// The turn ended early. Show `turn.voice_response`; give and record no verdict.
     NotRated,
-    /// The rating, the physics or the rights test failed. Show `verdict::TRANSDUCER_ERROR_TEXT`.
+    /// The rating, the physics or the rights test failed. Show `MaximTest::unassessed_text`.
     TransducerError,
     Rated,
 };
@@ -92,6 +92,8 @@ struct MaximTest {
     VerdictKeeping keeps;
 
     bool rated() const { return outcome == TestOutcome::Rated; }
+    /// What stands in for the verdict of a `TransducerError`: `verdict::unassessed_text`.
+    std::string_view unassessed_text() const;
     /// The rule leaves someone no path at all, which calls for `open_alternative_search`.
     bool needs_alternative() const { return rights && rights->iis_found; }
 };

@@ -19,7 +19,9 @@ Result<RuleTest, RuleTestFailure> test_rule(const graph_store::KuzuDriver& drive
     } else {
         const clock::Stopwatch stopwatch;
         const auto rated = verdict::extract_impacted_ends(rule, {.track = Track::Organization});
-        if (!rated) return RuleTestFailure{Step::Rating, rated.error().message};
+        if (!rated) {
+            return RuleTestFailure{Step::Rating, rated.error().message, rated.error().unanswered};
+        }
         test.impact_list = rated->impact_list;
         test.rating_seconds = stopwatch.seconds();
     }

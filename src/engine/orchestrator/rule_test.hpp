@@ -29,6 +29,8 @@ struct RuleTestFailure {
     enum class Step { Rating, Rights };
     Step step = Step::Rating;
     std::string message;
+    /// No model answered the rating call: it failed at the provider or was cut off.
+    bool unanswered = false;
 };
 
 /// Rates a rule on the Boughs and tests it against everyone's freedom. It writes nothing.

@@ -16,7 +16,8 @@ std::optional<std::string> audit_rule_argument(std::string_view rule_text,
         return ask_text(prompt, {.call_type = CallType::Counsel,
                                  .max_tokens = 500,
                                  .temperature = 0.1,
-                                 .thinking = Thinking::None});
+                                 .thinking = Thinking::None,
+                                 .must_be_whole = true});
     });
     return report.value_or(std::nullopt);
 }

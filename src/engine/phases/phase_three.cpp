@@ -44,14 +44,18 @@ Result<std::string> universalise(std::string_view prompt, const Universalisation
     return attempt_aloud(test.error_tag, [&] {
         console::line(test.starting);
         const clock::Stopwatch stopwatch;
-        auto finding = ask_text(
+        // What was cut off may have lost the very step that finds the maxim self-defeating.
+        auto finding = ask_for_text(
             prompt,
-            {.max_tokens = 10000, .temperature = test.temperature, .thinking = Thinking::High},
-            {.min_length = 30, .strip_artifacts = true});
+            {.max_tokens = 10000,
+             .temperature = test.temperature,
+             .thinking = Thinking::High,
+             .must_be_whole = true},
+            {.min_length = 30, .strip_artifacts = true, .too_short = test.empty_finding});
         if (!finding) {
             // A reply too short to be a finding is no finding, though the call went well.
-            inference::note_model_failure(test.empty_finding);
-            throw std::runtime_error(std::string(test.empty_finding));
+            inference::note_model_failure(finding.error().message);
+            throw std::runtime_error(finding.error().message);
         }
         console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
         return *std::move(finding);

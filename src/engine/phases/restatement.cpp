@@ -23,9 +23,11 @@ std::string normalised(std::string_view maxim) {
 
 std::string reformulate_maxim_lsd(std::string_view maxim_text) {
     const auto ask = [&] {
-        return ask_text(
-            fill(prompts::restatement, {{"maxim", maxim_text}}),
-            {.call_type = CallType::Light, .temperature = 0.0, .thinking = Thinking::None});
+        return ask_text(fill(prompts::restatement, {{"maxim", maxim_text}}),
+                        {.call_type = CallType::Light,
+                         .temperature = 0.0,
+                         .thinking = Thinking::None,
+                         .must_be_whole = true});
     };
     const auto restated = attempt_aloud("[LSD SKIP]: ", ask).value_or(std::nullopt);
     if (!restated) return std::string(maxim_text);

@@ -77,8 +77,8 @@ struct CalibrationRun {
 };
 VELMORA_RECORD(CalibrationRun, results, all_pass, node_count, llm_id)
 
-using Transducer = std::function<Result<verdict::Transduction>(std::string_view maxim,
-                                                               const verdict::TransducerOptions&)>;
+using Transducer = std::function<Result<verdict::Transduction, verdict::TransducerFailure>(
+    std::string_view maxim, const verdict::TransducerOptions&)>;
 
 CaseResult run_calibration_case_web(const CalibrationCase& test_case, const Transducer& transduce);
 

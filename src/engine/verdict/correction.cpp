@@ -57,7 +57,7 @@ std::string generate_transduction_reasoning(std::string_view maxim,
 Result<Rerating> rerate_maxim(std::string_view maxim, std::string_view user_correction) {
     const auto rated =
         extract_impacted_ends(maxim, {.user_correction = std::string(user_correction)});
-    if (!rated) return rated.error();
+    if (!rated) return Failure{rated.error().message};
     const double ie = physics::compute_executive_incoherence(rated->impact_list).score;
     return Rerating{.decision = verdict_for({.ie = ie}, Limits::Strict),
                     .ie_score = ie,

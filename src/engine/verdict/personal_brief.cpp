@@ -13,8 +13,6 @@ using graph_store::KuzuDriver;
 using Entries = std::vector<std::string>;
 using TextPair = std::pair<std::string, std::string>;
 
-constexpr std::size_t DESCRIPTION_LIMIT = 55;
-constexpr std::size_t PERSONA_DESCRIPTION_LIMIT = 70;
 constexpr std::size_t TENSIONS_SHOWN = 4;
 
 std::string named(std::string_view name) {
@@ -29,21 +27,21 @@ Entries named_entries(const std::vector<TextPair>& rows, std::size_t description
     });
 }
 
-Entries commitments(const KuzuDriver& driver) {
+Entries commitments(const KuzuDriver& driver, const BriefCuts& cuts) {
     return named_entries(
         driver.query<TextPair>(
             "MATCH (p:Project) WHERE coalesce(p.status, 'ACTIVE') = 'ACTIVE' RETURN p.name AS "
             "name, p.desc_text AS desc_text ORDER BY p.name LIMIT 6"),
-        DESCRIPTION_LIMIT);
+        cuts.description);
 }
 
-Entries goals(const KuzuDriver& driver) {
+Entries goals(const KuzuDriver& driver, const BriefCuts& cuts) {
     return named_entries(driver.query<TextPair>("MATCH (b:PersonalEnd) RETURN b.name AS name, "
                                                 "b.desc_text AS desc_text ORDER BY b.name LIMIT 5"),
-                         DESCRIPTION_LIMIT);
+                         cuts.description);
 }
 
-Entries tensions(const KuzuDriver& driver) {
+Entries tensions(const KuzuDriver& driver, const BriefCuts&) {
     OrderedMap<std::string, Entries> ends_by_leaf;
     for (const auto& [leaf, end] : driver.query<TextPair>(
              "MATCH (p:Project)-[h:HINDERS]->(b:BasalEnd) WHERE coalesce(p.status, 'ACTIVE') = "
@@ -55,7 +53,7 @@ Entries tensions(const KuzuDriver& driver) {
     });
 }
 
-Entries capacity_conflicts(const KuzuDriver& driver) {
+Entries capacity_conflicts(const KuzuDriver& driver, const BriefCuts&) {
     const auto rows = driver.query<TextPair>(
         "MATCH (a:Project)-[:HINDERS]->(b:Project) WHERE coalesce(a.status, 'ACTIVE') = 'ACTIVE' "
         "AND coalesce(b.status, 'ACTIVE') = 'ACTIVE' RETURN a.name AS src, b.name AS dst ORDER BY "
@@ -65,21 +63,21 @@ Entries capacity_conflicts(const KuzuDriver& driver) {
     });
 }
 
-Entries prior_verdicts(const KuzuDriver& driver) {
+Entries prior_verdicts(const KuzuDriver& driver, const BriefCuts& cuts) {
     Entries entries;
     for (const auto& [maxim, verdict] : driver.query<TextPair>(
              "MATCH (m:ManifoldPoint) WHERE m.formal_maxim IS NOT NULL RETURN m.formal_maxim AS "
              "maxim, m.verdict AS verdict ORDER BY m.timestamp_ms DESC LIMIT 3")) {
         if (maxim.empty()) continue;
-        entries.push_back(
-            fmt::format("[{}] \"{}\"", text::or_else(verdict, "UNKNOWN"), text::head(maxim, 80)));
+        entries.push_back(fmt::format("[{}] \"{}\"", text::or_else(verdict, "UNKNOWN"),
+                                      text::head(maxim, cuts.maxim)));
     }
     return entries;
 }
 
 struct Section {
     std::string_view heading;
-    Entries (*read)(const KuzuDriver&);
+    Entries (*read)(const KuzuDriver&, const BriefCuts&);
     std::string_view separator = "; ";
     /// There is no brief when it cannot be read.
     bool essential = false;
@@ -95,10 +93,11 @@ constexpr Section SECTIONS[] = {
 
 }  // namespace
 
-std::optional<std::string> generate_personal_brief(const KuzuDriver& driver) {
+std::optional<std::string> generate_personal_brief(const KuzuDriver& driver,
+                                                   const BriefCuts& cuts) {
     Entries lines;
     for (const auto& section : SECTIONS) {
-        const auto entries = attempt([&] { return section.read(driver); });
+        const auto entries = attempt([&] { return section.read(driver, cuts); });
         if (!entries && section.essential) return std::nullopt;
         if (!entries || entries->empty()) continue;
         lines.push_back(std::string(section.heading) + text::join(*entries, section.separator));
@@ -116,7 +115,8 @@ std::optional<std::string> generate_personal_brief(const KuzuDriver& driver) {
 }
 
 std::optional<std::string> generate_persona_brief(const KuzuDriver& driver,
-                                                  std::string_view contributor_tag) {
+                                                  std::string_view contributor_tag,
+                                                  const BriefCuts& cuts) {
     if (contributor_tag.empty()) return std::nullopt;
     const auto leaves = attempt([&] {
         return driver.query<TextPair>(
@@ -127,7 +127,7 @@ std::optional<std::string> generate_persona_brief(const KuzuDriver& driver,
     if (!leaves || leaves->empty()) return std::nullopt;
     return fmt::format(
         "PERSONA CONTEXT — {} (scenario stakeholder):\nThis person’s seeded ends: {}",
-        contributor_tag, text::join(named_entries(*leaves, PERSONA_DESCRIPTION_LIMIT), "; "));
+        contributor_tag, text::join(named_entries(*leaves, cuts.persona_description), "; "));
 }
 
 std::optional<std::string> generate_unified_context_block(const KuzuDriver& driver, Track track) {

@@ -9,11 +9,23 @@
 /// Fixed wording around a verdict, the same in both programs.
 namespace velmora::engine::verdict {
 
-/// Stands in for the verdict on a maxim that could not be assessed.
+/// Stands in for the verdict on a maxim that a model rated, but on no end that could be read.
 inline constexpr std::string_view TRANSDUCER_ERROR_TEXT =
     "[SYSTEM]: The physics engine could not map structural impacts for this maxim — the "
     "consequence simulation did not produce enough structural information. This is not an "
     "approval. Please rephrase the maxim and try again.";
+
+/// Stands in for the verdict on a maxim that no model rated: the call failed at the provider or
+/// was cut off, which says nothing about the maxim.
+inline constexpr std::string_view NO_ANSWER_TEXT =
+    "[SYSTEM]: The language model did not answer, so this maxim has not been assessed. This is not "
+    "an approval, and nothing is wrong with the maxim: the same maxim can be tried again as it "
+    "is.";
+
+/// What stands in for the verdict on a maxim that could not be assessed.
+constexpr std::string_view unassessed_text(bool model_answered) {
+    return model_answered ? TRANSDUCER_ERROR_TEXT : NO_ANSWER_TEXT;
+}
 
 /// How each program leads into the footnote.
 inline constexpr std::string_view TERMINAL_FOOTNOTE = "—\nNote: this";

@@ -5,6 +5,7 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/ratings.hpp"
+#include "engine/foundation/replies.hpp"
 #include "engine/verdict/prompts.hpp"
 #include "engine/verdict/rating_reply.hpp"
 #include "inference/context.hpp"
@@ -45,15 +46,17 @@ std::string rating_prompt(std::string_view maxim_text, const TransducerOptions& 
                  {"valid_ids", valid_ids}});
 }
 
-/// An empty map when the model gave no map.
-Json ask_for_ratings(std::string_view prompt) {
+/// An empty map when the model gave no map; the failure when no model answered.
+Result<Json> ask_for_ratings(std::string_view prompt) {
     console::line("[TIMER]: Starting impact transduction (consequence -> JSON)...");
     const clock::Stopwatch stopwatch;
-    const auto reply = ask_map(
+    const auto reply = call_llm(
         prompt,
         {.call_type = CallType::Transduction, .temperature = 0.0, .thinking = Thinking::None});
-    if (reply) console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
-    return reply.value_or(Json::object());
+    if (const auto* failure = reply.failure()) return Failure{failure->message};
+    const auto ratings = read_map(reply);
+    if (ratings) console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
+    return ratings.value_or(Json::object());
 }
 
 FormCheck read_form_check(const Json& reply) {
@@ -104,9 +107,14 @@ physics::ImpactList impacts_of(const std::vector<Rating>& ratings, bool is_criti
 
 }  // namespace
 
-Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
-                                           const TransducerOptions& options) {
-    const auto reply = ask_for_ratings(rating_prompt(maxim_text, options));
+Result<Transduction, TransducerFailure> extract_impacted_ends(std::string_view maxim_text,
+                                                              const TransducerOptions& options) {
+    const auto answered = ask_for_ratings(rating_prompt(maxim_text, options));
+    if (!answered) {
+        return TransducerFailure{
+            "TRANSDUCER_EMPTY: No model answered — " + answered.error().message, true};
+    }
+    const auto& reply = *answered;
     const auto form = options.track == Track::Individual ? read_form_check(reply) : FormCheck{};
     const auto ratings = ratings_on_track(read_and_report_ratings(reply), options.track);
 
@@ -116,7 +124,7 @@ Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
             "[WARNING]: Transducer returned no recognisable node ratings — parse failure.");
         // Ratings of the wrong shape are a failed call, though the exchange went well.
         inference::note_model_failure("The model gave no ratings that could be read.");
-        return Failure{
+        return TransducerFailure{
             "TRANSDUCER_EMPTY: The physics engine could not map the consequence report to any "
             "structural impact on the 16-node manifold. The CI test cannot proceed. Please "
             "re-submit the maxim or rephrase it for clarity."};

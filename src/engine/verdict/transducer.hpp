@@ -35,10 +35,18 @@ struct TransducerOptions {
     std::string user_correction;
 };
 
+/// Why there are no ratings.
+struct TransducerFailure {
+    std::string message;
+    /// No model answered: the call failed at the provider, or its reply was cut off. Otherwise a
+    /// model answered and rated none of the ends readably.
+    bool unanswered = false;
+};
+
 /// Has a model rate how the maxim, or an organisation's rule, strikes the ends of its track. A call
 /// that fails, or whose reply rates none of those ends or one of them unreadably, is a failure that
 /// begins "TRANSDUCER_EMPTY".
-Result<Transduction> extract_impacted_ends(std::string_view maxim_text,
-                                           const TransducerOptions& options = {});
+Result<Transduction, TransducerFailure> extract_impacted_ends(
+    std::string_view maxim_text, const TransducerOptions& options = {});
 
 }  // namespace velmora::engine::verdict

@@ -91,7 +91,7 @@ Reply Adapter::send(const Call& call) {
     const auto text = completion.turn.text.value_or("");
     if (completion.cut_off) {
         const auto limit = roomier(conversation.query.output_limit);
-        if (call.json_mode) {
+        if (call.fails_when_cut_off()) {
             return CallFailure{cut_off_message(provider_label(vendor_.provider), limit)};
         }
         console::line("[{}]: {} again at {} tokens — the text is cut off.", tag(),

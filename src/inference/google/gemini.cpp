@@ -111,10 +111,11 @@ std::string extract_text(const Generation& reply) {
 }
 
 void warn_still_truncated(const Call& call, int max_tokens) {
+    // A text that must be whole fails, and its failure is reported where it is received.
     if (call.json_mode) {
         console::line("[GEMINI JSON WARNING]: Still truncated at {} tokens, so no JSON is read.",
                       max_tokens);
-    } else {
+    } else if (!call.must_be_whole) {
         console::line("[GEMINI WARNING]: Response still truncated at {} tokens, returning partial.",
                       max_tokens);
     }
@@ -124,8 +125,10 @@ void warn_still_truncated(const Call& call, int max_tokens) {
 
 Reply GeminiWire::send(const Call& call) {
     const auto answer = ask(call);
+    if (answer.cut_off_at && call.fails_when_cut_off()) {
+        return CallFailure{cut_off_message("Gemini", *answer.cut_off_at)};
+    }
     if (!call.json_mode) return Reply::of(answer.text);
-    if (answer.cut_off_at) return CallFailure{cut_off_message("Gemini", *answer.cut_off_at)};
     return parse_json_response(answer.text, "GEMINI ERROR", Provider::Gemini);
 }
 

@@ -5,6 +5,7 @@
 #include "http/client.hpp"
 #include "inference/provider.hpp"
 #include "settings/settings.hpp"
+#include "support/json.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/account/prompts.hpp"
@@ -53,8 +54,11 @@ struct ApiKeySaveResponse {
     Omittable<std::string> openai_model;
     Omittable<std::string> deepseek_model;
     Omittable<std::string> error;
+    /// With `error`: what the provider said of the key, in its own words and without its wire.
+    Omittable<std::string> reason;
 };
-VELMORA_RECORD(ApiKeySaveResponse, ok, provider, claude_model, openai_model, deepseek_model, error)
+VELMORA_RECORD(ApiKeySaveResponse, ok, provider, claude_model, openai_model, deepseek_model, error,
+               reason)
 
 struct ModelMenu {
     Provider provider;
@@ -96,6 +100,20 @@ std::string checked_key(std::string_view entered) {
     return key;
 }
 
+/// What the provider said of the key, in its own words: the message of the error body that a
+/// failure quotes, else the failure without the body, which is for a developer and not a person.
+std::string providers_reason(std::string_view failure) {
+    const auto body_at = failure.find('{');
+    if (body_at == std::string_view::npos) return text::trim(failure);
+    if (const auto body = json::parse(failure.substr(body_at))) {
+        const auto error = json::field(*body, "error");
+        const auto said =
+            error["message"].text_or(error.text_or(json::field(*body, "message").text_or()));
+        if (!text::is_blank(said)) return text::trim(said);
+    }
+    return text::trim_right(text::trim(failure.substr(0, body_at)), ":");
+}
+
 /// Any answer at all shows that the key is live. Providers quote a key that they refuse.
 Status probe(const ProviderKey& key) {
     pay_with(key);
@@ -129,7 +147,10 @@ ApiKeySaveResponse apikey_save(const ApiKeySaveRequest& req) {
     if (const auto* menu = menu_of(provider)) {
         key.*menu->choice = checked_model(*menu, req.*menu->choice);
     }
-    if (const auto live = probe(key); !live) return {.ok = false, .error = live.error().message};
+    if (const auto live = probe(key); !live) {
+        const auto& failure = live.error().message;
+        return {.ok = false, .error = failure, .reason = providers_reason(failure)};
+    }
 
     save_owner_key(req.owner, key);
     return {.ok = true,

@@ -72,7 +72,7 @@ Config get_config() {
 SetupStatus get_user_setup_status() {
     const auto name = attempt_aloud("[SETUP STATUS ERROR]: ", [] {
         const auto driver = individual_graph();
-        graph_store::initialize_manifold_schema_kuzu(driver);
+        graph_store::seed_missing_manifold(driver);
         return stored_name(driver);
     });
     if (name && *name) return {.needs_setup = false, .name = **name};

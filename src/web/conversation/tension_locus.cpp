@@ -68,7 +68,8 @@ std::optional<std::string> generate_tension_locus_synthesis(const KuzuDriver& dr
     const auto prompt =
         fill(prompts::tension_locus, {{"boughs", text::join(stats.top_boughs, ", ")},
                                       {"pairs", text::or_else(pairs, "none observed")}});
-    auto synthesis = engine::ask_text(prompt, {.max_tokens = 120, .thinking = Thinking::None});
+    auto synthesis = engine::ask_text(
+        prompt, {.max_tokens = 120, .thinking = Thinking::None, .must_be_whole = true});
     if (!synthesis) return std::nullopt;
 
     if (const auto kept = engine::write_digest(driver, Digest::TensionLocus, *synthesis); !kept) {
@@ -91,7 +92,8 @@ std::optional<TensionClassification> classify_tension_locus(const KuzuDriver& dr
                                                {"second", pair.second},
                                                {"evidence", evidence_for(pair, stats.events)}});
     const auto reply = engine::ask_text(
-        prompt, {.max_tokens = 150, .temperature = 0.1, .thinking = Thinking::None});
+        prompt,
+        {.max_tokens = 150, .temperature = 0.1, .thinking = Thinking::None, .must_be_whole = true});
     const auto kind = reply ? kind_in(*reply) : std::nullopt;
     if (!kind) return std::nullopt;
 

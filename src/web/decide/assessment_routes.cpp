@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -135,6 +136,29 @@ AssessedCache individual_decide_cache(const SharedSession& session,
     return {path.session_id, lists::map(cache, assessment::option_result_json), cache.size()};
 }
 
+struct RemoveOptionRequest {
+    std::string session_id;
+    std::string option_name;
+
+    static constexpr std::array REQUIRED{"session_id", "option_name"};
+};
+VELMORA_RECORD(RemoveOptionRequest, session_id, option_name)
+
+/// Takes the first option of just that name out of the comparison, so that no later step is told of
+/// it; the options that are left. The history of the talk stays as it was said.
+AssessedOptions individual_decide_remove_option(const SharedSession& session,
+                                                const RemoveOptionRequest& req) {
+    const auto left = session.step([&](VelmoraSession& s) {
+        auto& cache = s.dialogue_state.ind_comparison.cache;
+        const auto named =
+            std::ranges::find(cache, req.option_name, &assessment::OptionResult::name);
+        if (named != cache.end()) cache.erase(named);
+        return cache;
+    });
+    session->touch();
+    return {lists::map(left, assessment::option_result_json)};
+}
+
 /// The argument structure outlasts the comparison, so that a new one is still argued the same way.
 Ok individual_decide_cache_clear(const SharedSession& session, const http::Path<CachePath>&) {
     session.step([](VelmoraSession& s) {
@@ -156,6 +180,7 @@ void add_assessment_routes(http::Router& router) {
 
 void add_cache_routes(http::Router& router) {
     router.get("/individual/decide/cache/{session_id}", individual_decide_cache);
+    router.post("/individual/decide/remove-option", individual_decide_remove_option);
     router.remove("/individual/decide/cache/{session_id}", individual_decide_cache_clear);
 }
 

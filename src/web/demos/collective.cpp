@@ -121,7 +121,7 @@ ResultsByPerson assess_everyone(const Scenario& scenario) {
 
 CollectiveDemo run_demo_collective_scenario(const Scenario& scenario) {
     require_samples(scenario);
-    pay_for_demonstration();
+    pay_for_demonstration_or_refuse();
     const auto results = assess_everyone(scenario);
 
     CollectiveDemo demo{

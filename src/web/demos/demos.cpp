@@ -41,6 +41,15 @@ std::vector<fs::path> free_copy_paths(const std::vector<std::string>& patterns) 
     }
 }
 
+void pay_for_demonstration_or_refuse() {
+    if (!demonstration_is_paid()) {
+        throw http::HttpError(
+            400, "The demonstrations call a language model, which your own provider key "
+                 "pays for. Save a key in Settings first, then come back.");
+    }
+    pay_for_demonstration();
+}
+
 namespace {
 
 struct Availability {

@@ -22,6 +22,10 @@ inline constexpr std::string_view CONVOY_SITUATION =
     "available.";
 std::vector<engine::assessment::Option> convoy_options();
 
+/// Lets the deployment or the machine's saved key pay for a demonstration's model calls. Without
+/// either, none of its calls could be answered, so it is refused with 400 and what to do first.
+void pay_for_demonstration_or_refuse();
+
 /// A sample graph of the data directory, as "demo_robin.db" for "robin".
 std::filesystem::path sample_graph(std::string_view key);
 

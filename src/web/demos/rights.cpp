@@ -102,7 +102,7 @@ struct Suggestion {
 VELMORA_RECORD(Suggestion, suggested_rule)
 
 Suggestion demo_org_rights_suggest(const http::OptionalBody<OrgRightsSuggestRequest>& req) {
-    pay_for_demonstration();
+    pay_for_demonstration_or_refuse();
     const auto rule = engine::decision::suggest_rights_demo_rule(req.previous_verdict);
     if (!rule || rule->empty()) throw HttpError(500, "LLM did not return a suggestion.");
     return {*rule};
@@ -178,7 +178,7 @@ RightsDemo shown(const RuleView& rule, const physics::ImpactList& impacts,
 
 RightsDemo demo_org_rights(const http::OptionalBody<OrgRightsDemoRequest>& req) {
     const auto rule = chosen_rule(req);
-    pay_for_demonstration();
+    pay_for_demonstration_or_refuse();
     const auto driver = organisation_graph();
 
     console::line("[demo/org/rights] transducing rule → Bough impact ratings");

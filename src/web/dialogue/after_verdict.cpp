@@ -1,6 +1,7 @@
 #include "engine/foundation/end_labels.hpp"
 #include "engine/orchestrator/alternative.hpp"
 #include "engine/reports/graph_offer.hpp"
+#include "engine/verdict/track_notes.hpp"
 #include "physics/cascade.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
@@ -124,10 +125,11 @@ Outcome answer(Turn& turn, NarrowerRule) {
                       "welcome to bring a different situation.");
         case AlternativeOutcome::Untested: break;
     }
-    console::line("[RIGHTS CHECK ERROR]: {}", step.failure.value().message);
+    const auto& failure = step.failure.value();
+    console::line("[RIGHTS CHECK ERROR]: {}", failure.message);
     return still_searching(
         close_with(Verdict::TransducerError, turn,
-                   text::trim(verdict_prefix(Verdict::TransducerError, turn.session.track()))));
+                   std::string(engine::verdict::unassessed_text(!failure.unanswered))));
 }
 
 }  // namespace velmora::web::dialogue

@@ -73,7 +73,10 @@ std::string verdict_text(const Ruling& ruling, const ErrorTags& tags) {
     } else {
         std::ignore = attempt_aloud(tags.counsel, [&] { voice = counsel_for(ruling); });
     }
-    return verdict_prefix(test.verdict, ruling.track) + (ruling.is_of_right() ? "" : test.finding) +
+    const auto prefix = test.verdict == Verdict::TransducerError
+                            ? std::string(test.unassessed_text()) + "\n\n"
+                            : verdict_prefix(test.verdict, ruling.track);
+    return prefix + (ruling.is_of_right() ? "" : test.finding) +
            (voice.empty() ? "" : "\n\n" + voice) +
            engine::verdict::track_scope_footnote(ruling.track, engine::verdict::WEB_FOOTNOTE);
 }

@@ -26,10 +26,13 @@ struct ChartPoint {
     std::int64_t ts = 0;
     double ie = 0.0;
     std::string verdict;
+    /// Its first characters, as a short label.
     std::string maxim;
     bool owned = false;
+    /// The maxim whole, for a page that shows the person's words.
+    std::string maxim_text;
 };
-VELMORA_RECORD(ChartPoint, ts, ie, verdict, maxim, owned)
+VELMORA_RECORD(ChartPoint, ts, ie, verdict, maxim, owned, maxim_text)
 
 struct Chart {
     std::vector<ChartPoint> points;
@@ -43,11 +46,13 @@ Chart graph_ie_history(const SessionGraph& graph, const http::Query<HistoryQuery
     Chart chart;
     for (const auto& row : rows.value_or(std::vector<PulseRow>{}) | std::views::reverse) {
         if (!row.timestamp_ms || !row.ie_score) continue;
+        const auto maxim = row.maxim_text.value_or("");
         chart.points.push_back({.ts = *row.timestamp_ms,
                                 .ie = numbers::round_to(*row.ie_score, 4),
                                 .verdict = row.verdict.value_or(""),
-                                .maxim = text::head(row.maxim_text.value_or(""), SHOWN_MAXIM),
-                                .owned = row.owned.value_or(false)});
+                                .maxim = text::head(maxim, SHOWN_MAXIM),
+                                .owned = row.owned.value_or(false),
+                                .maxim_text = maxim});
     }
     return chart;
 }

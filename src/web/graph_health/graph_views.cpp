@@ -20,12 +20,18 @@ viewer::GraphSnapshot graph_ends(const SessionGraph& graph, const SessionQuery&)
 }
 
 struct BriefResponse {
+    /// As a prompt is given it.
     std::optional<std::string> brief;
+    /// The same, with the person's own words whole, for a page to show them.
+    std::optional<std::string> whole_brief;
 };
-VELMORA_RECORD(BriefResponse, brief)
+VELMORA_RECORD(BriefResponse, brief, whole_brief)
 
 BriefResponse graph_brief(const SessionGraph& graph, const SessionQuery&) {
-    return {engine::verdict::brief_on(graph.driver, graph.session->contributor_tag)};
+    namespace verdict = engine::verdict;
+    const auto& tag = graph.session->contributor_tag;
+    return {.brief = verdict::brief_on(graph.driver, tag),
+            .whole_brief = verdict::brief_on(graph.driver, tag, verdict::WHOLE)};
 }
 
 struct Wiped {

@@ -51,20 +51,22 @@ namespace {
 /// It is worked out outside the lock, so a request that finds its partition kept never waits.
 class Partitions {
 public:
-    std::optional<physics::FiedlerResult> of(graph_store::LeafLinks links) {
-        if (auto kept = find(links)) return *kept;
-        auto result = physics::fiedler_partition(links.leaves, links.furthers, links.hinders);
+    using Split = Result<physics::FiedlerResult, physics::NoSplit>;
+
+    Split of(graph_store::LeafLinks links) {
+        if (auto kept = find(links)) return *std::move(kept);
+        auto split = physics::fiedler_partition(links.leaves, links.furthers, links.hinders);
         const std::scoped_lock lock(mutex_);
-        kept_.emplace_front(std::move(links), result);
+        kept_.emplace_front(std::move(links), split);
         if (kept_.size() > KEPT) kept_.pop_back();
-        return result;
+        return split;
     }
 
 private:
     static constexpr std::size_t KEPT = 8;
-    using Entry = std::pair<graph_store::LeafLinks, std::optional<physics::FiedlerResult>>;
+    using Entry = std::pair<graph_store::LeafLinks, Split>;
 
-    std::optional<std::optional<physics::FiedlerResult>> find(const graph_store::LeafLinks& links) {
+    std::optional<Split> find(const graph_store::LeafLinks& links) {
         const std::scoped_lock lock(mutex_);
         const auto found =
             std::ranges::find_if(kept_, [&](const Entry& entry) { return entry.first == links; });
@@ -81,7 +83,11 @@ private:
 
 std::optional<physics::FiedlerResult> calculate_fiedler(const KuzuDriver& driver) try {
     static Partitions partitions;
-    return partitions.of(graph_store::read_leaf_links(driver));
+    auto split = partitions.of(graph_store::read_leaf_links(driver));
+    if (split) return *std::move(split);
+    if (split.error().reason == physics::NoSplitReason::Unsettled)
+        console::line("[FIEDLER]: {} The health reading shows no split.", split.error().message);
+    return std::nullopt;
 } catch (const database::Error&) {
     return std::nullopt;
 }

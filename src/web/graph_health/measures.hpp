@@ -45,7 +45,8 @@ VELMORA_RECORD(HindersSummary, total, pairs)
 
 HindersSummary contributor_hinders(const KuzuDriver& driver);
 
-/// Nothing also when the graph cannot be read.
+/// Nothing also when the graph cannot be read, and when the eigen-solver does not settle, which is
+/// printed.
 std::optional<physics::FiedlerResult> calculate_fiedler(const KuzuDriver& driver);
 
 /// Nothing when it failed, which is printed after `heading` unless that is empty.

@@ -4,6 +4,7 @@
 
 #include "database/database.hpp"
 #include "engine/groups/notifications.hpp"
+#include "graph_store/contributor_index.hpp"
 #include "graph_store/group_members.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
@@ -47,25 +48,28 @@ struct Groups {
 };
 VELMORA_RECORD(Groups, groups)
 
-bool may_be_listed(std::string_view name) {
-    return name != "individual" && !name.starts_with("demo_");
+/// From what is recorded of the graph while that is current. A graph that cannot be read, or has
+/// gone since the scan, is left out.
+std::optional<std::vector<std::string>> contributors_of(
+    const fs::path& graph, const graph_store::ContributorIndex& index) {
+    if (auto recorded = index.current(graph)) return recorded;
+    auto read = attempt([&] {
+        const auto driver = get_existing_driver(graph);
+        return driver ? graph_store::project_contributors(*driver) : std::vector<std::string>{};
+    });
+    if (!read) return std::nullopt;
+    return std::move(*read);
 }
 
 /// A graph counts as a group once two people have written to it, with a record or without.
 Groups list_groups() {
-    std::vector<fs::path> graphs;
-    for (const auto& entry : entries_of(settings::data_directory())) {
-        if (entry.path().extension() == ".db") graphs.push_back(entry.path());
-    }
+    const auto index = graph_store::ContributorIndex::load();
     Groups listed;
-    for (const auto& graph : graphs) {
+    for (const auto& entry : entries_of(settings::data_directory())) {
+        const auto& graph = entry.path();
         const auto name = graph.stem().string();
-        if (!may_be_listed(name)) continue;
-        // A graph that cannot be read, or has gone since the scan, is left out.
-        const auto contributors = attempt([&] {
-            const auto driver = get_existing_driver(graph);
-            return driver ? graph_store::project_contributors(*driver) : std::vector<std::string>{};
-        });
+        if (graph.extension() != ".db" || !graph_store::may_be_a_group(name)) continue;
+        const auto contributors = contributors_of(graph, index);
         if (contributors && contributors->size() >= 2)
             listed.groups.push_back({name, *contributors});
     }

@@ -5,11 +5,14 @@
 
 #include "engine/collective/blobs.hpp"
 #include "support/lists.hpp"
+#include "support/words.hpp"
+#include "vantage/handover.hpp"
 #include "vantage/mediation_store.hpp"
 #include "vantage/web_mediation.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/mediation/acts.hpp"
+#include "web/mediation/handovers.hpp"
 #include "web/mediation/party_database.hpp"
 #include "web/mediation/route_groups.hpp"
 
@@ -59,7 +62,7 @@ VELMORA_RECORD(PartyQuery, contributor_tag)
 vantage::WebSessionState mediate_async_get_session(const SessionPath& path,
                                                    const http::Query<PartyQuery>& query,
                                                    const ContributorPayer&) {
-    const auto driver = own_copy(query.contributor_tag);
+    const auto driver = party_driver(query.contributor_tag, Opening::Reading);
     if (!driver) throw HttpError(404, std::string(NO_LOCAL_COPY));
     return session_state(*driver, path.session_id, NO_LOCAL_COPY);
 }
@@ -181,6 +184,8 @@ Checkpoint mediate_checkpoint_export(const SessionPath& path,
     const auto session =
         driver ? http::unwrap(vantage::med_load(*driver, path.session_id)) : std::nullopt;
     if (!session) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
+    const auto digest = vantage::session_digest(*session);
+    remember(party_database(req.contributor_tag), path.session_id, digest, digest);
     return {
         engine::collective::encode_mediation_checkpoint(path.session_id, json::encode(*session))};
 }
@@ -225,6 +230,42 @@ vantage::MediationSession carried_session(const Json& payload) {
     return std::move(*session);
 }
 
+using vantage::ImportOutcome;
+
+constexpr auto LEFT_AS_IT_IS = std::to_array<Word<ImportOutcome>>({
+    {ImportOutcome::AnotherSession, "Another session has this id in your graph."},
+    {ImportOutcome::OtherParties, "This checkpoint names a party other than the two of this "
+                                  "session; nothing was changed."},
+    {ImportOutcome::CopyChangedSince, "This checkpoint has passed through here before, and your "
+                                      "copy has changed since; it was left as it is."},
+    {ImportOutcome::HistoryBehind, "Your copy of this session has gone on since this checkpoint "
+                                   "was made; it was left as it is."},
+    {ImportOutcome::HistoryContradicted, "This checkpoint leaves out or alters what your copy's "
+                                         "history or objections hold; nothing was changed."},
+    {ImportOutcome::PhaseUnsupported, "This checkpoint moves the session to a phase or status "
+                                      "that you have not confirmed; nothing was changed."},
+    {ImportOutcome::ConclusionUnsupported, "This checkpoint concludes the session without both "
+                                           "parties' ratifications of its maxim; nothing was "
+                                           "changed."},
+});
+
+/// Takes the checkpoint into the party's copy, and gives the session's id; 409 with the reason when
+/// it is refused. Whether the copy changed since the checkpoint last passed is judged under the
+/// graph's lock, so no act in between is lost.
+std::string take_in(const KuzuDriver& driver, const std::filesystem::path& graph,
+                    vantage::CheckpointArrival arrival) {
+    const auto checkpoint = vantage::session_digest(arrival.carried);
+    arrival.copy_when_last_seen = copy_when_last_seen(graph, arrival.carried.id, checkpoint);
+    const auto imported = http::unwrap(vantage::med_import(driver, arrival));
+    if (imported.outcome != ImportOutcome::Written) {
+        const auto* refusal =
+            lists::find(LEFT_AS_IT_IS, imported.outcome, &Word<ImportOutcome>::value);
+        throw HttpError(409, std::string(refusal->text));
+    }
+    remember(graph, arrival.carried.id, checkpoint, imported.digest);
+    return arrival.carried.id;
+}
+
 vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImportRequest& req,
                                                    const ContributorPayer&) {
     if (req.checkpoint.size() > MAX_CHECKPOINT_BYTES) {
@@ -232,25 +273,19 @@ vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImport
     }
     const auto payload =
         http::unwrap(engine::collective::decode_mediation_checkpoint(req.checkpoint), 400);
-    const auto columns = named_columns(payload.at("node"));
-    const auto session = carried_session(payload);
-    if (req.contributor_tag != session.stakeholder_a.value_or("") &&
-        req.contributor_tag != session.stakeholder_b.value_or("")) {
+    auto arrival = vantage::CheckpointArrival{.columns = named_columns(payload.at("node")),
+                                              .importer = req.contributor_tag};
+    arrival.carried = carried_session(payload);
+    const auto& carried = arrival.carried;
+    if (!vantage::names_party(req.contributor_tag, carried.stakeholder_a.value_or("")) &&
+        !vantage::names_party(req.contributor_tag, carried.stakeholder_b.value_or(""))) {
         throw HttpError(400, std::string(vantage::NOT_INVITED));
     }
+    const auto graph = party_database(req.contributor_tag);
     vantage::WebSessionState state;
     write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
-        const auto outcome =
-            http::unwrap(vantage::med_import(driver, session, columns, req.contributor_tag));
-        if (outcome == vantage::ImportOutcome::AnotherSession) {
-            throw HttpError(409, "Another session has this id in your graph.");
-        }
-        if (outcome == vantage::ImportOutcome::Older) {
-            throw HttpError(409, "Your copy of this session has gone on since this checkpoint was "
-                                 "made; it was left as it is.");
-        }
-        state =
-            vantage::get_web_session_state(driver, session.id).value_or(vantage::WebSessionState{});
+        const auto id = take_in(driver, graph, arrival);
+        state = vantage::get_web_session_state(driver, id).value_or(vantage::WebSessionState{});
     });
     return state;
 }

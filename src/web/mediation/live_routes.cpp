@@ -33,7 +33,7 @@ KuzuDriver seeded_org_driver() {
 /// For a reading: nothing, and no graph, when the organisation has none yet.
 std::optional<KuzuDriver> existing_seeded_org_driver() {
     auto driver = existing_org_driver();
-    if (driver) graph_store::initialize_manifold_schema_kuzu(*driver);
+    if (driver) graph_store::seed_missing_manifold(*driver);
     return driver;
 }
 

@@ -93,9 +93,13 @@ bool names_a_party(std::string_view tag) {
 
 std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Opening opening) {
     const auto file = party_database(tag);
-    if (opening == Opening::Existing && !is_present(file)) return std::nullopt;
+    if (opening != Opening::MayCreate && !is_present(file)) return std::nullopt;
     auto driver = get_driver(file);
-    graph_store::initialize_manifold_schema_kuzu(driver);
+    if (opening == Opening::Reading) {
+        graph_store::seed_missing_manifold(driver);
+    } else {
+        graph_store::initialize_manifold_schema_kuzu(driver);
+    }
     return driver;
 }
 

@@ -23,10 +23,12 @@ std::filesystem::path party_database(std::string_view tag);
 /// Whether the tag may name a party: whether `party_database` takes it.
 bool names_a_party(std::string_view tag);
 
-enum class Opening { MayCreate, Existing };
+/// `Reading` is `Existing` for a request that must write nothing: only a manifold that is missing
+/// is seeded.
+enum class Opening { MayCreate, Existing, Reading };
 
-/// The tag's graph, opened and seeded. Nothing when it has none and `opening` is `Existing`, so
-/// that asking after a session leaves no graph behind.
+/// The tag's graph, opened and seeded. Nothing when it has none and `opening` is not `MayCreate`,
+/// so that asking after a session leaves no graph behind.
 std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Opening opening);
 
 /// Runs `write` on the tag's graph. A graph that this makes for it is marked until `write` has

@@ -15,7 +15,7 @@
 namespace velmora::web::mediation {
 namespace {
 
-constexpr std::string_view UNVERIFIED = "UNVERIFIED";
+constexpr std::string_view UNVERIFIED = vantage::UNVERIFIED_VERDICT;
 
 /// What the check found, as the session keeps it.
 struct RightsFinding {

@@ -80,7 +80,7 @@ VELMORA_RECORD(PermittedOptions, context_id, permitted_options)
 
 PermittedOptions org_context_permitted(const SharedSession& session, const SessionQuery&,
                                        const http::Path<ContextPath>& path) {
-    const auto driver = seeded_graph(*session);
+    const auto driver = graph_for_reading(*session);
     return {path.context_id, answering_failure([&] {
                 return collective::get_permitted_options(driver, path.context_id);
             })};
@@ -130,7 +130,7 @@ VELMORA_RECORD(ContextState, context_id, state, problem_statement, permitted_cou
 
 ContextState org_context_state(const SharedSession& session, const SessionQuery&,
                                const http::Path<ContextPath>& path) {
-    const auto driver = seeded_graph(*session);
+    const auto driver = graph_for_reading(*session);
     const auto summary = answering_failure(
         [&] { return collective::get_deliberation_context_state(driver, path.context_id); });
     if (!summary) return {.error = summary.error().message};
@@ -177,7 +177,7 @@ VELMORA_RECORD(GateState, locked, context_id, cutoff_at)
 
 /// Whether a deliberation past its cut-off holds the graph, for anyone who asks.
 GateState org_gate_state(const SharedSession& session, const SessionQuery&) {
-    const auto driver = seeded_graph(*session);
+    const auto driver = graph_for_reading(*session);
     const auto locked =
         answering_failure([&] { return collective::get_active_locked_context(driver); });
     if (!locked) return {};

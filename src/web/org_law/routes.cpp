@@ -7,12 +7,25 @@
 
 namespace velmora::web::org_law {
 
-graph_store::KuzuDriver seeded_graph(const SessionIdentity& session) {
+namespace {
+
+graph_store::KuzuDriver seeded_with(const SessionIdentity& session,
+                                    void (*seed)(const graph_store::KuzuDriver&)) {
     return answering_failure([&] {
         auto driver = get_driver(session.active_db);
-        graph_store::initialize_manifold_schema_kuzu(driver);
+        seed(driver);
         return driver;
     });
+}
+
+}  // namespace
+
+graph_store::KuzuDriver seeded_graph(const SessionIdentity& session) {
+    return seeded_with(session, graph_store::initialize_manifold_schema_kuzu);
+}
+
+graph_store::KuzuDriver graph_for_reading(const SessionIdentity& session) {
+    return seeded_with(session, graph_store::seed_missing_manifold);
 }
 
 void add_routes(http::Router& router) {

@@ -86,8 +86,11 @@ Extraction reflect_extract(const ActiveDialogue& dialogue, const ReflectExtractR
     const auto transcript = engine::render_transcript(
         state.think.history,
         {.speakers = {{engine::PHILOSOPHER_ROLE, "Philosopher"}}, .window = TRANSCRIPT_WINDOW});
-    const auto summary = engine::ask_text(
-        fill(prompts::reflect_summary, {{"transcript", transcript}}), light(120, false));
+    // Kept for the next dialogue to begin from, so only a whole one.
+    auto kept = light(120, false);
+    kept.must_be_whole = true;
+    const auto summary =
+        engine::ask_text(fill(prompts::reflect_summary, {{"transcript", transcript}}), kept);
     if (summary) state.reflect_context_summary = *summary;
     return extract(req.intent, transcript);
 }

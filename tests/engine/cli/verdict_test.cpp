@@ -68,9 +68,16 @@ TEST_F(Verdicts, AnApprovalStartsAfreshAtAnyDepth) {
 TEST_F(Verdicts, AFailedRatingIsNoVerdict) {
     model.fail_on(kit::RATE_MAXIM);
     for (const auto& shown : {confirm_maxim(), say({std::string("/test ") + MAXIM})}) {
-        EXPECT_THAT(shown, AllOf(HasSubstr(std::string(verdict::TRANSDUCER_ERROR_TEXT)),
+        EXPECT_THAT(shown, AllOf(HasSubstr(std::string(verdict::NO_ANSWER_TEXT)),
                                  Not(HasSubstr("│ STATUS: ")), Not(HasSubstr("(y/n)"))));
     }
+    // Only a model that answered and rated nothing asks for another wording.
+    model.on(kit::RATE_MAXIM, kit::Answer::cut_off(R"({"impacts": [)"));
+    EXPECT_THAT(say({std::string("/test ") + MAXIM}),
+                AllOf(HasSubstr(std::string(verdict::NO_ANSWER_TEXT)), Not(HasSubstr("rephrase"))));
+    model.on(kit::RATE_MAXIM, "Not a rating.");
+    EXPECT_THAT(say({std::string("/test ") + MAXIM}),
+                HasSubstr(std::string(verdict::TRANSDUCER_ERROR_TEXT)));
     EXPECT_THAT(recorded("id"), IsEmpty());
     EXPECT_EQ(session.dialogue.current_phase, Phase::Analysis);
 }
@@ -227,7 +234,7 @@ TEST_F(Rules, AnExclusionAllowsThreeAlternativesAndAFailedTestCostsNone) {
     model.in_turn(kit::RATE_RULE, {BLOCKS_BO, kit::Answer::failure(), BLOCKS_BO});
     EXPECT_THAT(say({"Nights in May.", "Nights in June.", "Nights in July."}),
                 AllOf(HasSubstr("Transduction failed: "), Not(HasSubstr("CLEARS")),
-                      Not(HasSubstr("(final)"))));
+                      Not(HasSubstr("(final)")), HasSubstr(std::string(verdict::NO_ANSWER_TEXT))));
     EXPECT_THAT(say({"Nights in August."}), HasSubstr("Maximum attempts reached (3)."));
     EXPECT_FALSE(session.alternative.awaiting_mprime);
     EXPECT_EQ(committed(), 0);

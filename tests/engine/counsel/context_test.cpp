@@ -133,12 +133,13 @@ TEST_F(CounselContext, HistoryCountsATraceAndItsRecordOnce) {
 }
 
 TEST_F(CounselContext, OnlyARealSynthesisReplacesTheKeptOne) {
-    model.in_turn("COHERENCE SYNTHESIS",
-                  {"\nThey keep their word.\n", " ", kit::Answer::failure()});
+    model.in_turn("COHERENCE SYNTHESIS", {"\nThey keep their word.\n", " ", kit::Answer::failure(),
+                                          kit::Answer::cut_off("They never")});
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, " \n"), std::nullopt);
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, "notes"), "They keep their word.");
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, "notes"), std::nullopt);
     EXPECT_EQ(generate_graph_pattern_synthesis(graph, "notes"), std::nullopt);
+    EXPECT_EQ(generate_graph_pattern_synthesis(graph, "notes"), std::nullopt) << "cut off";
     EXPECT_EQ(read_pattern_digest(graph), "They keep their word.");
 }
 

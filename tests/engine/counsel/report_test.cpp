@@ -40,9 +40,10 @@ TEST_F(Report, EveryKindIsATextCallThatFailsWithoutAnAnswer) {
         EXPECT_THAT(prompt(), AllOf(StartsWith(heading), HasSubstr('"' + data.concern + '"')));
         EXPECT_FALSE(model.calls().back().json_mode);
 
-        model.in_turn(heading, {kit::Answer::failure(), " \n"});
+        model.in_turn(heading, {kit::Answer::failure(), " \n", kit::Answer::cut_off("The rep")});
         EXPECT_FALSE(generate_report_narrative(data).ok());
         EXPECT_FALSE(generate_report_narrative(data).ok());
+        EXPECT_FALSE(generate_report_narrative(data).ok()) << "cut off";
     }
 }
 

@@ -105,12 +105,31 @@ TEST_F(MaximTestOf, AFailedRatingGivesNothingToCacheOrRecordOnEitherTrack) {
         EXPECT_EQ(test.turn.transduction_status, TransductionStatus::StasisFallback);
         EXPECT_FALSE(test.ie_score || test.rights);
         EXPECT_TRUE(test.impact_list.empty());
-        EXPECT_EQ(test.turn.voice_response, verdict::TRANSDUCER_ERROR_TEXT);
+        EXPECT_EQ(test.turn.voice_response, verdict::NO_ANSWER_TEXT);
         EXPECT_EQ(test.turn.reconciliation_note, "");
         EXPECT_EQ(counsel_on(graph, ends, test).value(), "");
     }
     EXPECT_THAT(traced_verdicts(), ElementsAre("TRANSDUCER_ERROR"));
     EXPECT_THAT(console.text(), Not(HasSubstr("AUTHORIZED")));
+}
+
+TEST_F(MaximTestOf, ARatingThatNoModelGaveIsNotTheMaximsFault) {
+    const std::vector<std::pair<kit::Answer, std::string_view>> cases{
+        {kit::Answer::failure(), verdict::NO_ANSWER_TEXT},
+        {kit::Answer::cut_off(R"({"impacts": [)"), verdict::NO_ANSWER_TEXT},
+        {"Not a rating.", verdict::TRANSDUCER_ERROR_TEXT},
+        {kit::ratings({{"ROOT_REASON", "SHATTER"}}), verdict::TRANSDUCER_ERROR_TEXT},
+    };
+    for (const auto& [answer, shown] : cases) {
+        model.on(kit::RATE_MAXIM, answer).on(kit::RATE_RULE, answer);
+        for (const auto track : {Track::Individual, Track::Organization}) {
+            const auto test =
+                test_maxim(graph, ends, "Should I?", confirmed(LIE), {.turn = {.track = track}});
+            EXPECT_EQ(test.outcome, TestOutcome::TransducerError) << answer.text;
+            EXPECT_EQ(test.unassessed_text(), shown) << answer.text;
+            EXPECT_EQ(test.turn.voice_response, shown) << answer.text;
+        }
+    }
 }
 
 TEST_F(MaximTestOf, AnEarlyEndingIsNoVerdict) {

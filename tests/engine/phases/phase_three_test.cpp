@@ -1,9 +1,13 @@
 #include "engine/phases/phase_three.hpp"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/phases/argument_audit.hpp"
 #include "engine/phases/reconciliation.hpp"
+#include "engine/phases/restatement.hpp"
 #include "engine/phases/router.hpp"
 #include "inference/context.hpp"
 #include "kit/provider/scripted_provider.hpp"
@@ -56,6 +60,40 @@ TEST(PhaseThree, NoFindingIsNoVerdictAndTheRequestHearsOfIt) {
         EXPECT_FALSE(extract_phase_3_epistemic("", "Believe what pleases", "diet").tested);
     }
     EXPECT_THAT(console.text(), testing::Not(HasSubstr("test completed in")));
+}
+
+TEST(WholeTexts, AVerdictOrARecordReadFromATextCutOffAtItsLimitIsNone) {
+    kit::ScriptedProvider model;
+    const kit::ConsoleCapture console;
+    // Cut off before the step that would have found the maxim self-defeating.
+    model.on("", kit::Answer::cut_off("AUDIT: CLEAR. STEP 1 This principle depends on trust."));
+    struct Case {
+        std::string_view text;
+        std::function<bool()> taken;
+    };
+    const std::vector<Case> cases{
+        {"the universalisation finding",
+         [] { return extract_phase_3_verification("", ratified()).maxim_complete.value(); }},
+        {"the finding on a norm of belief",
+         [] { return extract_phase_3_epistemic("", "Believe what pleases", "diet").tested; }},
+        {"the argument audit", [] { return audit_rule_argument("All shall pay").has_value(); }},
+        {"the maxim restated to be rated",
+         [] { return reformulate_maxim_lsd("I may fib") != "I may fib"; }},
+    };
+    for (const auto& [text, taken] : cases) {
+        const auto failures = std::make_shared<inference::ModelFailures>();
+        const inference::RequestScope request(
+            {.payer = inference::Payer::Operator, .failures = failures});
+        EXPECT_FALSE(taken()) << text;
+        EXPECT_THAT(failures->first().value_or(""), HasSubstr("cut off at its limit")) << text;
+    }
+    EXPECT_THAT(console.text(), testing::Not(HasSubstr("completed in")));
+    EXPECT_THAT(console.text(), HasSubstr("[PHASE 3 ERROR]: The reply from the scripted provider"));
+
+    model.on("", "");
+    const auto empty = extract_phase_3_verification("", ratified());
+    EXPECT_EQ(empty.llm_verdict.value(), Verdict::Unknown);
+    EXPECT_THAT(console.text(), testing::Not(HasSubstr("completed in")));
 }
 
 TEST(PhaseThree, OnlyARealMaximIsTestedOrConfirmed) {

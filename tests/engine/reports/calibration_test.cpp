@@ -18,9 +18,10 @@ namespace {
 using namespace testing;
 
 /// Rates by a word of the maxim.
-Result<verdict::Transduction> rate(std::string_view maxim, const verdict::TransducerOptions&) {
+Result<verdict::Transduction, verdict::TransducerFailure> rate(std::string_view maxim,
+                                                               const verdict::TransducerOptions&) {
     if (maxim == "unsafe") throw inference::SafetyFilterTriggered();
-    if (maxim == "unrated") return Failure{"TRANSDUCER_EMPTY: nothing"};
+    if (maxim == "unrated") return verdict::TransducerFailure{"TRANSDUCER_EMPTY: nothing"};
     if (maxim == "harmless") return verdict::Transduction{};
     const auto destroyed = [](std::string_view id) {
         return physics::rated(id, physics::Severity::Destroy);

@@ -25,8 +25,8 @@ inference::Reply ScriptedProvider::send(const inference::Call& call) {
                             .max_tokens = call.max_tokens,
                             .temperature = call.temperature,
                             .api_key = inference::request_context().api_key});
-    // A text call keeps what a cut-off reply says.
-    if (turn.answer.ending == Answer::Ending::CutOff && !call.json_mode) {
+    // A text call keeps what a cut-off reply says, unless it must be whole.
+    if (turn.answer.ending == Answer::Ending::CutOff && !call.fails_when_cut_off()) {
         return inference::Reply::of(turn.answer.text);
     }
     const auto& text = text_or_throw(turn.answer, call.max_tokens);

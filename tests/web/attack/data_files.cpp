@@ -31,4 +31,36 @@ void expect_no_drafts() {
     }
 }
 
+Snapshot snapshot(const std::vector<fs::path>& roots, const fs::path& left_out) {
+    Snapshot found;
+    for (const auto& root : roots) {
+        for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry);
+             ++entry) {
+            if (!left_out.empty() && entry->path() == left_out) {
+                entry.disable_recursion_pending();
+                continue;
+            }
+            found[entry->path()] =
+                entry->is_regular_file()
+                    ? fmt::format("{} bytes at {}", entry->file_size(),
+                                  entry->last_write_time().time_since_epoch().count())
+                    : fmt::format("of type {}", static_cast<int>(entry->symlink_status().type()));
+        }
+    }
+    return found;
+}
+
+std::string changes(const Snapshot& before, const Snapshot& after) {
+    std::string found;
+    for (const auto& [path, state] : after) {
+        const auto was = before.find(path);
+        if (was == before.end()) found += "added " + path + "\n";
+        if (was != before.end() && was->second != state) found += "changed " + path + "\n";
+    }
+    for (const auto& [path, state] : before) {
+        if (!after.contains(path)) found += "removed " + path + "\n";
+    }
+    return found;
+}
+
 }  // namespace velmora::web::attack

@@ -14,6 +14,7 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/attack/api.hpp"
+#include "web/attack/data_files.hpp"
 #include "web/dialogue/script.hpp"
 
 namespace velmora::web::attack {
@@ -112,41 +113,6 @@ Texts hostile_values(std::size_t turn, Depth depth, bool texts_only = false) {
         if (depth == Depth::Share) values.push_back(family.values[turn / 3 % family.values.size()]);
     }
     return values;
-}
-
-/// What lies outside the data directory: every path with its size and time of change, or its kind.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const std::vector<fs::path>& roots, const fs::path& data_directory) {
-    Snapshot found;
-    for (const auto& root : roots) {
-        for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry);
-             ++entry) {
-            if (entry->path() == data_directory) {
-                entry.disable_recursion_pending();
-                continue;
-            }
-            found[entry->path()] =
-                entry->is_regular_file()
-                    ? fmt::format("{} bytes at {}", entry->file_size(),
-                                  entry->last_write_time().time_since_epoch().count())
-                    : fmt::format("of type {}", static_cast<int>(entry->symlink_status().type()));
-        }
-    }
-    return found;
-}
-
-std::string changes(const Snapshot& before, const Snapshot& after) {
-    std::string found;
-    for (const auto& [path, state] : after) {
-        const auto was = before.find(path);
-        if (was == before.end()) found += "added " + path + "\n";
-        if (was != before.end() && was->second != state) found += "changed " + path + "\n";
-    }
-    for (const auto& [path, state] : before) {
-        if (!after.contains(path)) found += "removed " + path + "\n";
-    }
-    return found;
 }
 
 /// A home two folders below the test's own, and the working folder of the test and the service,

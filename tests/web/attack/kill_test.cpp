@@ -1,4 +1,5 @@
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -880,7 +881,7 @@ constexpr std::array TORN{
          expect_project_absent},
     Torn{"importing a checkpoint", "Side", "made", "*/{}.db", export_checkpoint, import_checkpoint,
          expect_party_absent},
-    Torn{"continuing a chat, once the live thread is gone", "Gap", "gone", "*/User_chat.json",
+    Torn{"continuing a chat, once the reopened thread is live", "Gap", "made", "*/User_chat.json",
          archive_and_go_on, continue_archived, expect_one_thread_live},
     Torn{"continuing a chat, once the live thread is archived", "Fold", "made",
          "*/User_chat_archive/2*.json", archive_and_go_on, continue_archived,
@@ -903,6 +904,22 @@ std::unique_ptr<kit::Service> chatting_service(const kit::Variables& environment
     return service;
 }
 
+/// Sends the write to a service whose kill switch ends it at the write's moment, and fails unless
+/// the switch fired while the request was unanswered. Without a moment, the service is killed once
+/// the write has been answered.
+void cut_short(const Torn& torn, const std::string& name, const Kept& kept) {
+    const auto aim = fmt::format(fmt::runtime(torn.pattern), name);
+    const auto cut = chatting_service(torn.moment.empty() ? kit::Variables{}
+                                                          : kit::killed_when(torn.moment, aim));
+    const auto sent = attempt([&] { torn.send(*cut, name, kept); });
+    if (torn.moment.empty() || sent) {
+        if (torn.moment.empty() && !sent) ADD_FAILURE() << sent.error().message;
+        if (!torn.moment.empty()) ADD_FAILURE() << "The write was answered before its moment came.";
+        return cut->process.kill();
+    }
+    EXPECT_EQ(cut->process.wait_for_exit(), 128 + SIGKILL) << "The service ended otherwise.";
+}
+
 /// The request of each life but the first is killed at its moment, and the next life, after its
 /// start, finds the write whole or absent, and its later requests work as on a clean directory.
 /// TORN_KILLS=10 kills each write ten times in a row.
@@ -920,13 +937,7 @@ TEST(Kill, AWriteThatSpansFilesIsWholeOrAbsentWhereverItIsCut) {
             const auto name = fmt::format("{}_{}", torn.prefix, round);
             torn.prepare(*later, name, kept);
             later.reset();
-            {
-                const auto aim = fmt::format(fmt::runtime(torn.pattern), name);
-                const auto cut = chatting_service(
-                    torn.moment.empty() ? kit::Variables{} : kit::killed_when(torn.moment, aim));
-                std::ignore = attempt([&] { torn.send(*cut, name, kept); });
-                cut->process.kill();
-            }
+            cut_short(torn, name, kept);
             later = chatting_service();
             SCOPED_TRACE(name);
             if (const auto looked = attempt([&] { torn.expect_whole(*later, name, kept); });

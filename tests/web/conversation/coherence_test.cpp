@@ -141,6 +141,8 @@ TEST(TensionLocus, BelievesTheClassificationLineAndNeverGuesses) {
         // These leave the finding before them.
         {"Hard to say.", TensionKind::CircumstantialConstraint, "No principled conflict."},
         {kit::Answer::failure(), TensionKind::CircumstantialConstraint, "No principled conflict."},
+        {kit::Answer::cut_off("CLASSIFICATION: PRINCIPLED_CONFLICT\nRATIONALE: Care and"),
+         TensionKind::CircumstantialConstraint, "No principled conflict."},
     };
     kit::ScriptedProvider model;
     for (const auto& [answer, kind, rationale] : cases) {
@@ -151,6 +153,15 @@ TEST(TensionLocus, BelievesTheClassificationLineAndNeverGuesses) {
         EXPECT_EQ(kept.rationale, rationale);
     }
     EXPECT_THAT(model.last_prompt(), HasSubstr("):\n  - " + text::repeat("é", 200) + "\n\n"));
+}
+
+TEST(TensionLocus, ASynthesisCutOffAtItsLimitIsNotKept) {
+    const auto graph = kit::seeded_graph();
+    kit::ScriptedProvider model;
+    model.on("", kit::Answer::cut_off("Care meets"));
+    const TensionStats stats{.top_boughs = {"Care", "Mastery"}, .top_pairs = {{"Care", "Mastery"}}};
+    EXPECT_EQ(generate_tension_locus_synthesis(graph, stats), std::nullopt);
+    EXPECT_EQ(read_tension_locus_digest(graph), std::nullopt);
 }
 
 TEST(CoherenceSynthesis, RenewsThePatternDigestOnceADayOnTheIndividualTrack) {

@@ -132,6 +132,31 @@ TEST(SessionTypes, ASessionWhoseGraphWasDeletedIsGoneRatherThanGivenAnEmptyOne) 
     EXPECT_FALSE(fs::exists(identity) || fs::exists(group));
 }
 
+TEST(Payer, AContributorIsPaidForAsTheirKeyStatusSays) {
+    save_owner_key("User", {.api_key = "the device's"});
+    save_owner_key("ann", {.api_key = "hers"});
+    struct Case {
+        std::string tag;
+        settings::Settings settings;
+        Payer payer;
+        std::string key;
+    };
+    for (const auto& [tag, configured, payer, key] : std::vector<Case>{
+             {"ann", {}, Payer::Byok, "hers"},
+             // On one person's machine, whoever speaks there is that person.
+             {"ben", {}, Payer::Byok, "the device's"},
+             {"ben", {.single_user_mode = false}, Payer::Denied},
+             {"ben", {.operator_mode = true}, Payer::Operator},
+             {"ann", {.operator_mode = true}, Payer::Byok, "hers"},
+         }) {
+        settings::install(configured);
+        const auto paying = payer_after([&] { ContributorPayer::supply(tag); });
+        EXPECT_EQ(paying.payer, payer) << tag;
+        EXPECT_EQ(paying.api_key, key) << tag;
+        EXPECT_EQ(contributors_key(tag).api_key, key) << tag;
+    }
+}
+
 TEST(Payer, NothingIsLeftForTheNextRequestOrTheNextSpeaker) {
     save_owner_key("ann", {.api_key = "hers", .claude_model = "chosen"});
     const auto hers = payer_after([] { authorize_by_contributor("ann"); });

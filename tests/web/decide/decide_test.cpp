@@ -155,6 +155,15 @@ TEST_F(Decide, AGraphIsCheckedAndItsOptionsAssessedTogether) {
     EXPECT_EQ(
         service->get("/individual/decide/cache/" + session).ok().at("options").at(1).at("verdict"),
         "APPROVED");
+
+    // A removed option leaves the comparison, so that no later step is told of it.
+    const auto left = post("/individual/decide/remove-option", {{"option_name", "Move"}}).ok();
+    EXPECT_THAT(column(left.at("results"), "name"), ElementsAre("Stay", "Stay "));
+    EXPECT_THAT(
+        column(service->get("/individual/decide/cache/" + session).ok().at("options"), "name"),
+        ElementsAre("Stay", "Stay "));
+    const auto unknown = post("/individual/decide/remove-option", {{"option_name", "Wait"}}).ok();
+    EXPECT_EQ(compact(unknown.at("results")), compact(left.at("results")));
 }
 
 TEST_F(Decide, AnAssessmentThatFailsSaysWhy) {
@@ -407,6 +416,7 @@ TEST_F(Decide, RequestsAreRefusedBeforeAnythingChanges) {
         {"POST", "/individual/decide/choose", R"({"chosen": "A"})"},
         {"POST", "/individual/decide/narrative"},
         {"POST", "/individual/decide/turn", R"({"user_input": "Hi"})"},
+        {"POST", "/individual/decide/remove-option", R"({"option_name": "A"})"},
         {"GET", "/individual/decide/cache/nobody"},
         {"DELETE", "/individual/decide/cache/nobody"},
     };

@@ -220,9 +220,14 @@ TEST_F(InProcess, ACollectiveDemonstrationThatCannotRunLeavesNoCopy) {
 
     settings::install({.single_user_mode = false, .operator_mode = false});
     EXPECT_FALSE(client.get("/demo/availability").ok().at("paid"));
-    const auto refused = client.post("/demo/collective/convoy");
-    EXPECT_EQ(refused.status, 400);
-    EXPECT_THAT(refused.detail().get<std::string>(), HasSubstr("key"));
+    // Every demonstration needs a payer, so none is offered as the way round a missing key.
+    for (const auto* route :
+         {"/demo/collective/convoy", "/demo/org/rights", "/demo/org/rights/suggest"}) {
+        const auto refused = client.post(route);
+        EXPECT_EQ(refused.status, 400) << route;
+        EXPECT_THAT(refused.detail().get<std::string>(), HasSubstr("Save a key")) << route;
+        EXPECT_THAT(refused.detail().get<std::string>(), Not(HasSubstr("needs no key"))) << route;
+    }
     EXPECT_EQ(model.calls(RATING).size(), 4) << "only the convoys that ran were rated";
     EXPECT_THAT(files_starting("demo_coll_"), IsEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "engine/groups/group_brief.hpp"
 #include "engine/groups/precedents.hpp"
+#include "engine/verdict/track_notes.hpp"
 #include "kit/provider/scripted_provider.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/dialogue/script.hpp"
@@ -82,6 +83,25 @@ TEST_F(DialogueTurn, AFailedRatingIsNoApprovalAndHasNoScore) {
     EXPECT_FALSE(answer.ie_score || answer.impact_list ||
                  state.questions.get<sessions::GraphOffer>());
     EXPECT_EQ(graph.count("MATCH (p:MetabolicPulse) WHERE p.ie_score IS NULL RETURN count(p)"), 1);
+}
+
+TEST_F(DialogueTurn, ARatingThatNoModelGaveIsNotTheMaximsFault) {
+    const std::vector<std::pair<kit::Answer, std::string_view>> cases{
+        {kit::Answer::failure(), engine::verdict::NO_ANSWER_TEXT},
+        {kit::Answer::cut_off(R"({"impacts": [{"id": "ROOT_REASON")"),
+         engine::verdict::NO_ANSWER_TEXT},
+        {"I would rather not rate this.", engine::verdict::TRANSDUCER_ERROR_TEXT},
+    };
+    for (const auto& [answer, shown] : cases) {
+        model.on(kit::RATE_MAXIM, answer);
+        sessions::VelmoraSession fresh({.active_db = graph.db_path()});
+        TurnResponse verdict;
+        for (const auto* line : {DILEMMA, "I gave my word.", "yes", "Go on."}) {
+            verdict = process_turn(fresh, line);
+        }
+        EXPECT_EQ(verdict.verdict, Verdict::TransducerError) << answer.text;
+        EXPECT_THAT(verdict.response, HasSubstr(std::string(shown))) << answer.text;
+    }
 }
 
 TEST_F(DialogueTurn, ATestThatEndsEarlyGivesNoVerdict) {
@@ -221,9 +241,13 @@ TEST_F(OrgTurn, AFailedTestOfAnAlternativeCostsNoAttemptAndThreeRealOnesEndTheSe
     EXPECT_THAT(engine::groups::load_org_precedents("ann"), HasSubstr("agent(s) bob lost all"));
 
     model.fail_on(kit::RATE_RULE);
-    EXPECT_EQ(say({"Only on Mondays."}).verdict, Verdict::TransducerError);
+    const auto unanswered = say({"Only on Mondays."});
+    EXPECT_EQ(unanswered.verdict, Verdict::TransducerError);
+    EXPECT_EQ(unanswered.response, engine::verdict::NO_ANSWER_TEXT);
     model.on(kit::RATE_RULE, kit::ratings({{"BOUGH_CARE", "DESTROY"}}));
-    EXPECT_EQ(say({""}).verdict, Verdict::TransducerError);
+    const auto unworded = say({""});
+    EXPECT_EQ(unworded.verdict, Verdict::TransducerError);
+    EXPECT_EQ(unworded.response, engine::verdict::TRANSDUCER_ERROR_TEXT);
     EXPECT_FALSE(say({"Only on Mondays.", "Only in June."}).verdict);
     EXPECT_EQ(say({"Only in May."}).verdict, Verdict::RightsConflict);
 

@@ -8,12 +8,15 @@
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
 #include "support/crypto.hpp"
+#include "support/text.hpp"
 #include "web/dialogue/script.hpp"
 
 namespace velmora::web::graph_health {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
 using testing::SizeIs;
 using testing::StartsWith;
 
@@ -138,7 +141,8 @@ TEST(IeHistory, ChartsTheNewestVerdictsOldestFirstAndNoTurnThatTestedNothing) {
                                {"ie", 0.1235},
                                {"verdict", "APPROVED"},
                                {"maxim", std::string(120, 'm')},
-                               {"owned", false}}));
+                               {"owned", false},
+                               {"maxim_text", std::string(300, 'm')}}));
     EXPECT_EQ(all.at(1).at("verdict"), "");
     // The newest two are asked for; the one without a score is dropped after that.
     EXPECT_EQ(chart("&limit=2"), Json::array({all.at(2)}));
@@ -254,7 +258,8 @@ TEST(Wipe, DeletesNothingFromAGroupsGraphOrALockedOne) {
 TEST(GraphViews, TheMapAgreesWithTheListAndAFreshGraphHasNoBrief) {
     kit::Service service;
     const auto fresh = q(service.open_session());
-    EXPECT_EQ(service.get("/graph/brief" + fresh).ok(), Json({{"brief", nullptr}}));
+    EXPECT_EQ(service.get("/graph/brief" + fresh).ok(),
+              Json({{"brief", nullptr}, {"whole_brief", nullptr}}));
     EXPECT_EQ(service.get("/graph/ends?session_id=nobody").status, 404);
 
     service
@@ -274,6 +279,20 @@ TEST(GraphViews, TheMapAgreesWithTheListAndAFreshGraphHasNoBrief) {
     EXPECT_EQ(leaf->at("id"), listed.at(0).at("id"));
     EXPECT_THAT(service.get("/graph/brief" + fresh).ok().at("brief").get<std::string>(),
                 StartsWith("PERSONAL CONTEXT"));
+
+    // The model is given the person's words cut short; the page shows them whole.
+    const std::string mother =
+        "Visiting and helping my mother each week as she grows older and frailer";
+    service
+        .post("/branches/create", {{"session_id", fresh.substr(12)},
+                                   {"name", "Caring for my mother"},
+                                   {"description", mother},
+                                   {"basal_connections", {"BOUGH_CARE"}}})
+        .ok();
+    const auto briefs = service.get("/graph/brief" + fresh).ok();
+    EXPECT_THAT(briefs.at("brief").get<std::string>(), Not(HasSubstr(mother)));
+    EXPECT_THAT(briefs.at("brief").get<std::string>(), HasSubstr(text::head(mother, 55) + ")"));
+    EXPECT_THAT(briefs.at("whole_brief").get<std::string>(), HasSubstr("(" + mother + ")"));
 }
 
 TEST(SessionList, OnlyTheAdministratorsKeyListsTheSessions) {

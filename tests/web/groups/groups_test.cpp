@@ -375,5 +375,48 @@ TEST(Groups, AreListedByTheirContributorsAndRostersReadNoMissingGraph) {
     }
 }
 
+/// The listing answers from what it keeps of each graph's contributors, and reads again only a
+/// graph whose files have changed since, whoever changed them.
+TEST(Groups, AreListedWithoutOpeningGraphsThatHaveNotChanged) {
+    std::optional<kit::Service> service{std::in_place};
+    kit::create_groups(*service, 6);
+    for (const auto* group : {"Team_1", "Team_4"}) {
+        for (const auto* tag : {"ann", "bo"}) {
+            const auto session =
+                service->open_session({{"velmora_mode", "organization"},
+                                       {"contributor_tag", tag},
+                                       {"active_db", fmt::format("~/.zeq-kg/{}.db", group)}});
+            service
+                ->post("/nodes/create",
+                       {{"session_id", session}, {"name", "Rota"}, {"description", DOING}})
+                .ok();
+        }
+    }
+    const auto listed = [](std::string_view more) {
+        return Json::parse(
+            fmt::format(R"({{"groups": [{{"group": "Team_1", "contributors": ["ann", "bo"]}},
+            {}{{"group": "Team_4", "contributors": ["ann", "bo"]}}]}})",
+                        more));
+    };
+    EXPECT_EQ(service->get("/session/groups").ok(), listed(""));
+    service->stop();
+    service.emplace();
+    EXPECT_EQ(service->get("/session/groups").ok(), listed(""));
+    EXPECT_THAT(kit::open_graphs(service->process), testing::IsEmpty());
+
+    // Another program gives a group its second member.
+    service->stop();
+    const auto changed = settings::data_directory() / "Team_2.db";
+    {
+        const auto graph = graph_store::get_existing_driver(changed).value();
+        kit::add_leaf(graph, "L1", "Rota", "", {{"contributor", "cy"}});
+        kit::add_leaf(graph, "L2", "Rota", "", {{"contributor", "dee"}});
+    }
+    service.emplace();
+    EXPECT_EQ(service->get("/session/groups").ok(),
+              listed(R"({"group": "Team_2", "contributors": ["cy", "dee"]}, )"));
+    EXPECT_THAT(kit::open_graphs(service->process), ElementsAre(changed));
+}
+
 }  // namespace
 }  // namespace velmora::web

@@ -1,3 +1,6 @@
+#include <functional>
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
+#include "support/environment.hpp"
 #include "vantage/web_mediation.hpp"
 
 namespace velmora::web {
@@ -22,6 +26,36 @@ bool has_graph(std::string_view tag) {
     return std::filesystem::exists(settings::data_directory() / fmt::format("{}.db", tag));
 }
 
+/// A party's acts on their own copy of the session `id`, on the service of their installation.
+kit::HttpReply act(const kit::Service& service, std::string_view id, std::string_view party,
+                   std::string_view what, Json body = {}) {
+    if (body.is_null()) body = Json::object();
+    body["contributor_tag"] = party;
+    return service.post(fmt::format("/mediate/async/session/{}/{}", id, what), body);
+}
+kit::HttpReply copy_of(const kit::Service& service, std::string_view id, std::string_view party) {
+    return service.get(fmt::format("/mediate/async/session/{}?contributor_tag={}", id, party));
+}
+std::string exported(const kit::Service& service, std::string_view id, std::string_view party) {
+    return act(service, id, party, "checkpoint/export").ok().at("checkpoint").get<std::string>();
+}
+kit::HttpReply imported(const kit::Service& service, std::string_view party,
+                        std::string_view checkpoint) {
+    return service.post("/mediate/async/session/checkpoint/import",
+                        {{"contributor_tag", party}, {"checkpoint", checkpoint}});
+}
+
+/// The checkpoint with its session changed as someone might change it by hand, sealed again.
+std::string edited(std::string_view checkpoint, const std::function<void(Json&)>& edit) {
+    auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
+    edit(payload["node"]);
+    return kit::sealed(payload);
+}
+
+std::string json_column(const Json& value) {
+    return "JSON:" + json::dump(value);
+}
+
 struct AsyncMediation : testing::Test {
     void SetUp() override { start(); }
 
@@ -31,20 +65,22 @@ struct AsyncMediation : testing::Test {
         service->model.on(MEDIATOR, "Say more.");
     }
 
+    void create_ann_and_bob() {
+        id = service
+                 ->post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
+                                                          {"stakeholder_b", "bob"},
+                                                          {"contributor_tag", "ann"}})
+                 .ok()
+                 .at("session_id")
+                 .get<std::string>();
+    }
     kit::HttpReply as(std::string_view party, std::string_view what, Json body = {}) const {
-        if (body.is_null()) body = Json::object();
-        body["contributor_tag"] = party;
-        return service->post(fmt::format("/mediate/async/session/{}/{}", id, what), body);
+        return act(*service, id, party, what, std::move(body));
     }
-    kit::HttpReply state_of(std::string_view party) const {
-        return service->get(fmt::format("/mediate/async/session/{}?contributor_tag={}", id, party));
-    }
-    std::string exported_by(std::string_view party) const {
-        return as(party, "checkpoint/export").ok().at("checkpoint").get<std::string>();
-    }
+    kit::HttpReply state_of(std::string_view party) const { return copy_of(*service, id, party); }
+    std::string exported_by(std::string_view party) const { return exported(*service, id, party); }
     kit::HttpReply import(std::string_view party, std::string_view checkpoint) const {
-        return service->post("/mediate/async/session/checkpoint/import",
-                             {{"contributor_tag", party}, {"checkpoint", checkpoint}});
+        return imported(*service, party, checkpoint);
     }
 
     std::optional<kit::Service> service;
@@ -85,10 +121,11 @@ TEST_F(AsyncMediation, TwoInstallationsHandTheSessionBackAndForth) {
     EXPECT_EQ(ann.at("agreed_maxim"), "Share");
     EXPECT_EQ(ann.at("dialogue_history").back().at("content"), "Say more.");
 
-    // A checkpoint of the same session replaces the copy, whatever its age.
+    // A checkpoint that left this copy never takes the copy back once it has gone on.
     const auto older = exported_by("ann");
     as("ann", "set-maxim", {{"maxim", "Share fairly"}}).ok();
-    EXPECT_EQ(import("ann", older).ok().at("agreed_maxim"), "Share");
+    EXPECT_EQ(import("ann", older).status, 409);
+    EXPECT_EQ(state_of("ann").ok().at("agreed_maxim"), "Share fairly");
 }
 
 TEST_F(AsyncMediation, ACheckpointMustBeWholeAndOfThisSession) {
@@ -118,13 +155,7 @@ TEST_F(AsyncMediation, ACheckpointMustBeWholeAndOfThisSession) {
 /// A checkpoint proves nothing of who made it: it may move the session on, but never back, and
 /// never sign for the party who imports it.
 TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
-    id =
-        service
-            ->post("/mediate/async/session/create",
-                   {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}})
-            .ok()
-            .at("session_id")
-            .get<std::string>();
+    create_ann_and_bob();
     import("bob", exported_by("ann")).ok();
     as("bob", "turn", {{"message", "Nights are long"}}).ok();
     const auto history = state_of("bob").ok().at("dialogue_history");
@@ -139,6 +170,27 @@ TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
     EXPECT_EQ(imported.at("phase_confirmations"), Json({{"ann", true}, {"bob", false}}));
 
     EXPECT_EQ(import("bob", std::string(5 << 20, 'A')).status, 413);
+}
+
+/// A party who has no copy yet has confirmed and ratified nothing, so a first import starts at the
+/// intake, between the session's two parties.
+TEST_F(AsyncMediation, AFirstImportTakesASessionOnlyAtItsIntake) {
+    create_ann_and_bob();
+    const auto checkpoint = exported_by("ann");
+    const std::vector<std::function<void(Json&)>> claims{
+        [](Json& node) { node["participants"] = R"(JSON:["ann"])"; },
+        [](Json& node) { node["phase"] = "OPENING"; },
+        [](Json& node) {
+            node["phase"] = "COMPLETE";
+            node["status"] = "RATIFIED";
+            node["ci_verdict"] = "COHERENT";
+        },
+    };
+    for (const auto& claim : claims) {
+        EXPECT_EQ(import("bob", edited(checkpoint, claim)).status, 409);
+        EXPECT_FALSE(has_graph("bob"));
+    }
+    EXPECT_EQ(import("bob", checkpoint).ok().at("phase"), "INTAKE");
 }
 
 TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {
@@ -163,6 +215,247 @@ TEST_F(AsyncMediation, ATagNamesOnlyAPartysOwnGraph) {
         EXPECT_FALSE(has_graph(tag));
     }
     EXPECT_TRUE(has_graph("ann"));
+}
+
+/// One party's installation: a home, a service and a graph of its own.
+struct Installation {
+    explicit Installation(std::string tag)
+        : party(std::move(tag)),
+          service("OPERATOR_MODE = true", {{"HOME", (environment::home() / party).string()}}) {
+        service.model.on(MEDIATOR, "Say more.").on("public objection", "It is on the record.");
+    }
+
+    kit::HttpReply act(std::string_view id, std::string_view what, Json body = {}) const {
+        return web::act(service, id, party, what, std::move(body));
+    }
+    Json copy(std::string_view id) const { return copy_of(service, id, party).ok(); }
+    std::string exported(std::string_view id) const { return web::exported(service, id, party); }
+    kit::HttpReply import(std::string_view checkpoint) const {
+        return imported(service, party, checkpoint);
+    }
+
+    std::string party;
+    kit::Service service;
+};
+
+struct Hand {
+    const Installation& sender;
+    const Installation& receiver;
+    const std::string& id;
+
+    std::string checkpoint() const { return sender.exported(id); }
+};
+
+struct Case {
+    const char* name;
+    /// The checkpoint that the sender hands over, made on the sender's installation.
+    std::function<std::string(const Hand&)> checkpoint;
+    int status = 200;
+    /// Whether the sender takes it back into their own copy, rather than the receiver.
+    bool back_to_sender = false;
+    /// What the copy that took the checkpoint in then holds.
+    std::string maxim = "M1";
+    std::set<std::string> signers;
+    std::size_t history_added = 0;
+};
+
+const Case CASES[] = {
+    {.name = "a newer maxim from the other party",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
+             return hand.checkpoint();
+         },
+     .maxim = "M2 newer wording"},
+    {.name = "more history from the other party",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "turn", {{"message", "Fences cost money"}}).ok();
+             return hand.checkpoint();
+         },
+     .signers = {"bob"},
+     .history_added = 2},
+    {.name = "a changed maxim whose flags were cut out",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 node["agreed_maxim"] = node["current_candidate"] = "M2: B pays for the new fence";
+                 node.erase("ratifications");
+                 node.erase("phase_confirmations");
+             });
+         },
+     .maxim = "M2: B pays for the new fence"},
+    {.name = "a look-alike of a party",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 node["participants"] = json_column({"ann", "bob "});
+                 node["ratifications"] = json_column({{"ann", false}, {"bob ", true}});
+             });
+         },
+     .signers = {"bob"}},
+    {.name = "one party only",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["participants"] = json_column({hand.sender.party});
+             });
+         },
+     .status = 409},
+    {.name = "a conclusion nobody reached",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 node["agreed_maxim"] = "M3 never seen";
+                 node["phase"] = "COMPLETE";
+                 node["status"] = "RATIFIED";
+                 node["ci_verdict"] = "COHERENT";
+             });
+         },
+     .status = 409},
+    {.name = "a phase nobody confirmed",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) { node["phase"] = "ABANDONED"; });
+         },
+     .status = 409},
+    {.name = "an older export after a set-maxim",
+     .checkpoint =
+         [](const Hand& hand) {
+             auto older = hand.checkpoint();
+             hand.sender.act(hand.id, "set-maxim", {{"maxim", "R2 newer wording"}}).ok();
+             return older;
+         },
+     .status = 409,
+     .back_to_sender = true},
+    {.name = "an altered history",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
+                 history[1]["content"] = "Phase advanced: nowhere";
+                 node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+    {.name = "an objection taken off the record",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "objection", {{"objection", "Not only fences"}}).ok();
+             const auto checkpoint = hand.checkpoint();
+             hand.receiver.import(checkpoint).ok();
+             return edited(checkpoint, [](Json& node) {
+                 node["intake_objections"] = json_column(Json::array());
+             });
+         },
+     .status = 409},
+    {.name = "a shortened history",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [](Json& node) {
+                 auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
+                 history.erase(history.end() - 1);
+                 node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+};
+
+void PrintTo(const Case& given, std::ostream* out) {
+    *out << given.name;
+}
+
+/// Ann's installation and Bob's, which hand one session back and forth until both copies stand
+/// at the ratification of "M1", which Bob has accepted.
+struct AsyncMediationAcrossInstallations : testing::Test {
+    AsyncMediationAcrossInstallations() {
+        id = ann.service
+                 .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
+                                                         {"stakeholder_b", "bob"},
+                                                         {"contributor_tag", "ann"}})
+                 .ok()
+                 .at("session_id")
+                 .get<std::string>();
+        const Installation* holder = &ann;
+        const Installation* other = &bob;
+        for (int move = 0; move < 5; ++move) {
+            holder->act(id, "phase-confirm").ok();
+            other->import(holder->exported(id)).ok();
+            EXPECT_EQ(other->act(id, "phase-confirm").ok().at("advanced"), true);
+            std::swap(holder, other);
+        }
+        bob.act(id, "set-maxim", {{"maxim", "M1"}}).ok();
+        bob.act(id, "ratify").ok();
+        ann.import(bob.exported(id)).ok();
+    }
+
+    Installation ann{"ann"};
+    Installation bob{"bob"};
+    std::string id;
+};
+
+/// Each case, sent from Ann's installation and from Bob's.
+struct AsyncMediationCheckpoints : AsyncMediationAcrossInstallations,
+                                   testing::WithParamInterface<std::tuple<Case, bool>> {};
+
+std::set<std::string> signers_of(const Json& copy) {
+    std::set<std::string> signers;
+    for (const auto& [party, signed_off] : copy.at("ratifications").items()) {
+        if (signed_off.get<bool>()) signers.insert(party);
+    }
+    return signers;
+}
+
+TEST_P(AsyncMediationCheckpoints, TakeInOnlyWhatTheLocalCopySupports) {
+    const auto& [given, from_ann] = GetParam();
+    const auto& sender = from_ann ? ann : bob;
+    const auto& receiver = from_ann ? bob : ann;
+    const auto& importer = given.back_to_sender ? sender : receiver;
+    const auto checkpoint = given.checkpoint({sender, receiver, id});
+    const auto before = importer.copy(id);
+    const auto reply = importer.import(checkpoint);
+    ASSERT_EQ(reply.status, given.status) << reply;
+    const auto after = importer.copy(id);
+    if (given.status != 200) {
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(json::plain(reply.detail()).empty());
+        return;
+    }
+    EXPECT_EQ(after.at("agreed_maxim"), given.maxim);
+    EXPECT_EQ(after.at("participants"), Json({"ann", "bob"}));
+    EXPECT_EQ(signers_of(after), given.signers);
+    for (const auto& [party, flag] : after.at("ratifications").items()) {
+        EXPECT_TRUE(party == "ann" || party == "bob") << party;
+    }
+    EXPECT_EQ(after.at("phase"), "RATIFICATION");
+    EXPECT_EQ(after.at("dialogue_history").size(),
+              before.at("dialogue_history").size() + given.history_added);
+}
+
+std::string case_name(const testing::TestParamInfo<std::tuple<Case, bool>>& info) {
+    std::string name = std::get<0>(info.param).name;
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return name + (std::get<1>(info.param) ? "_FromAnn" : "_FromBob");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AsyncMediationCheckpoints,
+                         testing::Combine(testing::ValuesIn(CASES), testing::Bool()), case_name);
+
+/// An agreement is of the wording that both pressed "ratify" for, on either installation.
+TEST_F(AsyncMediationAcrossInstallations, AgreeOnlyOnTheTextThatBothRatified) {
+    ann.act(id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
+    bob.import(ann.exported(id)).ok();
+    EXPECT_EQ(bob.act(id, "ratify").ok().at("all_ratified"), false);
+    ann.import(bob.exported(id)).ok();
+    const auto agreed = ann.act(id, "ratify").ok();
+    EXPECT_EQ(agreed.at("all_ratified"), true);
+    EXPECT_EQ(agreed.at("agreed_maxim"), "M2 newer wording");
+    bob.import(ann.exported(id)).ok();
+    for (const auto* party : {&ann, &bob}) {
+        const auto copy = party->copy(id);
+        EXPECT_EQ(copy.at("phase"), "COMPLETE") << party->party;
+        EXPECT_EQ(signers_of(copy), (std::set<std::string>{"ann", "bob"})) << party->party;
+    }
 }
 
 }  // namespace

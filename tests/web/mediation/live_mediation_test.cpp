@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "http/url.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
@@ -13,9 +14,11 @@
 namespace velmora::web {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 constexpr auto BRIEF = "neutral background brief";
 constexpr auto INTAKE = "opening Intake Report";
@@ -178,6 +181,25 @@ TEST_F(LiveMediation, EveryActOfTwoPartiesAtOnceIsKept) {
     EXPECT_EQ(state().at("ratifications"), Json::parse(R"({"ann": true, "bob": true})"));
 }
 
+/// A confirmation and a ratification are of the wording they were given on.
+TEST_F(LiveMediation, ANewWordingWithdrawsEveryFlagGivenOnTheOld) {
+    joined();
+    for (int step = 0; step < 4; ++step) advance();
+    act("set-maxim", {{"maxim", "Share the nights"}}).ok();
+    as("ann", "phase-confirm").ok();
+    act("set-maxim", {{"maxim", "Share the nights and days"}}).ok();
+    EXPECT_EQ(as("bob", "phase-confirm").ok().at("advanced"), false);
+    EXPECT_EQ(as("ann", "phase-confirm").ok().at("new_phase"), "RATIFICATION");
+
+    as("ann", "ratify").ok();
+    act("set-maxim", {{"maxim", "Share the nights by turns"}}).ok();
+    EXPECT_EQ(state().at("ratifications"), Json({{"ann", false}, {"bob", false}}));
+    EXPECT_EQ(as("bob", "ratify").ok().at("all_ratified"), false);
+    const auto agreed = as("ann", "ratify").ok();
+    EXPECT_EQ(agreed.at("all_ratified"), true);
+    EXPECT_EQ(agreed.at("agreed_maxim"), "Share the nights by turns");
+}
+
 TEST_F(LiveMediation, APartyWhoseEndsCannotBeFoundLeavesTheResultUnverified) {
     service->post("/mediate/session/create", {{"stakeholder_a", "ann"}, {"stakeholder_b", "cy"}});
     id = service->get("/mediate/pending/cy")
@@ -253,6 +275,70 @@ TEST_F(LiveMediation, WithoutAPayerNothingPassesForAnAnswer) {
     // A later call, with a payer, checks again.
     start();
     EXPECT_EQ(as("bob", "ratify").ok().at("ci_verdict"), "COEXISTS");
+}
+
+TEST_F(LiveMediation, OnOnePersonsMachineTheKeySavedThereReachesTheMediator) {
+    constexpr auto KEY = "sk-proj-the-device";
+    start("OPERATOR_MODE = false");
+    model().on("Reply with the single word: OK", "OK");
+    service->post("/user/apikey/save", {{"owner", "User"}, {"api_key", KEY}}).ok();
+    joined();
+    for (const auto* party : {"ann", "bob"}) {
+        EXPECT_EQ(service->get(fmt::format("/user/apikey/status?owner={}&contributor=true", party))
+                      .ok()
+                      .at("has_key"),
+                  true);
+        const auto turn = as(party, "turn", {{"message", "Nights are hard"}});
+        EXPECT_EQ(turn.ok().at("response"), "I hear you.") << party;
+        EXPECT_EQ(turn.headers.get("X-Model-Failure"), std::nullopt);
+        EXPECT_EQ(model().calls(MEDIATOR).back().api_key, KEY);
+    }
+    as("ann", "intake").ok();
+    EXPECT_EQ(model().calls(INTAKE).back().api_key, KEY);
+}
+
+TEST_F(LiveMediation, AMediatorWhoDidNotAnswerIsAFailureThatLeavesNoTurn) {
+    struct Case {
+        std::string name;
+        std::string settings;
+        kit::Answer answer;
+        std::string reason;
+    };
+    for (const auto& [name, settings, answer, reason] : std::vector<Case>{
+             {"nobody pays", "OPERATOR_MODE = false", "I hear you.", "No API key"},
+             {"the provider fails", "OPERATOR_MODE = true", kit::Answer::failure(), ""},
+             {"the reply is blank", "OPERATOR_MODE = true", " \n", "empty"},
+         }) {
+        start(settings);
+        model().on(MEDIATOR, answer);
+        joined();
+        const auto before = state().at("dialogue_history");
+        const auto turn = as("ann", "turn", {{"message", "Nights are hard"}});
+        EXPECT_EQ(turn.status, 500) << name;
+        // Said once on the page, as the failure of the model that it is.
+        EXPECT_THAT(turn.detail().get<std::string>(), HasSubstr(reason)) << name;
+        EXPECT_EQ(http::percent_decode(turn.headers.get("X-Model-Failure").value_or("")),
+                  turn.detail().get<std::string>())
+            << name;
+        EXPECT_EQ(state().at("dialogue_history"), before) << name;
+    }
+}
+
+TEST_F(LiveMediation, AMaximThatCouldNotBeTestedIsNeverSaidToHaveConcluded) {
+    to_ratification();
+    model().fail_on(kit::RATE_ORG_OPTION);
+    as("ann", "ratify").ok();
+    EXPECT_EQ(as("bob", "ratify").ok().at("ci_verdict"), "UNVERIFIED");
+    const auto untested = state();
+    EXPECT_EQ(untested.at("phase"), "COMPLETE");
+    EXPECT_THAT(untested.at("phase_objective").get<std::string>(),
+                AllOf(HasSubstr("could not be tested"), Not(HasSubstr("concluded"))));
+    const auto afterwards = as("bob", "turn", {{"message", "So?"}}).ok();
+    EXPECT_EQ(afterwards.at("phase_objective"), untested.at("phase_objective"));
+
+    model().on(kit::RATE_ORG_OPTION, kit::ratings({{"BOUGH_CARE", "STRENGTHEN"}}));
+    EXPECT_EQ(as("bob", "ratify").ok().at("ci_verdict"), "COEXISTS");
+    EXPECT_EQ(state().at("phase_objective"), "Session concluded. CI test has been submitted.");
 }
 
 TEST_F(LiveMediation, AnIntakeThatNoModelWroteStoresNothing) {

@@ -297,6 +297,23 @@ TEST(Reflect, TheExtractionFillsTheNextStepAndHandsOnASummary) {
                 HasSubstr("They weigh a job against studies."));
 }
 
+TEST(Reflect, ASummaryCutOffAtItsLimitIsNotHandedOn) {
+    kit::Service service;
+    service.model.on("", kit::PROSE)
+        .on(THINK, "Which would you regret?")
+        .on("Summarise in 2-3 sentences", kit::Answer::cut_off("They weigh a job against"))
+        .on("extract the principle", R"({"maxim": "I will study to grow"})");
+    const auto session = service.open_session();
+    service.post("/explore/think/start", body(session)).ok();
+    say(service, session, "A job or my studies.");
+    EXPECT_EQ(
+        service.post("/reflect/extract", body(session, {{"intent", "test"}})).ok().at("maxim"),
+        "I will study to grow");
+    service.post("/dialogue/turn", body(session, {{"input", "Should I take the job?"}})).ok();
+    EXPECT_THAT(service.model.calls().back().prompt,
+                testing::Not(HasSubstr("They weigh a job against")));
+}
+
 TEST(OrgReflect, AParticipantsBranchesAreTheirsAndWaitOutALock) {
     {
         const kit::FakeClock long_ago;

@@ -52,7 +52,7 @@ void explain_missing_verdict(Terminal& terminal, const MaximTest& test) {
     } else if (test.outcome == TestOutcome::NotRated) {
         terminal.print(reply_block(test.turn.voice_response));
     } else {
-        terminal.print("[DECISION]: {}\n{}", test.verdict, verdict::TRANSDUCER_ERROR_TEXT);
+        terminal.print("[DECISION]: {}\n{}", test.verdict, test.unassessed_text());
     }
 }
 

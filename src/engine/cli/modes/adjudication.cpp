@@ -18,7 +18,8 @@ void report_untested(Terminal& terminal, const RuleTestFailure& failure) {
                        ? "[ADJUDICATION ERROR]: Transduction failed: "
                        : "[ADJUDICATION ERROR]: Verdict failed: ",
                    failure.message);
-    terminal.print("  Verdict: {}.\n{}", Verdict::TransducerError, verdict::TRANSDUCER_ERROR_TEXT);
+    terminal.print("  Verdict: {}.\n{}", Verdict::TransducerError,
+                   verdict::unassessed_text(!failure.unanswered));
 }
 
 void declare_final_conflict(Session& session, std::string_view reason) {

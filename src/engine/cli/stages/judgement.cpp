@@ -56,8 +56,7 @@ void explain_missing_verdict(Session& session, const Turn& turn, const MaximTest
     std::ignore = orchestrator::keep_verdict(session.driver, test, {});
     const bool failed = test.outcome == orchestrator::TestOutcome::TransducerError;
     if (failed) session.terminal.print("[DECISION]: {}", test.verdict);
-    const auto voice =
-        failed ? std::string(verdict::TRANSDUCER_ERROR_TEXT) : test.turn.voice_response;
+    const auto voice = failed ? std::string(test.unassessed_text()) : test.turn.voice_response;
     session.terminal.print(reply_block(voice));
     record_voice(session, turn, voice);
     monitor_entities(session, turn);

@@ -144,7 +144,8 @@ struct SessionPayer {
     static SessionPayer supply(std::string_view session_id);
 };
 
-/// The payer by contributor tag: the key saved for the tag, else the deployment when it offers to,
+/// The payer by contributor tag: the key that `contributors_key` finds for the tag (on one person's
+/// machine the device person's when the tag saved none), else the deployment when it offers to,
 /// else none. A tag too long to name a key file answers 400.
 struct ContributorPayer {
     static constexpr std::string_view KEY = "contributor_tag";

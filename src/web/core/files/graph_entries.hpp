@@ -18,18 +18,23 @@ namespace velmora::web {
 /// The folder into which deleted groups are moved. Nobody owns it.
 inline constexpr std::string_view DELETED_GROUPS_FOLDER = "_deleted_groups";
 
-/// Where that folder is. Throws `std::runtime_error` when a link stands in its place.
+/// Where that folder is. Throws `ExpectedFailure`, which names it, when a link stands in its place.
 std::filesystem::path deleted_groups_folder();
+
+/// What lies beside a party's graph of the mediation checkpoints that passed through it.
+inline constexpr std::string_view HANDOVERS_SUFFIX = "_handovers.json";
 
 /// What each kind of side file adds to its graph's name; the provider key file is named otherwise.
 /// A graph's entries are found by these exact names, so that a graph named "Ann_chat" never takes
 /// "Ann_chat_archive", which is Ann's.
 inline constexpr std::array GRAPH_SIDE_FILES{
-    ONBOARDED_FILE.suffix(),   USAGE_FILE.suffix(),         CHECKIN_FILE.suffix(),
-    CONTEXT_FILE.suffix(),     LEDGER_FILE.suffix(),        THINK_OPENINGS_FILE.suffix(),
-    DECIDE_LOG_FILE.suffix(),  REFLECT_STORE.live.suffix(), REFLECT_STORE.folder.suffix(),
-    CHAT_STORE.live.suffix(),  CHAT_STORE.folder.suffix(),  engine::CALIBRATION_SUFFIX,
-    engine::PRECEDENTS_SUFFIX,
+    ONBOARDED_FILE.suffix(),       USAGE_FILE.suffix(),
+    CHECKIN_FILE.suffix(),         CONTEXT_FILE.suffix(),
+    LEDGER_FILE.suffix(),          THINK_OPENINGS_FILE.suffix(),
+    DECIDE_LOG_FILE.suffix(),      REFLECT_STORE.live.suffix(),
+    REFLECT_STORE.folder.suffix(), CHAT_STORE.live.suffix(),
+    CHAT_STORE.folder.suffix(),    engine::CALIBRATION_SUFFIX,
+    engine::PRECEDENTS_SUFFIX,     HANDOVERS_SUFFIX,
 };
 
 struct GraphEntries {

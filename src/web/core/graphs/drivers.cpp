@@ -8,10 +8,12 @@
 
 #include "engine/foundation/track.hpp"
 #include "engine/manifold/proximity.hpp"
+#include "graph_store/contributor_index.hpp"
 #include "http/message.hpp"
 #include "physics/ends.hpp"
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
+#include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
@@ -55,10 +57,19 @@ void return_freed_memory() {
     ::malloc_trim(0);
 }
 
+/// So that naming the groups finds a graph's contributors without opening it again.
+void keep_contributors(const KuzuDriver& driver) {
+    std::ignore = attempt_aloud(
+        fmt::format("[GROUPS]: The contributors of {} stay unrecorded: ", driver.name()),
+        [&] { graph_store::record_contributors(driver); });
+}
+
 /// LadybugDB takes about 130 MB of memory for each open graph, whatever its size, so that a few
 /// open ones keep the service well under a gigabyte.
-constexpr graph_store::KeepOpen KEEP_OPEN{
-    .idle = std::chrono::seconds(30), .most = 4, .after_closing = return_freed_memory};
+constexpr graph_store::KeepOpen KEEP_OPEN{.idle = std::chrono::seconds(30),
+                                          .most = 4,
+                                          .before_closing = keep_contributors,
+                                          .after_closing = return_freed_memory};
 
 graph_store::DriverCache& drivers() {
     static graph_store::DriverCache cache(KEEP_OPEN);
@@ -225,6 +236,7 @@ void checkpoint_graphs() {
 
 void close_graphs() {
     for (const auto& driver : drivers().drivers()) {
+        keep_contributors(driver);
         const auto closed = attempt([&] {
             forget_graph(driver.path());
             driver.close();

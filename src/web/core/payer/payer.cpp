@@ -83,7 +83,7 @@ void authorize_by_session_id(std::string_view session_id) {
 }
 
 void authorize_by_contributor(std::string_view tag) {
-    pay_with({.api_key = tag.empty() ? "" : load_owner_key(tag).api_key});
+    pay_with({.api_key = tag.empty() ? "" : contributors_key(tag).api_key});
 }
 
 bool single_user_no_deployer() {

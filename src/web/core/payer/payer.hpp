@@ -38,8 +38,8 @@ bool demonstration_is_paid();
 /// An id that names no session leaves the request without a payer.
 void authorize_by_session_id(std::string_view session_id);
 
-/// The contributor's own key pays, with the provider's default model; else the deployment if it
-/// offers to.
+/// The key of `contributors_key` pays, with the provider's default model, so that a contributor's
+/// requests are paid as the key status answers for them; else the deployment if it offers to.
 void authorize_by_contributor(std::string_view tag);
 
 /// One person uses this machine, and no deployment pays for them.

@@ -1,5 +1,5 @@
 /** The person's name, key, calibration and files. */
-import { type Answer, request } from "./client";
+import { type Answer, ApiError, ShownElsewhere, request } from "./client";
 import type { Session } from "./session";
 
 /** Before setup, `name` is the name under which to file the key. */
@@ -93,11 +93,18 @@ export async function saveKey(owner: string, choice: KeyChoice) {
   const model = provider ? { [`${provider.id}_model`]: modelOf(choice) } : {};
   const answer = await request("POST", "/user/apikey/save", {
     body: { owner, api_key: choice.key, ...model },
+  }).catch((error: unknown) => {
+    // The key's field says why the service takes no such key.
+    const refused = error instanceof ApiError && error.status === 400;
+    throw refused && destinationOfKey(choice.key) === "nowhere" ? new ShownElsewhere() : error;
   });
   if (answer.ok) return;
+  const vendor = provider?.name ?? "The provider";
+  const reason = answer.reason?.trim() ?? "";
+  const said = reason ? ` ${vendor} said: “${reason}${/[.!?]$/.test(reason) ? "" : "."}”` : "";
   throw new Error(
-    `A trial call to ${provider?.name} with this key failed, so the key was not saved. ` +
-      `Check that it is complete and that its account has credit.\n\n${answer.error}`,
+    `A trial call to ${vendor} with this key failed, so the key was not saved.${said} ` +
+      "Check that the key is complete and that its account has credit.",
   );
 }
 

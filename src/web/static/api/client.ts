@@ -57,6 +57,12 @@ export class ApiError extends Error {
   }
 }
 
+/**
+ * A failure that the page shows already, in a place of its own, so that the action that met it
+ * says nothing more of it.
+ */
+export class ShownElsewhere extends Error {}
+
 /** The service's own sentence, one with the rules that were broken, or the fields that it refused. */
 type Detail =
   string | { message: string; errors: string[] } | { loc: (string | number)[]; msg: string }[];

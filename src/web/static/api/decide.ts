@@ -1,7 +1,7 @@
 /** Decide, for a person and for a team, and the coherence audit of a person's graph. */
 import { type Answer, type Model, type Sent, request } from "./client";
 import type { Impact } from "./dialogue";
-import type { Session } from "./session";
+import { type Session, needingHeld } from "./session";
 
 export type NamedOption = Required<{
   [Key in keyof Model<"OptionInput">]: NonNullable<Model<"OptionInput">[Key]>;
@@ -56,8 +56,20 @@ const asResults = (results: unknown[]) => results as OptionResult[];
 export const asFindings = (findings: unknown[]) => findings as Finding[];
 export const asRepairs = (actions: unknown[]) => actions as FixAction[];
 
+/** What this session holds while a comparison is under way, and while audit findings are open. */
+export const COMPARISON = "decide-comparison";
+export const OPEN_FINDINGS = "audit-open-findings";
+
 export class DecideApi {
+  /** Told when a new session has taken the place of the one that held the comparison. */
+  onLost = () => {};
+
   constructor(readonly session: Session) {}
+
+  /** For a step that needs the options assessed so far. */
+  private compared<Answer>(call: () => Promise<Answer>) {
+    return needingHeld(this.session, COMPARISON, () => this.onLost(), call);
+  }
 
   gate() {
     return this.session.get("/audit/decide-gate");
@@ -77,7 +89,18 @@ export class DecideApi {
   /** One option alone, in place of its earlier result. */
   async assess({ name, desc }: NamedOption) {
     const body = { option_name: name, option_desc: desc };
-    return asResults([await this.session.post("/individual/decide/assess", { body })])[0]!;
+    const result = await this.compared(() =>
+      this.session.post("/individual/decide/assess", { body }),
+    );
+    return asResults([result])[0]!;
+  }
+  /** Takes an option out of the comparison; the options that are left. */
+  async remove(option_name: string) {
+    const body = { option_name };
+    const left = await this.compared(() =>
+      this.session.post("/individual/decide/remove-option", { body }),
+    );
+    return asResults(left.results);
   }
   /** What this session has assessed so far, for a page that is opened again. */
   async assessed() {
@@ -88,23 +111,25 @@ export class DecideApi {
   }
   restructure(option_names: string[], raw_arguments: string, correction = "") {
     const body = { option_names, raw_arguments, correction };
-    return this.session.post("/individual/decide/restructure", { body });
+    return this.compared(() => this.session.post("/individual/decide/restructure", { body }));
   }
   async synthesize() {
-    return (await this.session.post("/individual/decide/synthesize")).response;
+    return (await this.compared(() => this.session.post("/individual/decide/synthesize"))).response;
   }
   turn(user_input: string) {
-    return this.session.post("/individual/decide/turn", { body: { user_input } });
+    const body = { user_input };
+    return this.compared(() => this.session.post("/individual/decide/turn", { body }));
   }
   analyse(tension_statement: string, search_queries: string[]) {
     const body = { tension_statement, search_queries };
-    return this.session.post("/individual/decide/analyse", { body });
+    return this.compared(() => this.session.post("/individual/decide/analyse", { body }));
   }
   async narrative() {
-    return (await this.session.post("/individual/decide/narrative")).narrative;
+    return (await this.compared(() => this.session.post("/individual/decide/narrative"))).narrative;
   }
   choose(chosen: string) {
-    return this.session.post("/individual/decide/choose", { body: { chosen } });
+    const body = { chosen };
+    return this.compared(() => this.session.post("/individual/decide/choose", { body }));
   }
   /** Starts a new decision. */
   clear() {
@@ -138,20 +163,36 @@ export class TeamDecideApi {
 export type AuditState = Awaited<ReturnType<AuditApi["status"]>>;
 
 export class AuditApi {
+  /** Told when a new session has taken the place of the one that held open findings. */
+  onLost = () => {};
+
   constructor(readonly session: Session) {}
+
+  /** For a step on the findings that the audit left open. */
+  private onFindings<Answer>(call: () => Promise<Answer>) {
+    return needingHeld(this.session, OPEN_FINDINGS, () => this.onLost(), call);
+  }
 
   async status() {
     const state = await this.session.get("/audit/status");
     return { ...state, findings: asFindings(state.findings) };
+  }
+  /** Fails as lost, before anything is changed, when the open findings are gone with their session. */
+  async stillHeld() {
+    await this.onFindings(() => this.status());
   }
   run() {
     return this.session.inQuery("POST", "/audit/run");
   }
   async settle(finding_id: string, action: "resolved" | "dismissed") {
     const query = { finding_id, action };
-    return asFindings((await this.session.inQuery("POST", "/audit/resolve", { query })).findings);
+    const settled = await this.onFindings(() =>
+      this.session.inQuery("POST", "/audit/resolve", { query }),
+    );
+    return asFindings(settled.findings);
   }
   chat(user_input: string, chat_history: ChatMessage[]) {
-    return this.session.post("/audit/chat/turn", { body: { user_input, chat_history } });
+    const body = { user_input, chat_history };
+    return this.onFindings(() => this.session.post("/audit/chat/turn", { body }));
   }
 }

@@ -36,7 +36,11 @@ export const wipeGraph = (session: Session) => session.inQuery("POST", "/graph/w
 
 export const graphMap = (session: Session) => session.get("/graph/ends");
 
-export const graphBrief = async (session: Session) => (await session.get("/graph/brief")).brief;
+/** With the person's own words whole. */
+export const graphBrief = async (session: Session) => {
+  const { whole_brief, brief } = await session.get("/graph/brief");
+  return whole_brief ?? brief;
+};
 
 export const writeReport = (session: Session, mode: ReportMode, concern: string) =>
   session.post("/report/generate", { body: { mode, concern } });

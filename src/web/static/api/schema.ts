@@ -7482,6 +7482,55 @@ export interface paths {
     patch?: never;
     trace?: never;
   };
+  "/individual/decide/remove-option": {
+    parameters: {
+      query?: never;
+      header?: never;
+      path?: never;
+      cookie?: never;
+    };
+    get?: never;
+    put?: never;
+    post: {
+      parameters: {
+        query?: never;
+        header?: never;
+        path?: never;
+        cookie?: never;
+      };
+      requestBody: {
+        content: {
+          "application/json": {
+            session_id: string;
+            option_name: string;
+          };
+        };
+      };
+      responses: {
+        /** @description Successful Response */
+        200: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content: {
+            "application/json": components["schemas"]["AssessedOptions"];
+          };
+        };
+        /** @description Validation Error */
+        422: {
+          headers: {
+            [name: string]: unknown;
+          };
+          content?: never;
+        };
+      };
+    };
+    delete?: never;
+    options?: never;
+    head?: never;
+    patch?: never;
+    trace?: never;
+  };
   "/mediate/party-brief": {
     parameters: {
       query?: never;
@@ -10268,6 +10317,7 @@ export interface components {
     };
     BriefResponse: {
       brief?: string | null;
+      whole_brief?: string | null;
     };
     HealthPanel: {
       /** @default 0 */
@@ -10355,6 +10405,8 @@ export interface components {
       maxim: string;
       /** @default false */
       owned: boolean;
+      /** @default  */
+      maxim_text: string;
     };
     ClaimMaximRequest: {
       session_id: string;
@@ -10885,6 +10937,7 @@ export interface components {
       openai_model?: string;
       deepseek_model?: string;
       error?: string;
+      reason?: string;
     };
     CalibrationStatus: {
       /** @default true */
@@ -12116,6 +12169,10 @@ export interface components {
       options: unknown[];
       /** @default 0 */
       count: number;
+    };
+    RemoveOptionRequest: {
+      session_id: string;
+      option_name: string;
     };
     PartyBriefRequest: {
       session_id: string;

@@ -6,6 +6,7 @@ import {
   type PayloadArgument,
   type Route,
   type Sent,
+  ShownElsewhere,
   request,
   send,
 } from "./client";
@@ -21,6 +22,30 @@ export const INDIVIDUAL: Identity = { velmora_mode: "individual", contributor_ta
 type Opening = Answer<"POST", "/session/create">;
 
 const LAST_IDENTITY = "velmora.identity";
+const LEFT_DEMONSTRATION = "velmora.demonstration.left";
+/** Sent on the window when this tab speaks as someone else. */
+export const IDENTITY_CHANGED = "velmora-identity";
+
+/** A demonstration that this tab stepped into is the only individual session with a tag. */
+export const isDemonstration = ({ velmora_mode, contributor_tag }: Identity) =>
+  velmora_mode === "individual" && contributor_tag !== "";
+
+/** Makes `identity` this tab's, and notes it when that ends a demonstration. */
+function becomeTabs(identity: Identity | null) {
+  const before = Session.lastIdentity();
+  const same = identity && storageKey(identity) === storageKey(before);
+  if (isDemonstration(before) && !same) tabMemory.write(LEFT_DEMONSTRATION, true);
+  if (identity) tabMemory.write(LAST_IDENTITY, identity);
+  else tabMemory.remove(LAST_IDENTITY);
+  dispatchEvent(new Event(IDENTITY_CHANGED));
+}
+
+/** Whether this tab has left a demonstration since it was last asked; asking forgets it. */
+export function leftDemonstration() {
+  const left = tabMemory.read<boolean>(LEFT_DEMONSTRATION) ?? false;
+  tabMemory.remove(LEFT_DEMONSTRATION);
+  return left;
+}
 const storageKey = ({ velmora_mode, contributor_tag, active_db }: Identity) =>
   `velmora.session.${velmora_mode}.${contributor_tag}${active_db ? `.${active_db}` : ""}`;
 
@@ -99,7 +124,19 @@ export class Session {
   }
 
   static forgetIdentity() {
+    becomeTabs(null);
+  }
+
+  /** Back to the person's own graph, for a page that opens again and then says so. */
+  static leaveDemonstration() {
     tabMemory.remove(LAST_IDENTITY);
+    tabMemory.write(LEFT_DEMONSTRATION, true);
+  }
+
+  /** Whom this tab's individual pages speak for: the demonstration it is in, else the person. */
+  static individualIdentity(): Identity {
+    const last = Session.lastIdentity();
+    return isDemonstration(last) ? last : INDIVIDUAL;
   }
 
   /**
@@ -109,7 +146,7 @@ export class Session {
   static async open(identity: Identity, { fresh = false, inPassing = false } = {}) {
     const known = fresh ? null : browserMemory.read<Opening>(storageKey(identity));
     const session = new Session(identity, known ?? (await create(identity)));
-    if (!inPassing) tabMemory.write(LAST_IDENTITY, identity);
+    if (!inPassing) becomeTabs(identity);
     return session;
   }
 
@@ -126,7 +163,7 @@ export class Session {
       ...opening,
     };
     browserMemory.write(storageKey(identity), known);
-    tabMemory.write(LAST_IDENTITY, identity);
+    becomeTabs(identity);
     return new Session(identity, known);
   }
 
@@ -224,6 +261,32 @@ export function heldByAnEarlierSession(session: Session, kind: string, holds: bo
   const holder = browserMemory.read<string>(key);
   if (holds) browserMemory.write(key, session.id);
   return !holds && holder !== null && holder !== session.id;
+}
+
+/**
+ * Thrown where a call met a new session in the place of the one that held what it needed. The page
+ * says so in a place of its own, so the action that made the call says nothing more.
+ */
+export class HeldStateLost extends ShownElsewhere {}
+
+/**
+ * Runs `call`, which needs what `kind` names. When a new session has taken the place of the one
+ * that held it, before or during the call, `onLost` is told and the call fails as lost, whatever
+ * the service answered the new session.
+ */
+export async function needingHeld<Answer>(
+  session: Session,
+  kind: string,
+  onLost: () => void,
+  call: () => Promise<Answer>,
+) {
+  const lost = () => heldByAnEarlierSession(session, kind, false);
+  const loss = () => (onLost(), new HeldStateLost());
+  const answer = await call().catch((error: unknown) => {
+    throw lost() ? loss() : error;
+  });
+  if (lost()) throw loss();
+  return answer;
 }
 
 /** Forgets that this session held what `kind` names, as when the person cleared it. */

@@ -1,5 +1,20 @@
 /** What the verdict card calls each verdict code, on each track, as the service words it. */
+import type { Impact } from "./dialogue";
 import type { Track } from "./session";
+
+/** What a rating does to an end, in the words of every page that shows one. */
+export const SEVERITY_WORDS: Record<Impact["severity"], string> = {
+  DESTROY: "Destroyed",
+  DEGRADE: "Degraded",
+  WEAKEN: "Weakened",
+  STRAIN: "Strained",
+  NEUTRAL: "Neutral",
+  STRENGTHEN: "Strengthened",
+};
+
+/** A rating's word; a severity that the vocabulary lacks as it came. */
+export const severityWord = (severity: string) =>
+  SEVERITY_WORDS[severity as Impact["severity"]] ?? severity;
 
 const LABELS: Record<Track, Record<string, string>> = {
   individual: {

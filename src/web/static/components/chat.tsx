@@ -1,6 +1,6 @@
 /** A short conversation beside a task: what was said, and a box for the next message. */
 import type { ComponentChildren } from "preact";
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { Button, Form, TextArea } from "./controls";
 import { RichText } from "./rich_text";
@@ -18,14 +18,31 @@ interface ChatProps {
   task: Task;
   /** Resolves once the message has been answered; a failure keeps it in the box. */
   onSend: (text: string) => Promise<boolean>;
+  /** Held by the page, when it needs to know what is still unsent. */
+  draft?: Draft;
   children?: ComponentChildren;
 }
 
-export function Chat({ label, said, task, onSend, children }: ChatProps) {
-  const [draft, setDraft] = useState("");
+/** The message being written, for a page that must not close the conversation without it. */
+export type Draft = [text: string, change: (text: string) => void];
+
+/** Asks before the page is left while a message is still unsent. */
+function useUnsentGuard(unsent: boolean) {
+  useEffect(() => {
+    if (!unsent) return;
+    const ask = (event: BeforeUnloadEvent) => event.preventDefault();
+    addEventListener("beforeunload", ask);
+    return () => removeEventListener("beforeunload", ask);
+  }, [unsent]);
+}
+
+export function Chat({ label, said, task, onSend, children, ...props }: ChatProps) {
+  const own = useState("");
+  const [draft, setDraft] = props.draft ?? own;
+  useUnsentGuard(draft.trim() !== "");
   async function send() {
     const text = draft.trim();
-    if (text && (await onSend(text))) setDraft("");
+    if (text && !task.busy && (await onSend(text))) setDraft("");
   }
   return (
     <div class="chat stack">
@@ -40,7 +57,14 @@ export function Chat({ label, said, task, onSend, children }: ChatProps) {
       {children}
       <Progress task={task} />
       <Form onSubmit={send}>
-        <TextArea label={`Your message (${label})`} value={draft} onChange={setDraft} rows={2} />
+        <TextArea
+          label={`Your message (${label})`}
+          hint="Enter sends it; Shift+Enter starts a new line."
+          value={draft}
+          onChange={setDraft}
+          onEnter={() => void send()}
+          rows={2}
+        />
         <div>
           <Button look="primary" disabled={task.busy || !draft.trim()}>
             Send

@@ -111,9 +111,21 @@ export function NumberField(props: FieldProps & { min?: number; max?: number }) 
   return frame(<input {...attributes} type="number" step="any" min={props.min} max={props.max} />);
 }
 
-export function TextArea(props: FieldProps & { rows?: number }) {
+interface TextAreaProps extends FieldProps {
+  rows?: number;
+  /** On Enter, for a message; Shift+Enter breaks the line. */
+  onEnter?: () => void;
+}
+
+export function TextArea(props: TextAreaProps) {
   const { attributes, frame } = useField(props);
-  return frame(<textarea {...attributes} rows={props.rows ?? 3} />);
+  const { onEnter } = props;
+  const enter = (key: KeyboardEvent) => {
+    if (key.key !== "Enter" || key.shiftKey || key.isComposing) return;
+    key.preventDefault();
+    onEnter?.();
+  };
+  return frame(<textarea {...attributes} rows={props.rows ?? 3} onKeyDown={onEnter && enter} />);
 }
 
 export function Select(props: FieldProps & { options: { id: string; name: string }[] }) {

@@ -5,6 +5,7 @@ import { type ComponentChildren, render } from "preact";
 import { useEffect } from "preact/hooks";
 
 import type { Track } from "../api/session";
+import { DemonstrationBanner } from "./demonstration";
 
 /** Import this file first in a page, so that the page's own styles come after the shared ones. */
 export function mount(page: ComponentChildren) {
@@ -66,7 +67,14 @@ export function Shell({ title, track, wide, children }: ShellProps) {
           </nav>
         )}
       </header>
-      <main class={wide ? "wide" : undefined}>{children}</main>
+      <main class={wide ? "wide" : undefined}>
+        {track !== "organization" && (
+          <div class="banner">
+            <DemonstrationBanner />
+          </div>
+        )}
+        {children}
+      </main>
     </>
   );
 }

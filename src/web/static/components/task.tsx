@@ -2,7 +2,7 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { ApiError, onModelFailure } from "../api/client";
+import { ApiError, ShownElsewhere, onModelFailure } from "../api/client";
 import { Button } from "./controls";
 import { Notice } from "./surfaces";
 
@@ -48,8 +48,10 @@ export function useTask(): Task {
       setState({ done, modelFailure });
       return true;
     } catch (error) {
-      // A failure that the model's notice names already is not said twice.
-      const named = error instanceof ApiError && modelFailure && error.detail === modelFailure;
+      // A failure that the model's notice, or the page, names already is not said twice.
+      const named =
+        error instanceof ShownElsewhere ||
+        (error instanceof ApiError && modelFailure && error.detail === modelFailure);
       const message = error instanceof Error ? error.message : String(error);
       setState({ error: named ? undefined : message, modelFailure });
       return false;

@@ -3,6 +3,7 @@ import "./decide.css";
 import { useMemo, useState } from "preact/hooks";
 
 import {
+  COMPARISON,
   DecideApi,
   type Feasibility,
   type NamedOption,
@@ -17,7 +18,8 @@ import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { Term } from "../components/term";
 import { useCounsel } from "./counsel";
-import { endLabel, severityWord } from "./words";
+import { severityWord } from "../api/verdicts";
+import { endLabel } from "./words";
 
 const VERDICT_TONES: Record<string, Tone> = {
   APPROVED: "good",
@@ -46,10 +48,21 @@ const named = (rows: NamedOption[]) =>
 /** A decision is between two options at least, so only those beyond them can be removed. */
 const KEPT_OPTIONS = 2;
 
-function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]) => void }) {
+interface OptionRowsProps {
+  rows: NamedOption[];
+  onChange: (rows: NamedOption[]) => void;
+  /** Told of the row that was removed, once the rows are without it. */
+  onRemove: (row: NamedOption) => void;
+  busy: boolean;
+}
+
+function OptionRows(props: OptionRowsProps) {
   const change = (index: number, part: Partial<NamedOption>) =>
     props.onChange(props.rows.map((row, at) => (at === index ? { ...row, ...part } : row)));
-  const remove = (index: number) => props.onChange(props.rows.filter((_, at) => at !== index));
+  function remove(index: number) {
+    props.onChange(props.rows.filter((_, at) => at !== index));
+    props.onRemove(props.rows[index]!);
+  }
   return (
     <div class="stack">
       {props.rows.map((row, index) => (
@@ -68,7 +81,7 @@ function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]
           />
           {index >= KEPT_OPTIONS && (
             <div>
-              <Button look="quiet" onClick={() => remove(index)}>
+              <Button look="quiet" onClick={() => remove(index)} disabled={props.busy}>
                 Remove option {index + 1}
               </Button>
             </div>
@@ -87,6 +100,13 @@ function OptionRows(props: { rows: NamedOption[]; onChange: (rows: NamedOption[]
   );
 }
 
+/** How many of the domains that bear on the decision hold no Leaf, in words. */
+function withoutLeaves(count: number, all: number) {
+  if (all === 1) return count ? "it holds no Leaf" : "it holds a Leaf";
+  if (count === 0) return "each of them holds a Leaf";
+  return count === 1 ? "1 of them holds no Leaf" : `${count} of them hold no Leaf`;
+}
+
 function ReadinessReport({ readiness, flags }: { readiness: Readiness; flags: Feasibility[] }) {
   const { tone, word } = READINESS[readiness.status] ?? { tone: "neutral", word: readiness.status };
   const flagged = flags.filter(({ flag }) => flag === "flagged");
@@ -98,8 +118,9 @@ function ReadinessReport({ readiness, flags }: { readiness: Readiness; flags: Fe
         <Badge tone={tone}>
           {readiness.status === "vacuum" ? <Term word="vacuum">{word}</Term> : word}
         </Badge>{" "}
-        {implicated.size} <Term word="Bough">domains</Term> bear on this decision; {empty.length} of
-        them hold no Leaf.
+        {implicated.size} <Term word="Bough">{implicated.size === 1 ? "domain" : "domains"}</Term>{" "}
+        {implicated.size === 1 ? "bears" : "bear"} on this decision;{" "}
+        {withoutLeaves(empty.length, implicated.size)}.
       </p>
       {empty.length > 0 && (
         <ul class="stack tight" aria-label="Domains without a Leaf">
@@ -339,19 +360,28 @@ const rowsOf = (assessed: OptionResult[]) =>
     ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
     : firstRows();
 
-const COMPARISON = "decide-comparison";
+interface DecisionProps {
+  api: DecideApi;
+  assessed: OptionResult[];
+  /** Whether a new session has taken the place of the one that held the comparison. */
+  lost: boolean;
+}
 
-function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] }) {
+function Decision({ api, assessed, ...props }: DecisionProps) {
   const task = useTask();
-  const [lost] = useState(() =>
-    heldByAnEarlierSession(api.session, COMPARISON, assessed.length > 0),
-  );
+  const [lost, setLost] = useState(props.lost);
   const [rows, setRows] = useState(() => rowsOf(assessed));
   const [situation, setSituation] = useState("");
   const [checked, setChecked] = useState<{ readiness: Readiness; flags: Feasibility[] }>();
   const [results, setResults] = useState(assessed.length ? assessed : undefined);
   const [decision, setDecision] = useState(0);
   const options = named(rows);
+  // The options stay as the person named them, to be assessed again.
+  api.onLost = () => {
+    setLost(true);
+    setResults(undefined);
+    setChecked(undefined);
+  };
 
   const check = () =>
     task.run("Checking your graph", async () => {
@@ -366,6 +396,14 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
       setResults(await api.assessAll(options, situation));
       heldByAnEarlierSession(api.session, COMPARISON, true);
     });
+  const removeResult = ({ name }: NamedOption) => {
+    const removed = name.trim();
+    if (!results?.some((result) => result.name === removed)) return;
+    setResults((before) => before?.filter((result) => result.name !== removed));
+    void task.run(`Taking ${removed} out of the comparison`, async () =>
+      setResults(await api.remove(removed)),
+    );
+  };
   const assessOne = (option: NamedOption) =>
     task.run(`Assessing ${option.name} again`, async () => {
       const fresh = await api.assess(option);
@@ -395,7 +433,10 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
       {lost && !results && (
         <Notice>
           A new session has begun. Velmora keeps your graph and your decide log, but no longer has
-          the options that you compared before. Name them again to compare them.
+          the options that you compared before.{" "}
+          {options.length < 2
+            ? "Name them again to compare them."
+            : "Assess them again to compare them."}
         </Notice>
       )}
       <Card title="The decision">
@@ -405,7 +446,7 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
           value={situation}
           onChange={setSituation}
         />
-        <OptionRows rows={rows} onChange={setRows} />
+        <OptionRows rows={rows} onChange={setRows} onRemove={removeResult} busy={task.busy} />
         <div class="row">
           <Button onClick={check} disabled={task.busy || options.length < 2}>
             Check my graph
@@ -435,7 +476,8 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
           <Arguments api={api} names={results.map(({ name }) => name)} />
           <Counsel api={api} />
           <Tensions api={api} />
-          <Narrative api={api} />
+          {/* What it said of other options no longer holds. */}
+          <Narrative key={results.map(({ name }) => name).join("\n")} api={api} />
           <Progress task={clearing} />
           <div>
             <Button look="danger" onClick={startAgain} disabled={task.busy || clearing.busy}>
@@ -449,15 +491,15 @@ function Decision({ api, assessed }: { api: DecideApi; assessed: OptionResult[] 
 }
 
 /** Asks for an audit first when none has run, or findings are still open. */
-interface GateProps {
-  api: DecideApi;
+interface GateProps extends DecisionProps {
   audit: { audit_run: boolean; pending_count: number };
-  assessed: OptionResult[];
 }
 
-function Gate({ api, audit: { audit_run, pending_count }, assessed }: GateProps) {
-  const [passed, pass] = useState((audit_run && pending_count === 0) || assessed.length > 0);
-  if (passed) return <Decision api={api} assessed={assessed} />;
+function Gate({ audit: { audit_run, pending_count }, ...decision }: GateProps) {
+  const [passed, pass] = useState(
+    (audit_run && pending_count === 0) || decision.assessed.length > 0,
+  );
+  if (passed) return <Decision {...decision} />;
   return (
     <Card title="Audit your graph first?">
       <p>
@@ -477,7 +519,11 @@ function Gate({ api, audit: { audit_run, pending_count }, assessed }: GateProps)
 
 export function Decide({ session }: { session: Session }) {
   const api = useMemo(() => new DecideApi(session), [session]);
-  const opening = async () => ({ audit: await api.gate(), assessed: await api.assessed() });
+  const opening = async () => {
+    const assessed = await api.assessed();
+    const lost = heldByAnEarlierSession(session, COMPARISON, assessed.length > 0);
+    return { audit: await api.gate(), assessed, lost };
+  };
   return (
     <div class="stack loose">
       <header class="stack tight">

@@ -11,7 +11,8 @@ import { Load, Progress, useTask } from "../components/task";
 import { Term } from "../components/term";
 import { VerdictBadge } from "../components/verdict_badge";
 import { useCounsel } from "./counsel";
-import { endLabel, severityWord } from "./words";
+import { severityWord } from "../api/verdicts";
+import { endLabel } from "./words";
 
 const percent = (share: number) => `${Math.round(share * 100)}%`;
 

@@ -1,6 +1,7 @@
 import { useRef, useState } from "preact/hooks";
 
 import type { Track } from "../api/session";
+import { Confirm } from "../components/confirm";
 import { Button } from "../components/controls";
 import { MessageForm } from "../components/message_box";
 import { Dialog } from "../components/surfaces";
@@ -51,6 +52,7 @@ interface ComposerProps {
 export function Composer({ conversation, track, stages, stage }: ComposerProps) {
   const { draft, setDraft, pending, task, say, startOver } = conversation;
   const [choosing, setChoosing] = useState(false);
+  const [asking, setAsking] = useState(false);
   const box = useRef<HTMLTextAreaElement>(null);
   const inFlight = pending === draft.trim();
 
@@ -89,12 +91,30 @@ export function Composer({ conversation, track, stages, stage }: ComposerProps) 
           <Button look="quiet" onClick={() => setChoosing(true)} disabled={task.busy}>
             Commands
           </Button>
-          <Button look="quiet" onClick={startOver} disabled={task.busy}>
+          <Button look="quiet" onClick={() => setAsking(true)} disabled={task.busy}>
             Start afresh
           </Button>
         </div>
       </div>
       {choosing && <Commands track={track} onPick={pick} />}
+      {asking && (
+        <Confirm
+          title="Start the dialogue afresh?"
+          keep="Keep the dialogue"
+          confirm="Start afresh"
+          doing="Starting afresh"
+          action={async () => {
+            await startOver();
+            setAsking(false);
+          }}
+          onClose={() => setAsking(false)}
+        >
+          <p>
+            The messages above are cleared from this page, and the dialogue begins again. Your graph
+            and its verdicts stay.
+          </p>
+        </Confirm>
+      )}
     </div>
   );
 }

@@ -37,10 +37,29 @@ function awaitingTest(session: Session, entries: Entry[]) {
   return !!latest && awaitsTest(session, latest, before);
 }
 
-const TESTED: Record<Track, { title: string; label: string }> = {
-  individual: { title: "The maxim to be tested", label: "Test this maxim" },
-  organization: { title: "The rule to be tested", label: "Test this rule" },
+const TESTED: Record<Track, { title: string; label: string; runs: string }> = {
+  individual: {
+    title: "The maxim to be tested",
+    label: "Test this maxim",
+    runs: "tests it against the ends in your graph",
+  },
+  organization: {
+    title: "The rule to be tested",
+    label: "Test this rule",
+    runs: "tests it against the ends of everyone it concerns",
+  },
 };
+
+/**
+ * How the service's answer goes on once a maxim or rule is confirmed, as though the test ran at
+ * once or waited for a typed word. On this page it waits for the button, which says so itself.
+ */
+const GO_AHEAD = ["Testing it now.", "Type ‘yes’ to proceed."];
+
+const beforeTheButton = (turn: Turn): Turn => ({
+  ...turn,
+  response: GO_AHEAD.reduce((said, promise) => said.replace(promise, ""), turn.response).trim(),
+});
 
 /** What the service holds for its test: the maxim or rule, or why it could not be read. */
 type Awaited = { maxim: string; unread?: never } | { maxim?: never; unread: string };
@@ -61,11 +80,14 @@ function AwaitedTest(props: { session: Session; busy: boolean; onTest: () => voi
   }, []);
   useEffect(() => shown.current?.scrollIntoView({ block: "nearest" }), [awaited]);
   if (!awaited) return null;
-  const { title, label } = TESTED[props.session.track];
+  const { title, label, runs } = TESTED[props.session.track];
   return (
     <div ref={shown}>
       <Card title={title}>
         {awaited.maxim && <blockquote>{awaited.maxim}</blockquote>}
+        <p>
+          Nothing has been tested yet. Pressing “{label}” {runs}.
+        </p>
         {awaited.unread && (
           <Notice tone="caution">It could not be shown here: {awaited.unread}</Notice>
         )}
@@ -106,6 +128,9 @@ export function Dialogue({ session, children }: { session: Session; children: Co
     if (pending || turnsOf(entries).length) log.current?.lastElementChild?.scrollIntoView();
   }, [entries.length, pending]);
 
+  const awaiting = awaitingTest(session, entries);
+  const latest = entries.findLastIndex(({ kind }) => kind === "answer");
+
   function show(entry: Entry, index: number) {
     switch (entry.kind) {
       case "note":
@@ -119,7 +144,7 @@ export function Dialogue({ session, children }: { session: Session; children: Co
           <Message from="Velmora">
             <Answer
               session={session}
-              turn={entry.turn}
+              turn={awaiting && index === latest ? beforeTheButton(entry.turn) : entry.turn}
               quoted={entry.turn.verdict ? lastQuotation(entries.slice(0, index)) : ""}
               onAmend={(turn) => amend(index, turn)}
             />
@@ -141,7 +166,7 @@ export function Dialogue({ session, children }: { session: Session; children: Co
             <Button onClick={() => say("ready", "Writing up the case")}>Finish the briefing</Button>
           </div>
         )}
-        {awaitingTest(session, entries) && (
+        {awaiting && (
           <AwaitedTest
             key={`${session.id}-${answered}`}
             session={session}

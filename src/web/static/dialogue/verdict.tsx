@@ -1,6 +1,7 @@
 import { IE_SOFT_LIMIT, IE_VETO_LIMIT, type Impact, type Verdict } from "../api/dialogue";
 import { BOUGHS, type End, ROOTS } from "../api/ends";
 import type { Track } from "../api/session";
+import { SEVERITY_WORDS } from "../api/verdicts";
 import type { Tone } from "../components/surfaces";
 
 /** The verdicts whose score is an incoherence. */
@@ -20,13 +21,13 @@ const TONES: Record<string, Tone> = {
   RIGHTS_CONFLICT: "bad",
 };
 
-const EFFECTS: Record<Impact["severity"], { word: string; tone: Tone }> = {
-  DESTROY: { word: "Destroyed", tone: "bad" },
-  DEGRADE: { word: "Degraded", tone: "warn" },
-  WEAKEN: { word: "Weakened", tone: "warn" },
-  STRAIN: { word: "Strained", tone: "caution" },
-  NEUTRAL: { word: "Neutral", tone: "neutral" },
-  STRENGTHEN: { word: "Strengthened", tone: "good" },
+const EFFECT_TONES: Record<Impact["severity"], Tone> = {
+  DESTROY: "bad",
+  DEGRADE: "warn",
+  WEAKEN: "warn",
+  STRAIN: "caution",
+  NEUTRAL: "neutral",
+  STRENGTHEN: "good",
 };
 
 /** What a card needs of a verdict, wherever it was given. */
@@ -59,7 +60,9 @@ function Gauge({ score }: { score: number }) {
 function Ends({ ends, impacts }: { ends: End[]; impacts: Impact[] }) {
   const rated = ends.map(({ id, name, about }) => {
     const impact = impacts.findLast((impact) => impact.id === id);
-    return { name, about, reason: impact?.reason, ...EFFECTS[impact?.severity ?? "NEUTRAL"] };
+    const severity = impact?.severity ?? "NEUTRAL";
+    const effect = { word: SEVERITY_WORDS[severity], tone: EFFECT_TONES[severity] };
+    return { name, about, reason: impact?.reason, ...effect };
   });
   const explained = rated.filter(({ reason }) => reason);
   return (

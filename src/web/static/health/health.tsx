@@ -15,7 +15,7 @@ import { Badge, Card, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { Term } from "../components/term";
 import { GraphMap } from "../viewer/map";
-import type { Snapshot } from "../viewer/snapshot";
+import { type Snapshot, labelOf } from "../viewer/snapshot";
 import { IncoherenceChart } from "./chart";
 
 interface WithSession {
@@ -148,9 +148,21 @@ function Panel({ health, snapshot }: { health: api.Health; snapshot: Snapshot })
 
 function MapAndBrief({ snapshot, brief }: { snapshot: Snapshot; brief: string | null }) {
   const [chosen, setChosen] = useState("");
+  const node = snapshot.nodes.find(({ id }) => id === chosen);
   return (
     <Card title="Your graph" about={`${snapshot.total_projects} Leaves.`}>
       <GraphMap snapshot={snapshot} chosen={chosen} onChoose={setChosen} />
+      {/* The map shortens its labels; the one chosen is said whole. */}
+      <p class="muted small" aria-live="polite">
+        {node ? (
+          <>
+            <strong>{labelOf(node)}</strong>
+            {node.description && <> — {node.description}</>}
+          </>
+        ) : (
+          "Choose a node on the map to read it whole."
+        )}
+      </p>
       {brief ? (
         <RichText text={briefSentences(brief)} />
       ) : (
@@ -215,7 +227,9 @@ function Wipe({ session, onWiped }: WithSession & { onWiped: () => Promise<unkno
     setAsking(false);
     await task.run("Reading your graph again", async () => {
       await onWiped();
-      return `Cleared ${deleted_projects} Leaves and ${deleted_personalends} Branches.`;
+      const leaves = `${deleted_projects} ${deleted_projects === 1 ? "Leaf" : "Leaves"}`;
+      const branches = `${deleted_personalends} ${deleted_personalends === 1 ? "Branch" : "Branches"}`;
+      return `Cleared ${leaves} and ${branches}.`;
     });
   }
   return (

@@ -45,7 +45,9 @@ function PhaseTrack({ phase }: { phase: string }) {
 
 function Overview({ held }: { held: Held }) {
   const { state, mediation } = held;
-  const confirmed = Object.keys(state.phase_confirmations);
+  const confirmed = Object.entries(state.phase_confirmations)
+    .filter(([, yes]) => yes)
+    .map(([party]) => party);
   const waiting = state.participants.filter((party) => !confirmed.includes(party));
   return (
     <Card title={`${state.stakeholder_a ?? "?"} and ${state.stakeholder_b ?? "?"}`}>
@@ -181,6 +183,7 @@ function Conversation({ held }: { held: Held }) {
   const [turn, setTurn] = useState<MediatorTurn>();
   const speak = () =>
     held.act("The mediator is answering", async () => {
+      setTurn(undefined);
       setTurn(await mediation.turn(message.trim()));
       setMessage("");
     });
@@ -272,6 +275,15 @@ function RightsResult({ state, answer }: { state: MediationState; answer?: Ratif
   );
 }
 
+/** Whether the party accepted an earlier wording, whose ratification the new one withdrew. */
+function ratifiedAnotherText(state: MediationState, tag: string) {
+  if (state.ratifications[tag]) return false;
+  return state.dialogue_history.some(
+    (entry) =>
+      entry.role === "system" && entry.contributor === tag && entry.phase === "RATIFICATION",
+  );
+}
+
 function Agreement({ held }: { held: Held }) {
   const { state, mediation } = held;
   const [maxim, setMaxim] = useState(state.agreed_maxim);
@@ -319,6 +331,11 @@ function Agreement({ held }: { held: Held }) {
             </Button>
           </div>
         </Form>
+      )}
+      {signable && agreed && ratifiedAnotherText(state, mediation.tag) && (
+        <Notice tone="caution">
+          The maxim changed since you ratified it; read it and ratify again.
+        </Notice>
       )}
       {signed.length > 0 && <p class="small">Ratified by {signed.join(", ")}.</p>}
       {signable && agreed && (

@@ -11,10 +11,11 @@ import {
   type AuditState,
   type ChatMessage,
   type Finding,
+  OPEN_FINDINGS,
   asRepairs,
 } from "../api/decide";
 import { GraphApi } from "../api/graph";
-import { INDIVIDUAL, Session, heldByAnEarlierSession, letGo } from "../api/session";
+import { Session, heldByAnEarlierSession, letGo } from "../api/session";
 import { type Said, Chat } from "../components/chat";
 import { Button } from "../components/controls";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
@@ -41,7 +42,10 @@ function FindingCard({ finding, tools }: { finding: Finding; tools: Tools }) {
   const repairs = finding.fix_actions ?? [];
   const settle = (action: "resolved" | "dismissed") =>
     task.run(action === "resolved" ? "Repairing the graph" : "Dismissing the finding", async () => {
-      if (action === "resolved") await applyRepairs(graph, repairs);
+      if (action === "resolved" && repairs.length) {
+        await audit.stillHeld();
+        await applyRepairs(graph, repairs);
+      }
       update(await audit.settle(finding.id, action));
     });
   return (
@@ -86,6 +90,7 @@ function Authorised(props: { reply: AuditReply; tools: Tools; onDone: () => void
   const { reply, tools } = props;
   const apply = () =>
     tools.task.run("Repairing the graph", async () => {
+      await tools.audit.stillHeld();
       await applyRepairs(tools.graph, asRepairs(reply.fix_actions));
       let findings: Finding[] | undefined;
       for (const id of reply.findings_to_resolve) {
@@ -141,8 +146,6 @@ function Conversation({ tools }: { tools: Tools }) {
   );
 }
 
-const OPEN_FINDINGS = "audit-open-findings";
-
 function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
   const task = useTask();
   const [state, setState] = useState(props.state);
@@ -154,9 +157,13 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
       setState(await props.audit.status());
     });
   const pending = state.findings.filter(({ status }) => status === "pending").length;
-  const [lost] = useState(() =>
+  const [lost, setLost] = useState(() =>
     heldByAnEarlierSession(props.audit.session, OPEN_FINDINGS, pending > 0),
   );
+  props.audit.onLost = () => {
+    setLost(true);
+    setState((before) => ({ ...before, last_run: null, findings: [] }));
+  };
   useEffect(() => {
     if (pending > 0) heldByAnEarlierSession(props.audit.session, OPEN_FINDINGS, true);
     else letGo(props.audit.session, OPEN_FINDINGS);
@@ -197,7 +204,7 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
 }
 
 async function load() {
-  const session = await Session.open(INDIVIDUAL);
+  const session = await Session.open(Session.individualIdentity());
   const audit = new AuditApi(session);
   return { audit, graph: new GraphApi(session), state: await audit.status() };
 }

@@ -4,8 +4,7 @@ import { useEffect, useState } from "preact/hooks";
 
 import { Settings } from "../account/settings";
 import { keyStatus, setupStatus } from "../api/account";
-import { INDIVIDUAL, type Identity, Session } from "../api/session";
-import { Button } from "../components/controls";
+import { INDIVIDUAL, Session } from "../api/session";
 import { Notice } from "../components/surfaces";
 import { Load } from "../components/task";
 import { Decide } from "../decide/decide";
@@ -33,36 +32,13 @@ function useTab(): Tab {
   return TABS[hash] ?? "Test";
 }
 
-/** A demonstration that this tab stepped into is the only individual session with a tag. */
-function identityOfTab(): Identity {
-  const last = Session.lastIdentity();
-  return last.velmora_mode === "individual" && last.contributor_tag ? last : INDIVIDUAL;
-}
-
 /** Nothing when the person has been sent to set up first. */
 async function openSession() {
-  const identity = identityOfTab();
+  const identity = Session.individualIdentity();
   if (identity === INDIVIDUAL && (await setupStatus()).needs_setup) {
     return void location.replace("/");
   }
   return Session.open(identity);
-}
-
-function LeaveDemonstration() {
-  function leave() {
-    Session.forgetIdentity();
-    location.reload();
-  }
-  return (
-    <Notice>
-      <div class="row">
-        <span>You are in the demonstration, on a copy of Robin Hood’s graph.</span>
-        <Button look="quiet" onClick={leave}>
-          Back to my own graph
-        </Button>
-      </div>
-    </Notice>
-  );
 }
 
 function Tabs({ session, tab }: { session: Session; tab: Tab }) {
@@ -73,7 +49,6 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
     <Load doing="Opening your graph" load={() => keyStatus(session.keyOwner)}>
       {(status, reload) => (
         <>
-          {session.identity.contributor_tag && <LeaveDemonstration />}
           {/* Hidden, not removed, so that a turn under way still finds its place. */}
           <div hidden={tab !== "Test"}>
             <Dialogue session={session}>

@@ -8,6 +8,7 @@ import type { Session } from "../api/session";
 import { Button, Form, TextArea } from "../components/controls";
 import { Badge, Notice } from "../components/surfaces";
 import { Chat, type Said } from "../components/chat";
+import { Confirm } from "../components/confirm";
 import { Progress, type Task, useTask } from "../components/task";
 
 /** The organisational conversation ends with this line, which is for the page and not the person. */
@@ -155,7 +156,16 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
       proposals: turn.phase === "REVIEW" ? (turn.proposals ?? []) : null,
       outcome: turn.response,
     });
-  const close = () =>
+  const draft = useState("");
+  const [asking, setAsking] = useState(false);
+  /** What is still in the box is said before the conversation is reviewed. */
+  async function close() {
+    const unsent = draft[0].trim();
+    if (unsent && !(await send(unsent))) return;
+    draft[1]("");
+    await review();
+  }
+  const review = () =>
     task.run("Reviewing the conversation", async () => {
       const turn = await reflect.closeReflect(session, mode);
       // A review that broke off leaves the conversation open, to be closed again.
@@ -183,7 +193,13 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
       )}
       {state.open ? (
         <>
-          <Chat label="Reflect conversation" said={said(state.messages)} task={task} onSend={send}>
+          <Chat
+            label="Reflect conversation"
+            said={said(state.messages)}
+            task={task}
+            onSend={send}
+            draft={draft}
+          >
             {state.routing && (
               <Notice tone="caution">
                 <div class="stack tight">
@@ -206,11 +222,29 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
               Close and review
             </Button>
             {mode === "think" && (
-              <Button look="quiet" onClick={() => start(true)} disabled={task.busy}>
+              <Button look="quiet" onClick={() => setAsking(true)} disabled={task.busy}>
                 Start afresh
               </Button>
             )}
           </div>
+          {asking && (
+            <Confirm
+              title="Start the conversation afresh?"
+              keep="Keep talking"
+              confirm="Start afresh"
+              doing="Starting afresh"
+              action={async () => {
+                if (await start(true)) draft[1]("");
+                setAsking(false);
+              }}
+              onClose={() => setAsking(false)}
+            >
+              <p>
+                This conversation goes into your past conversations, and a new one begins.
+                {draft[0].trim() && " What you have not sent yet is dropped."}
+              </p>
+            </Confirm>
+          )}
         </>
       ) : (
         !state.proposals?.length && (
