@@ -76,4 +76,8 @@ Provider resolve_provider() {
     return provider_for_key(request_context().api_key).value_or(deployer_provider());
 }
 
+std::string_view resolved_provider_label() {
+    return provider_label(resolve_provider());
+}
+
 }  // namespace velmora::inference

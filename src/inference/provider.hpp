@@ -35,4 +35,7 @@ Provider deployer_provider();
 /// The provider of this request's own key, else the deployer's.
 Provider resolve_provider();
 
+/// The label of that provider, for a text that tells the person who serves them.
+std::string_view resolved_provider_label();
+
 }  // namespace velmora::inference

@@ -1,6 +1,8 @@
 #include "vantage/mediation_record.hpp"
 
+#include "inference/provider.hpp"
 #include "support/clock.hpp"
+#include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 
@@ -10,15 +12,15 @@ namespace {
 constexpr auto PHASE_OBJECTIVES = std::to_array<Word<MediationPhase>>({
     {MediationPhase::Pending, "Awaiting both parties to join the session."},
     {MediationPhase::Intake, "Review the case summary and graph context. Each party confirms the "
-                             "facts as Gemini has described them."},
+                             "facts as ${provider} has described them."},
     {MediationPhase::Opening,
      "Each party states their position and what brought them here. No evaluation. No rebuttals."},
     {MediationPhase::Exploration, "Both parties articulate the interests beneath their positions. "
-                                  "Gemini facilitates, does not lead."},
+                                  "${provider} facilitates, does not lead."},
     {MediationPhase::Reframe,
-     "Gemini presents a reframing of the conflict as a shared structural problem."},
-    {MediationPhase::BridgeDialogue,
-     "Parties co-author a bridge maxim. Gemini facilitates. The maxim must come from the parties."},
+     "${provider} presents a reframing of the conflict as a shared structural problem."},
+    {MediationPhase::BridgeDialogue, "Parties co-author a bridge maxim. ${provider} facilitates. "
+                                     "The maxim must come from the parties."},
     {MediationPhase::Ratification, "Both parties formally accept the agreed maxim."},
     {MediationPhase::Complete, "Session concluded. CI test has been submitted."},
     {MediationPhase::Abandoned, "Session abandoned by one or more parties."},
@@ -44,13 +46,14 @@ std::optional<std::string> phase_after(const std::string& word) {
     return std::string(to_word(move->second));
 }
 
-std::string_view phase_objective(std::string_view phase) {
+std::string phase_objective(std::string_view phase) {
     const auto* objective = lists::find(PHASE_OBJECTIVES, from_word<MediationPhase>(phase),
                                         &Word<MediationPhase>::value);
-    return objective ? objective->text : "";
+    if (!objective) return "";
+    return fill(objective->text, {{"provider", inference::resolved_provider_label()}});
 }
 
-std::string_view phase_objective(const MediationSession& session, std::string_view phase) {
+std::string phase_objective(const MediationSession& session, std::string_view phase) {
     const auto verdict = session.ci_verdict.value_or("");
     if (from_word<MediationPhase>(phase) == MediationPhase::Complete &&
         (verdict.empty() || verdict == UNVERIFIED_VERDICT)) {

@@ -35,8 +35,9 @@ VELMORA_WORDS(MediationPhase, {MediationPhase::Pending, "PENDING"},
 /// is not left by confirming. A word that is no phase is followed by itself.
 std::optional<std::string> phase_after(const std::string& word);
 
-/// What the phase is for; empty for a word that is no phase.
-std::string_view phase_objective(std::string_view phase);
+/// What the phase is for, naming the provider that serves this request's model calls; empty for a
+/// word that is no phase.
+std::string phase_objective(std::string_view phase);
 
 enum class MediationStatus {
     Open,
@@ -144,7 +145,7 @@ inline constexpr std::string_view UNVERIFIED_VERDICT = "UNVERIFIED";
 
 /// What `phase` is for in `session`. A session that ended without a test of its maxim says so, and
 /// never that it concluded.
-std::string_view phase_objective(const MediationSession& session, std::string_view phase);
+std::string phase_objective(const MediationSession& session, std::string_view phase);
 
 /// What every mediation between the two starts from.
 MediationSession blank_session(std::string_view stakeholder_a, std::string_view stakeholder_b);

@@ -31,15 +31,19 @@ test("a coordinator sets up a project, assesses it despite gaps, decides and tak
     await page.getByRole("heading", { name: "Collective projects" }).waitFor();
     await card("Projects").getByText("No project yet.").waitFor();
     await inspect("collective-empty");
+    // Graphs made in another tab after the page was opened are offered without a reload.
+    const elsewhere = await page.context().newPage();
     await person(api, home, "Ann", BOUGHS.slice(0, 4));
     await person(api, home, "Bob", BOUGHS);
+    await elsewhere.close();
+    await page.bringToFront();
 
-    await page.reload();
     await page.getByText("New project").click();
     await field("Project name").fill("Summer house");
     // Those with a graph here are offered by name; others are typed.
     const here = page.getByRole("group", { name: "People with a graph on this computer" });
     await here.getByLabel("Ann", { exact: true }).check();
+    await inspect("collective-new-project");
     await field("Participants").fill("Bob");
     await button("Create project").click();
     await page.getByRole("heading", { name: "Summer_house" }).waitFor();

@@ -58,7 +58,15 @@ test("personal graphs are copied and deleted, and a group lives until its deleti
     const joining = region("Join a group");
     await joining.getByLabel("Group").fill("Night Shift");
     await joining.getByLabel("Your contributor tag").fill("bo");
+    // A code left out is said in words, not only in the browser's tooltip.
+    await press("Join", joining);
+    await joining
+      .getByRole("status")
+      .getByText("Fill in “Invite code”, then press “Join” again.")
+      .waitFor();
+    await inspect("group-join-without-code");
     await joining.getByLabel("Invite code").fill("tide-417");
+    assert.equal(await joining.getByText("Fill in “Invite code”").count(), 0);
     await press("Join", joining);
     await page.getByRole("link", { name: "Open the group’s graph" }).click();
     await page.getByText("Speaking as bo").waitFor();

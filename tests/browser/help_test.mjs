@@ -102,10 +102,15 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
     await past.waitFor({ state: "detached" });
     await sees(page.getByRole("article", { name: "You" }).first(), "Please test this maxim");
 
-    // A failure is said first, without the console's tag, before the claim that it was done.
+    // A failure is said first, without the console's tag, and the claim that it was done is
+    // corrected.
     const failed = await say(page, "Add a leaf: Swim under Fitness");
     const failure = await failed.innerText();
-    assert.match(failure, /^Could not add leaf — check branch ID\.\s+Done, I've added it\./);
+    assert.match(
+      failure,
+      /^Could not add leaf — check branch ID\.\s+Actually, that didn't get saved/,
+    );
+    assert.doesNotMatch(failure, /I've added it/);
     assert.equal(await page.getByText("[ADD LEAF]").count(), 0);
     // Whether it was done is the answer's to say, never the words that the model chose.
     const forged = await say(page, "Add a forged leaf");
@@ -145,6 +150,23 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
     await sees(proposed.getByRole("status"), 'Deleted "Run daily".');
     assert.deepEqual(await leaves(), []);
     await inspect("help-deletion-carried-out");
+
+    // The console's lines are never shown, and the graph's ids are shown by their names.
+    const { id: cycling } = await api("POST", "/nodes/create", {
+      session_id,
+      name: "Cycle to work on Tuesdays",
+      description: "Cycling the nine kilometres to the office every Tuesday morning",
+    });
+    await model("POST", "/rules", [
+      {
+        on: "Person: What feeds",
+        say: `[TIMER]: Frame prime completed in 0.40s\nCHAT -> OpenAI\nYour \`${cycling}\` feeds BOUGH_VITALITY.\n\n[CI FAILURE]: the test did not run.\nKeep it up.`,
+      },
+    ]);
+    const named = await say(page, "What feeds my vitality?");
+    await sees(named, "Your Cycle to work on Tuesdays feeds Vitality.");
+    assert.doesNotMatch(await named.innerText(), /TIMER|CI FAILURE|OpenAI|BOUGH_|_\d{6}/);
+    await inspect("help-names-not-ids");
 
     await page.getByRole("link", { name: "Settings" }).click();
     await page.getByLabel("Keep my conversations with Merovan").uncheck();

@@ -1,6 +1,7 @@
 // Two contributors mediate from an empty home to a ratified maxim whose rights result is stored,
 // hand a session over by checkpoint, and the organisation walks the cascade of a new law.
 import assert from "node:assert/strict";
+import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
@@ -15,6 +16,7 @@ const WORLD = {
     { on: "neutral professional mediator", say: `I hear you. ${HOSTILE}\nSIGNAL: SUGGEST_ADVANCE` },
     { on: "public objection", say: "Your objection is on the record." },
     { on: "performing an argument audit", say: "AUDIT: CLEAR" },
+    { on: "Reply with the single word: OK", say: "OK" },
     {
       on: "collective Bough-level impact",
       say: { impacts: [{ id: "BOUGH_CARE", severity: "STRENGTHEN" }] },
@@ -62,11 +64,24 @@ async function bothConfirm(ann, bob, next) {
 test("two contributors mediate live, from the invitation to a stored rights result", () =>
   withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {
     await giveGraphs(api, home);
+    // The device's person, a demonstration's copy of a graph and a group are on this machine too.
+    await api("POST", "/user/setup", { name: "Ada" });
+    await api("POST", "/session/create", {});
+    await writeFile(join(home, ".zeq-kg", "demo_session_079619da.db"), "");
+    const group = { group_name: "Elm House", creator_tag: "ann", invite_code: "elm-1" };
+    await api("POST", "/org/group/create", group);
+    await api("POST", "/user/apikey/save", { owner: "bob", api_key: "sk-ant-a-key-for-tests" });
     const bob = await ann.context().newPage();
     await enter(ann, "ann");
     await inspect("mediate-home");
     const a = helpers(ann);
-    await ann.getByRole("combobox", { name: "With" }).selectOption("bob");
+    const other = ann.getByRole("combobox", { name: "With" });
+    const offered = await other.locator("option").allInnerTexts();
+    assert.deepEqual(offered, ["Choose the other party", "Ada", "bob"]);
+    await other.selectOption({ label: "Ada" });
+    assert.equal(await other.inputValue(), "User");
+    await inspect("mediate-with-by-name");
+    await other.selectOption("bob");
     await a.field("What it is about").fill(`The night rota ${HOSTILE}`);
     await a.button("Invite").click();
     await a.card("ann and bob").getByText("Invitation", { exact: true }).waitFor();
@@ -77,6 +92,11 @@ test("two contributors mediate live, from the invitation to a stored rights resu
     await b.button("Join").click();
     await b.card("ann and bob").getByText("Intake", { exact: true }).first().waitFor();
 
+    // Each reads the name of the provider that serves them.
+    await bob.getByText("confirms the facts as Claude has described them").waitFor();
+    await ann.getByText("confirms the facts as OpenAI has described them").waitFor();
+    await ann.evaluate(() => window.scrollTo(0, 0));
+    await inspect("mediate-phase");
     await ann.getByText("Intake", { exact: true }).first().waitFor();
     await a.button("Write the briefs and the report").click();
     await ann.getByText("Both parties want the nights covered fairly.").waitFor();

@@ -9,6 +9,7 @@
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/transcript.hpp"
 #include "engine/foundation/two_call_turn.hpp"
+#include "inference/provider.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
@@ -104,7 +105,10 @@ decision::ComparisonReply run_team_comparison_turn(const std::vector<AssessedOrg
                                           {"user_input", user_input},
                                       });
     const auto structure = ask_structure(prompt, EITHER_CALL, "[TEAM COMPARISON CALL A ERROR]: ");
-    if (!structure) return {.response = "[Team comparison unavailable — Gemini error]"};
+    if (!structure) {
+        return {.response = fmt::format("[Team comparison unavailable — {} error]",
+                                        inference::resolved_provider_label())};
+    }
 
     const json::Field plan(&*structure);
     if (plan["search_query"].truthy()) return {.search_query = plan["search_query"].plain_or()};

@@ -8,6 +8,7 @@
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/transcript.hpp"
 #include "engine/foundation/two_call_turn.hpp"
+#include "inference/provider.hpp"
 #include "search/presentation.hpp"
 #include "search/search_client.hpp"
 #include "support/fill.hpp"
@@ -121,7 +122,10 @@ ComparisonReply run_wisdom_comparison_turn(const Comparison& comparison,
                               {"dialogue", dialogue},
                               {"input", user_input}});
     const auto structure = ask_structure(prompt, CALL, "[WISDOM CALL A ERROR]: ");
-    if (!structure) return {.response = "[Comparison unavailable — Gemini error]"};
+    if (!structure) {
+        return {.response = fmt::format("[Comparison unavailable — {} error]",
+                                        inference::resolved_provider_label())};
+    }
 
     const auto inspection = read_inspection(*structure);
     if (!inspection.search_query.empty()) return {.search_query = inspection.search_query};

@@ -4,6 +4,7 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/replies.hpp"
+#include "inference/provider.hpp"
 #include "support/fill.hpp"
 #include "support/layout.hpp"
 #include "support/lists.hpp"
@@ -80,7 +81,10 @@ Result<ArgumentStructure> restructure_arguments(const std::vector<ArguedOption>&
                                       {"correction", correction_block}});
     const auto reply = call_llm(
         prompt, {.call_type = CallType::Socratic, .max_tokens = 800, .thinking = Thinking::None});
-    if (reply.failed()) return Failure{"Gemini error during restructuring"};
+    if (reply.failed()) {
+        return Failure{
+            fmt::format("{} error during restructuring", inference::resolved_provider_label())};
+    }
     const auto record = read_map(reply);
     if (!record || !record->contains("options")) return Failure{"Unexpected LLM output format"};
     return read_argument_structure(*record);

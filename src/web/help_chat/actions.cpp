@@ -16,6 +16,7 @@
 #include "web/core/graphs/graph_nodes.hpp"
 #include "web/core/graphs/leaf_writes.hpp"
 #include "web/dialogue/commands/process_command.hpp"
+#include "web/help_chat/reply_text.hpp"
 #include "web/help_chat/turn.hpp"
 
 namespace velmora::web::help_chat {
@@ -314,6 +315,7 @@ void cut_action_block(ChatTurn& turn) {
 
 void carry_out_action(ChatTurn& turn) {
     cut_action_block(turn);
+    turn.answer.response = without_console_lines(turn.answer.response);
     turn.pre_action_response = turn.answer.response;
     if (!turn.action) return;
     const auto type = json::field(*turn.action, "type").text_or("");

@@ -19,18 +19,21 @@ constexpr std::string_view SEARCH_IS_OFF =
 
 }  // namespace
 
+/// An action that failed or only waits for the person's button appended its line to the model's
+/// text, which may claim all the same that it is done: the claim is corrected, and the line stays.
 void guard_against_fabrication(ChatTurn& turn) {
     auto& reply = turn.answer.response;
-    if (turn.answer.action_taken || reply != turn.pre_action_response) return;
+    const auto& claimed = turn.pre_action_response;
+    if (turn.answer.action_taken || !reply.starts_with(claimed)) return;
     static const Regex claim(
         R"((?i)\b(i'?ve|i have)\s+(added|removed|deleted|marked|updated)\b|added (it |this )?to your graph|done[.!]?\s+i'?ve\b)");
-    if (!claim.found_in(reply)) return;
+    if (!claim.found_in(claimed)) return;
     console::line(
         "[CHAT FABRICATION GUARD]: completion claim with no action fired — raw action block: {}, "
         "response: {}",
         turn.action ? json::literal(*turn.action) : "None",
-        json::literal(Json(text::head(reply, EXCERPT_LENGTH))));
-    reply = CORRECTION;
+        json::literal(Json(text::head(claimed, EXCERPT_LENGTH))));
+    reply = std::string(CORRECTION) + reply.substr(claimed.size());
 }
 
 void say_when_search_is_off(ChatTurn& turn) {

@@ -52,6 +52,7 @@ ChatTurnResponse chat_turn(const ActiveSession& session, const ChatTurnRequest& 
     if (turn.raw.empty()) return {.response = "[CHAT]: No response from model."};
     carry_out_action(turn);
     guard_against_fabrication(turn);
+    name_the_ids(turn);
     say_when_search_is_off(turn);
     record_exchange(turn);
     return std::move(turn.answer);

@@ -105,6 +105,8 @@ std::string ask_guide(ChatTurn& turn, const std::string& prompt);
 void carry_out_action(ChatTurn& turn);
 /// Replaces a claim of a change to the graph that no action made.
 void guard_against_fabrication(ChatTurn& turn);
+/// Names the ends, Branches and Leaves of the graph that the reply names by their ids.
+void name_the_ids(ChatTurn& turn);
 /// Says first that a search that was asked for did not run, and how to switch searching on.
 void say_when_search_is_off(ChatTurn& turn);
 void record_exchange(const ChatTurn& turn);

@@ -58,8 +58,10 @@ struct PartyQuery {
 };
 VELMORA_RECORD(PartyQuery, contributor_tag)
 
+/// The payer is the party's, so that the phase names the provider that serves them.
 vantage::WebSessionState mediate_async_get_session(const SessionPath& path,
-                                                   const http::Query<PartyQuery>& query) {
+                                                   const http::Query<PartyQuery>& query,
+                                                   const ContributorPayer&) {
     const auto driver = party_driver(query.contributor_tag, Opening::Reading);
     if (!driver) throw HttpError(404, std::string(NO_LOCAL_COPY));
     return session_state(*driver, path.session_id, NO_LOCAL_COPY);

@@ -11,6 +11,7 @@
 #include "web/core/access/sessions.hpp"
 #include "web/core/page.hpp"
 #include "web/mediation/acts.hpp"
+#include "web/mediation/party_database.hpp"
 #include "web/mediation/route_groups.hpp"
 
 namespace velmora::web::mediation {
@@ -73,8 +74,11 @@ struct Contributors {
 };
 VELMORA_RECORD(Contributors, contributors)
 
+/// Only people: a demonstration's copy of a graph and a group's graph are nobody's own.
 Contributors mediate_contributors() {
-    return {vantage::get_contributor_tags(existing_seeded_org_driver())};
+    auto tags = vantage::get_contributor_tags(existing_seeded_org_driver());
+    std::erase_if(tags, [](const std::string& tag) { return !names_a_party(tag); });
+    return {std::move(tags)};
 }
 
 // ---- The lifecycle ----
@@ -95,7 +99,15 @@ Created mediate_create(const MediateCreateRequest& req) {
                           req.case_summary, Transport::Live);
 }
 
-vantage::WebSessionState mediate_get_session(const SessionPath& path) {
+/// Who reads the session, whose provider its phase names; the deployment's when nobody says.
+struct ViewerQuery {
+    std::string contributor_tag;
+};
+VELMORA_RECORD(ViewerQuery, contributor_tag)
+
+vantage::WebSessionState mediate_get_session(const SessionPath& path,
+                                             const http::Query<ViewerQuery>&,
+                                             const ContributorPayer&) {
     const auto driver = existing_org_driver();
     if (!driver) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
     return session_state(*driver, path.session_id, vantage::SESSION_NOT_FOUND);

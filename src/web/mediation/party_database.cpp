@@ -82,6 +82,15 @@ fs::path party_database(std::string_view given) {
     return settings::data_directory() / fmt::format("{}.db", text::trim(given));
 }
 
+bool names_a_party(std::string_view tag) {
+    try {
+        party_database(tag);
+        return true;
+    } catch (const http::HttpError&) {
+        return false;
+    }
+}
+
 std::optional<graph_store::KuzuDriver> party_driver(std::string_view tag, Opening opening) {
     const auto file = party_database(tag);
     if (opening != Opening::MayCreate && !is_present(file)) return std::nullopt;

@@ -20,6 +20,9 @@ void require_party_name(std::string_view field, std::string_view tag);
 /// graph is opened.
 std::filesystem::path party_database(std::string_view tag);
 
+/// Whether the tag may name a party: whether `party_database` takes it.
+bool names_a_party(std::string_view tag);
+
 /// `Reading` is `Existing` for a request that must write nothing: only a manifold that is missing
 /// is seeded.
 enum class Opening { MayCreate, Existing, Reading };

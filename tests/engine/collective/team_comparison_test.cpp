@@ -59,7 +59,7 @@ Team: Why?
 
 TEST(TeamComparison, AlwaysHasSomethingToSay) {
     const std::pair<kit::Answer, std::string> cases[] = {
-        {kit::Answer::failure(), "[Team comparison unavailable — Gemini error]"},
+        {kit::Answer::failure(), "[Team comparison unavailable — Vertex error]"},
         {"Prose.", "Let me walk through how these options compare on fairness."},
         {R"({"response_seed": "Bo pays."})", "Bo pays."},
     };

@@ -6,6 +6,7 @@
 #include "engine/decision/openings.hpp"
 #include "engine/decision/rights_demo.hpp"
 #include "http/client.hpp"
+#include "inference/context.hpp"
 #include "kit/provider/scripted_provider.hpp"
 #include "search/search_client.hpp"
 #include "support/layout.hpp"
@@ -77,7 +78,12 @@ CONFIRMED ARGUMENT STRUCTURE (person verified these premises):
 
 TEST_F(Decision, ThePersonNeverGetsABlankReply) {
     const auto turn = [&] { return *run_wisdom_comparison_turn(comparison, "Well?").response; };
-    EXPECT_EQ(turn(), "[Comparison unavailable — Gemini error]");
+    EXPECT_EQ(turn(), "[Comparison unavailable — Vertex error]");
+    {
+        // The failure names the provider that served the person.
+        const inference::RequestScope own_key({.api_key = "sk-ant-a-key-for-tests"});
+        EXPECT_EQ(turn(), "[Comparison unavailable — Claude error]");
+    }
     EXPECT_THAT(generate_wisdom_synthesis_opening(comparison), StartsWith("Let me share"));
     EXPECT_FALSE(run_tension_analysis(comparison, {"Money"}).ok());
 
@@ -150,7 +156,7 @@ TEST_F(Decision, ARestructuringIsShownInAPanelOrFails) {
     const auto restructure = [] {
         return restructure_arguments({{"Move"}}, "It pays.", "Not pay");
     };
-    EXPECT_EQ(restructure().error().message, "Gemini error during restructuring");
+    EXPECT_EQ(restructure().error().message, "Vertex error during restructuring");
     model.on("", R"({"cross_tensions": []})");
     EXPECT_EQ(restructure().error().message, "Unexpected LLM output format");
 

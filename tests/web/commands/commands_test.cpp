@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/groups/attributed_ends.hpp"
+#include "inference/context.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
@@ -199,7 +200,15 @@ TEST_F(Commands, SearchUsesTheGraphOnlyWithConsent) {
     session.personal_brief = "Runs daily.";
     model.on("Runs daily.", "Run indoors.");
 
-    EXPECT_THAT(say("/search weather"), StartsWith("Would you like me to use your personal graph"));
+    {
+        // The question names the provider that the person's own key reaches.
+        const inference::RequestScope claude(
+            {.payer = inference::Payer::Byok, .api_key = "sk-ant-a-key-for-tests"});
+        EXPECT_THAT(
+            say("/search weather"),
+            AllOf(StartsWith("Would you like me to use your personal graph"),
+                  HasSubstr("nothing is sent anywhere beyond what Claude already receives")));
+    }
     EXPECT_EQ(session.dialogue_state.questions.get<sessions::SearchConsent>().value().query,
               "weather");
     EXPECT_THAT(run("/search weather", {.skip_search_consent = true}).response,

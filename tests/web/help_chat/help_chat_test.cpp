@@ -32,6 +32,9 @@ using testing::StartsWith;
 /// Only the help assistant's prompt lists these.
 constexpr char GUIDE_PROMPT[] = "AVAILABLE BOUGH IDs";
 constexpr char MAXIM[] = "I will keep my promises";
+constexpr char CORRECTION[] =
+    "Actually, that didn't get saved — nothing was written to your graph yet. Want me to go ahead "
+    "and add it now?";
 
 std::string action(const Json& block) {
     return "[ACTION]" + json::dump(block) + "[/ACTION]";
@@ -395,7 +398,7 @@ TEST_F(HelpChat, ARetirementOrADeletionWaitsForThePersonsButton) {
     EXPECT_TRUE(completing.at("action_taken").is_null());
     const auto summary =
         "Nothing has changed yet: press “Mark as completed” to mark \"Run daily\" as completed.";
-    EXPECT_EQ(completing.at("response"), "Done, I've marked it.\n\n" + std::string(summary));
+    EXPECT_EQ(completing.at("response"), CORRECTION + ("\n\n" + std::string(summary)));
     EXPECT_EQ(completing.at("proposal"), (Json{{"type", "retire_node"},
                                                {"node_id", "L1"},
                                                {"leaf_name", "Run daily"},
@@ -417,7 +420,7 @@ TEST_F(HelpChat, ARetirementOrADeletionWaitsForThePersonsButton) {
     EXPECT_TRUE(wrong_word.at("proposal").is_null());
     const auto branch = retire("B1", "release");
     EXPECT_EQ(branch.at("response"),
-              "Done, I've marked it.\n\n[RETIRE ERROR]: Project not found: B1");
+              CORRECTION + std::string("\n\n[RETIRE ERROR]: Project not found: B1"));
     EXPECT_TRUE(branch.at("proposal").is_null());
 }
 
@@ -428,6 +431,57 @@ TEST_F(HelpChat, AClaimWithoutAnActionIsCorrected) {
     EXPECT_THAT(thread(),
                 ElementsAre("user: Add it", "assistant: " + json::plain(reply.at("response"))));
     EXPECT_EQ(say("x", "I\u2019ve added a Leaf.").at("response"), "I\u2019ve added a Leaf.");
+}
+
+TEST_F(HelpChat, AClaimBesideAnActionThatFailedOrWaitsIsCorrectedAndTheActionsLineStays) {
+    start();
+    const struct {
+        std::string claim;
+        Json block;
+        std::string line;
+    } CASES[] = {
+        {"Done, I have added it.",
+         {{"type", "add_leaf"}, {"name", "Swim"}, {"branch_id", "B9"}},
+         "\n\n[ADD LEAF]: Could not add leaf — check branch ID."},
+        {"Done, I've marked it.",
+         {{"type", "retire_node"}, {"node_id", "L1"}, {"action", "release"}},
+         "\n\nNothing has changed yet: press “Mark as released” to mark \"Run daily\" as no longer "
+         "pursued. It keeps its record and can be restored."},
+        {"I've deleted it.",
+         {{"type", "delete_node"}, {"node_id", "NOWHERE"}},
+         "\n\n[DELETE ERROR]: Project not found: NOWHERE"},
+    };
+    for (const auto& [claim, block, line] : CASES) {
+        const auto reply = say("Do it", claim + "\n" + action(block));
+        EXPECT_EQ(reply.at("response"), CORRECTION + line) << claim;
+        EXPECT_EQ(thread().back(), "assistant: " + json::plain(reply.at("response")));
+    }
+    const auto done =
+        say("Add it", "I've added it." +
+                          action({{"type", "add_leaf"}, {"name", "Row"}, {"branch_id", "B1"}}));
+    EXPECT_EQ(done.at("response"), "I've added it.\n\nLeaf added: \"Row\" under branch Stay well.");
+}
+
+TEST_F(HelpChat, TheReplyNamesTheGraphsNodesAndLeavesOutTheConsolesLines) {
+    constexpr char BRANCH[] = "EXPLORE_BRANCH_VELMORA_20261229100723_staying_physically_well";
+    constexpr char LEAF[] = "LEAF_cycling_to_work_on_tuesdays_1798539378978";
+    {
+        const auto graph = graph_store::get_driver(side_file(".db"));
+        kit::add_branch(graph, BRANCH, "Staying physically well", "BOUGH_VITALITY");
+        kit::add_leaf(graph, LEAF, "Cycling to work on Tuesdays", BRANCH);
+    }
+    start();
+    const auto reply =
+        say("What do I have?",
+            fmt::format(
+                "[TIMER]: Frame prime completed in 0.40s\nCHAT -> OpenAI\nYou cycle: `{}`, under "
+                "{} [id: {}] ({}).\n\n[CI FAILURE]: the test did not run.\nKeep going.",
+                LEAF, "Staying physically well", BRANCH, "BOUGH_VITALITY"));
+    const std::string shown =
+        "You cycle: Cycling to work on Tuesdays, under Staying physically well (Vitality).\n\nKeep "
+        "going.";
+    EXPECT_EQ(reply.at("response"), shown);
+    EXPECT_THAT(thread(), ElementsAre("user: What do I have?", "assistant: " + shown));
 }
 
 TEST_F(HelpChat, WhatAWebPageSaidDeletesNothing) {

@@ -7,6 +7,7 @@
 #include "kit/graph/graph.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
+#include "settings/settings.hpp"
 #include "support/lists.hpp"
 #include "vantage/web_mediation.hpp"
 
@@ -371,6 +372,37 @@ TEST_F(LiveMediation, RefusalsSayWhatWasWrong) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.headers.get("Cache-Control"), "no-store");
     EXPECT_FALSE(service->get("/openapi.json").ok().at("paths").contains("/mediate"));
+}
+
+TEST_F(LiveMediation, OnlyPeopleAreOfferedAsParties) {
+    const auto folder = settings::data_directory();
+    for (const auto* file : {"demo_session_079619da.db", "demo_robin.db", "Elm_House.db",
+                             "Elm_House_admin.json", "sandbox.db"}) {
+        kit::write_file(folder / file, "");
+    }
+    EXPECT_THAT(service->get("/mediate/contributors").ok().at("contributors"),
+                ElementsAre("ann", "bob"));
+}
+
+TEST_F(LiveMediation, ThePhaseNamesTheProviderThatServesItsReader) {
+    model().on("Reply with the single word: OK", "OK");
+    const Json saved{{"owner", "bob"}, {"api_key", "sk-ant-bobs-key"}};
+    EXPECT_EQ(service->post("/user/apikey/save", saved).ok().at("ok"), true);
+    joined();
+    const auto objective = [&](std::string_view query) {
+        return service->get(fmt::format("/mediate/session/{}{}", id, query))
+            .ok()
+            .at("phase_objective");
+    };
+    const auto described = [](std::string_view provider) {
+        return fmt::format("Review the case summary and graph context. Each party confirms the "
+                           "facts as {} has described them.",
+                           provider);
+    };
+    EXPECT_EQ(objective("?contributor_tag=bob"), described("Claude"));
+    // The deployment pays for those without a key of their own.
+    EXPECT_EQ(objective("?contributor_tag=ann"), described("OpenAI"));
+    EXPECT_EQ(objective(""), described("OpenAI"));
 }
 
 TEST_F(LiveMediation, APartyIsBriefedFromTheSessionsOwnGraph) {

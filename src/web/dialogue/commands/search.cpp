@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include "engine/phases/research.hpp"
+#include "inference/provider.hpp"
 #include "search/presentation.hpp"
 #include "search/search_client.hpp"
+#include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/dialogue/commands/command.hpp"
@@ -33,7 +35,8 @@ constexpr std::array<Preference, 3> PREFERENCES{{
 constexpr std::string_view CONSENT_QUESTION =
     "Would you like me to use your personal graph to orient this search result to your "
     "circumstances? Your established ends and active commitments would inform the response — "
-    "nothing is sent anywhere beyond what Gemini already receives.\n\nReply **yes** to proceed "
+    "nothing is sent anywhere beyond what ${provider} already receives.\n\nReply **yes** to "
+    "proceed "
     "with context, **no** to search without it, or **never** to always search without graph "
     "context.";
 
@@ -56,7 +59,8 @@ TurnResponse search_the_web(const Command& command) {
     if (!brief.empty() && !session.graph_search_consent.has_value() &&
         !command.options.skip_search_consent) {
         session.dialogue_state.questions.ask(sessions::SearchConsent{query});
-        return command.reply(CONSENT_QUESTION);
+        return command.reply(
+            fill(CONSENT_QUESTION, {{"provider", inference::resolved_provider_label()}}));
     }
 
     const auto results = client->search(query);

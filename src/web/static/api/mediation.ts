@@ -65,7 +65,7 @@ export class LiveMediation implements Mediation {
   }
 
   state() {
-    return request("GET", "/mediate/session/{session_id}", { path: this.path });
+    return request("GET", "/mediate/session/{session_id}", { path: this.path, query: this.body });
   }
   async join() {
     await request("POST", "/mediate/session/{session_id}/join", {

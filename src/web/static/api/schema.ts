@@ -7678,7 +7678,9 @@ export interface paths {
     };
     get: {
       parameters: {
-        query?: never;
+        query?: {
+          contributor_tag?: string;
+        };
         header?: never;
         path: {
           session_id: string;

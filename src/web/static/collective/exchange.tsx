@@ -6,7 +6,7 @@ import { type LocalGraph, listLocalGraphs, nameOfOwner, personalGraph } from "..
 import { Session } from "../api/session";
 import { Button, Form, Select, TextArea } from "../components/controls";
 import { Card } from "../components/surfaces";
-import { Load, Progress, useTask } from "../components/task";
+import { Load, Progress, useReturns, useTask } from "../components/task";
 
 /** A sealed text, selectable and copyable as a whole. */
 export function SealedText({ label, text }: { label: string; text: string }) {
@@ -103,10 +103,11 @@ function WhoseGraph(props: {
   );
 }
 
-/** The participant's half, on their own graph. */
+/** The participant's half, on their own graph, among the graphs of this machine as they are now. */
 export function AnswerInvite({ session }: { session: Session }) {
+  const returns = useReturns();
   return (
-    <Load doing="Listing the graphs on this machine" load={listLocalGraphs}>
+    <Load doing="Listing the graphs on this machine" load={listLocalGraphs} again={returns}>
       {(graphs) => <InviteForm session={session} graphs={graphs} />}
     </Load>
   );

@@ -5,7 +5,7 @@ import { type ProjectEntry, createProject, listProjects } from "../api/collectiv
 import { type LocalGraph, listLocalGraphs, nameOfOwner } from "../api/identities";
 import { Button, Checkbox, Form, Select, TextArea, TextField } from "../components/controls";
 import { Card } from "../components/surfaces";
-import { Load, Progress, useTask } from "../components/task";
+import { Load, Progress, useReturns, useTask } from "../components/task";
 
 const namesOf = (text: string) =>
   text
@@ -43,7 +43,8 @@ function LocalPeople(props: {
   );
 }
 
-function NewProject({ onCreated }: { onCreated: (file_key: string) => void }) {
+/** `again` changes whenever the people of this computer are to be listed anew. */
+function NewProject(props: { again: unknown; onCreated: (file_key: string) => void }) {
   const task = useTask();
   const [name, setName] = useState("");
   const [local, setLocal] = useState<string[]>([]);
@@ -52,12 +53,12 @@ function NewProject({ onCreated }: { onCreated: (file_key: string) => void }) {
     task.run("Creating the project", async () => {
       const participants = [...new Set([...local, ...namesOf(people)])];
       const created = await createProject({ name, participants });
-      onCreated(created.file_key);
+      props.onCreated(created.file_key);
     });
   return (
     <Form onSubmit={create}>
       <TextField label="Project name" required value={name} onChange={setName} />
-      <Load doing="Listing the graphs on this computer" load={listLocalGraphs}>
+      <Load doing="Listing the graphs on this computer" load={listLocalGraphs} again={props.again}>
         {(graphs) => <LocalPeople graphs={graphs} chosen={local} onChange={setLocal} />}
       </Load>
       <TextArea
@@ -96,8 +97,15 @@ function Picker(props: {
   );
 }
 
-/** The projects on this computer; a new one is chosen once it exists. */
+/**
+ * The projects on this computer; a new one is chosen once it exists. Its form lists anew who has a
+ * graph here each time it is opened, and when the person comes back to the page.
+ */
 export function Projects(props: { chosen?: string; onPick: (key: string) => void }) {
+  const returns = useReturns();
+  const [openings, setOpenings] = useState(0);
+  const opened = (event: Event) =>
+    (event.currentTarget as HTMLDetailsElement).open && setOpenings((count) => count + 1);
   return (
     <Card
       title="Projects"
@@ -107,9 +115,10 @@ export function Projects(props: { chosen?: string; onPick: (key: string) => void
         {(projects, reload) => (
           <div class="stack">
             <Picker projects={projects} chosen={props.chosen} onPick={props.onPick} />
-            <details>
+            <details onToggle={opened}>
               <summary>New project</summary>
               <NewProject
+                again={`${returns} ${openings}`}
                 onCreated={async (key) => {
                   await reload();
                   props.onPick(key);

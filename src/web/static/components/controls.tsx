@@ -1,5 +1,7 @@
 import type { ComponentChildren } from "preact";
-import { useId } from "preact/hooks";
+import { useId, useState } from "preact/hooks";
+
+import { Notice } from "./surfaces";
 
 interface ButtonProps {
   look?: "primary" | "danger" | "quiet";
@@ -25,14 +27,38 @@ export function Button({ look, onClick, disabled, label, children }: ButtonProps
   );
 }
 
+/** The sentence that says what to do about the empty field that kept the form from being sent. */
+function whatToFill(field: HTMLInputElement) {
+  const label = field.labels?.[0]?.textContent ?? "every field";
+  const button = field.form?.querySelector("button[type=submit]")?.textContent;
+  return button ? `Fill in “${label}”, then press “${button}” again.` : `Fill in “${label}”.`;
+}
+
+/**
+ * A form that the browser refuses to send for an empty required field says which one in words,
+ * beside the tooltip that not everyone sees.
+ */
 export function Form(props: { onSubmit: () => void; children: ComponentChildren }) {
+  const [missing, setMissing] = useState<string>();
   function submit(event: Event) {
     event.preventDefault();
+    setMissing(undefined);
     props.onSubmit();
   }
+  /** The first refused field of an attempt is the one that the browser shows. */
+  function refused(event: Event) {
+    const field = event.target as HTMLInputElement;
+    setMissing((said) => said ?? whatToFill(field));
+  }
   return (
-    <form class="stack" onSubmit={submit}>
+    <form
+      class="stack"
+      onSubmit={submit}
+      onInvalidCapture={refused}
+      onInput={() => setMissing(undefined)}
+    >
       {props.children}
+      {missing && <Notice tone="caution">{missing}</Notice>}
     </form>
   );
 }

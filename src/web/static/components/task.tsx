@@ -115,16 +115,18 @@ export function Progress({ task }: { task: Task }) {
 interface LoadProps<Value> {
   doing: string;
   load: () => Promise<Value>;
+  /** Whenever it changes, the value is read again, as by `reload`. */
+  again?: unknown;
   /** The old value stays on show during a `reload`. */
   children: (value: Value, reload: () => Promise<boolean>) => ComponentChildren;
 }
 
 /** Loads something once, and offers another try if that fails. */
-export function Load<Value>({ doing, load, children }: LoadProps<Value>) {
+export function Load<Value>({ doing, load, again, children }: LoadProps<Value>) {
   const task = useTask();
   const [loaded, setLoaded] = useState<{ value: Value }>();
   const reload = () => task.run(doing, async () => setLoaded({ value: await load() }));
-  useEffect(() => void reload(), []);
+  useEffect(() => void reload(), [again]);
   return (
     <>
       {(!loaded || task.error || task.modelFailure) && (
@@ -140,4 +142,22 @@ export function Load<Value>({ doing, load, children }: LoadProps<Value>) {
       {loaded && children(loaded.value, reload)}
     </>
   );
+}
+
+/**
+ * How often the person has come back to the page from another tab or window, where what a page
+ * lists may have changed.
+ */
+export function useReturns() {
+  const [returns, setReturns] = useState(0);
+  useEffect(() => {
+    const back = () => document.visibilityState === "visible" && setReturns((count) => count + 1);
+    window.addEventListener("focus", back);
+    document.addEventListener("visibilitychange", back);
+    return () => {
+      window.removeEventListener("focus", back);
+      document.removeEventListener("visibilitychange", back);
+    };
+  }, []);
+  return returns;
 }

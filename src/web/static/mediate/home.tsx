@@ -9,11 +9,12 @@ import {
   invitationsFor,
   partyBrief,
 } from "../api/mediation";
+import { type LocalGraph, listLocalGraphs, nameOfOwner } from "../api/identities";
 import { Session, tabMemory } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Card } from "../components/surfaces";
-import { Load, Progress, useTask } from "../components/task";
+import { Load, Progress, useReturns, useTask } from "../components/task";
 
 const POLL_MS = 5000;
 const OPENED = "velmora.mediations";
@@ -97,11 +98,40 @@ function Invitations({ tag, onOpen }: { tag: string; onOpen: (session: Opened) =
   );
 }
 
+interface Party {
+  /** What names them in the mediation. */
+  id: string;
+  name: string;
+}
+
+/**
+ * Each party by the name that they gave on this machine, or else by their tag, and each once: a
+ * person with a graph here before the same name by another way. Never the one who invites.
+ */
+function partiesBesides(own: string, tags: string[], graphs: LocalGraph[]): Party[] {
+  const named = tags.map((tag) => {
+    const local = graphs.find(({ graph }) => graph === tag);
+    return { id: tag, name: local ? nameOfOwner(local, graphs) : tag, here: Boolean(local) };
+  });
+  const seen = new Set([own]);
+  return named
+    .sort((one, other) => Number(other.here) - Number(one.here))
+    .filter(({ id, name }) => id !== own && !seen.has(name) && Boolean(seen.add(name)))
+    .map(({ id, name }) => ({ id, name }))
+    .sort((one, other) => one.name.localeCompare(other.name));
+}
+
+async function partiesFor(own: string) {
+  const [tags, graphs] = await Promise.all([contributors(), listLocalGraphs()]);
+  return partiesBesides(own, tags, graphs);
+}
+
 function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
   const task = useTask();
   const [other, setOther] = useState("");
   const [summary, setSummary] = useState("");
   const [live, setLive] = useState("live");
+  const returns = useReturns();
   const start = () =>
     task.run("Opening the mediation", async () => {
       const parties = { stakeholder_a: tag, stakeholder_b: other.trim(), case_summary: summary };
@@ -109,18 +139,15 @@ function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => voi
       onOpen({ id: await create(parties), live: live === "live" });
     });
   return (
-    <Load doing="Reading who can take part" load={contributors}>
-      {(known) => (
+    <Load doing="Reading who can take part" load={() => partiesFor(tag)} again={returns}>
+      {(parties) => (
         <Card title="Start a mediation">
           <Form onSubmit={start}>
             <Select
               label="With"
               value={other}
               onChange={setOther}
-              options={[
-                { id: "", name: "Choose the other party" },
-                ...known.filter((name) => name !== tag).map((name) => ({ id: name, name })),
-              ]}
+              options={[{ id: "", name: "Choose the other party" }, ...parties]}
               required
             />
             <TextArea label="What it is about" value={summary} onChange={setSummary} rows={3} />

@@ -1,0 +1,119 @@
+#include "web/help_chat/reply_text.hpp"
+
+#include <vector>
+
+#include "engine/foundation/end_labels.hpp"
+#include "graph_store/branches.hpp"
+#include "graph_store/leaves.hpp"
+#include "physics/ends.hpp"
+#include "support/regex.hpp"
+#include "support/text.hpp"
+#include "web/help_chat/turn.hpp"
+
+namespace velmora::web::help_chat {
+namespace {
+
+/// The console's tags: upper-case words ("[TIMER]", "[PHASE 2.5]", "[DIRECT TEST — virtue]"),
+/// a route's or program's name ("[demo/org/rights]", "[seed_demo_graphs]"), marks ("[*]", "[✓]")
+/// and steps ("[2/5]"); each is followed by a colon, a blank or the end of the line.
+const Regex& console_tag() {
+    static const Regex tag(
+        R"(^[ \t]*(?:->[ \t]*)?\[(?:[A-Z][A-Z0-9_ ./?'-]+(?: — [^\]\n]*)?|[a-z][a-z0-9_/-]+)"
+        R"(|[*+~!✓✗]+|\d+/\d+)\](?::|[ \t]|$))");
+    return tag;
+}
+
+/// The routing line without its tag, as "CHAT -> OpenAI".
+const Regex& routing_line() {
+    static const Regex routing(R"([ \t]*[A-Z][A-Z0-9_]* -> [A-Za-z]+[ \t]*)");
+    return routing;
+}
+
+/// A run of what may stand in an id, which white space, brackets, quotes and the marks that join
+/// words in prose end; in backticks, or as "[id: …]", whatever the marks hold.
+const Regex& id_in_prose() {
+    static const Regex id(R"( ?[\[(]id:[ \t]*([^\s\])]+)[ \t]*[\])])"
+                          R"(|`([^\s`]+)`)"
+                          R"(|(?<![^\s`()\[\]{}<>"*,;:=/])([^\s`()\[\]{}<>"*,;:=/]++))");
+    return id;
+}
+
+bool is_alphanumeric(char letter) {
+    return (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
+           (letter >= '0' && letter <= '9');
+}
+
+/// A word of prose is an id only if it holds an "_" and begins and ends with a letter or digit,
+/// before the marks that end a sentence.
+std::optional<std::string> named_word(std::string_view word, const NameOfId& name_of) {
+    auto id = word;
+    while (!id.empty() && !is_alphanumeric(id.back())) id.remove_suffix(1);
+    if (id.empty() || !is_alphanumeric(id.front()) || id.find('_') == id.npos) return std::nullopt;
+    const auto after = word.substr(id.size());
+    if (after.find_first_not_of(".!?'") != after.npos && after != "’") return std::nullopt;
+    const auto name = name_of(id);
+    return name ? std::optional(*name + std::string(after)) : std::nullopt;
+}
+
+/// Where the name already stands before "[id: …]", the bracket only repeats it.
+std::string in_place_of_bracket(std::string_view before, std::string_view name) {
+    return text::trim_right(before).ends_with(name) ? "" : fmt::format(" {}", name);
+}
+
+std::string named(std::string_view reply, const Match& found, const NameOfId& name_of) {
+    if (found.groups.at(1)) {
+        const auto name = name_of(found.group(1));
+        return name ? in_place_of_bracket(reply.substr(0, found.begin), *name) : found.group();
+    }
+    const auto name =
+        found.groups.at(2) ? name_of(found.group(2)) : named_word(found.group(3), name_of);
+    return name.value_or(found.group());
+}
+
+}  // namespace
+
+bool is_console_line(std::string_view line) {
+    return console_tag().match_start(line) || routing_line().match_whole(line);
+}
+
+std::string without_console_lines(std::string_view reply) {
+    std::vector<std::string> kept;
+    bool after_cut = false;
+    for (auto& line : text::lines(reply)) {
+        if (is_console_line(line)) {
+            after_cut = true;
+            continue;
+        }
+        const bool blank = text::is_blank(line);
+        // A cut line leaves one break between the paragraphs around it, not two.
+        if (blank && after_cut && (kept.empty() || text::is_blank(kept.back()))) continue;
+        if (!blank) after_cut = false;
+        kept.push_back(std::move(line));
+    }
+    return text::trim(text::join(kept, "\n"));
+}
+
+std::string with_names_for_ids(std::string_view reply, const NameOfId& name_of) {
+    return id_in_prose().replace(reply,
+                                 [&](const Match& found) { return named(reply, found, name_of); });
+}
+
+NameOfId names_in_graph(const graph_store::KuzuDriver& driver) {
+    return [&driver](std::string_view id) -> std::optional<std::string> {
+        if (physics::find_end(id)) return engine::end_label(id);
+        if (const auto branch = graph_store::find_branch(driver, id);
+            branch && !branch->name.empty())
+            return branch->name;
+        if (const auto leaf = graph_store::find_leaf(driver, id);
+            leaf && leaf->name && !leaf->name->empty())
+            return leaf->name;
+        return std::nullopt;
+    };
+}
+
+void name_the_ids(ChatTurn& turn) {
+    auto& reply = turn.answer.response;
+    reply = with_names_for_ids(reply, names_in_graph(turn.driver));
+}
+
+}  // namespace velmora::web::help_chat
