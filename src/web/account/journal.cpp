@@ -2,6 +2,7 @@
 #include "web/account/routes.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/core/files/personal_files.hpp"
+#include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::account {
 namespace {
@@ -32,6 +33,7 @@ Content get_reflect_context(const Session& session, const SessionQuery&) {
 }
 
 Ok save_reflect_context(const Session& session, const ReflectContextRequest& req) {
+    const SessionGraphLock held(*session);
     CONTEXT_FILE.write(session->active_db, text::trim(req.content));
     return {};
 }
@@ -41,6 +43,7 @@ Content get_ledger(const Session& session, const SessionQuery&) {
 }
 
 Ok save_ledger_entry(const Session& session, const LedgerSaveRequest& req) {
+    const SessionGraphLock held(*session);
     append_ledger_entry(session->active_db, req.entry_text);
     return {};
 }

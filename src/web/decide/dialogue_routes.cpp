@@ -12,6 +12,7 @@
 #include "support/lists.hpp"
 #include "support/text.hpp"
 #include "web/conversation/decide_log.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/decide/comparison.hpp"
 
 namespace velmora::web::decide {
@@ -191,6 +192,7 @@ Ok individual_decide_choose(const SharedSession& session, const DecideChooseRequ
     const auto chosen = text::trim(req.chosen);
     if (!lists::contains(comparison.cache, chosen, &engine::assessment::OptionResult::name))
         throw HttpError(400, "'" + chosen + "' is not among the assessed options.");
+    const SessionGraphLock held(*session);
     conversation::append_decide_log_entry(session->active_db, comparison.situation,
                                           comparison.cache, chosen);
     session->touch();

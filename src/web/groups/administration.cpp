@@ -289,10 +289,10 @@ std::size_t archive_side_entries(const fs::path& archive, std::int64_t deleted_a
     return moved;
 }
 
-/// The graph and then the side entries, as they are once the graph is gone, so that the thread of a
-/// chat turn that ended meanwhile goes with them: such a turn looks for its graph under the same
-/// lock before it writes. The graph may be in the archive already, when a crash came between its
-/// copy and the removal of the original, or after its move.
+/// The graph and then the side entries, as they are once the graph is gone, so that what a request
+/// wrote meanwhile goes with them: a write of side files looks for its graph under the same lock.
+/// The graph may be in the archive already, when a crash came between its copy and the removal of
+/// the original, or after its move.
 std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at,
                                 const GraphEntries& entries) {
     std::size_t archived = 0;
@@ -307,6 +307,7 @@ std::size_t archive_group_files(const fs::path& archive, std::int64_t deleted_at
         // The graph is in the archive with its log, and only the original's log was left.
         answering_failure([&] { database::remove_database(entries.database); });
     }
+    note_graph_deleted(entries.database);
     const files::FolderLock held(settings::data_directory());
     const auto side_entries = entries_of_graph(entries.database.stem().string()).side_entries;
     return archived + archive_side_entries(archive, deleted_at, side_entries);

@@ -48,8 +48,7 @@ void say_when_search_is_off(ChatTurn& turn) {
 /// whose name may have gone to someone else.
 void record_exchange(const ChatTurn& turn) {
     const auto& active_db = turn.session.active_db;
-    const auto held = CHAT_STORE.live.lock(active_db);
-    require_session_graph(active_db);
+    const SessionGraphLock held(turn.session);
     CHAT_STORE.live.update(active_db, [&](LiveConversation& thread) {
         if (chat_history_opt_out(active_db)) return;
         auto& history = thread.history;

@@ -5,6 +5,7 @@
 #include "search/search_client.hpp"
 #include "support/console.hpp"
 #include "web/core/files/usage.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/help_chat/turn.hpp"
 
 namespace velmora::web::help_chat {
@@ -42,12 +43,17 @@ std::string search_for_the_model(const Json& arguments) {
     return search::format_for_llm(results);
 }
 
+bool may_search(const ChatTurn& turn) {
+    const SessionGraphLock held(turn.session);
+    return check_and_increment_search_cap(turn.session.active_db);
+}
+
 /// Counted before anything else, so that a search that then fails still counts. A turn in which the
 /// model asked for the web is not the person's own confirmation of an action, whatever came back.
 engine::ToolHandler web_search_tool(ChatTurn& turn) {
     return {"web_search", [&turn](const Json& arguments) {
                 turn.read_web = true;
-                if (!check_and_increment_search_cap(turn.session.active_db)) {
+                if (!may_search(turn)) {
                     return engine::tool_error(
                         "daily search limit reached — tell the person plainly that live search "
                         "is unavailable for the rest of today and answer from general knowledge "

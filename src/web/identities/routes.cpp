@@ -241,8 +241,9 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     auto mark = DELETIONS.begin(identity);
     const auto entries = entries_of_graph(identity);
     answering_failure([&] { remove_graph(entries.database); });
-    // A chat turn looks for its graph under this lock before it writes, so that the thread of one
-    // that ended while the graph went is found here, and none comes after.
+    note_graph_deleted(entries.database);
+    // A write of the graph's side files looks for its graph under this lock, so that what one wrote
+    // while the graph went is found here, and none comes after.
     const files::FolderLock held_folder(settings::data_directory());
     const auto removed = 1 + (entries.has_log ? 1 : 0) +
                          remove_side_entries(entries_of_graph(identity).side_entries);

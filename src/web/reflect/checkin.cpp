@@ -4,6 +4,7 @@
 #include "support/text.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/core/files/checkin_clock.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/reflect/routes.hpp"
 
 /// The monthly question about the person's active Leaves, and what they have said about being
@@ -65,16 +66,19 @@ constexpr std::size_t DESC_LENGTH = 160;
 
 /// Fetching it counts as showing it: a firing uses up the month.
 OfferAnswer checkin_status(const Session& session, const SessionRequest&) {
+    const SessionGraphLock held(*session);
     return {next_checkin_offer(session->active_db)};
 }
 
 Ok checkin_consent(const Session& session, const CheckinConsentRequest& req) {
+    const SessionGraphLock held(*session);
     CHECKIN_FILE.update(session->active_db,
                         [&](CheckinState& state) { state.abandonment_consent = req.consent; });
     return {};
 }
 
 Ok checkin_opt_out(const Session& session, const CheckinOptOutRequest& req) {
+    const SessionGraphLock held(*session);
     CHECKIN_FILE.update(session->active_db,
                         [&](CheckinState& state) { state.checkin_opt_out = req.opt_out; });
     return {};

@@ -4,6 +4,7 @@
 #include "web/conversation/graph_brief.hpp"
 #include "web/core/access/sessions.hpp"
 #include "web/core/files/archives.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/reflect/prompts.hpp"
 #include "web/reflect/reflect_state.hpp"
 #include "web/reflect/routes.hpp"
@@ -122,7 +123,8 @@ ThinkTurnResponse continue_reflect_history(const ActiveDialogue& dialogue,
     reopened();
     const auto driver = get_driver(db);
     const auto brief = conversation::think_graph_brief(driver);
-    REFLECT_STORE.clear(db, {.filename_override = state.think.continued_from_archive});
+    REFLECT_STORE.clear(
+        db, {.filename_override = state.think.continued_from_archive, .writer = &session});
     // Archiving the live conversation may have rewritten this very archive.
     const auto archive = reopened();
     const auto filename = std::filesystem::path(req.filename).filename().string();
@@ -132,6 +134,7 @@ ThinkTurnResponse continue_reflect_history(const ActiveDialogue& dialogue,
          .turns_at_resume = archive.proposals_found.value_or(0) != 0 ? archive.history.size() : 0});
     state.think.continued_from_archive = filename;
     state.build_test_offer = {};
+    const SessionGraphLock held(session);
     REFLECT_STORE.live.save(db, {.history = archive.history});
     return {.session_id = req.session_id,
             .response = "Picking this back up.",

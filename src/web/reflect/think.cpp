@@ -13,6 +13,7 @@
 #include "web/core/access/sessions.hpp"
 #include "web/core/files/archives.hpp"
 #include "web/core/files/personal_files.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/dialogue/commands/process_command.hpp"
 #include "web/reflect/proposals.hpp"
 #include "web/reflect/reflect_state.hpp"
@@ -69,7 +70,8 @@ ThinkTurnResponse think_start(const ActiveDialogue& dialogue, const ThinkStartRe
     REFLECT_STORE.cleanup_old_archives(db);
     if (req.reset) {
         REFLECT_STORE.clear(
-            db, {.filename_override = std::exchange(state.think.continued_from_archive, "")});
+            db, {.filename_override = std::exchange(state.think.continued_from_archive, ""),
+                 .writer = &session});
     }
     auto history = req.reset ? engine::Transcript{} : REFLECT_STORE.live.load(db).history;
     const bool resuming = !history.empty();
@@ -85,9 +87,12 @@ ThinkTurnResponse think_start(const ActiveDialogue& dialogue, const ThinkStartRe
     state.think.continued_from_archive.clear();
     state.build_test_offer = {};
     answer.response = write_opening(session, driver, brief);
-    append_think_opening(db, answer.response);
     state.think.history = {{PHILOSOPHER_ROLE, answer.response}};
-    REFLECT_STORE.live.save(db, {.history = state.think.history});
+    {
+        const SessionGraphLock held(session);
+        append_think_opening(db, answer.response);
+        REFLECT_STORE.live.save(db, {.history = state.think.history});
+    }
     answer.graph_nodes = graph_nodes_of(brief);
     return answer;
 }
@@ -151,6 +156,7 @@ std::optional<conversation::RoutingIntent> route(VelmoraSession& session, std::s
     if (const auto offer = conversation::formulate_test_offer(history)) {
         reply += "\n\n" + offer->offer_text;
         history.back().content = reply;
+        const SessionGraphLock held(session);
         REFLECT_STORE.live.save(session.active_db, {.history = history});
         state.build_test_offer = {.awaiting = true, .candidate_maxim = offer->maxim};
     }
@@ -170,7 +176,10 @@ ThinkTurnResponse think_turn(const ActiveDialogue& dialogue, const ThinkTurnRequ
     const auto offer_answer = answer_to_offer(session, input);
     answer.response = offer_answer ? *offer_answer : philosopher_reply(session, input);
     think.history.push_back({PHILOSOPHER_ROLE, answer.response});
-    REFLECT_STORE.live.save(session.active_db, {.history = think.history});
+    {
+        const SessionGraphLock held(session);
+        REFLECT_STORE.live.save(session.active_db, {.history = think.history});
+    }
     if (!offer_answer) answer.routing_suggestion = route(session, answer.response);
     return answer;
 }
@@ -188,7 +197,8 @@ ThinkTurnResponse think_close(const ActiveDialogue& dialogue, const ThinkCloseRe
     if (new_turns.empty()) {
         state.build_test_offer = {};
         REFLECT_STORE.clear(db,
-                            {.filename_override = std::exchange(think.continued_from_archive, "")});
+                            {.filename_override = std::exchange(think.continued_from_archive, ""),
+                             .writer = &session});
         think.in_think_mode = false;
         answer.response = "No new conversation to review.";
         return answer;
@@ -203,7 +213,8 @@ ThinkTurnResponse think_close(const ActiveDialogue& dialogue, const ThinkCloseRe
     state.build_test_offer = {};
     think.proposals = std::move(review.proposals);
     REFLECT_STORE.clear(db, {.filename_override = continued,
-                             .proposals_found = static_cast<int>(think.proposals.size())});
+                             .proposals_found = static_cast<int>(think.proposals.size()),
+                             .writer = &session});
     think.in_think_mode = false;
     if (think.proposals.empty()) {
         answer.response =

@@ -13,7 +13,7 @@ namespace {
 sessions::SessionManager::Shared find_paying(std::string_view session_id) {
     const auto session = sessions::session_manager().require(session_id);
     if (!session) throw HttpError(404, session.error().message);
-    require_session_graph((*session)->active_db);
+    require_session_graph(**session);
     apply_session_api_key(**session);
     return *session;
 }

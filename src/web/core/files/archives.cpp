@@ -13,6 +13,7 @@
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/text.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/core/prompts.hpp"
 
 namespace velmora::web {
@@ -118,6 +119,7 @@ void write_archive(const ConversationStore& store, const fs::path& file, const T
 void keep_in_archive(const ConversationStore& store, std::string_view active_db,
                      LiveConversation live, const std::string& title,
                      const ArchiveOptions& options) {
+    if (options.writer) require_session_graph(*options.writer);
     if (!person_spoke(store, live.history)) return;
     const auto file = archive_of(store, active_db, live, options.filename_override)
                           .value_or(unused_name(archive_folder(store, active_db)));
@@ -247,6 +249,7 @@ void ConversationStore::archive(std::string_view active_db, const Transcript& hi
     const auto title = generate_conversation_title(history);
     {
         const auto held = live.lock(active_db);
+        if (options.writer) require_session_graph(*options.writer);
         const auto file =
             archive_of(*this, active_db, {.history = history}, options.filename_override)
                 .value_or(unused_name(archive_folder(*this, active_db)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/transcript.hpp"
+#include "sessions/identity.hpp"
 #include "support/record.hpp"
 #include "support/result.hpp"
 #include "web/core/files/side_file.hpp"
@@ -74,6 +75,9 @@ struct ArchiveOptions {
     /// conversation still begins as the archive does. Else the one that the live file names.
     std::string filename_override;
     int proposals_found = 0;
+    /// The session whose request writes it, after the model has named the conversation: nothing is
+    /// written once its graph is gone, as `SessionGraphLock` says.
+    const sessions::SessionIdentity* writer = nullptr;
 };
 
 /// How one mode keeps a graph's live conversation and its past ones. Failures are thrown, as for

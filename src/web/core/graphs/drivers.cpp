@@ -100,16 +100,75 @@ KuzuDriver get_driver(const fs::path& db_path) {
     }
 }
 
-void require_session_graph(const fs::path& active_db) {
-    const auto file = files::expand_home(active_db.string());
+namespace {
+
+/// The same graph however it is spelt, even once it is gone.
+fs::path graph_key(std::string_view active_db) {
+    std::error_code unresolved;
+    auto key = fs::weakly_canonical(fs::absolute(files::expand_home(active_db)), unresolved);
+    return unresolved ? fs::absolute(files::expand_home(active_db)) : key;
+}
+
+/// The sessions whose graph was deleted under them. One made later on a graph of the same name is
+/// not among them, so that the name alone never stands for the graph.
+class OrphanedSessions {
+public:
+    void add(std::string session_id) {
+        const std::lock_guard lock(mutex_);
+        ids_.insert(std::move(session_id));
+    }
+
+    bool contains(const std::string& session_id) const {
+        const std::lock_guard lock(mutex_);
+        return ids_.contains(session_id);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<std::string> ids_;
+};
+
+OrphanedSessions& orphaned_sessions() {
+    static OrphanedSessions orphans;
+    return orphans;
+}
+
+[[noreturn]] void refuse_deleted_session_graph() {
+    throw http::HttpError(410, "The graph of this session has been deleted.");
+}
+
+}  // namespace
+
+void note_graph_deleted(const fs::path& db_path) {
+    const auto deleted = graph_key(db_path.string());
+    auto& manager = sessions::session_manager();
+    for (const auto& summary : manager.all_sessions()) {
+        const auto session = manager.get(summary.session_id);
+        if (session && graph_key(session->active_db) == deleted) {
+            orphaned_sessions().add(summary.session_id);
+        }
+    }
+}
+
+void require_session_graph(const sessions::SessionIdentity& session) {
+    const auto file = files::expand_home(session.active_db);
     std::error_code unreadable;
-    if (fs::exists(file, unreadable) || unreadable) return;
+    if (fs::exists(file, unreadable) || unreadable) {
+        // Another graph may have taken the name since.
+        if (orphaned_sessions().contains(session.session_id)) refuse_deleted_session_graph();
+        return;
+    }
     try {
         graph_store::refuse_deleted_group(file);
     } catch (const graph_store::DeletedGraph& deleted) {
         throw http::HttpError(410, deleted.what());
     }
-    throw http::HttpError(410, "The graph of this session has been deleted.");
+    refuse_deleted_session_graph();
+}
+
+SessionGraphLock::SessionGraphLock(const sessions::SessionIdentity& session)
+    : folder_(fs::absolute(files::expand_home(session.active_db)).parent_path()) {
+    require_session_graph(session);
 }
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {

@@ -9,6 +9,8 @@
 #include "engine/foundation/track.hpp"
 #include "graph_store/driver.hpp"
 #include "graph_store/manifold.hpp"
+#include "sessions/identity.hpp"
+#include "support/files.hpp"
 
 /// The graphs that the service has open. Thread-safe; a path may be spelt in any way.
 namespace velmora::web {
@@ -22,8 +24,24 @@ using graph_store::KuzuDriver;
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
 /// Throws 410 unless the graph that a session was made with is still there: it has been deleted
-/// since, and must not be made again empty.
-void require_session_graph(const std::filesystem::path& active_db);
+/// since, and must not be made again empty, nor be taken for a graph made later under its name.
+void require_session_graph(const sessions::SessionIdentity& session);
+
+/// Held for a write of a session's side files, which a deletion takes up under the same lock: it
+/// throws as `require_session_graph` once the graph is gone, so that a request that waited while
+/// its graph was deleted writes nothing, neither for it nor for a graph that has taken its name.
+/// Never call a model under it.
+class SessionGraphLock {
+public:
+    explicit SessionGraphLock(const sessions::SessionIdentity& session);
+
+private:
+    files::FolderLock folder_;
+};
+
+/// Tells the sessions on the graph that it is gone, whatever is made later under its name. Called
+/// by a deletion before it removes the graph.
+void note_graph_deleted(const std::filesystem::path& db_path);
 
 /// The same for a graph that exists; nothing, and no file, when it does not.
 std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path);

@@ -1,0 +1,117 @@
+#include <functional>
+#include <future>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kit/provider/dialogue.hpp"
+#include "kit/web/service.hpp"
+#include "settings/settings.hpp"
+
+namespace velmora::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A request that is answered by the model only after its graph was deleted and another graph took
+/// the graph's name.
+struct LateWrite {
+    std::string writer;
+    /// What the session has done before; it is written before the deletion.
+    std::function<void(const kit::Service&, const std::string&)> before;
+    std::string held_prompt;
+    std::string path;
+    Json input;
+    std::vector<std::string> side_files;
+};
+
+Json with_session(const std::string& session, Json more) {
+    more["session_id"] = session;
+    return more;
+}
+
+void start_reflect(const kit::Service& service, const std::string& session) {
+    service.post("/explore/think/start", with_session(session, Json::object())).ok();
+}
+
+void reflect_once(const kit::Service& service, const std::string& session) {
+    start_reflect(service, session);
+    service.post("/explore/think/turn", with_session(session, {{"input", "I sit all day."}})).ok();
+}
+
+void nothing(const kit::Service&, const std::string&) {}
+
+/// So that Reflect opens with the model's words rather than its own for an empty graph.
+void add_a_branch(const kit::Service& service, const std::string& session) {
+    service
+        .post("/branches/create",
+              {{"session_id", session}, {"name", "Family"}, {"basal_connections", {"BOUGH_CARE"}}})
+        .ok();
+}
+
+TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing) {
+    const std::vector<LateWrite> writers{
+        {"the opening of Reflect",
+         add_a_branch,
+         "THINK MODE",
+         "/explore/think/start",
+         Json::object(),
+         {"_reflect.json", "_think_openings.json"}},
+        {"a turn of Reflect",
+         start_reflect,
+         "THINK MODE",
+         "/explore/think/turn",
+         {{"input", "Still sitting."}},
+         {"_reflect.json"}},
+        {"the close of Reflect",
+         reflect_once,
+         "produce a short title",
+         "/explore/think/close",
+         Json::object(),
+         {"_reflect.json", "_reflect_archive"}},
+        {"a help-chat turn",
+         nothing,
+         "AVAILABLE BOUGH IDs",
+         "/chat/turn",
+         {{"input", "Hello"}},
+         {"_chat.json"}},
+    };
+    kit::Service service;
+    service.model.on("", kit::PROSE)
+        .on("GRAPH AUGMENTATION",
+            kit::Answer::after_tools({{"propose_node", {{"name", "Walk"}, {"bough", "vitality"}}}},
+                                     ""));
+    service.open_session();
+    const auto data = settings::data_directory();
+    for (const auto& late : writers) {
+        // A name of its own, since the graphs of each case stay.
+        const auto name = "Ann" + std::to_string(&late - writers.data());
+        const auto copy = [&] {
+            service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
+        };
+        copy();
+        const auto session = service.open_session({{"active_db", "~/.zeq-kg/" + name + ".db"}});
+        late.before(service, session);
+
+        const auto asked = service.model.calls(late.held_prompt).size();
+        service.model.hold(late.held_prompt);
+        auto answer = std::async(std::launch::async, [&] {
+            return service.post(late.path, with_session(session, late.input));
+        });
+        service.model.wait_for_calls(late.held_prompt, asked + 1);
+        service.remove("/identity/" + name).ok();
+        copy();
+        service.model.release();
+
+        EXPECT_EQ(answer.get().status, 410) << late.writer;
+        for (const auto& suffix : late.side_files) {
+            EXPECT_FALSE(fs::exists(data / (name + suffix))) << late.writer << ": " << suffix;
+        }
+        EXPECT_EQ(
+            service.post("/explore/think/start", with_session(session, Json::object())).status, 410)
+            << late.writer << ": the old session works on the new graph";
+    }
+}
+
+}  // namespace
+}  // namespace velmora::web
