@@ -206,7 +206,7 @@ test("a link from another port opens a page, and a demonstration that nobody pay
     seedSamples(home);
 
     // A page of another program on this machine links to Velmora.
-    const service = new URL((await page.goto("/health")).url());
+    const service = new URL((await page.goto("/app")).url());
     const neighbour = `http://127.0.0.1:${Number(service.port) + 1}/`;
     await page.route(neighbour, (route) =>
       route.fulfill({
