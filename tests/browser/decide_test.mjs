@@ -267,7 +267,8 @@ test("a person audits their graph, weighs two options and records the choice", (
     );
 
     await button("New decision").click();
-    await field("Name of option 1").waitFor();
+    // The form is cleared once the service has let the comparison go.
+    await button("New decision").waitFor({ state: "detached" });
     assert.equal(await field("Name of option 1").inputValue(), "");
     assert.notEqual(await page.title(), "owned");
 

@@ -128,6 +128,44 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     await inspect("rights-demo");
   }));
 
+test("a demonstration whose session is renewed stays on Robin Hood's graph", () =>
+  withVelmora({ rules: BAND, refusals: [404] }, async ({ page, home, api, inspect }) => {
+    await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
+    await api("POST", "/user/setup", { name: "Ada" });
+    seedSamples(home);
+    await page.goto("/collective-login");
+    await press(page, "Open the demonstration");
+    await press(page, "Think it through as Robin Hood");
+    await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
+    const demonstration = () =>
+      page.evaluate(() => JSON.parse(localStorage.getItem("velmora.session.individual.robin")));
+    const isCopy = (active_db) => /\/demo_session_\w+\.db$/.test(active_db);
+
+    // The service lost the session, as on a restart, and a key saved in Settings opens another:
+    // each time the new session is on a copy of Robin's graph, never on the person's own.
+    for (const renew of [
+      async () => api("DELETE", `/session/${(await demonstration()).session_id}`),
+      async () => {
+        await page.goto("/app#settings");
+        await page.getByLabel("Provider key").fill(KEY);
+        await press(page, "Save key");
+        await sees(page, "Key saved. A new session has started with it.");
+      },
+    ]) {
+      const before = (await demonstration()).session_id;
+      await renew();
+      await page.goto("/nodes");
+      await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
+      await sees(page, "Feed Locksley through the winter");
+      const after = await demonstration();
+      assert.notEqual(after.session_id, before);
+      assert.ok(isCopy(after.active_db), after.active_db);
+      const state = await api("GET", `/session/${after.session_id}/state`);
+      assert.equal(state.contributor_tag, "robin");
+    }
+    await inspect("demo-renewed");
+  }));
+
 /** Two members who each record a Branch and a Leaf in the shared graph. */
 async function organise(api) {
   for (const [tag, bough, branch, leaf] of [
@@ -206,7 +244,7 @@ test("a link from another port opens a page, and a demonstration that nobody pay
     seedSamples(home);
 
     // A page of another program on this machine links to Velmora.
-    const service = new URL((await page.goto("/health")).url());
+    const service = new URL((await page.goto("/app")).url());
     const neighbour = `http://127.0.0.1:${Number(service.port) + 1}/`;
     await page.route(neighbour, (route) =>
       route.fulfill({

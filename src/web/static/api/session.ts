@@ -82,8 +82,22 @@ export const browserMemory = {
   },
 };
 
+/** What a session that the service opened in some other way lacks of an ordinary opening. */
+const openingOf = (
+  opening: Pick<Opening, "session_id" | "velmora_mode" | "contributor_tag" | "active_db">,
+): Opening => ({
+  is_public_authority: false,
+  brief: "",
+  suggestion: "",
+  first_login: false,
+  ...opening,
+});
+
+/** A demonstration goes on in a new copy of its graph: its tag names no graph of its own. */
 async function create(identity: Identity) {
-  const opening = await request("POST", "/session/create", { body: identity });
+  const opening = isDemonstration(identity)
+    ? openingOf(await request("POST", "/demo/session"))
+    : await request("POST", "/session/create", { body: identity });
   browserMemory.write(storageKey(identity), opening);
   return opening;
 }
@@ -155,13 +169,7 @@ export class Session {
     identity: Identity,
     opening: Pick<Opening, "session_id" | "velmora_mode" | "contributor_tag" | "active_db">,
   ) {
-    const known: Opening = {
-      is_public_authority: false,
-      brief: "",
-      suggestion: "",
-      first_login: false,
-      ...opening,
-    };
+    const known = openingOf(opening);
     browserMemory.write(storageKey(identity), known);
     becomeTabs(identity);
     return new Session(identity, known);
