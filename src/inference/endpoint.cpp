@@ -1,6 +1,7 @@
 #include "inference/endpoint.hpp"
 
 #include "support/environment.hpp"
+#include "support/json.hpp"
 #include "support/text.hpp"
 
 namespace velmora::inference {
@@ -45,6 +46,43 @@ CallFailure no_json_in(std::string_view provider, std::string_view raw) {
     if (text::is_blank(raw)) return {fmt::format("{} returned no text", provider)};
     return {
         fmt::format("{} returned unparseable JSON: {}", provider, text::head(raw, QUOTED_LENGTH))};
+}
+
+namespace {
+
+/// The quoted body, and the words before it without their colon.
+struct Quoted {
+    std::string before;
+    std::optional<Json> body;
+};
+
+Quoted quoted_body(std::string_view failure) {
+    const auto body_at = failure.find('{');
+    if (body_at == std::string_view::npos) return {.before = std::string(failure)};
+    Quoted quoted{.before = text::trim_right(text::trim(failure.substr(0, body_at)), ":")};
+    if (auto body = json::parse(failure.substr(body_at))) quoted.body = *std::move(body);
+    return quoted;
+}
+
+}  // namespace
+
+std::optional<std::string> providers_message(std::string_view failure) {
+    const auto quoted = quoted_body(failure);
+    if (!quoted.body) return std::nullopt;
+    const auto error = json::field(*quoted.body, "error");
+    const auto said =
+        error["message"].text_or(error.text_or(json::field(*quoted.body, "message").text_or()));
+    if (text::is_blank(said)) return std::nullopt;
+    return std::string(text::trim(said));
+}
+
+std::string in_providers_words(std::string_view failure) {
+    const auto quoted = quoted_body(failure);
+    if (!quoted.body) return std::string(failure);
+    const auto said = providers_message(failure);
+    if (!said) return quoted.before;
+    if (quoted.before.empty()) return *said;
+    return fmt::format("{}: {}", quoted.before, *said);
 }
 
 }  // namespace velmora::inference

@@ -38,4 +38,12 @@ std::optional<Json> parse_whole_or_span(std::string_view text, std::string_view 
 /// Why a JSON call failed whose reply, `raw`, holds no JSON that could be read.
 CallFailure no_json_in(std::string_view provider, std::string_view raw);
 
+/// What a provider said, in its own words, where `failure` quotes its error body, such as
+/// {"error": {"message": "…"}}: the body's message, or nothing when it gives none or is no JSON.
+std::optional<std::string> providers_message(std::string_view failure);
+
+/// `failure` for a person: a quoted error body of the provider's is put as its message, or left
+/// out when it gives none, since the body itself is for a developer.
+std::string in_providers_words(std::string_view failure);
+
 }  // namespace velmora::inference

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/llm.hpp"
 #include "http/client.hpp"
+#include "inference/endpoint.hpp"
 #include "inference/provider.hpp"
 #include "settings/settings.hpp"
 #include "support/json.hpp"
@@ -100,18 +101,11 @@ std::string checked_key(std::string_view entered) {
     return key;
 }
 
-/// What the provider said of the key, in its own words: the message of the error body that a
-/// failure quotes, else the failure without the body, which is for a developer and not a person.
+/// What the provider said of the key, in its own words, else the failure without the body that it
+/// quotes, which is for a developer and not a person.
 std::string providers_reason(std::string_view failure) {
-    const auto body_at = failure.find('{');
-    if (body_at == std::string_view::npos) return text::trim(failure);
-    if (const auto body = json::parse(failure.substr(body_at))) {
-        const auto error = json::field(*body, "error");
-        const auto said =
-            error["message"].text_or(error.text_or(json::field(*body, "message").text_or()));
-        if (!text::is_blank(said)) return text::trim(said);
-    }
-    return text::trim_right(text::trim(failure.substr(0, body_at)), ":");
+    if (auto said = inference::providers_message(failure)) return *std::move(said);
+    return text::trim_right(text::trim(failure.substr(0, failure.find('{'))), ":");
 }
 
 /// Any answer at all shows that the key is live. Providers quote a key that they refuse.

@@ -7,7 +7,9 @@
 namespace velmora::web::dialogue {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 /// The answer to the last line.
@@ -63,8 +65,9 @@ TEST(DialogueRoute, AModelCallThatFailedIsNamedBesideWhateverTheTurnSays) {
     service.model.fail_on("");
     const auto failed = turn("I gave my word.");
     EXPECT_EQ(failed.status, 200);
+    // In the provider's words, without the body that quoted them.
     EXPECT_THAT(http::percent_decode(failed.headers.get("X-Model-Failure").value_or("")),
-                HasSubstr("the scripted provider is down"));
+                AllOf(HasSubstr("the scripted provider is down"), Not(HasSubstr("{"))));
     service.stop();
 
     kit::Service unpaid("OPERATOR_MODE = false");

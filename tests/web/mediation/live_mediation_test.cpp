@@ -316,7 +316,8 @@ TEST_F(LiveMediation, AMediatorWhoDidNotAnswerIsAFailureThatLeavesNoTurn) {
         const auto turn = as("ann", "turn", {{"message", "Nights are hard"}});
         EXPECT_EQ(turn.status, 500) << name;
         // Said once on the page, as the failure of the model that it is.
-        EXPECT_THAT(turn.detail().get<std::string>(), HasSubstr(reason)) << name;
+        EXPECT_THAT(turn.detail().get<std::string>(), AllOf(HasSubstr(reason), Not(HasSubstr("{"))))
+            << name;
         EXPECT_EQ(http::percent_decode(turn.headers.get("X-Model-Failure").value_or("")),
                   turn.detail().get<std::string>())
             << name;

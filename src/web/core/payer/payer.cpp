@@ -5,8 +5,10 @@
 #include "http/redaction.hpp"
 #include "http/url.hpp"
 #include "inference/context.hpp"
+#include "inference/endpoint.hpp"
 #include "sessions/manager.hpp"
 #include "settings/settings.hpp"
+#include "support/json.hpp"
 #include "web/core/payer/key_files.hpp"
 
 namespace velmora::web {
@@ -23,6 +25,18 @@ void pay_with(const ProviderKey& key) {
                .failures = std::move(context.failures)};
 }
 
+namespace {
+
+/// A failure's sentence on the page, where it may quote a provider's error body.
+std::string failure_in_words(std::string body) {
+    auto answer = json::parse(body);
+    if (!answer || !answer->is_object() || !(*answer)["detail"].is_string()) return body;
+    (*answer)["detail"] = inference::in_providers_words((*answer)["detail"].get<std::string>());
+    return json::dump(*answer);
+}
+
+}  // namespace
+
 http::Handler denied_by_default(http::Handler handler) {
     return [handler = std::move(handler)](const http::Request& request) {
         const auto failures = std::make_shared<inference::ModelFailures>();
@@ -33,8 +47,10 @@ http::Handler denied_by_default(http::Handler handler) {
             response.status == 500 && !key.empty()) {
             response.body = http::redact(response.body, {key});
         }
+        if (response.status == 500) response.body = failure_in_words(std::move(response.body));
         if (const auto line = failures->first()) {
-            response.headers.set(std::string(MODEL_FAILURE_HEADER), http::percent_encode(*line));
+            response.headers.set(std::string(MODEL_FAILURE_HEADER),
+                                 http::percent_encode(inference::in_providers_words(*line)));
         }
         return response;
     };
