@@ -35,9 +35,9 @@ void note_model_failure(std::string_view line) {
 
 Status authorize_inference() {
     if (request_context().payer != Payer::Denied) return {};
+    // The demonstrations are paid for by a key too, so they are no way round a missing one.
     return Failure{
-        "No API key on file for this session. Add your own key in Settings to run the engine, or "
-        "try the demo, which needs no key."};
+        "No API key on file for this session. Add your own key in Settings to run the engine."};
 }
 
 std::string get_api_key() {

@@ -73,8 +73,9 @@ TEST(DialogueRoute, AModelCallThatFailedIsNamedBesideWhateverTheTurnSays) {
     kit::Service unpaid("OPERATOR_MODE = false");
     const auto refused =
         unpaid.post("/dialogue/turn", {{"session_id", unpaid.open_session()}, {"input", DILEMMA}});
-    EXPECT_THAT(http::percent_decode(refused.headers.get("X-Model-Failure").value_or("")),
-                HasSubstr("No API key on file for this session."));
+    EXPECT_THAT(
+        http::percent_decode(refused.headers.get("X-Model-Failure").value_or("")),
+        AllOf(HasSubstr("No API key on file for this session."), Not(HasSubstr("needs no key"))));
 }
 
 TEST(DialogueRoute, AContributorIsRefusedOnAnEmptyGraph) {
