@@ -172,5 +172,19 @@ TEST_F(DevicePerson, ANewPartysGraphIsClaimedUnderTheNameOfItsFile) {
     EXPECT_FALSE(has_graph("cy"));
 }
 
+/// The start-up undo of a party's graph that a crash left unfinished takes the file of the mark's
+/// name, never the graph that the name reaches by its owner.
+TEST_F(DevicePerson, TheUndoOfACutShortPartyGraphLeavesTheGraphThatHerNameReaches) {
+    service.stop();
+    {
+        const files::Mark cut_short(settings::data_directory() / UNFINISHED_FOLDER / "party-graph" /
+                                    "ana.mark");
+    }
+    const kit::Service restarted;
+    EXPECT_TRUE(has_graph("User"));
+    EXPECT_EQ(restarted.get("/collective/local-graphs").ok().at("graphs"),
+              Json::parse(R"([{"graph": "User", "owner": "ana"}])"));
+}
+
 }  // namespace
 }  // namespace velmora::web
