@@ -83,13 +83,6 @@ Tags project_participants() {
     return names;
 }
 
-std::optional<PartyGraph> own_graph(std::string_view tag) {
-    if (tag.find('/') != tag.npos || tag.find('\0') != tag.npos) return std::nullopt;
-    const auto file = settings::data_directory() / fmt::format("{}.db", tag);
-    if (!is_personal_graph(file) || !is_present(file)) return std::nullopt;
-    return PartyGraph{.source = PartySource::Individual, .db_path = file};
-}
-
 std::optional<PartyGraph> graph_through_project(const Path& project, std::string_view tag) {
     struct Participant {
         std::string db_path;
@@ -160,8 +153,16 @@ std::vector<std::string> get_contributor_tags(const std::optional<KuzuDriver>& o
     return {tags.begin(), tags.end()};
 }
 
-PartyGraph resolve_party_graph(const KuzuDriver& org_driver, std::string_view tag) {
-    if (auto graph = own_graph(tag)) return *graph;
+std::optional<Path> graph_named_after(std::string_view tag) {
+    if (tag.find('/') != tag.npos || tag.find('\0') != tag.npos) return std::nullopt;
+    auto file = settings::data_directory() / fmt::format("{}.db", tag);
+    if (!is_personal_graph(file) || !is_present(file)) return std::nullopt;
+    return file;
+}
+
+PartyGraph resolve_party_graph(const KuzuDriver& org_driver, std::string_view tag,
+                               const OwnGraph& own_graph) {
+    if (auto file = own_graph(tag)) return {.source = PartySource::Individual, .db_path = file};
     if (auto graph = graph_through_projects(tag)) return *graph;
     return {.source = contributes_to(org_driver, tag) ? PartySource::Org : PartySource::None};
 }

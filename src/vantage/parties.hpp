@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ struct PartyGraph {
 /// The organisation's graph, the test graph, and the names that no party's graph may take.
 bool is_system_graph(const std::filesystem::path& file);
 
-PartyGraph resolve_party_graph(const graph_store::KuzuDriver& org_driver, std::string_view tag);
+/// Where a tag's own personal graph lies, when it has one.
+using OwnGraph = std::function<std::optional<std::filesystem::path>(std::string_view tag)>;
+
+/// The personal graph of the data directory named after the tag, when it is there.
+std::optional<std::filesystem::path> graph_named_after(std::string_view tag);
+
+/// `own_graph` finds the party's own graph, for a caller that knows people by more than the names
+/// of their files.
+PartyGraph resolve_party_graph(const graph_store::KuzuDriver& org_driver, std::string_view tag,
+                               const OwnGraph& own_graph = graph_named_after);
 
 }  // namespace velmora::vantage

@@ -144,13 +144,13 @@ std::vector<PendingInvitation> read_invitations(const KuzuDriver& driver, std::s
 
 std::string create_web_mediation_session(const KuzuDriver& driver, std::string_view stakeholder_a,
                                          std::string_view stakeholder_b,
-                                         std::string_view case_summary) {
+                                         std::string_view case_summary, const OwnGraph& own_graph) {
     // Where a party's ends live is only told: a party whose graph holds nothing is found out at
     // ratification.
     for (const auto party : {stakeholder_a, stakeholder_b}) {
         const auto heading = fmt::format("[MEDIATE]: resolve_party_graph failed for {}: ", party);
         const auto found =
-            attempt_aloud(heading, [&] { return resolve_party_graph(driver, party); });
+            attempt_aloud(heading, [&] { return resolve_party_graph(driver, party, own_graph); });
         if (found) console::line("[MEDIATE]: {} resolved to source={}", party, found->source);
     }
     auto session = invitation(std::string(stakeholder_a), std::string(stakeholder_b), case_summary);

@@ -10,6 +10,7 @@
 #include "inference/call.hpp"
 #include "support/record.hpp"
 #include "vantage/mediation_record.hpp"
+#include "vantage/parties.hpp"
 
 /// The acts of a web mediation, from invitation to ratification. Thread-safe.
 ///
@@ -22,11 +23,13 @@ inline constexpr std::string_view NOT_INVITED = "You were not invited to this se
 inline constexpr std::string_view NO_MAXIM_TO_RATIFY =
     "There is no maxim to ratify yet: the parties must agree a maxim first.";
 
-/// Invites `stakeholder_b`, and returns the new session's id.
+/// Invites `stakeholder_b`, and returns the new session's id. Tells where each party's ends lie,
+/// their own graphs as `own_graph` finds them.
 std::string create_web_mediation_session(const graph_store::KuzuDriver& driver,
                                          std::string_view stakeholder_a,
                                          std::string_view stakeholder_b,
-                                         std::string_view case_summary = "");
+                                         std::string_view case_summary = "",
+                                         const OwnGraph& own_graph = graph_named_after);
 
 struct PendingInvitation {
     std::string id;

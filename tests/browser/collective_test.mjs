@@ -1,5 +1,7 @@
 // A coordinator's collective project, from an empty home to a ratified decision.
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 
 import { BOUGHS, HOSTILE, person, sees, withVelmora } from "./harness.mjs";
@@ -110,14 +112,25 @@ test("a coordinator sets up a project, assesses it despite gaps, decides and tak
   }));
 
 test("on one machine the device's person counts once, and one without a graph hears what to do", () =>
-  withVelmora(WORLD, async ({ page, api, home, inspect }) => {
+  withVelmora({ ...WORLD, refusals: [400, 409] }, async ({ page, api, home, inspect }) => {
     const card = (within, name) => within.getByRole("region", { name, exact: true });
     await page.goto("/app");
     await page.getByLabel("Your name").fill("ana");
     await page.getByRole("button", { name: "Begin", exact: true }).click();
     await page.getByRole("button", { name: "Run calibration" }).waitFor();
-    // Someone else keeps a graph here too, who takes no part.
+    await person(api, home, "User", BOUGHS.slice(0, 5));
+    // Someone else keeps a graph here too, who takes no part in the project.
     await person(api, home, "Cleo", BOUGHS);
+
+    // ana's mediation with Cleo is kept in her own graph, under the name that she gave.
+    await page.goto("/mediate");
+    await page.getByRole("textbox", { name: "Your contributor tag", exact: true }).fill("ana");
+    await page.getByRole("button", { name: "Continue", exact: true }).click();
+    await page.getByRole("combobox", { name: "With" }).selectOption("Cleo");
+    await page.getByRole("combobox", { name: "How" }).selectOption("async");
+    await page.getByRole("button", { name: "Invite", exact: true }).click();
+    await page.getByRole("button", { name: "Make a checkpoint", exact: true }).waitFor();
+    assert.ok(!existsSync(join(home, ".zeq-kg", "ana.db")), "no second graph of hers");
 
     await page.goto("/collective-login");
     await page.getByText("New project").click();
@@ -134,6 +147,8 @@ test("on one machine the device's person counts once, and one without a graph he
     const run = card(page, "Assess on this computer");
     await run.getByRole("button", { name: "Check and assess" }).click();
     await run.getByText("ben has no graph on this computer").waitFor();
+    // Her own graph's figures: the five Boughs that her Leaves further are not among the empty.
+    assert.match(await run.innerText(), /ana\s+gaps\s+mastery, aesthetics, understanding\n/);
     await page
       .getByRole("dialog", { name: "Assess with gaps?" })
       .getByText("Assess anyway")
@@ -174,4 +189,14 @@ test("on one machine the device's person counts once, and one without a graph he
     await sees(card(page, "Results"), "No assessment recorded yet for ben.");
     await page.getByText("was made from the graph of 'ana'").scrollIntoViewIfNeeded();
     await inspect("collective-one-machine-counted-once");
+
+    // Her two names are one person in a new project too.
+    const projectName = page.getByLabel("Project name", { exact: true });
+    if (!(await projectName.isVisible())) await page.getByText("New project").click();
+    await projectName.fill("Twice");
+    await here.getByLabel("ana", { exact: true }).check();
+    await page.getByLabel("Participants", { exact: true }).fill("User");
+    await page.getByRole("button", { name: "Create project", exact: true }).click();
+    await sees(page, "'ana' and 'User' are one person: both name the graph User.");
+    await inspect("collective-one-machine-one-person");
   }));

@@ -4,11 +4,7 @@
 
 #include "database/database.hpp"
 #include "engine/collective/freedom_paths.hpp"
-#include "graph_store/people.hpp"
 #include "project_store/participant_graph.hpp"
-#include "settings/settings.hpp"
-#include "support/attempt_aloud.hpp"
-#include "web/collective/handlers.hpp"
 #include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::collective {
@@ -29,26 +25,6 @@ std::map<std::string, std::map<std::string, double>> as_set(const physics::Proje
 
 bool same_graph(const fs::path& one, const fs::path& other) {
     return database::canonical_path(one) == database::canonical_path(other);
-}
-
-fs::path personal_graph_file(std::string_view graph) {
-    return settings::data_directory() / (std::string(graph) + ".db");
-}
-
-std::string owner_of(const std::string& graph) {
-    const auto named = attempt(
-        [&] { return graph_store::person_name(get_driver(personal_graph_file(graph)), ""); });
-    return named && *named && !(*named)->empty() ? **named : graph;
-}
-
-std::optional<fs::path> graph_reached_by(const std::string& name) {
-    auto file = personal_graph_file(name);
-    std::error_code unreadable;
-    if (names_a_graph(file.string()) && fs::exists(file, unreadable)) return file;
-    for (const auto& local : list_local_graphs().graphs) {
-        if (local.owner == name) return personal_graph_file(local.graph);
-    }
-    return std::nullopt;
 }
 
 std::optional<fs::path> graph_of(const project_store::Participant& participant) {

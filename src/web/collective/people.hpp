@@ -7,24 +7,13 @@
 
 #include "physics/hinders.hpp"
 #include "project_store/projects.hpp"
+#include "web/core/graphs/people.hpp"
 
-/// Who is who on this machine. A person is one graph, whatever name reaches it: the name of its
-/// file ("User" for the device's own person) or the name that its owner gave.
+/// The people of a project, each one graph as `graph_reached_by` says.
 namespace velmora::web::collective {
 
 /// Whether the two name one file.
 bool same_graph(const std::filesystem::path& one, const std::filesystem::path& other);
-
-/// The file of the personal graph of that name, which need not exist.
-std::filesystem::path personal_graph_file(std::string_view graph);
-
-/// The name that the graph's owner gave; the graph's own name when they gave none, or when it
-/// cannot be read.
-std::string owner_of(const std::string& graph);
-
-/// The graph of this machine that `name` reaches: a file of the data directory of that name, else
-/// the personal graph whose owner gave that name. Nothing when neither exists.
-std::optional<std::filesystem::path> graph_reached_by(const std::string& name);
 
 /// The graph of a registered participant, when it lies in the data directory and exists.
 std::optional<std::filesystem::path> graph_of(const project_store::Participant& participant);

@@ -29,8 +29,8 @@ void require_party_names(std::string_view stakeholder_a, std::string_view stakeh
 Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
                        std::string_view stakeholder_b, std::string_view case_summary,
                        Transport transport) {
-    auto id =
-        vantage::create_web_mediation_session(driver, stakeholder_a, stakeholder_b, case_summary);
+    auto id = vantage::create_web_mediation_session(driver, stakeholder_a, stakeholder_b,
+                                                    case_summary, own_graph_of);
     if (transport == Transport::Live) return {std::move(id), "PENDING"};
 
     const auto opened = http::unwrap(vantage::med_save(driver, id, [&](auto& session) {

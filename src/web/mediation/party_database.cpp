@@ -7,13 +7,13 @@
 #include "graph_store/group_admin.hpp"
 #include "graph_store/manifold.hpp"
 #include "http/message.hpp"
-#include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
 #include "vantage/parties.hpp"
 #include "web/core/files/unfinished.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/core/graphs/people.hpp"
 #include "web/mediation/routes.hpp"
 
 namespace velmora::web::mediation {
@@ -39,10 +39,12 @@ std::mutex& new_graphs() {
     return mutex;
 }
 
-void write_to_new_graph(std::string_view tag, const fs::path& file,
+/// The claim is on the name that the file takes, which no blanks around a tag change.
+void write_to_new_graph(const fs::path& file,
                         const std::function<void(const graph_store::KuzuDriver&)>& write) {
-    auto claimed = NEW_PARTY_GRAPHS.claim(tag);
-    if (!claimed) refuse_name_being_written(tag);
+    const auto name = file.stem().string();
+    auto claimed = NEW_PARTY_GRAPHS.claim(name);
+    if (!claimed) refuse_name_being_written(name);
     auto& mark = *claimed;
     try {
         auto driver = get_driver(file);
@@ -72,14 +74,25 @@ void require_party_name(std::string_view field, std::string_view given) {
     if (tag.empty() || tag.find_first_of("/\\") != tag.npos || tag == "." || tag == "..") {
         throw refused();
     }
-    const auto file = settings::data_directory() / fmt::format("{}.db", tag);
+    const auto file = personal_graph_file(tag);
     if (vantage::is_system_graph(file) || belongs_to_others(tag)) throw refused();
     if (!is_present(file)) require_new_graph_name(field, tag);
 }
 
 fs::path party_database(std::string_view given) {
     require_party_name("contributor_tag", given);
-    return settings::data_directory() / fmt::format("{}.db", text::trim(given));
+    const auto tag = text::trim(given);
+    return graph_reached_by(tag).value_or(personal_graph_file(tag));
+}
+
+std::optional<fs::path> own_graph_of(std::string_view tag) {
+    try {
+        auto file = party_database(tag);
+        if (is_present(file)) return file;
+    } catch (const http::HttpError&) {
+        // A tag that names no party's graph has none of its own.
+    }
+    return std::nullopt;
 }
 
 bool names_a_party(std::string_view tag) {
@@ -107,14 +120,16 @@ void write_to_party_graph(std::string_view tag,
                           const std::function<void(const graph_store::KuzuDriver&)>& write) {
     const auto file = party_database(tag);
     std::unique_lock held(new_graphs());
-    if (!is_present(file)) return write_to_new_graph(tag, file, write);
+    if (!is_present(file)) return write_to_new_graph(file, write);
     held.unlock();
     write(*party_driver(tag, Opening::MayCreate));
 }
 
 void finish_interrupted_writes() {
     NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
-        remove_graph(party_database(tag));
+        // The graph that the mark was made for, never one that the name reaches by its owner.
+        require_party_name("contributor_tag", tag);
+        remove_graph(personal_graph_file(text::trim(tag)));
         console::line("[STARTUP CLEANUP]: Removed the graph of {}, whose first session a crash "
                       "interrupted.",
                       tag);

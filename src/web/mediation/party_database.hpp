@@ -16,9 +16,14 @@ namespace velmora::web::mediation {
 /// and when it has no graph yet it is held to `require_new_graph_name`. Throws 400 naming `field`.
 void require_party_name(std::string_view field, std::string_view tag);
 
-/// The file of the tag's graph, trimmed, once `require_party_name` has let it through, before any
-/// graph is opened.
+/// The file of the tag's graph once `require_party_name` has let it through, before any graph is
+/// opened: the graph that the trimmed tag reaches, as `graph_reached_by` says, so that the device's
+/// person is one party under her file's name and under the name that she gave; else the file of
+/// that name, which need not exist.
 std::filesystem::path party_database(std::string_view tag);
+
+/// The graph of `party_database` when it is there; nothing also for a tag that it refuses.
+std::optional<std::filesystem::path> own_graph_of(std::string_view tag);
 
 /// Whether the tag may name a party: whether `party_database` takes it.
 bool names_a_party(std::string_view tag);

@@ -262,6 +262,23 @@ TEST_F(OneMachine, AGraphIsOnePersonWhateverNameReachesIt) {
                 testing::UnorderedElementsAre("ana", "ben", "User"));
 }
 
+/// A mediation of hers makes her no second graph, which her name would reach from then on.
+TEST_F(OneMachine, AfterHerMediationHerNamesStillReachHerOneGraph) {
+    post("/mediate/async/session/create",
+         {{"stakeholder_a", "ana"}, {"stakeholder_b", "ben"}, {"contributor_tag", "ana"}})
+        .ok();
+    EXPECT_EQ(post("/project/create", {{"name", "Home"}, {"participants", {"ana", "User"}}}).status,
+              400);
+    post("/project/create", {{"name", "Home"}, {"participants", {"ana", "ben"}}}).ok();
+    post("/project/Home/options", {{"options", OPTIONS}}).ok();
+    const auto checked = post("/project/Home/readiness-check", {{"options", OPTIONS}}).ok();
+    EXPECT_EQ(checked.at("by_person").at("ana").at("wired_boughs"), Json({"BOUGH_CARE"}));
+
+    EXPECT_EQ(submit("Home", artifact_of_device("Home")).ok().at("participant"), "ana");
+    EXPECT_THAT(column(service->get("/project/Home/results").ok().at("participants"), "name"),
+                ElementsAre("ana", "ben"));
+}
+
 TEST_F(OneMachine, AnArtifactOfAGraphHereStandsForItsPersonAndIsNotAssessedAgain) {
     session_of("Cleo");
     post("/project/create", {{"name", "Trip"}, {"participants", {"ana", "Cleo"}}}).ok();
