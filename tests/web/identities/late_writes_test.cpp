@@ -59,8 +59,7 @@ Json add_a_branch(const kit::Service& service, const std::string& session) {
 Json archive_a_reflection(const kit::Service& service, const std::string& session) {
     reflect_once(service, session);
     service.post("/explore/think/close", with_session(session, Json::object())).ok();
-    const auto archives =
-        service.get("/reflect/history?session_id=" + session).ok().at("sessions");
+    const auto archives = service.get("/reflect/history?session_id=" + session).ok().at("sessions");
     reflect_once(service, session);
     return {{"filename", archives.at(0).at("filename")}};
 }
