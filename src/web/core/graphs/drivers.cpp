@@ -17,6 +17,7 @@
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/unfinished.hpp"
@@ -97,6 +98,8 @@ KuzuDriver get_driver(const fs::path& db_path) {
         return graph_store::get_driver(db_path, &drivers());
     } catch (const graph_store::DeletedGraph& deleted) {
         throw http::HttpError(410, deleted.what());
+    } catch (const database::InUse& in_use) {
+        throw http::HttpError(GRAPH_IN_USE, in_use.what());
     }
 }
 
@@ -172,7 +175,11 @@ SessionGraphLock::SessionGraphLock(const sessions::SessionIdentity& session)
 }
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
-    return graph_store::get_existing_driver(db_path, &drivers());
+    try {
+        return graph_store::get_existing_driver(db_path, &drivers());
+    } catch (const database::InUse& in_use) {
+        throw http::HttpError(GRAPH_IN_USE, in_use.what());
+    }
 }
 
 // Both the name and where it leads count, since side files go by the name.

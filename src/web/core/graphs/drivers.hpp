@@ -19,8 +19,9 @@ using graph_store::KuzuDriver;
 
 /// Opens the graph, or creates it, and keeps it open while it is used: a graph that no session
 /// names and nobody holds is closed after half a minute unused, and beyond the four most recently
-/// used any that nobody holds is closed. Throws `database::Error`, and 410 rather than make a
-/// deleted group's graph again.
+/// used any that nobody holds is closed. Throws `database::Error`, 410 rather than make a deleted
+/// group's graph again, and `GRAPH_IN_USE` with the sentence that names the holder while another
+/// program has the graph open.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
 /// Throws 410 unless the graph that a session was made with is still there: it has been deleted
