@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/provider/dialogue.hpp"
+#include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
 
@@ -62,6 +63,14 @@ Json archive_a_reflection(const kit::Service& service, const std::string& sessio
     const auto archives = service.get("/reflect/history?session_id=" + session).ok().at("sessions");
     reflect_once(service, session);
     return {{"filename", archives.at(0).at("filename")}};
+}
+
+Json lead_up_to_a_rating(const kit::Service& service, const std::string& session) {
+    for (const auto* line :
+         {"Should I make a promise I cannot keep?", "I need the money for rent.", "yes"}) {
+        service.post("/dialogue/turn", with_session(session, {{"input", line}})).ok();
+    }
+    return Json::object();
 }
 
 Json chat_once(const kit::Service& service, const std::string& session) {
@@ -122,9 +131,16 @@ TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing)
          "/chat/history/continue",
          Json::object(),
          {"_chat.json", "_chat_archive"}},
+        {"the verdict of a dialogue, which is kept in the graph",
+         lead_up_to_a_rating,
+         kit::RATE_MAXIM,
+         "/dialogue/turn",
+         {{"input", "yes"}},
+         {}},
     };
     kit::Service service;
-    service.model.on("", kit::PROSE)
+    kit::propose_maxim(service.model, "One may promise falsely when in need")
+        .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
         .on("GRAPH AUGMENTATION",
             kit::Answer::after_tools({{"propose_node", {{"name", "Walk"}, {"bough", "vitality"}}}},
                                      ""));

@@ -169,6 +169,14 @@ void require_session_graph(const sessions::SessionIdentity& session) {
     refuse_deleted_session_graph();
 }
 
+KuzuDriver get_session_driver(const sessions::SessionIdentity& session) {
+    require_session_graph(session);
+    auto driver = get_driver(session.active_db);
+    // It may have been deleted, and another made under its name, while it was being opened.
+    require_session_graph(session);
+    return driver;
+}
+
 SessionGraphLock::SessionGraphLock(const sessions::SessionIdentity& session)
     : folder_(fs::absolute(files::expand_home(session.active_db)).parent_path()) {
     require_session_graph(session);

@@ -28,6 +28,11 @@ KuzuDriver get_driver(const std::filesystem::path& db_path);
 /// since, and must not be made again empty, nor be taken for a graph made later under its name.
 void require_session_graph(const sessions::SessionIdentity& session);
 
+/// The session's graph, for a request that opens it only once a model has answered: throws as
+/// `require_session_graph` once the graph is gone, rather than make it again empty or open the one
+/// that has taken its name meanwhile.
+KuzuDriver get_session_driver(const sessions::SessionIdentity& session);
+
 /// Held for a write of a session's side files, which a deletion takes up under the same lock: it
 /// throws as `require_session_graph` once the graph is gone, so that a request that waited while
 /// its graph was deleted writes nothing, neither for it nor for a graph that has taken its name.
