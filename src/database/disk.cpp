@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "database/error.hpp"
+#include "database/holder.hpp"
 #include "support/console.hpp"
 #include "support/crypto.hpp"
 #include "support/files.hpp"
@@ -152,8 +153,7 @@ void disconnect_log(const Path& file) {
 }
 
 void refuse_in_use(const Path& file) {
-    throw InUse(fmt::format("The database {} is in use by another program. Close that one first.",
-                            file.string()));
+    throw InUse(in_use_sentence(file));
 }
 
 Descriptor open_or_create(const Path& file) {

@@ -199,5 +199,27 @@ TEST(BothPrograms, NeitherApprovesAMaximWhoseFindingWasCutOffAtItsLimit) {
     EXPECT_THAT(service.process.output(), testing::Not(testing::HasSubstr("APPROVED")));
 }
 
+// A person who chats at the terminal and opens the pages meanwhile is told which program to close.
+TEST(BothPrograms, TheServiceNamesTheTerminalProgramThatHoldsThePersonsGraph) {
+    kit::ProviderServer model;
+    model.on("", kit::PROSE);
+    kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
+    chat.answer(">>> Mode: ", "I");
+    chat.wait_for(PERSON);
+
+    kit::Service service;
+    const auto refused = service.post("/session/create", Json::object());
+    EXPECT_EQ(refused.status, 409) << refused;
+    EXPECT_THAT(json::field(refused.json(), "detail").text_or(),
+                testing::EndsWith(fmt::format(
+                    "User.db is in use by another program, the terminal program (zeq_main, "
+                    "process {}). Close that one first.",
+                    chat.id())));
+
+    chat.end_input();
+    EXPECT_EQ(chat.wait_for_exit(), 0);
+    service.open_session();
+}
+
 }  // namespace
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "web/account/routes.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -59,7 +60,8 @@ void rename_everyone(const KuzuDriver& driver, std::string_view name) {
 
 Named store_name(const UpdateNameRequest& req, void (*write)(const KuzuDriver&, std::string_view)) {
     const auto name = required_name(req.name);
-    const auto written = attempt([&] { write(individual_graph(), name); });
+    const auto driver = answering_failure(individual_graph);
+    const auto written = attempt([&] { write(driver, name); });
     if (!written) throw HttpError(500, written.error().message);
     return {.name = name};
 }
@@ -68,15 +70,30 @@ Config get_config() {
     return {.single_user_mode = settings::current().single_user_mode};
 }
 
-/// A graph that cannot be opened leads on to the setup, which then says what is wrong with it.
+/// Nothing, said on the console, for a graph that cannot be opened; a graph that another program
+/// holds is answered as such.
+std::optional<KuzuDriver> graph_for_status() {
+    try {
+        return individual_graph();
+    } catch (const database::Error& failure) {
+        console::line("[SETUP STATUS ERROR]: {}", failure.what());
+        return std::nullopt;
+    }
+}
+
+/// A graph that cannot be opened leads on to the setup, which then says what is wrong with it. One
+/// that another program holds does not: the person has a graph, and only closing that program
+/// lets them in.
 SetupStatus get_user_setup_status() {
-    const auto name = attempt_aloud("[SETUP STATUS ERROR]: ", [] {
-        const auto driver = individual_graph();
-        graph_store::seed_missing_manifold(driver);
-        return stored_name(driver);
+    const SetupStatus newcomer{.needs_setup = true, .name = settings::current().individual_name};
+    const auto driver = graph_for_status();
+    if (!driver) return newcomer;
+    const auto name = attempt_aloud("[SETUP STATUS ERROR]: ", [&] {
+        graph_store::seed_missing_manifold(*driver);
+        return stored_name(*driver);
     });
     if (name && *name) return {.needs_setup = false, .name = **name};
-    return {.needs_setup = true, .name = settings::current().individual_name};
+    return newcomer;
 }
 
 Named complete_user_setup(const UpdateNameRequest& req) {

@@ -20,7 +20,8 @@ struct Ruling {
     std::string latent_end;
 
     engine::Track track = session.track();
-    KuzuDriver driver = get_driver(session.active_db);
+    /// Opened once the model has rated the maxim, when the graph may have gone.
+    KuzuDriver driver = get_session_driver(session);
 
     bool in_dialogue() const { return occasion.origin == VerdictOrigin::Dialogue; }
     /// An organisation's rule was put to the rights test, which "/test virtue" never does.

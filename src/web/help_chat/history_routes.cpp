@@ -73,17 +73,20 @@ LiveThread chat_resume(const Session& session, const SessionQuery&) {
 }
 
 /// "New conversation": the live thread goes into the archive, and a new one begins. A thread
-/// reopened from an archive goes back into that one, whichever session closes it.
+/// reopened from an archive goes back into that one, whichever session closes it. A graph deleted
+/// while the model named the thread is answered as gone.
 Ok chat_history_close(const Dialogue& dialogue, const ChatHistoryCloseRequest&) {
-    CHAT_STORE.clear(dialogue.session().active_db);
+    const auto& session = dialogue.session();
+    CHAT_STORE.clear(session.active_db, {.writer = &session});
     return {};
 }
 
 /// The thread in progress is archived first, so that reopening another loses nothing.
 ContinuedThread continue_chat_history(const Dialogue& dialogue,
                                       const ChatHistoryContinueRequest& req) {
-    return {.history =
-                http::unwrap(CHAT_STORE.reopen(dialogue.session().active_db, req.filename), 404)};
+    const auto& session = dialogue.session();
+    return {.history = http::unwrap(
+                CHAT_STORE.reopen(session.active_db, req.filename, {.writer = &session}), 404)};
 }
 
 ArchiveListing get_chat_history(const Session& session, const SessionQuery&) {

@@ -11,38 +11,73 @@ namespace {
 /// The most bytes that this many code points take.
 constexpr std::size_t BYTES_PER_CODE_POINT = 4;
 
-std::string why_unread(PdfLimit limit, const DocumentLimits& limits) {
-    if (limit == PdfLimit::Memory) {
+/// What kept a PDF from being read whole.
+enum class Unread { Time, Memory, NoTurn };
+
+std::string why_unread(Unread reason, const DocumentLimits& limits) {
+    const auto seconds = std::chrono::duration<double>(limits.time).count();
+    if (reason == Unread::Memory) {
         return fmt::format("reading it would take more than {} MB of memory", limits.memory >> 20);
     }
+    if (reason == Unread::NoTurn) {
+        return fmt::format("other documents were being read for all of the {:g} seconds that "
+                           "these may take; try again in a moment",
+                           seconds);
+    }
     return fmt::format("reading the documents took longer than the {:g} seconds they may take",
-                       std::chrono::duration<double>(limits.time).count());
+                       seconds);
 }
 
-std::string unread_sentence(const http::Upload& file, const PdfText& read,
+struct PdfReading {
+    PdfText read;
+    std::optional<Unread> unread;
+};
+
+/// Nothing when the bytes are no PDF that can be read.
+std::optional<PdfReading> read_pdf(const http::Upload& file, const DocumentLimits& limits,
+                                   const PdfBudget& budget, PdfReaders& readers) {
+    const auto turn = readers.turn_before(*budget.deadline);
+    if (!turn) return PdfReading{.unread = Unread::NoTurn};
+    auto read = pdf_text(file.content, limits.length * BYTES_PER_CODE_POINT, budget);
+    if (!read) return std::nullopt;
+    std::optional<Unread> unread;
+    if (read->stopped_by) {
+        unread = *read->stopped_by == PdfLimit::Memory ? Unread::Memory : Unread::Time;
+    }
+    return PdfReading{.read = *std::move(read), .unread = unread};
+}
+
+std::string unread_sentence(const http::Upload& file, const PdfReading& reading,
                             const DocumentLimits& limits) {
     return fmt::format("\"{}\" was {}: {}.", text::repair_utf8(file.filename),
-                       read.text.empty() ? "not read" : "read only in part",
-                       why_unread(*read.stopped_by, limits));
+                       reading.read.text.empty() ? "not read" : "read only in part",
+                       why_unread(*reading.unread, limits));
 }
 
 }  // namespace
 
-DocumentText document_text(const http::Uploads& files, const DocumentLimits& limits) {
+std::optional<PdfReaders::Turn> PdfReaders::turn_before(
+    std::chrono::steady_clock::time_point deadline) {
+    if (!turns_.try_acquire_until(deadline)) return std::nullopt;
+    return Turn(*this);
+}
+
+DocumentText document_text(const http::Uploads& files, const DocumentLimits& limits,
+                           PdfReaders& readers) {
     const PdfBudget budget{.pages = limits.pages,
                            .deadline = std::chrono::steady_clock::now() + limits.time,
                            .memory = limits.memory};
     DocumentText documents;
     for (const auto& file : files) {
         if (text::length(documents.text) >= limits.length) break;
-        std::optional<PdfText> read;
+        std::optional<PdfReading> reading;
         if (text::lower(file.filename).ends_with(".pdf")) {
-            read = pdf_text(file.content, limits.length * BYTES_PER_CODE_POINT, budget);
+            reading = read_pdf(file, limits, budget, readers);
         }
-        if (read && read->stopped_by) {
-            documents.unread.push_back(unread_sentence(file, *read, limits));
+        if (reading && reading->unread) {
+            documents.unread.push_back(unread_sentence(file, *reading, limits));
         }
-        documents.text += text::repair_utf8(read ? read->text : file.content) + "\n\n";
+        documents.text += text::repair_utf8(reading ? reading->read.text : file.content) + "\n\n";
     }
     documents.text = text::head(documents.text, limits.length);
     return documents;

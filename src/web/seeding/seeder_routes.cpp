@@ -23,6 +23,8 @@ namespace {
 /// no request for long and take no more memory than a large ordinary document.
 constexpr DocumentLimits DOCUMENT_LIMITS{
     .length = 12'000, .time = std::chrono::seconds(5), .memory = 64 << 20, .pages = 500};
+/// Two readings at once hold at most twice a reading's memory, whatever the number of requests.
+constexpr std::ptrdiff_t PDF_READERS_AT_ONCE = 2;
 constexpr std::size_t QUERY_LENGTH = 200;
 constexpr std::size_t SUMMARY_LENGTH = 2'000;
 constexpr std::size_t SUMMARY_PREVIEW_LENGTH = 300;
@@ -51,6 +53,11 @@ struct SeedGenerateResponse {
     std::vector<std::string> unread;
 };
 VELMORA_RECORD(SeedGenerateResponse, session_id, proposed, search_summary, unread)
+
+PdfReaders& pdf_readers() {
+    static PdfReaders readers(PDF_READERS_AT_ONCE);
+    return readers;
+}
 
 bool asks_for_search(std::string_view word) {
     return text::equals_any(text::lower(word), {"true", "1", "yes"});
@@ -142,7 +149,7 @@ SeedGenerateResponse seed_generate(const Session& session,
         throw HttpError(400, "Seeder is only available in organization mode.");
     }
     if (text::is_blank(form.description)) throw HttpError(400, "Description is required.");
-    const auto documents = document_text(form.files, DOCUMENT_LIMITS);
+    const auto documents = document_text(form.files, DOCUMENT_LIMITS, pdf_readers());
     const auto summary = asks_for_search(form.search) ? search_summary(form.description) : "";
     const auto tag =
         text::or_else(session->contributor_tag, text::head(form.session_id, TAG_LENGTH));

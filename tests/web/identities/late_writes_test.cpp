@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/provider/dialogue.hpp"
+#include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
 
@@ -17,8 +18,9 @@ namespace fs = std::filesystem;
 /// the graph's name.
 struct LateWrite {
     std::string writer;
-    /// What the session has done before; it is written before the deletion.
-    std::function<void(const kit::Service&, const std::string&)> before;
+    /// What the session has done before, which is written before the deletion; it gives what more
+    /// the request needs.
+    std::function<Json(const kit::Service&, const std::string&)> before;
     std::string held_prompt;
     std::string path;
     Json input;
@@ -30,23 +32,59 @@ Json with_session(const std::string& session, Json more) {
     return more;
 }
 
-void start_reflect(const kit::Service& service, const std::string& session) {
+Json start_reflect(const kit::Service& service, const std::string& session) {
     service.post("/explore/think/start", with_session(session, Json::object())).ok();
+    return Json::object();
 }
 
-void reflect_once(const kit::Service& service, const std::string& session) {
+Json reflect_once(const kit::Service& service, const std::string& session) {
     start_reflect(service, session);
     service.post("/explore/think/turn", with_session(session, {{"input", "I sit all day."}})).ok();
+    return Json::object();
 }
 
-void nothing(const kit::Service&, const std::string&) {}
+Json nothing(const kit::Service&, const std::string&) {
+    return Json::object();
+}
 
 /// So that Reflect opens with the model's words rather than its own for an empty graph.
-void add_a_branch(const kit::Service& service, const std::string& session) {
+Json add_a_branch(const kit::Service& service, const std::string& session) {
     service
         .post("/branches/create",
               {{"session_id", session}, {"name", "Family"}, {"basal_connections", {"BOUGH_CARE"}}})
         .ok();
+    return Json::object();
+}
+
+/// An archived Reflect conversation, and a live one that reopening it archives first.
+Json archive_a_reflection(const kit::Service& service, const std::string& session) {
+    reflect_once(service, session);
+    service.post("/explore/think/close", with_session(session, Json::object())).ok();
+    const auto archives = service.get("/reflect/history?session_id=" + session).ok().at("sessions");
+    reflect_once(service, session);
+    return {{"filename", archives.at(0).at("filename")}};
+}
+
+Json lead_up_to_a_rating(const kit::Service& service, const std::string& session) {
+    for (const auto* line :
+         {"Should I make a promise I cannot keep?", "I need the money for rent.", "yes"}) {
+        service.post("/dialogue/turn", with_session(session, {{"input", line}})).ok();
+    }
+    return Json::object();
+}
+
+Json chat_once(const kit::Service& service, const std::string& session) {
+    service.post("/chat/turn", with_session(session, {{"input", "Hello"}})).ok();
+    return Json::object();
+}
+
+/// An archived conversation, and a live one that reopening it archives first.
+Json archive_a_chat(const kit::Service& service, const std::string& session) {
+    chat_once(service, session);
+    service.post("/chat/history/close", with_session(session, Json::object())).ok();
+    const auto archives = service.get("/chat/history?session_id=" + session).ok().at("sessions");
+    chat_once(service, session);
+    return {{"filename", archives.at(0).at("filename")}};
 }
 
 TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing) {
@@ -69,15 +107,40 @@ TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing)
          "/explore/think/close",
          Json::object(),
          {"_reflect.json", "_reflect_archive"}},
+        {"the reopening of an archived Reflect conversation",
+         archive_a_reflection,
+         "produce a short title",
+         "/reflect/history/continue",
+         Json::object(),
+         {"_reflect.json", "_reflect_archive"}},
         {"a help-chat turn",
          nothing,
          "AVAILABLE BOUGH IDs",
          "/chat/turn",
          {{"input", "Hello"}},
          {"_chat.json"}},
+        {"the close of a help chat",
+         chat_once,
+         "produce a short title",
+         "/chat/history/close",
+         Json::object(),
+         {"_chat.json", "_chat_archive"}},
+        {"the reopening of an archived help chat",
+         archive_a_chat,
+         "produce a short title",
+         "/chat/history/continue",
+         Json::object(),
+         {"_chat.json", "_chat_archive"}},
+        {"the verdict of a dialogue, which is kept in the graph",
+         lead_up_to_a_rating,
+         kit::RATE_MAXIM,
+         "/dialogue/turn",
+         {{"input", "yes"}},
+         {}},
     };
     kit::Service service;
-    service.model.on("", kit::PROSE)
+    kit::propose_maxim(service.model, "One may promise falsely when in need")
+        .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
         .on("GRAPH AUGMENTATION",
             kit::Answer::after_tools({{"propose_node", {{"name", "Walk"}, {"bough", "vitality"}}}},
                                      ""));
@@ -91,12 +154,13 @@ TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing)
         };
         copy();
         const auto session = service.open_session({{"active_db", "~/.zeq-kg/" + name + ".db"}});
-        late.before(service, session);
+        auto input = late.input;
+        input.update(late.before(service, session));
 
         const auto asked = service.model.calls(late.held_prompt).size();
         service.model.hold(late.held_prompt);
         auto answer = std::async(std::launch::async, [&] {
-            return service.post(late.path, with_session(session, late.input));
+            return service.post(late.path, with_session(session, input));
         });
         service.model.wait_for_calls(late.held_prompt, asked + 1);
         service.remove("/identity/" + name).ok();

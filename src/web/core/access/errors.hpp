@@ -15,12 +15,19 @@
 /// answers any other exception with a bare 500 and logs it.
 namespace velmora::web {
 
+/// How a graph that another program holds is answered, whatever the request: with the sentence that
+/// names the holder, as a conflict that ends once the person closes it, never as a fault of ours.
+inline constexpr int GRAPH_IN_USE = 409;
+
 /// Runs `work`, and answers a failure of the graph with a 500 whose detail is its text, after
-/// `lead` where the route's answer names what failed.
+/// `lead` where the route's answer names what failed; a graph that another program holds as
+/// `GRAPH_IN_USE`.
 template <class Work>
 auto answering_failure(Work&& work, std::string_view lead = "") {
     try {
         return work();
+    } catch (const database::InUse& in_use) {
+        throw http::HttpError(GRAPH_IN_USE, in_use.what());
     } catch (const database::Error& error) {
         throw http::HttpError(500, fmt::format("{}{}", lead, error.what()));
     }

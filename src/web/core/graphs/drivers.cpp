@@ -17,6 +17,7 @@
 #include "support/console.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
+#include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/unfinished.hpp"
@@ -97,6 +98,8 @@ KuzuDriver get_driver(const fs::path& db_path) {
         return graph_store::get_driver(db_path, &drivers());
     } catch (const graph_store::DeletedGraph& deleted) {
         throw http::HttpError(410, deleted.what());
+    } catch (const database::InUse& in_use) {
+        throw http::HttpError(GRAPH_IN_USE, in_use.what());
     }
 }
 
@@ -166,13 +169,25 @@ void require_session_graph(const sessions::SessionIdentity& session) {
     refuse_deleted_session_graph();
 }
 
+KuzuDriver get_session_driver(const sessions::SessionIdentity& session) {
+    require_session_graph(session);
+    auto driver = get_driver(session.active_db);
+    // It may have been deleted, and another made under its name, while it was being opened.
+    require_session_graph(session);
+    return driver;
+}
+
 SessionGraphLock::SessionGraphLock(const sessions::SessionIdentity& session)
     : folder_(fs::absolute(files::expand_home(session.active_db)).parent_path()) {
     require_session_graph(session);
 }
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
-    return graph_store::get_existing_driver(db_path, &drivers());
+    try {
+        return graph_store::get_existing_driver(db_path, &drivers());
+    } catch (const database::InUse& in_use) {
+        throw http::HttpError(GRAPH_IN_USE, in_use.what());
+    }
 }
 
 // Both the name and where it leads count, since side files go by the name.

@@ -19,13 +19,19 @@ using graph_store::KuzuDriver;
 
 /// Opens the graph, or creates it, and keeps it open while it is used: a graph that no session
 /// names and nobody holds is closed after half a minute unused, and beyond the four most recently
-/// used any that nobody holds is closed. Throws `database::Error`, and 410 rather than make a
-/// deleted group's graph again.
+/// used any that nobody holds is closed. Throws `database::Error`, 410 rather than make a deleted
+/// group's graph again, and `GRAPH_IN_USE` with the sentence that names the holder while another
+/// program has the graph open.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
 /// Throws 410 unless the graph that a session was made with is still there: it has been deleted
 /// since, and must not be made again empty, nor be taken for a graph made later under its name.
 void require_session_graph(const sessions::SessionIdentity& session);
+
+/// The session's graph, for a request that opens it only once a model has answered: throws as
+/// `require_session_graph` once the graph is gone, rather than make it again empty or open the one
+/// that has taken its name meanwhile.
+KuzuDriver get_session_driver(const sessions::SessionIdentity& session);
 
 /// Held for a write of a session's side files, which a deletion takes up under the same lock: it
 /// throws as `require_session_graph` once the graph is gone, so that a request that waited while
