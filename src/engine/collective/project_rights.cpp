@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "database/error.hpp"
 #include "engine/collective/freedom_paths.hpp"
 #include "engine/collective/prompts.hpp"
 #include "engine/foundation/llm.hpp"
@@ -15,6 +16,7 @@
 #include "support/fill.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
+#include "support/result.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::collective {
@@ -43,12 +45,19 @@ std::optional<ProjectPaths> stored_paths(const Participant& participant) {
     return std::nullopt;
 }
 
-/// Nothing when the data directory holds no such graph.
-std::optional<ProjectPaths> live_paths(const Participant& participant) {
-    const auto file = project_store::participant_graph_file(participant.db_path);
-    const auto driver = file ? graph_store::get_existing_driver(*file) : std::nullopt;
-    if (!driver) return std::nullopt;
-    return query_personal_furthers_collective(*driver, participant.name).at(participant.name);
+/// Nothing when the data directory holds no such graph. A graph that another program holds ends
+/// the test, which without that participant would pass for one on everybody.
+Result<std::optional<ProjectPaths>> live_paths(const Participant& participant) {
+    try {
+        const auto file = project_store::participant_graph_file(participant.db_path);
+        const auto driver = file ? graph_store::get_existing_driver(*file) : std::nullopt;
+        if (!driver) return std::optional<ProjectPaths>();
+        return query_personal_furthers_collective(*driver, participant.name).at(participant.name);
+    } catch (const database::InUse&) {
+        throw;
+    } catch (const std::exception& unread) {
+        return Failure{unread.what()};
+    }
 }
 
 AgentFurthers gather_paths(const std::vector<Participant>& participants) {
@@ -61,8 +70,7 @@ AgentFurthers gather_paths(const std::vector<Participant>& participants) {
         } else if (participant.db_path.empty()) {
             console::line("[COLLECTIVE RIGHTS]: {} has no db_path or stored summary — skipping.",
                           name);
-        } else if (const auto live = attempt([&] { return live_paths(participant); });
-                   live && *live) {
+        } else if (const auto live = live_paths(participant); live && *live) {
             agents.set(name, **live);
         } else {
             console::line("[COLLECTIVE RIGHTS]: Cannot open graph for {}: {}", name,

@@ -22,7 +22,8 @@ using OptionRatings = OrderedMap<std::string, physics::ImpactList>;
 /// assessment of the option, or nobody's paths. Its verdict would be `Coexists` by default, which
 /// must not pass for a test that was passed.
 ///
-/// Throws when the store cannot be read, and when a graph cannot be and nobody is left to test.
+/// Throws when the store cannot be read, when a graph cannot be and nobody is left to test, and
+/// `database::InUse` when another program holds a participant's graph.
 std::optional<physics::RightsResult> compute_project_rights_verdict(
     const project_store::ProjectDriver& store, std::string_view project_id,
     std::string_view option_name);

@@ -116,8 +116,10 @@ ProjectRightsVerdict project_rights_verdict_endpoint(const SessionPayer&, const 
     const auto option = text::trim(req.option_name);
     if (option.empty()) throw HttpError(400, "option_name is required.");
     const auto project = load_project(key);
-    const auto tested =
-        engine::collective::compute_project_rights_verdict(project.store, project.id, option);
+    const auto tested = answering_failure([&] {
+        return engine::collective::compute_project_rights_verdict(project.store, project.id,
+                                                                  option);
+    });
     const auto result = tested.value_or(physics::neutral_rights_result());
     if (tested) write_back(project, option, result.verdict);
     auto answer = answer_of(result);

@@ -7,6 +7,7 @@
 #include "engine/collective/blobs.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
+#include "settings/settings.hpp"
 #include "support/lists.hpp"
 
 namespace velmora::web {
@@ -241,6 +242,27 @@ TEST_F(Deliberation, CoverageAndTheRightsVerdictReadTheSubmittedArtifacts) {
     EXPECT_EQ(json::plain(
                   service.post("/project/Nowhere/rights-verdict", {{"option_name", " "}}).detail()),
               "option_name is required.");
+}
+
+/// This test is the other program, which holds Ann's graph once the project is made: a verdict
+/// without her would pass for one on everybody.
+TEST(DeliberationOnAHeldGraph, TheRightsVerdictSaysWhoHoldsAParticipantsGraph) {
+    kit::seeded_graph_file("Ann.db");
+    const auto moving =
+        artifact("Bob", "BOUGH_MASTERY",
+                 {{{"name", "Move"}, {"impact_list", {rating("BOUGH_MASTERY", "DESTROY", -1.0)}}}});
+    {
+        kit::Service service;
+        service.post("/project/create", {{"name", "Home"}, {"participants", {"Bob", "Ann"}}}).ok();
+        service.post("/project/Home/participant/submit", {{"artifact", moving}}).ok();
+    }
+    const auto held = graph_store::get_driver(settings::data_directory() / "Ann.db");
+    kit::Service service;
+    const auto answer = service.post("/project/Home/rights-verdict",
+                                     {{"option_name", "Move"}, {"project_name", "ignored"}});
+    EXPECT_EQ(answer.status, 409) << answer;
+    EXPECT_THAT(json::field(answer.json(), "detail").text_or(),
+                HasSubstr("Ann.db is in use by another program"));
 }
 
 TEST_F(Deliberation, ThePlanNeedsAPayerAndNamesWhoseGraphIsMissing) {
