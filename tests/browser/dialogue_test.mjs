@@ -257,10 +257,23 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
     await press(page, "Send");
     await sees(page, "A new session has begun.");
 
+    // A rating that failed assessed nothing: it is said once, and the same maxim waits for its
+    // button.
     await model("POST", "/rules", [{ on: RATE_MAXIM, ending: "failure" }]);
     await say(page, "I would rather rest.", "yes");
     await press(page, "Test this maxim");
-    await sees(page, "No verdict was reached");
+    const failed = page.getByRole("article", { name: "Velmora" }).last();
+    await sees(failed, "So nothing has been assessed");
+    await sees(failed, "Then press “Test this maxim”.");
+    assert.equal(await page.getByRole("alert").count(), 1, "the failure is told once");
+    assert.equal(await failed.getByRole("region", { name: "Verdict" }).count(), 0);
+    for (const unassessed of ["THIS PRINCIPLE DEPENDS ON", "This determination addresses"]) {
+      assert.equal(await failed.getByText(unassessed).count(), 0, unassessed);
+    }
+    await inspect("rating-failed");
+    await model("POST", "/rules", [PROMISE.at(-1)]);
+    await press(page, "Test this maxim");
+    await page.getByRole("region", { name: "Verdict" }).last().waitFor();
 
     await press(page, "Start afresh");
     const asked = page.getByRole("dialog", { name: "Start the dialogue afresh?" });
