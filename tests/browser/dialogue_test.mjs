@@ -4,6 +4,7 @@ import { test } from "node:test";
 import {
   HOSTILE,
   KEY,
+  asksBeforeLeaving,
   inspect as inspectPage,
   isWholeAndScrolls,
   messageBox,
@@ -424,8 +425,14 @@ test("a confirmed rule is shown whole and tested at a press, and its author edit
     await press(page, "Enter");
     await sees(page, "who objects to it?");
     await say(page, "Our co-op needs night shifts, and Bob objects.");
+    // What is still in the box belongs to the case: it is asked about before the page is left,
+    // and said before the briefing ends.
+    await messageBox(page).fill("Carl has asked for nights.");
+    assert.equal(await asksBeforeLeaving(page), true);
     await press(page, "Finish the briefing");
     await sees(page, "Briefing captured");
+    await sees(page.getByRole("article", { name: "You" }), "Carl has asked for nights.");
+    assert.equal(await messageBox(page).inputValue(), "");
     await say(page, "We want night shifts.", "As the manager.", "Carl can.", "run it");
     const awaited = page.getByRole("region", { name: "The rule to be tested" });
     await sees(awaited.locator("blockquote"), "require night shifts");
