@@ -156,8 +156,9 @@ test("an empty graph is seeded from an interview, and its Branches get Leaves", 
 
     await button("Add what you do toward them").click();
     await page.getByText("What do you do toward it?").waitFor();
+    // Stopping says first what is still in the box.
     await page.getByRole("textbox", { name: "What you do" }).fill("Sunday lunch with her.");
-    await button("Send").first().click();
+    await button("Stop for now").click();
     await page.getByText("Lovely.").waitFor();
     await inspect("explore-leaves");
 
