@@ -91,6 +91,10 @@ TEST(ConsoleLines, ATagWithinALineGoesWithWhatTheConsolePrintedAfterIt) {
     for (const auto& [reply, shown] : CASES) {
         EXPECT_EQ(without_console_lines(reply), shown) << reply;
     }
+    // A model's long run of blanks is read once, not from each of its blanks again.
+    const std::string blanks(200'000, ' ');
+    EXPECT_EQ(without_console_lines("Rent" + blanks + "[x] [TIMER]x" + blanks + "[TIMER]: 3s"),
+              "Rent" + blanks + "[x] [TIMER]x");
 }
 
 TEST(IdsInTheReply, EachShapeOfIdIsShownByItsName) {
