@@ -405,6 +405,31 @@ test("a removed option is gone, and a lost comparison is said at once, in Decide
     await inspect("audit-lost-without-reload");
   }));
 
+test("a failed audit names the button that runs it, and a long talk over its findings goes on", () =>
+  withVelmora({ ...WORLD, refusals: [500] }, async ({ page, api, model, inspect }) => {
+    const button = (name) => page.getByRole("button", { name, exact: true });
+    await setUp({ api, page });
+    await model("POST", "/rules", [{ on: "GRAPH COHERENCE AUDIT", ending: "failure" }]);
+    await page.goto("/audit");
+    await button("Run the audit").click();
+    await page.getByRole("alert").getByText("Then press “Run the audit”.").waitFor();
+    await inspect("audit-failed");
+
+    await model("POST", "/rules", [WORLD.rules[0]]);
+    await button("Run the audit").click();
+    await page.getByRole("region", { name: "Two Branches say the same", exact: true }).waitFor();
+    // Nine long messages: the whole conversation would be more than one request may carry.
+    const message = page.getByRole("textbox", { name: "Your message (Audit chat)" });
+    const said = page.getByRole("log", { name: "Audit chat" }).getByRole("article");
+    for (let count = 1; count <= 9; ++count) {
+      await message.fill(`Message ${count}: ${"words ".repeat(10_000)}`);
+      await message.press("Enter");
+      await said.nth(2 * count - 1).waitFor();
+    }
+    assert.equal(await page.getByRole("alert").count(), 0);
+    assert.equal(await message.inputValue(), "");
+  }));
+
 /** The id of the session that the page's browser holds. */
 const sessionOf = (page) =>
   page.evaluate(() => {

@@ -4,6 +4,7 @@ import { test } from "node:test";
 import {
   HOSTILE,
   KEY,
+  asksBeforeLeaving,
   inspect as inspectPage,
   isWholeAndScrolls,
   messageBox,
@@ -257,10 +258,23 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
     await press(page, "Send");
     await sees(page, "A new session has begun.");
 
+    // A rating that failed assessed nothing: it is said once, and the same maxim waits for its
+    // button.
     await model("POST", "/rules", [{ on: RATE_MAXIM, ending: "failure" }]);
     await say(page, "I would rather rest.", "yes");
     await press(page, "Test this maxim");
-    await sees(page, "No verdict was reached");
+    const failed = page.getByRole("article", { name: "Velmora" }).last();
+    await sees(failed, "So nothing has been assessed");
+    await sees(failed, "Then press “Test this maxim”.");
+    assert.equal(await page.getByRole("alert").count(), 1, "the failure is told once");
+    assert.equal(await failed.getByRole("region", { name: "Verdict" }).count(), 0);
+    for (const unassessed of ["THIS PRINCIPLE DEPENDS ON", "This determination addresses"]) {
+      assert.equal(await failed.getByText(unassessed).count(), 0, unassessed);
+    }
+    await inspect("rating-failed");
+    await model("POST", "/rules", [PROMISE.at(-1)]);
+    await press(page, "Test this maxim");
+    await page.getByRole("region", { name: "Verdict" }).last().waitFor();
 
     await press(page, "Start afresh");
     const asked = page.getByRole("dialog", { name: "Start the dialogue afresh?" });
@@ -411,8 +425,14 @@ test("a confirmed rule is shown whole and tested at a press, and its author edit
     await press(page, "Enter");
     await sees(page, "who objects to it?");
     await say(page, "Our co-op needs night shifts, and Bob objects.");
+    // What is still in the box belongs to the case: it is asked about before the page is left,
+    // and said before the briefing ends.
+    await messageBox(page).fill("Carl has asked for nights.");
+    assert.equal(await asksBeforeLeaving(page), true);
     await press(page, "Finish the briefing");
     await sees(page, "Briefing captured");
+    await sees(page.getByRole("article", { name: "You" }), "Carl has asked for nights.");
+    assert.equal(await messageBox(page).inputValue(), "");
     await say(page, "We want night shifts.", "As the manager.", "Carl can.", "run it");
     const awaited = page.getByRole("region", { name: "The rule to be tested" });
     await sees(awaited.locator("blockquote"), "require night shifts");

@@ -46,6 +46,18 @@ export const press = (page, name) => page.getByRole("button", { name, exact: tru
 export const sees = (within, text) => within.getByText(text).first().waitFor();
 export const messageBox = (page) => page.getByRole("textbox", { name: "Your message" });
 
+/**
+ * Whether the page would ask before it is left, as it must while a box holds unsent words. It
+ * asks once the page has drawn what was typed, when its effects have run.
+ */
+export const asksBeforeLeaving = (page) =>
+  page.evaluate(async () => {
+    await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn)));
+    const leaving = new Event("beforeunload", { cancelable: true });
+    dispatchEvent(leaving);
+    return leaving.defaultPrevented;
+  });
+
 /** Whether a block laid out for a terminal keeps its lines whole, and scrolls sideways to them. */
 export const isWholeAndScrolls = (block) =>
   block.evaluate(

@@ -3,7 +3,7 @@ import { readdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, asksBeforeLeaving, withVelmora } from "./harness.mjs";
 
 const MAXIM = "I will keep my promises";
 const action = (block) => `[ACTION]${JSON.stringify(block)}[/ACTION]`;
@@ -24,7 +24,10 @@ const GUIDE = [
     on: "Person: Add a branch",
     say: `Adding it.${action({ type: "add_branch", name: "Stay well", bough_id: "BOUGH_VITALITY" })}`,
   },
-  { on: "Person: Add another", say: "Done! I've added it to your graph." },
+  {
+    on: "Person: Add another",
+    say: "A Bough is one of the eight domains of a life, such as Care or Mastery. Done, I have added it.",
+  },
   { on: "Person: Say it", say: `**${HOSTILE}** ${HOSTILE}` },
   {
     on: "Person: Add a leaf",
@@ -72,8 +75,17 @@ test("a newcomer asks Merovan to test a maxim and to add to the graph", () =>
     await sees(added.getByRole("status"), 'Branch added: "Stay well" → Vitality.');
     const again = await say(page, "Add a branch: Stay well under Vitality");
     await sees(again.getByRole("status"), "looks like it may already be on your graph");
+    // The claim that nothing bore out is corrected, and the rest of the answer stays.
     const claimed = await say(page, "Add another one, please");
-    await sees(claimed, "Actually, that didn't get saved");
+    await sees(claimed, "A Bough is one of the eight domains of a life, such as Care or Mastery.");
+    await sees(claimed.locator('.notice[data-tone="caution"]'), "Actually, that didn't get saved");
+    assert.doesNotMatch(await claimed.innerText(), /I have added it/);
+    await inspect("help-claim-corrected");
+
+    await messageBox(page).fill("Half a thought");
+    assert.equal(await asksBeforeLeaving(page), true, "unsent words are asked about");
+    await messageBox(page).fill("");
+    assert.equal(await asksBeforeLeaving(page), false);
 
     const hostile = await say(page, "Say it");
     await sees(hostile, HOSTILE);

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { deflateSync } from "node:zlib";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, asksBeforeLeaving, withVelmora } from "./harness.mjs";
 
 /** A PDF whose one page opens a text that runs on for 128 MB, from about a megabyte. */
 function pdfOfEndlessWord() {
@@ -107,7 +107,7 @@ const WORLD = {
 };
 
 test("an empty graph is seeded from an interview, and its Branches get Leaves", () =>
-  withVelmora(WORLD, async ({ page, api, inspect }) => {
+  withVelmora(WORLD, async ({ page, api, model, inspect }) => {
     const button = (name) => page.getByRole("button", { name, exact: true });
     await page.goto("/");
     await page.getByLabel("Your name").fill("Ada");
@@ -123,10 +123,23 @@ test("an empty graph is seeded from an interview, and its Branches get Leaves", 
     await answer.fill("My mother is ill, and I run to keep my head clear.");
     await answer.press("Enter");
     await page.getByText("My mother is ill").waitFor();
+    // What is still in the box is kept while the person looks elsewhere, asked about before the
+    // page is left, and said before the interview ends.
+    assert.equal(await asksBeforeLeaving(page), false);
+    await answer.fill("I play the cello on Fridays.");
+    assert.equal(await asksBeforeLeaving(page), true);
+    await page.getByRole("link", { name: "Test" }).click();
+    await page.getByRole("link", { name: "Explorer" }).click();
+    assert.equal(await answer.inputValue(), "I play the cello on Fridays.");
     await button("I have said enough").click();
 
     const card = page.getByRole("region", { name: "Candidate Branch" });
     await card.getByText("Candidate 1 of 3").waitFor();
+    const distilled = (await model("GET", "/calls")).filter(({ prompt }) =>
+      prompt.includes("E2 SEED DISTILLATION"),
+    );
+    assert.match(distilled.at(-1).prompt, /I play the cello on Fridays\./);
+    assert.equal(await asksBeforeLeaving(page), false);
     await inspect("explore-review");
     await button("Approve").click();
     await card.getByText("Candidate 2 of 3").waitFor();
@@ -143,8 +156,9 @@ test("an empty graph is seeded from an interview, and its Branches get Leaves", 
 
     await button("Add what you do toward them").click();
     await page.getByText("What do you do toward it?").waitFor();
+    // Stopping says first what is still in the box.
     await page.getByRole("textbox", { name: "What you do" }).fill("Sunday lunch with her.");
-    await button("Send").first().click();
+    await button("Stop for now").click();
     await page.getByText("Lovely.").waitFor();
     await inspect("explore-leaves");
 

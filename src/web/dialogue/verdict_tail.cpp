@@ -101,12 +101,17 @@ std::string ledger_draft(const Ruling& ruling) {
         text::or_else(ruling.latent_end, test.formal_maxim));
 }
 
-/// An open offer holds the dialogue where it is; the answer to it starts over.
+/// An open offer holds the dialogue where it is, and the answer to it starts over. So does a maxim
+/// that could not be assessed: the next message tests it again as it is. A rule's dialogue has its
+/// own way back to the test.
 TurnResponse close_dialogue_turn(const Ruling& ruling, std::string reply) {
     auto& session = ruling.session;
+    const bool unassessed = !ruling.test.rated() && ruling.track != Track::Organization;
+    const bool held =
+        unassessed || session.dialogue_state.questions.is_open<sessions::GraphOffer>();
     if (engine::is_refusal(ruling.test.verdict)) {
         return_to_phase_two(session.dialogue_state);
-    } else if (!session.dialogue_state.questions.is_open<sessions::GraphOffer>()) {
+    } else if (!held) {
         start_over(session);
     }
     auto response = close_turn(session, ruling.occasion.user_input, std::move(reply));

@@ -5,27 +5,56 @@
 #include "engine/foundation/end_labels.hpp"
 #include "graph_store/branches.hpp"
 #include "graph_store/leaves.hpp"
+#include "inference/call_type.hpp"
+#include "inference/provider.hpp"
 #include "physics/ends.hpp"
 #include "support/regex.hpp"
 #include "support/text.hpp"
+#include "web/help_chat/console_tags.hpp"
 #include "web/help_chat/turn.hpp"
 
 namespace velmora::web::help_chat {
 namespace {
 
-/// The console's tags: upper-case words ("[TIMER]", "[PHASE 2.5]", "[DIRECT TEST — virtue]"),
-/// a route's or program's name ("[demo/org/rights]", "[seed_demo_graphs]"), marks ("[*]", "[✓]")
-/// and steps ("[2/5]"); each is followed by a colon, a blank or the end of the line.
-const Regex& console_tag() {
-    static const Regex tag(
-        R"(^[ \t]*(?:->[ \t]*)?\[(?:[A-Z][A-Z0-9_ ./?'-]+(?: — [^\]\n]*)?|[a-z][a-z0-9_/-]+)"
-        R"(|[*+~!✓✗]+|\d+/\d+)\](?::|[ \t]|$))");
+/// A tag of the list, where each "{}" stands for whatever a hole was filled with.
+std::string tag_pattern(std::string_view tag) {
+    std::vector<std::string> fixed;
+    for (const auto& piece : text::split(tag, "{}")) fixed.push_back(Regex::escape(piece));
+    return text::join(fixed, R"([^\]\n]+)");
+}
+
+/// One of the console's own tags, with the "->" that may lead it, followed by a colon, a blank or
+/// the end of the line.
+std::string console_tag_pattern() {
+    std::vector<std::string> tags;
+    for (const auto tag : CONSOLE_TAGS) tags.push_back(tag_pattern(tag));
+    return fmt::format(R"((?:->[ \t]*)?\[(?:{})\](?=[:\s]|$))", text::join(tags, "|"));
+}
+
+/// A line that begins with a console tag, maybe after blanks.
+const Regex& console_line() {
+    static const Regex line(fmt::format(R"(^[ \t]*{})", console_tag_pattern()));
+    return line;
+}
+
+/// A tag later in a line, with the blanks before it: followed by a colon, it begins what the
+/// console printed, up to the end of the line; otherwise it stands alone.
+const Regex& console_tag_in_line() {
+    static const Regex tag(fmt::format(R"([ \t]*{}(?::[^\n]*)?)", console_tag_pattern()));
     return tag;
 }
 
-/// The routing line without its tag, as "CHAT -> OpenAI".
+/// The routing line without its tag, as "CHAT -> OpenAI": a call type and a provider.
 const Regex& routing_line() {
-    static const Regex routing(R"([ \t]*[A-Z][A-Z0-9_]* -> [A-Za-z]+[ \t]*)");
+    static const Regex routing([] {
+        std::vector<std::string> call_types;
+        for (const auto& word : WORDS<inference::CallType>) call_types.emplace_back(word.text);
+        std::vector<std::string> providers;
+        for (const auto& word : WORDS<inference::Provider>)
+            providers.emplace_back(inference::provider_label(word.value));
+        return fmt::format(R"([ \t]*(?:{}) -> (?:{})[ \t]*)", text::join(call_types, "|"),
+                           text::join(providers, "|"));
+    }());
     return routing;
 }
 
@@ -73,7 +102,7 @@ std::string named(std::string_view reply, const Match& found, const NameOfId& na
 }  // namespace
 
 bool is_console_line(std::string_view line) {
-    return console_tag().match_start(line) || routing_line().match_whole(line);
+    return console_line().match_start(line) || routing_line().match_whole(line);
 }
 
 std::string without_console_lines(std::string_view reply) {
@@ -84,6 +113,7 @@ std::string without_console_lines(std::string_view reply) {
             after_cut = true;
             continue;
         }
+        line = console_tag_in_line().replace(line, "");
         const bool blank = text::is_blank(line);
         // A cut line leaves one break between the paragraphs around it, not two.
         if (blank && after_cut && (kept.empty() || text::is_blank(kept.back()))) continue;

@@ -12,12 +12,13 @@
 /// the person.
 namespace velmora::web::help_chat {
 
-/// Whether the line begins as the console's lines do: with a tag such as "[TIMER]:", "[THINK
-/// CLOSE]", "[demo/org/rights]", "[*]" or "[2/5]", maybe after blanks and "->", or is a routing
-/// line such as "CHAT -> OpenAI".
+/// Whether the line begins as the console's lines do: with one of the tags that the programs print,
+/// such as "[TIMER]:", "[THINK CLOSE]", "[demo/org/rights]", "[*]" or "[2/5]", maybe after blanks
+/// and "->", or is a routing line such as "CHAT -> OpenAI".
 bool is_console_line(std::string_view line);
 
-/// The reply without its console lines, wherever they stand, trimmed.
+/// The reply without its console lines, wherever they stand, and without the console's tags within
+/// a line: a tag with its colon takes the rest of its line with it. Trimmed.
 std::string without_console_lines(std::string_view reply);
 
 /// The name of an id, or nothing for what names nothing.

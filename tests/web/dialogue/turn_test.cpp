@@ -83,6 +83,13 @@ TEST_F(DialogueTurn, AFailedRatingIsNoApprovalAndHasNoScore) {
     EXPECT_FALSE(answer.ie_score || answer.impact_list ||
                  state.questions.get<sessions::GraphOffer>());
     EXPECT_EQ(graph.count("MATCH (p:MetabolicPulse) WHERE p.ie_score IS NULL RETURN count(p)"), 1);
+
+    // The maxim waits where it was, and the next message tests it again as it is.
+    EXPECT_EQ(answer.phase, 3);
+    model.on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}));
+    const auto again = say({"Run the test."});
+    EXPECT_EQ(again.verdict, Verdict::Approved);
+    EXPECT_EQ(session.last_verdict.value().latent_end, "to be trusted");
 }
 
 TEST_F(DialogueTurn, ARatingThatNoModelGaveIsNotTheMaximsFault) {

@@ -431,6 +431,25 @@ TEST_F(HelpChat, AClaimWithoutAnActionIsCorrected) {
     EXPECT_THAT(thread(),
                 ElementsAre("user: Add it", "assistant: " + json::plain(reply.at("response"))));
     EXPECT_EQ(say("x", "I\u2019ve added a Leaf.").at("response"), "I\u2019ve added a Leaf.");
+
+    // The correction takes the place of the claim, and the rest of the answer stays.
+    const std::string corrected(CORRECTION);
+    const struct {
+        std::string reply;
+        std::string shown;
+    } CASES[] = {
+        {"A Bough is one of the eight domains of a life, such as Care or Mastery. Done, I have "
+         "added it.",
+         "A Bough is one of the eight domains of a life, such as Care or Mastery. " + corrected},
+        {"Swimming suits you.\nI've added it to your graph! Shall we go on?",
+         "Swimming suits you.\n" + corrected + " Shall we go on?"},
+        {"First. Done! I've added it. Then. I have removed the old one. Last.",
+         "First. " + corrected + " Then. Last."},
+    };
+    for (const auto& [claim, shown] : CASES) {
+        EXPECT_EQ(say("Add it", claim).at("response"), shown) << claim;
+        EXPECT_EQ(thread().back(), "assistant: " + shown);
+    }
 }
 
 TEST_F(HelpChat, AClaimBesideAnActionThatFailedOrWaitsIsCorrectedAndTheActionsLineStays) {

@@ -7,7 +7,7 @@
 namespace velmora::web::help_chat {
 namespace {
 
-/// Lines as the service's console prints them, one of each shape of tag.
+/// Lines as the programs' consoles print them, one of each shape of tag.
 constexpr std::string_view CONSOLE_LINES[] = {
     "[TIMER]: Frame prime completed in 0.40s",
     "[CI FAILURE]: the test did not run.",
@@ -31,10 +31,9 @@ constexpr std::string_view CONSOLE_LINES[] = {
     "[!] No key",
     "[!!!] Stop",
     "[+] Leaf",
-    "  [✓] saved",
     "  -> [OK] Manifold Calibrated: 16 Basal Ends synchronized.",
     "  -> [!] WARNING: Manifold asymmetrical.",
-    "[2/5] Seeding",
+    "[2/5] Checking Manifold Integrity...",
     "  [ENTITY MONITOR]: Consulting on wiring…",
 };
 
@@ -54,12 +53,19 @@ TEST(ConsoleLines, EveryShapeOfTheConsolesTagIsCutWhereverItStands) {
     EXPECT_EQ(without_console_lines("Hello.\n" + all + "Bye."), "Hello.\nBye.");
 }
 
-TEST(ConsoleLines, ThePersonsOwnBracketsAndArrowsStay) {
+TEST(ConsoleLines, TheModelsAndThePersonsOwnBracketsAndArrowsStay) {
     for (const std::string_view line : {
              "[x] Pack the car",
              "[A] Stay home",
+             "[✓] saved",
+             "[1/3] First, the rent",
+             "[2/3] Then, the lease",
+             "[TODO] Pack the car",
+             "[NOTE]: call mum on Sunday",
+             "[Q1]: Should I move?",
+             "[TIMER]x is no tag",
              "[see the guide](https://example.org)",
-             "I saw [TIMER] in the log.",
+             "I -> you",
              "Home -> work -> home",
              "Staying -> more time with family",
              "[citation needed] is not a tag",
@@ -67,6 +73,28 @@ TEST(ConsoleLines, ThePersonsOwnBracketsAndArrowsStay) {
         EXPECT_FALSE(is_console_line(line)) << line;
         EXPECT_EQ(without_console_lines(line), line);
     }
+}
+
+TEST(ConsoleLines, ATagWithinALineGoesWithWhatTheConsolePrintedAfterIt) {
+    const struct {
+        std::string_view reply;
+        std::string_view shown;
+    } CASES[] = {
+        {"…matter a great deal here. [TIMER]: 3s", "…matter a great deal here."},
+        {"Looking at your graph [demo/org/rights] the care…", "Looking at your graph the care…"},
+        {"step [2/5] of thinking it through -> [OK]", "step of thinking it through"},
+        {"I saw [TIMER] in the log.", "I saw in the log."},
+        {"Here it is. [ROUTING]: CHAT -> OpenAI\nAnd more.", "Here it is.\nAnd more."},
+        {"Rent first. [OPENAI ERROR]: CHAT failed — 429", "Rent first."},
+        {"Both [DIRECT TEST — rights] and [1/3] stay apart", "Both and [1/3] stay apart"},
+    };
+    for (const auto& [reply, shown] : CASES) {
+        EXPECT_EQ(without_console_lines(reply), shown) << reply;
+    }
+    // A model's long run of blanks is read once, not from each of its blanks again.
+    const std::string blanks(200'000, ' ');
+    EXPECT_EQ(without_console_lines("Rent" + blanks + "[x] [TIMER]x" + blanks + "[TIMER]: 3s"),
+              "Rent" + blanks + "[x] [TIMER]x");
 }
 
 TEST(IdsInTheReply, EachShapeOfIdIsShownByItsName) {

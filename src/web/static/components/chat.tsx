@@ -1,8 +1,9 @@
 /** A short conversation beside a task: what was said, and a box for the next message. */
 import type { ComponentChildren } from "preact";
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 
 import { Button, Form, TextArea } from "./controls";
+import { type Draft, useUnsentGuard } from "./message_box";
 import { RichText } from "./rich_text";
 import { Progress, type Task } from "./task";
 
@@ -21,19 +22,6 @@ interface ChatProps {
   /** Held by the page, when it needs to know what is still unsent. */
   draft?: Draft;
   children?: ComponentChildren;
-}
-
-/** The message being written, for a page that must not close the conversation without it. */
-export type Draft = [text: string, change: (text: string) => void];
-
-/** Asks before the page is left while a message is still unsent. */
-function useUnsentGuard(unsent: boolean) {
-  useEffect(() => {
-    if (!unsent) return;
-    const ask = (event: BeforeUnloadEvent) => event.preventDefault();
-    addEventListener("beforeunload", ask);
-    return () => removeEventListener("beforeunload", ask);
-  }, [unsent]);
 }
 
 export function Chat({ label, said, task, onSend, children, ...props }: ChatProps) {

@@ -1,7 +1,36 @@
 import type { RefObject } from "preact";
-import { useLayoutEffect } from "preact/hooks";
+import { useEffect, useLayoutEffect } from "preact/hooks";
 
 import { Button } from "./controls";
+
+/** The message being written, for a page that must not close the conversation without it. */
+export type Draft = [text: string, change: (text: string) => void];
+
+/** Asks before the page is left while a message is still unsent. */
+export function useUnsentGuard(unsent: boolean) {
+  useEffect(() => {
+    if (!unsent) return;
+    const ask = (event: BeforeUnloadEvent) => event.preventDefault();
+    addEventListener("beforeunload", ask);
+    return () => removeEventListener("beforeunload", ask);
+  }, [unsent]);
+}
+
+/**
+ * What the button that closes a conversation does: what is still in the box is sent first, and
+ * `finish` is given its answer, by which it may tell that the conversation ended there. A message
+ * that could not be sent stays in the box, and nothing is finished.
+ */
+export async function sendUnsentFirst<Answer>(
+  [unsent, change]: Draft,
+  send: (text: string) => Promise<Answer | undefined>,
+  finish: (answer?: Answer) => Promise<unknown>,
+) {
+  let answer: Answer | undefined;
+  if (unsent.trim() && !(answer = await send(unsent.trim()))) return;
+  change("");
+  await finish(answer);
+}
 
 interface MessageBoxProps {
   box: RefObject<HTMLTextAreaElement | null>;
@@ -14,8 +43,12 @@ interface MessageBoxProps {
   onSend: (event: Event) => void;
 }
 
-/** The box in which a message to a conversation is written. It grows with its text. */
+/**
+ * The box in which a message to a conversation is written. It grows with its text, and the page
+ * asks before it is left while the box holds words.
+ */
 export function MessageBox({ box, label, placeholder, value, readOnly, ...on }: MessageBoxProps) {
+  useUnsentGuard(!readOnly && value.trim() !== "");
   useLayoutEffect(() => {
     const { style } = box.current!;
     style.height = "auto";

@@ -17,12 +17,13 @@ export interface Task {
   busy: boolean;
   /**
    * Runs one action at a time, and says whether it succeeded. A text that it returns is `done`. An
-   * action whose error says itself why the model failed passes `explainsModelFailure`.
+   * action whose error says itself why the model failed passes `explainsModelFailure`; one whose
+   * answer may say it passes a function, asked once the answer has come.
    */
   run(
     doing: string,
     action: () => Promise<string | void>,
-    options?: { explainsModelFailure?: boolean },
+    options?: { explainsModelFailure?: boolean | (() => boolean) },
   ): Promise<boolean>;
   /** Forgets the last action's outcome, as when what it was about has changed. */
   clear(): void;
@@ -34,18 +35,19 @@ export function useTask(): Task {
   async function run(
     doing: string,
     action: () => Promise<string | void>,
-    { explainsModelFailure = false } = {},
+    { explainsModelFailure = false as boolean | (() => boolean) } = {},
   ) {
     if (running.current) return false;
     running.current = true;
     setState({ doing });
     let modelFailure: string | undefined;
     const stopListening = onModelFailure(
-      (line) => void (explainsModelFailure || (modelFailure = line)),
+      (line) => void (explainsModelFailure === true || (modelFailure = line)),
     );
     try {
       const done = (await action()) || undefined;
-      setState({ done, modelFailure });
+      const explained = typeof explainsModelFailure === "function" && explainsModelFailure();
+      setState({ done, modelFailure: explained ? undefined : modelFailure });
       return true;
     } catch (error) {
       // A failure that the model's notice, or the page, names already is not said twice.
@@ -79,17 +81,27 @@ export function Waiting({ doing }: { doing: string }) {
   );
 }
 
-/** Shown beside whatever the service answered while the language model failed. */
-export function ModelFailure({ line }: { line: string }) {
+/**
+ * Shown beside whatever the service answered while the language model failed, or with what that
+ * answer means as its children. `again` is the button that tries once more, where that is not
+ * sending a message.
+ */
+export function ModelFailure(props: {
+  line: string;
+  again?: string;
+  children?: ComponentChildren;
+}) {
+  const { line, again, children } = props;
   return (
     <Notice tone="bad">
       <div class="stack tight">
         <p>
           <strong>The language model did not answer.</strong> {line}
         </p>
+        {children}
         <p>
           Check that the provider key is complete, that its account has credit, and that this
-          computer is online. Then send again.
+          computer is online. {again ? `Then press “${again}”.` : "Then send again."}
         </p>
       </div>
     </Notice>
@@ -101,12 +113,15 @@ function Outcome({ task }: { task: Task }) {
   return task.done ? <Notice tone="good">{task.done}</Notice> : null;
 }
 
-/** The task's wait, or its failure or success; nothing while it is idle. */
-export function Progress({ task }: { task: Task }) {
+/**
+ * The task's wait, or its failure or success; nothing while it is idle. `again` names the button
+ * that tries once more after the model failed, where that is not sending a message.
+ */
+export function Progress({ task, again }: { task: Task; again?: string }) {
   if (task.doing) return <Waiting key={task.doing} doing={task.doing} />;
   return (
     <>
-      {task.modelFailure && <ModelFailure line={task.modelFailure} />}
+      {task.modelFailure && <ModelFailure line={task.modelFailure} again={again} />}
       <Outcome task={task} />
     </>
   );

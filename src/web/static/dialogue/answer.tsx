@@ -6,10 +6,10 @@ import type { Session } from "../api/session";
 import { Button, Form, TextArea } from "../components/controls";
 import { RichText, withBold } from "../components/rich_text";
 import { Notice } from "../components/surfaces";
-import { Progress, useTask } from "../components/task";
+import { ModelFailure, Progress, useTask } from "../components/task";
 import { ClaimMaxim } from "../health/claim";
 import { PathB } from "./path_b";
-import { isOfVirtue, VerdictCard } from "./verdict";
+import { isOfVirtue, isUnassessed, VerdictCard } from "./verdict";
 
 /** The footnote is one paragraph. What follows it, such as a question, is ordinary text again. */
 export function splitAtFootnote(response: string) {
@@ -59,15 +59,42 @@ function Remarks({ turn }: { turn: Turn }) {
   );
 }
 
+/** The console's tag in front of the service's sentence, which the person is not shown. */
+const TAG = /^\[[A-Z ]+\]: /;
+
+/**
+ * A test that assessed nothing shows no finding and no verdict, only why: once, with the model's
+ * failure where there was one, and the button that tries the same maxim again.
+ */
+function NotAssessed(props: { turn: Turn; modelFailure?: string; again?: string }) {
+  const { modelFailure, again } = props;
+  if (modelFailure) {
+    return (
+      <ModelFailure line={modelFailure} again={again}>
+        <p>
+          So nothing has been assessed: this is no verdict, and no approval. Nothing is wrong with
+          what was tested, and it can be tested again as it is.
+        </p>
+      </ModelFailure>
+    );
+  }
+  const [said = ""] = splitAtFootnote(props.turn.response).body.split("\n\n");
+  return <Notice tone="caution">{said.replace(TAG, "")}</Notice>;
+}
+
 interface AnswerProps {
   session: Session;
   turn: Turn;
   /** The last thing that Velmora put in quotation marks before this. */
   quoted: string;
+  /** Why the language model failed while the answer was made. */
+  modelFailure?: string;
+  /** The button that tests the same maxim again, once a test has assessed nothing. */
+  again?: string;
   onAmend: (turn: Turn) => void;
 }
 
-export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
+export function Answer({ session, turn, quoted, onAmend, ...failed }: AnswerProps) {
   const { body, footnote, closing } = splitAtFootnote(turn.response);
   const [inLedger, setInLedger] = useState(false);
   function ledgerSaved() {
@@ -77,6 +104,7 @@ export function Answer({ session, turn, quoted, onAmend }: AnswerProps) {
   if (!turn.response.trim() && !isRated(turn)) {
     return <Notice tone="caution">The model said nothing. Please say that again.</Notice>;
   }
+  if (isUnassessed(turn)) return <NotAssessed turn={turn} {...failed} />;
   return (
     <>
       {isRated(turn) && <VerdictCard verdict={turn} track={session.track} />}

@@ -1,11 +1,15 @@
 import { useEffect, useState } from "preact/hooks";
 
+import { onModelFailure } from "../api/client";
 import { type Turn, resetDialogue, takeTurn } from "../api/dialogue";
 import { type Session, browserMemory } from "../api/session";
 import { useTask } from "../components/task";
+import { isUnassessed } from "./verdict";
 
+/** An answer keeps why the language model failed while it was made, which the answer may explain. */
 export type Entry =
-  { kind: "said" | "brief" | "note"; text: string } | { kind: "answer"; turn: Turn };
+  | { kind: "said" | "brief" | "note"; text: string }
+  | { kind: "answer"; turn: Turn; modelFailure?: string };
 
 interface Saved {
   sessionId: string;
@@ -27,10 +31,11 @@ export function turnsOf(entries: Entry[]) {
   return current.flatMap((entry) => (entry.kind === "answer" ? [entry.turn] : []));
 }
 
-/** Whether this answer confirmed a maxim or rule, which only the next turn tests. */
+/** Whether this answer confirmed a maxim or rule, which only the next turn tests, or left one untested. */
 export function awaitsTest({ track }: Session, turn: Turn, before?: Turn) {
   if (track === "organization") return turn.org_phase3_ready;
-  return turn.phase === 3 && !turn.verdict && before?.phase === 2;
+  if (turn.phase !== 3) return false;
+  return turn.verdict ? isUnassessed(turn) : before?.phase === 2;
 }
 
 const opening = ({ brief }: Session): Entry[] => (brief ? [{ kind: "brief", text: brief }] : []);
@@ -82,20 +87,35 @@ export function useConversation(session: Session) {
   }, []);
 
   async function exchange(text: string, shown: Entry[]) {
-    const turn = await takeTurn(session, text).finally(() => setPending(undefined));
+    let modelFailure: string | undefined;
+    const stopListening = onModelFailure((line) => void (modelFailure = line));
+    const turn = await takeTurn(session, text).finally(() => {
+      stopListening();
+      setPending(undefined);
+    });
     change(({ entries, draft }) => ({
-      entries: [...entries, ...shown, { kind: "answer", turn }],
+      entries: [...entries, ...shown, { kind: "answer", turn, modelFailure }],
       draft: draft.trim() === text ? "" : draft,
     }));
     return turn;
   }
 
-  /** Only what the person wrote, or a button they pressed, is ever sent. */
-  const say = (text: string, doing = "Velmora is thinking") =>
-    task.run(doing, async () => {
-      setPending(text);
-      await exchange(text, [{ kind: "said", text }]);
-    });
+  /**
+   * Only what the person wrote, or a button they pressed, is ever sent. Resolves to the answer, or
+   * to nothing when the turn failed.
+   */
+  async function say(text: string, doing = "Velmora is thinking") {
+    let answer: Turn | undefined;
+    await task.run(
+      doing,
+      async () => {
+        setPending(text);
+        answer = await exchange(text, [{ kind: "said", text }]);
+      },
+      { explainsModelFailure: () => !!answer && isUnassessed(answer) },
+    );
+    return answer;
+  }
 
   const startOver = () =>
     task.run("Starting over", async () => {

@@ -7,6 +7,7 @@ import { type Turn, dialogueState, isRated } from "../api/dialogue";
 import { briefSentences } from "../api/graph_brief";
 import type { Session, Track } from "../api/session";
 import { Button } from "../components/controls";
+import { sendUnsentFirst } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Card, Notice } from "../components/surfaces";
 import { Answer } from "./answer";
@@ -118,7 +119,7 @@ function Message(props: { from: "You" | "Velmora"; children: ComponentChildren }
 /** The moral dialogue on the session's track. Its children introduce it. */
 export function Dialogue({ session, children }: { session: Session; children: ComponentChildren }) {
   const conversation = useConversation(session);
-  const { entries, pending, task, say, amend } = conversation;
+  const { entries, draft, setDraft, pending, task, say, amend } = conversation;
   const stages = STAGES[session.track];
   const briefing = turnsOf(entries).at(-1)?.briefing_active;
   const answered = turnsOf(entries).length;
@@ -127,6 +128,12 @@ export function Dialogue({ session, children }: { session: Session; children: Co
   useEffect(() => {
     if (pending || turnsOf(entries).length) log.current?.lastElementChild?.scrollIntoView();
   }, [entries.length, pending]);
+
+  /** What is still in the box belongs to the case, and may have finished the briefing by itself. */
+  const finishBriefing = () =>
+    sendUnsentFirst([draft, setDraft], say, async (last) => {
+      if (!last || last.briefing_active) await say("ready", "Writing up the case");
+    });
 
   const awaiting = awaitingTest(session, entries);
   const latest = entries.findLastIndex(({ kind }) => kind === "answer");
@@ -146,6 +153,8 @@ export function Dialogue({ session, children }: { session: Session; children: Co
               session={session}
               turn={awaiting && index === latest ? beforeTheButton(entry.turn) : entry.turn}
               quoted={entry.turn.verdict ? lastQuotation(entries.slice(0, index)) : ""}
+              modelFailure={entry.modelFailure}
+              again={awaiting && index === latest ? TESTED[session.track].label : undefined}
               onAmend={(turn) => amend(index, turn)}
             />
           </Message>
@@ -163,7 +172,7 @@ export function Dialogue({ session, children }: { session: Session; children: Co
         </div>
         {briefing && !task.busy && (
           <div>
-            <Button onClick={() => say("ready", "Writing up the case")}>Finish the briefing</Button>
+            <Button onClick={finishBriefing}>Finish the briefing</Button>
           </div>
         )}
         {awaiting && (

@@ -33,6 +33,10 @@ const EFFECT_TONES: Record<Impact["severity"], Tone> = {
 /** What a card needs of a verdict, wherever it was given. */
 type Shown = Pick<Verdict, "verdict" | "verdict_label" | "ie_score" | "impact_list">;
 
+/** A test that ended with a code that is no verdict, as after a failed rating: nothing was assessed. */
+export const isUnassessed = ({ verdict }: { verdict?: string | null }) =>
+  verdict != null && !(verdict in TONES);
+
 /** The verdict itself tells which test gave it: a message can switch tracks without our knowing. */
 export const isOfVirtue = ({ verdict }: Pick<Verdict, "verdict">) => verdict in OF_VIRTUE;
 

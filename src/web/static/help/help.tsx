@@ -42,6 +42,20 @@ function withoutTag(line: string) {
   return sentence.charAt(0).toUpperCase() + sentence.slice(1);
 }
 
+/** What the service puts in place of a claim that the graph was changed, when nothing changed it. */
+const CORRECTION =
+  "Actually, that didn't get saved — nothing was written to your graph yet. Want me to go ahead and add it now?";
+
+/** The correction apart from the text around it, which stays as the model wrote it. */
+function splitCorrection(text: string) {
+  const at = text.indexOf(CORRECTION);
+  if (at < 0) return { text, corrected: false };
+  const before = text.slice(0, at).replace(/[ \t]+$/, "");
+  const after = text.slice(at + CORRECTION.length).replace(/^[ \t]+/, "");
+  const between = before && after && !before.endsWith("\n") && !after.startsWith("\n") ? " " : "";
+  return { text: (before + between + after).trim(), corrected: true };
+}
+
 /** The actions whose success adds a line of its own to the reply. */
 const ADDING = ["add_leaf", "add_branch"];
 
@@ -120,18 +134,22 @@ interface MessageProps {
 }
 
 /**
- * A failed action is said first, before the text that may claim it was done, and a verdict after
- * the text that announces it. A message of the kept thread has only its text.
+ * A failed action is said first, before the text that may claim it was done, a claim that nothing
+ * bore out is corrected after the text, and a verdict follows the text that announces it. A
+ * message of the kept thread has only its text.
  */
 function Reply({ session, said, onCarriedOut }: MessageProps) {
   const { reply } = said;
-  const { text, line, tone } = splitActionLine(reply?.response ?? said.content, reply);
+  const answered = splitActionLine(reply?.response ?? said.content, reply);
+  const { line, tone } = answered;
+  const { text, corrected } = splitCorrection(answered.text);
   const { body, footnote, closing } = splitAtFootnote(text);
   const tested = reply?.verdict != null && { ...reply, verdict: reply.verdict };
   return (
     <>
       {line && tone === "caution" && <Notice tone="caution">{line}</Notice>}
       <RichText text={body} />
+      {corrected && <Notice tone="caution">{CORRECTION}</Notice>}
       {tested && <VerdictCard verdict={tested} track={session.track} />}
       {footnote && <p class="muted small">{footnote}</p>}
       {closing && <RichText text={closing} />}

@@ -119,6 +119,9 @@ function Authorised(props: { reply: AuditReply; tools: Tools; onDone: () => void
   );
 }
 
+/** The turn reads no more of the conversation than its latest messages, however long it is. */
+const RECENT_MESSAGES = 12;
+
 function Conversation({ tools }: { tools: Tools }) {
   const task = useTask();
   const [history, setHistory] = useState<ChatMessage[]>([]);
@@ -129,7 +132,7 @@ function Conversation({ tools }: { tools: Tools }) {
   }));
   const send = (text: string) =>
     task.run("Thinking it over", async () => {
-      const reply = await tools.audit.chat(text, history);
+      const reply = await tools.audit.chat(text, history.slice(-RECENT_MESSAGES));
       setHistory([
         ...history,
         { role: "user", content: text },
@@ -151,6 +154,7 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
   const [state, setState] = useState(props.state);
   const update = (findings: Finding[]) => setState((before) => ({ ...before, findings }));
   const tools = { audit: props.audit, graph: props.graph, task, update };
+  const runLabel = state.last_run === null ? "Run the audit" : "Run it again";
   const run = () =>
     task.run("Auditing your graph", async () => {
       await props.audit.run();
@@ -172,7 +176,7 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
     <div class="stack loose">
       <div class="row">
         <Button look="primary" onClick={run} disabled={task.busy}>
-          {state.last_run === null ? "Run the audit" : "Run it again"}
+          {runLabel}
         </Button>
         {state.last_run !== null && (
           <span class="muted" role="status">
@@ -180,7 +184,7 @@ function Audit(props: { audit: AuditApi; graph: GraphApi; state: AuditState }) {
           </span>
         )}
       </div>
-      <Progress task={task} />
+      <Progress task={task} again={runLabel} />
       {lost && state.last_run === null && (
         <Notice>
           A new session has begun. Velmora keeps your graph, but no longer has the findings that

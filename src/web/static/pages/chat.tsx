@@ -42,9 +42,11 @@ async function openSession() {
 }
 
 function Tabs({ session, tab }: { session: Session; tab: Tab }) {
-  // Once opened, the Build tab stays, so that its check-in is asked once and its talk kept.
-  const [built, setBuilt] = useState(false);
-  useEffect(() => void (tab === "Build" && setBuilt(true)), [tab]);
+  // Once opened, Build and the Explorer stay, so that Build's check-in is asked once, and what was
+  // said and typed in either is kept.
+  const [opened, setOpened] = useState<Tab[]>([]);
+  useEffect(() => setOpened((before) => (before.includes(tab) ? before : [...before, tab])), [tab]);
+  const kept = (shown: Tab) => tab === shown || opened.includes(shown);
   return (
     <Load doing="Opening your graph" load={() => keyStatus(session.keyOwner)}>
       {(status, reload) => (
@@ -69,9 +71,13 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               )}
             </Dialogue>
           </div>
-          {tab === "Explorer" && <ExploreTab session={session} />}
+          {kept("Explorer") && (
+            <div hidden={tab !== "Explorer"}>
+              <ExploreTab session={session} shown={tab === "Explorer"} />
+            </div>
+          )}
           {tab === "Decide" && <Decide session={session} />}
-          {(built || tab === "Build") && (
+          {kept("Build") && (
             <div hidden={tab !== "Build"}>
               <Build session={session} />
             </div>

@@ -89,16 +89,18 @@ function Deliberation({ resumed }: { resumed?: Session }) {
       Session.forgetIdentity();
       setSession(undefined);
     });
-  if (session && hash === "#explore") {
-    return (
-      <Shell title="Explorer" track="organization">
-        <ExploreTab session={session} />
-      </Shell>
-    );
-  }
-  if (session && deciding) {
-    return (
-      <Shell title="Decide" track="organization" wide>
+  // Once opened, the Explorer stays, so that what was said and typed in it is kept.
+  const [explored, setExplored] = useState(false);
+  useEffect(() => void (hash === "#explore" && setExplored(true)), [hash]);
+  const view = hash === "#explore" ? "Explorer" : deciding ? "Decide" : "Test";
+  return session ? (
+    <Shell title={view} track="organization" wide={deciding}>
+      {(explored || view === "Explorer") && (
+        <div hidden={view !== "Explorer"}>
+          <ExploreTab session={session} shown={view === "Explorer"} />
+        </div>
+      )}
+      {deciding && (
         <div class="stack loose">
           <header class="stack tight">
             <h1>Which option is fair to everyone?</h1>
@@ -108,21 +110,19 @@ function Deliberation({ resumed }: { resumed?: Session }) {
           </header>
           <TeamDecide session={session} />
         </div>
-      </Shell>
-    );
-  }
-  return session ? (
-    <Shell title="Test" track="organization">
-      <Dialogue session={session}>
-        <Introduction />
-        <p class="row muted">
-          Speaking as {session.identity.contributor_tag}
-          <Button look="quiet" onClick={leave} disabled={leaving.busy}>
-            Change contributor
-          </Button>
-        </p>
-        <Progress task={leaving} />
-      </Dialogue>
+      )}
+      <div hidden={view !== "Test"}>
+        <Dialogue session={session}>
+          <Introduction />
+          <p class="row muted">
+            Speaking as {session.identity.contributor_tag}
+            <Button look="quiet" onClick={leave} disabled={leaving.busy}>
+              Change contributor
+            </Button>
+          </p>
+          <Progress task={leaving} />
+        </Dialogue>
+      </div>
     </Shell>
   ) : (
     <Shell title="Organisation">

@@ -9,6 +9,7 @@ import { Button, Form, TextArea } from "../components/controls";
 import { Badge, Notice } from "../components/surfaces";
 import { Chat, type Said } from "../components/chat";
 import { Confirm } from "../components/confirm";
+import { sendUnsentFirst } from "../components/message_box";
 import { Progress, type Task, useTask } from "../components/task";
 
 /** The organisational conversation ends with this line, which is for the page and not the person. */
@@ -158,13 +159,7 @@ export function Reflect({ session, mode, state, onChange, onRoute }: ReflectProp
     });
   const draft = useState("");
   const [asking, setAsking] = useState(false);
-  /** What is still in the box is said before the conversation is reviewed. */
-  async function close() {
-    const unsent = draft[0].trim();
-    if (unsent && !(await send(unsent))) return;
-    draft[1]("");
-    await review();
-  }
+  const close = () => sendUnsentFirst(draft, send, review);
   const review = () =>
     task.run("Reviewing the conversation", async () => {
       const turn = await reflect.closeReflect(session, mode);

@@ -4,7 +4,7 @@ import "../dialogue/dialogue.css";
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { Button } from "../components/controls";
-import { MessageBox } from "../components/message_box";
+import { type Draft, MessageBox } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Progress, type Task } from "../components/task";
 
@@ -19,12 +19,15 @@ interface ExchangeProps {
   /** Names the answer box for a screen reader. */
   label: string;
   onSend: (text: string) => Promise<boolean>;
+  /** Held by the page, when a button of its own must send what is still unsent. */
+  draft?: Draft;
   /** Beside the send button. */
   children?: preact.ComponentChildren;
 }
 
-export function Exchange({ said, task, label, onSend, children }: ExchangeProps) {
-  const [draft, setDraft] = useState("");
+export function Exchange({ said, task, label, onSend, children, ...props }: ExchangeProps) {
+  const own = useState("");
+  const [draft, setDraft] = props.draft ?? own;
   const log = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLTextAreaElement>(null);
   useEffect(

@@ -13,7 +13,8 @@ import { LeafInterview } from "./leaves";
 import { Seeder } from "./seeder";
 import { Tutorial } from "./tutorial";
 
-export function ExploreTab({ session }: { session: Session }) {
+/** While it is not `shown`, the tab keeps what was said and typed; once shown again, it looks anew. */
+export function ExploreTab({ session, shown = true }: { session: Session; shown?: boolean }) {
   const [asking, setAsking] = useState<string[]>();
   /** Counts the writes, so that the look at the graph is taken again after each. */
   const [writes, setWrites] = useState(0);
@@ -27,7 +28,7 @@ export function ExploreTab({ session }: { session: Session }) {
           actually do. Build them from conversation here.
         </p>
       </header>
-      <Load key={writes} doing="Looking at your graph" load={() => isVacuum(session)}>
+      <Load key={writes} doing="Looking at your graph" load={() => isVacuum(session)} again={shown}>
         {(vacuum) =>
           vacuum && (
             <Notice tone="caution">

@@ -10,6 +10,7 @@ import {
   startExplorer,
 } from "../api/seeding";
 import { Button, Select } from "../components/controls";
+import { type Draft, sendUnsentFirst } from "../components/message_box";
 import { Badge, Card } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { Exchange, type Said } from "./exchange";
@@ -30,8 +31,14 @@ export const endLabel = (id: string) =>
 
 const boughOf = (candidate: Candidate) => endLabel(candidate.basal_connections?.[0] ?? "");
 
-function Review(props: { turn: ExploreTurn; busy: boolean; onSay: (text: string) => void }) {
-  const { turn, busy, onSay } = props;
+interface ReviewProps {
+  turn: ExploreTurn;
+  busy: boolean;
+  onSay: (text: string) => void;
+  onStop: () => void;
+}
+
+function Review({ turn, busy, onSay, onStop }: ReviewProps) {
   const candidate = turn.e2_candidate!;
   return (
     <section class="card stack candidate" aria-label="Candidate Branch">
@@ -55,7 +62,7 @@ function Review(props: { turn: ExploreTurn; busy: boolean; onSay: (text: string)
         <Button onClick={() => onSay("approve all")} disabled={busy}>
           Approve all
         </Button>
-        <Button look="quiet" onClick={() => onSay("done")} disabled={busy}>
+        <Button look="quiet" onClick={onStop} disabled={busy}>
           Stop
         </Button>
       </div>
@@ -108,12 +115,24 @@ export function Explorer(props: ExplorerProps) {
       setSaid(answer("", opened));
       setTurn(opened);
     });
-  const say = (text: string) =>
-    task.run("Thinking", async () => {
-      const next = await exploreTurn(session, text);
-      setSaid((before) => [...before, ...answer(text, next)]);
+  /** The answer, or nothing when the turn failed. */
+  async function answered(text: string) {
+    let next: ExploreTurn | undefined;
+    await task.run("Thinking", async () => {
+      next = await exploreTurn(session, text);
+      setSaid((before) => [...before, ...answer(text, next!)]);
       setTurn(next);
       if (next.nodes_written > 0) props.onWritten();
+    });
+    return next;
+  }
+  const say = async (text: string) => !!(await answered(text));
+  const answering = useState("");
+  const refining = useState("");
+  /** What is still in the box is said first, and may have ended the phase by itself. */
+  const finishing = (draft: Draft, phase: ExploreTurn["explore_phase"], word: string) => () =>
+    sendUnsentFirst(draft, answered, async (last) => {
+      if ((last ?? turn)?.explore_phase === phase) await say(word);
     });
 
   const phase = turn?.explore_phase;
@@ -138,16 +157,27 @@ export function Explorer(props: ExplorerProps) {
         </div>
       )}
       {phase === "E1" && (
-        <Exchange said={said} task={task} label="Your answer" onSend={say}>
-          <Button look="quiet" onClick={() => say("ready")} disabled={task.busy}>
+        <Exchange said={said} task={task} label="Your answer" onSend={say} draft={answering}>
+          <Button look="quiet" onClick={finishing(answering, "E1", "ready")} disabled={task.busy}>
             I have said enough
           </Button>
         </Exchange>
       )}
       {phase === "E2" && (
         <>
-          <Review turn={turn!} busy={task.busy} onSay={(text) => void say(text)} />
-          <Exchange said={said.slice(-1)} task={task} label="Refine the candidate" onSend={say} />
+          <Review
+            turn={turn!}
+            busy={task.busy}
+            onSay={(text) => void say(text)}
+            onStop={finishing(refining, "E2", "done")}
+          />
+          <Exchange
+            said={said.slice(-1)}
+            task={task}
+            label="Refine the candidate"
+            onSend={say}
+            draft={refining}
+          />
         </>
       )}
       {phase === "DONE" && (

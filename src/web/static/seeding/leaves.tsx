@@ -4,6 +4,7 @@ import { useEffect, useState } from "preact/hooks";
 import { type LeafTurn, leafTurn, startLeafInterview } from "../api/seeding";
 import type { Session } from "../api/session";
 import { Button } from "../components/controls";
+import { sendUnsentFirst } from "../components/message_box";
 import { Badge, Card } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
 import { Exchange, type Said } from "./exchange";
@@ -29,16 +30,26 @@ export function LeafInterview({ session, branchIds, onClose }: LeafInterviewProp
     });
   }, [branchIds.join()]);
 
-  const say = (text: string, force_exit = false) =>
-    task.run("Noting what you do", async () => {
-      const next = await leafTurn(session, text, force_exit);
+  /** The answer, or nothing when the turn failed. */
+  async function answered(text: string, force_exit = false) {
+    let next: LeafTurn | undefined;
+    await task.run("Noting what you do", async () => {
+      next = await leafTurn(session, text, force_exit);
       setSaid((before) => [
         ...before,
         ...(force_exit ? [] : [{ from: "You" as const, text }]),
-        { from: "Velmora", text: next.response },
+        { from: "Velmora", text: next!.response },
       ]);
-      setWritten((count) => count + next.leaves_written);
+      setWritten((count) => count + next!.leaves_written);
       setTurn(next);
+    });
+    return next;
+  }
+  const draft = useState("");
+  /** What is still in the box is noted first, and may have ended the interview by itself. */
+  const stop = () =>
+    sendUnsentFirst(draft, answered, async (last) => {
+      if (!(last ?? turn)?.done) await answered("", true);
     });
 
   return (
@@ -49,8 +60,14 @@ export function LeafInterview({ session, branchIds, onClose }: LeafInterviewProp
         </p>
       )}
       {turn && !turn.done ? (
-        <Exchange said={said} task={task} label="What you do" onSend={say}>
-          <Button look="quiet" onClick={() => say("", true)} disabled={task.busy}>
+        <Exchange
+          said={said}
+          task={task}
+          label="What you do"
+          onSend={async (text) => !!(await answered(text))}
+          draft={draft}
+        >
+          <Button look="quiet" onClick={stop} disabled={task.busy}>
             Stop for now
           </Button>
         </Exchange>
