@@ -8,6 +8,7 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/orchestrator/rule_test.hpp"
 #include "engine/phases/restatement.hpp"
+#include "inference/provider.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
@@ -35,7 +36,7 @@ TestRequest parse_request(const std::string& argument) {
 
 std::string offer_refinement(Terminal& terminal, const std::string& maxim) {
     if (!terminal.confirm("  Would you like help refining this maxim? (y/n): ")) return maxim;
-    terminal.print("\n  [REFINING]: Consulting Gemini…");
+    terminal.print("\n  [REFINING]: Consulting {}…", inference::resolved_provider_label());
     const auto reply = ask_text(fill(prompts::refine_maxim, {{"maxim", maxim}}),
                                 {.max_tokens = 200, .temperature = 0.3, .thinking = Thinking::None},
                                 {.min_length = MIN_MAXIM_LENGTH + 1});
