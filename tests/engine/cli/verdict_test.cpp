@@ -77,6 +77,9 @@ TEST_F(Verdicts, AFailedRatingIsNoVerdict) {
                 AllOf(HasSubstr(std::string(verdict::NO_ANSWER_TEXT)), Not(HasSubstr("rephrase"))));
     model.on(kit::RATE_MAXIM, "Not a rating.");
     EXPECT_THAT(say({std::string("/test ") + MAXIM}),
+                HasSubstr(std::string(verdict::UNREADABLE_RATINGS_TEXT)));
+    model.on(kit::RATE_MAXIM, kit::ratings({{"ROOT_REASON", "SHATTER"}}));
+    EXPECT_THAT(say({std::string("/test ") + MAXIM}),
                 HasSubstr(std::string(verdict::TRANSDUCER_ERROR_TEXT)));
     EXPECT_THAT(recorded("id"), IsEmpty());
     EXPECT_EQ(session.dialogue.current_phase, Phase::Analysis);
