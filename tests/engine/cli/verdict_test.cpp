@@ -254,6 +254,11 @@ TEST_F(Rules, TheDirectRightsTestWritesNothing) {
     model.on(kit::RATE_RULE, BLOCKS_BO);
     EXPECT_THAT(say({"/test rights Everybody works nights"}),
                 HasSubstr("[DECISION]: STRUCTURAL_EXCLUSION"));
+    // A rating that no model gave leaves the rule as it is, to be tried again.
+    model.fail_on(kit::RATE_RULE);
+    EXPECT_THAT(say({"/test rights Everybody works nights"}),
+                AllOf(HasSubstr("[RIGHTS TEST ERROR]: TRANSDUCER_EMPTY: No model answered"),
+                      HasSubstr(std::string(verdict::NO_ANSWER_TEXT))));
     EXPECT_EQ(graph.count("MATCH (m:ManifoldPoint) RETURN count(*)") + committed(), 0);
 }
 

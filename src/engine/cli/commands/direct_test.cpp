@@ -8,6 +8,7 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/orchestrator/rule_test.hpp"
 #include "engine/phases/restatement.hpp"
+#include "engine/verdict/track_notes.hpp"
 #include "inference/provider.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
@@ -98,7 +99,12 @@ void run_rights_test(const Session& session, std::string_view rule_text) {
     terminal.print("[ROUTING]: Transduction → IIS/KS pipeline...");
     const auto test = orchestrator::test_rule(session.driver, rule_text,
                                               {.proposer_id = session.contributor_tag});
-    if (!test) return terminal.print("[RIGHTS TEST ERROR]: {}", test.error().message);
+    if (!test) {
+        const auto& failure = test.error();
+        terminal.print("[RIGHTS TEST ERROR]: {}", failure.message);
+        if (failure.step != orchestrator::RuleTestFailure::Step::Rating) return;
+        return terminal.print(verdict::unassessed_text(failure.shortfall));
+    }
 
     const auto& rights = test->rights;
     terminal.print(completion_heading(test->rating_seconds, rights.verdict));
