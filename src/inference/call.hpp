@@ -49,6 +49,8 @@ struct CallFailure {
     std::string message;
     /// No provider was asked, because nobody pays for the call.
     bool needs_key = false;
+    /// A model answered, but not in the form that the call asked for.
+    bool unreadable = false;
 };
 
 /// A text, parsed JSON or a failure: one of the three, and a failure never reads as the others.

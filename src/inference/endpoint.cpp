@@ -45,7 +45,10 @@ CallFailure no_json_in(std::string_view provider, std::string_view raw) {
     constexpr std::size_t QUOTED_LENGTH = 200;
     if (text::is_blank(raw)) return {fmt::format("{} returned no text", provider)};
     return {
-        fmt::format("{} returned unparseable JSON: {}", provider, text::head(raw, QUOTED_LENGTH))};
+        .message = fmt::format("{} returned unparseable JSON: {}", provider,
+                               text::head(raw, QUOTED_LENGTH)),
+        .unreadable = true,
+    };
 }
 
 namespace {

@@ -31,6 +31,17 @@ Wire& get_provider(Provider provider) {
     throw std::logic_error("a provider has no wire");
 }
 
+std::string model_in_use(Provider provider) {
+    switch (provider) {
+        case Provider::Vertex:
+        case Provider::Gemini: return std::string(GEMINI_MODEL);
+        case Provider::Claude: return model_for(claude_vendor().model);
+        case Provider::OpenAi: return model_for(openai_vendor().model);
+        case Provider::DeepSeek: return model_for(deepseek_vendor().model);
+    }
+    throw std::logic_error("a provider has no model");
+}
+
 Wire* exchange_wire(Wire* wire) {
     return replacement.exchange(wire);
 }

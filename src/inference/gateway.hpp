@@ -48,6 +48,10 @@ public:
 
 Wire& get_provider(Provider provider);
 
+/// The model that a call of this request to `provider` would go to, as the settings, the
+/// environment and the request's own choice name it.
+std::string model_in_use(Provider provider);
+
 /// For tests: makes `wire` stand for every provider (null: their own) and returns the one before.
 Wire* exchange_wire(Wire* wire);
 

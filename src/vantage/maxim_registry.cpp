@@ -48,9 +48,9 @@ std::string title(const std::optional<std::string>& contributor) {
 std::string particulars(const Display& display, const RegistryEntry& entry, bool with_proposer) {
     const auto verdict = text::or_else(entry.verdict, "UNKNOWN");
     const auto label = registry_label(verdict);
-    auto line = fmt::format("       Verdict: {}  IE: {:.4f}",
-                            display.paint(label.ink, text::pad_right(label.text, 24)),
-                            entry.ie_score.value_or(0.0));
+    auto line = "       Verdict: " + display.paint(label.ink, text::pad_right(label.text, 24));
+    // A test that failed has no score, and 0 would be the best of all.
+    if (entry.ie_score) line += fmt::format("  IE: {:.4f}", *entry.ie_score);
     if (entry.perspectival_ie) line += fmt::format("  Persp.IE: {:.4f}", *entry.perspectival_ie);
     if (with_proposer) line += "  Proposer: " + text::or_else(entry.contributor, "—");
     if (entry.ts != 0) {

@@ -13,6 +13,10 @@ const DILEMMA = "Should I break my promise to help a friend move house?";
 
 const RULES = [
   { on: "", say: "A promise binds you on the inconvenient day too." },
+  {
+    on: "THE TEST IN THREE STEPS",
+    say: "STEP 1 — A promise binds you on the inconvenient day too.",
+  },
   { on: "Phase 1 has one job", say: "What makes keeping it hard just now?" },
   { on: "Return ONLY this JSON object", say: { move: "PROPOSE", candidate_maxim: MAXIM } },
   {

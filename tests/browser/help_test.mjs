@@ -15,7 +15,7 @@ const GUIDE = [
     on: "Person: Please test",
     say: `Here is the test.\n${action({ type: "ci_test_virtue", maxim: MAXIM })}`,
   },
-  { on: "THE TEST IN THREE STEPS", say: "Everyone could act so, and trust would grow." },
+  { on: "THE TEST IN THREE STEPS", say: "STEP 2 — Everyone could act so, and trust would grow." },
   {
     on: "CONSTITUTIVE LAW:",
     say: { impacts: [{ id: "ROOT_REASON", severity: "STRENGTHEN", reason: "Words hold." }] },

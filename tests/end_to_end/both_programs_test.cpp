@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -219,6 +221,84 @@ TEST(BothPrograms, TheServiceNamesTheTerminalProgramThatHoldsThePersonsGraph) {
     chat.end_input();
     EXPECT_EQ(chat.wait_for_exit(), 0);
     service.open_session();
+}
+
+/// Everything that the terminal shows of a dialogue on the maxim, and then of "/test" on it.
+std::string walked_at_the_terminal(const std::function<void(kit::Script&)>& script) {
+    kit::ProviderServer model;
+    script(model);
+    kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
+    chat.answer(">>> Mode: ", "I");
+    std::string shown;
+    for (const auto* line : LINES) shown += chat.answer(PERSON, line);
+    shown += chat.answer(PERSON, std::string("/test ") + MAXIM);
+    shown += chat.wait_for(PERSON);
+    chat.end_input();
+    EXPECT_EQ(chat.wait_for_exit(), 0);
+    return shown;
+}
+
+/// The web's answers to the same: the dialogue's last turn, and "/test virtue".
+std::vector<Json> walked_on_the_web(const std::function<void(kit::Script&)>& script) {
+    kit::Service service;
+    script(service.model);
+    const auto session = service.open_session({{"active_db", WEB_GRAPH}});
+    const auto turn = [&](std::string_view input) {
+        return service.post("/dialogue/turn", {{"session_id", session}, {"input", input}}).ok();
+    };
+    Json dialogue;
+    for (const auto* line : LINES) dialogue = turn(line);
+    const auto tested = turn(std::string("/test virtue ") + MAXIM);
+    service.stop();
+    return {dialogue, tested};
+}
+
+// However no usable answer came, at the universalisation or at the rating, the person reads that
+// the model gave none, and that the same maxim can be tried again: nothing blames the maxim, and
+// nothing reads as its approval.
+TEST(BothPrograms, SayThatNoUsableAnswerCameAndThatTheMaximMayBeTriedAgain) {
+    constexpr char AGAIN[] = "the same maxim can be tried again as it is";
+    struct Case {
+        const char* name;
+        const char* phrase;
+        kit::Answer answer;
+        /// What the person reads of the answer.
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a finding cut off twice", kit::UNIVERSALISE,
+         kit::Answer::cut_off("STEP 1 — This principle depends on"), "gave no finding"},
+        {"a blank finding", kit::UNIVERSALISE, kit::Answer(""), "gave no finding"},
+        {"a finding that takes none of its steps", kit::UNIVERSALISE,
+         kit::Answer("I think this is a thoughtful question, and there is much to say on both "
+                     "sides of it."),
+         "could not be read as a finding"},
+        {"a failed rating", kit::RATE_MAXIM, kit::Answer::failure(), "did not answer"},
+        {"ratings in prose", kit::RATE_MAXIM, kit::Answer("I would rather not rate this."),
+         "could not be read as ratings"},
+    };
+    for (const auto& [name, phrase, answer, said] : cases) {
+        const auto script = [&](kit::Script& model) {
+            kit::propose_maxim(model, MAXIM)
+                .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
+                .on(phrase, answer);
+        };
+        const auto terminal = walked_at_the_terminal(script);
+        EXPECT_THAT(terminal, testing::AllOf(testing::HasSubstr(AGAIN), testing::HasSubstr(said)))
+            << name;
+        for (const auto* wrong : {"APPROVED", "restate", "rephrase", "{\"error\""}) {
+            EXPECT_THAT(terminal, testing::Not(testing::HasSubstr(wrong))) << name << ": " << wrong;
+        }
+        for (const auto& web : walked_on_the_web(script)) {
+            EXPECT_THAT(web.at("response").get<std::string>(),
+                        testing::AllOf(testing::HasSubstr(AGAIN), testing::HasSubstr(said)))
+                << name;
+            for (const auto* wrong : {"APPROVED", "restate", "rephrase"}) {
+                EXPECT_THAT(json::dump(web), testing::Not(testing::HasSubstr(wrong)))
+                    << name << ": " << wrong;
+            }
+        }
+    }
 }
 
 }  // namespace

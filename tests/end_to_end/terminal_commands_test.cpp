@@ -11,7 +11,9 @@
 namespace velmora {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr char PERSON[] = "Person > ";
 
@@ -47,6 +49,28 @@ TEST_F(TerminalCommands, ExploredBranchesAreInTheGraphAfterARestart) {
                     .query<std::string>("MATCH (b:PersonalEnd)-[:FURTHERS]->(e:BasalEnd) "
                                         "RETURN b.name + ' ' + e.id"),
                 testing::ElementsAre("Raise my daughter BOUGH_CARE"));
+}
+
+TEST_F(TerminalCommands, AFailedDistillationIsToldFromAnEmptyOneAndKeepsTheNarrative) {
+    model.on("SOCRATIC EXPLORER", "What matters to you?")
+        .in_turn("E2 SEED DISTILLATION",
+                 {kit::Answer::failure(),
+                  R"([{"name": "Raise my daughter", "basal_connections": ["BOUGH_CARE"]}])"});
+    const auto shown = run({{">>> Mode: ", "I"},
+                            {PERSON, "/explore"},
+                            {">>> ", "1"},
+                            {PERSON, "My daughter, above all."},
+                            {PERSON, "ready"},
+                            {PERSON, "ready"},
+                            {PERSON, "y"}});
+    EXPECT_THAT(shown, AllOf(HasSubstr("[E2 ERROR]: The distillation failed ("),
+                             HasSubstr("the scripted provider is down). Your narrative is kept"),
+                             Not(HasSubstr("returned no candidates")), Not(HasSubstr("{\"error\"")),
+                             HasSubstr("Nodes created : 1 ")));
+    // The start names the model that serves the person.
+    EXPECT_THAT(shown, AllOf(HasSubstr("MODEL: gpt-"), Not(HasSubstr("MODEL: gemini"))));
+    EXPECT_THAT(model.calls("E2 SEED DISTILLATION").at(1).prompt,
+                HasSubstr("My daughter, above all."));
 }
 
 TEST_F(TerminalCommands, NothingThatItKeepsIsForOtherUsers) {

@@ -7,6 +7,7 @@
 #include "kit/graph/graph.hpp"
 #include "kit/lanes.hpp"
 #include "kit/process/process.hpp"
+#include "kit/provider/dialogue.hpp"
 #include "kit/provider/mishaps.hpp"
 #include "kit/provider/provider_server.hpp"
 #include "kit/provider/ratings.hpp"
@@ -35,7 +36,8 @@ struct Road {
 class Walker {
 public:
     explicit Walker(const Road& road) : road_(road) {
-        model_.on("", "A considered answer, long enough to be taken for one.")
+        model_.on("", kit::PROSE)
+            .on(kit::UNIVERSALISE, kit::FINDING)
             .on("FUNCTIONAL RESTATEMENT", MAXIM)
             .on("Return ONLY this JSON object",
                 Json{{"move", "PROPOSE"}, {"candidate_maxim", MAXIM}})

@@ -5,6 +5,7 @@
 namespace velmora::inference {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -171,6 +172,11 @@ TEST_F(Adapters, FiveRetriesFollowTheServersAdvice) {
     reply_with({http::Response{.status = 429, .headers = {{"Retry-After", "3"}}}, raw("", 500)});
     EXPECT_THROW(ask(claude), std::runtime_error);
     EXPECT_THAT(clock.sleeps(), ElementsAre(3, 1, 2, 4, 8));
+    // Each wait is said, or a person would sit through fifteen seconds and more in silence.
+    EXPECT_THAT(
+        console.text(),
+        AllOf(HasSubstr("[CLAUDE]: 429 on attempt 1/6 — waiting for Claude, retrying in 3s"),
+              HasSubstr("[CLAUDE]: 500 on attempt 5/6 — waiting for Claude, retrying in 8s")));
 }
 
 TEST_F(Adapters, EveryReplyIsMeteredEvenARefusal) {

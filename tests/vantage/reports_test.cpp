@@ -148,6 +148,19 @@ TEST_F(Reports, TheRegistryHasAPersonalAndAnOrganisationLayout) {
     EXPECT_THAT(panel("porters"), HasSubstr("═\n  No maxims recorded yet.\n═"));
 }
 
+TEST_F(Reports, TheRegistryShowsNoScoreForATestThatHasNone) {
+    add_maxim("", "Promise falsely", "TRANSDUCER_ERROR");
+    graph_store::upsert_node(graph, "ManifoldPoint", "SCORED",
+                             {{"maxim", "Keep faith"},
+                              {"status", "SOFT_FAIL"},
+                              {"verdict", "SOFT_FAIL"},
+                              {"ie_score", 0.25},
+                              {"timestamp_ms", 100}});
+    const auto panel =
+        rendered([&](Display& display) { display_registry(graph, display, {}).or_throw(); });
+    EXPECT_THAT(panel, AllOf(HasSubstr("IE: 0.2500"), Not(HasSubstr(" IE: 0.0000"))));
+}
+
 TEST_F(Reports, AnUnreadGraphDoesNotPassForAnEmptyOne) {
     database::remove_database(graph.path());
     EXPECT_THAT(get_ends_report(graph).error().message, HasSubstr("[ENDS QUERY ERROR]: "));

@@ -5,6 +5,7 @@
 #include "engine/foundation/prompts.hpp"
 #include "engine/foundation/replies.hpp"
 #include "inference/context.hpp"
+#include "inference/endpoint.hpp"
 #include "inference/gateway.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
@@ -86,16 +87,18 @@ Reply call_llm(std::string_view prompt, const CallOptions& options) {
     console::line("[ROUTING]: {} -> {}", call.call_type, label);
     const clock::Stopwatch stopwatch;
     auto reply = attempt([&] { return inference::get_provider(provider).send(call); });
+    // A provider's error body is for a developer; the person reads what the provider said in it.
     const auto report = [&](std::string_view why) {
-        auto message = mask_keys(why);
+        auto message = inference::in_providers_words(mask_keys(why));
         console::line("[{} ERROR]: {} failed — {}", text::upper(label), call.call_type, message);
         inference::note_model_failure(message);
         return message;
     };
     if (!reply) return inference::CallFailure{report(reply.error().message)};
     if (const auto* const failure = reply->failure()) {
-        report(failure->message);
-        return *std::move(reply);
+        auto reported = *failure;
+        reported.message = report(failure->message);
+        return reported;
     }
     if (reply->json() && reply->json()->is_null()) {
         return inference::CallFailure{report("No output (possible MAX_TOKENS)")};

@@ -133,7 +133,7 @@ std::string counsel_on_failure(const KuzuDriver& driver, const ManifoldMap& fen_
 }  // namespace
 
 std::string_view MaximTest::unassessed_text() const {
-    return verdict::unassessed_text(!turn.ratings_unanswered);
+    return verdict::unassessed_text(turn.rating_shortfall);
 }
 
 MaximTest test_maxim(const KuzuDriver& driver, const ManifoldMap& fen_embeddings,

@@ -20,7 +20,7 @@ Result<RuleTest, RuleTestFailure> test_rule(const graph_store::KuzuDriver& drive
         const clock::Stopwatch stopwatch;
         const auto rated = verdict::extract_impacted_ends(rule, {.track = Track::Organization});
         if (!rated) {
-            return RuleTestFailure{Step::Rating, rated.error().message, rated.error().unanswered};
+            return RuleTestFailure{Step::Rating, rated.error().message, rated.error().shortfall};
         }
         test.impact_list = rated->impact_list;
         test.rating_seconds = stopwatch.seconds();

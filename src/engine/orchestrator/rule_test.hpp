@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/verdict/transducer.hpp"
 #include "graph_store/driver.hpp"
 #include "physics/impact.hpp"
 #include "physics/rights.hpp"
@@ -29,8 +30,8 @@ struct RuleTestFailure {
     enum class Step { Rating, Rights };
     Step step = Step::Rating;
     std::string message;
-    /// No model answered the rating call: it failed at the provider or was cut off.
-    bool unanswered = false;
+    /// Why the rating step has no ratings.
+    verdict::RatingShortfall shortfall = verdict::RatingShortfall::Unmapped;
 };
 
 /// Rates a rule on the Boughs and tests it against everyone's freedom. It writes nothing.

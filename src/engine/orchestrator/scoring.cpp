@@ -77,6 +77,9 @@ void reconcile(Turn& turn) {
     auto& result = turn.result;
     result.llm_verdict = turn.extraction.llm_verdict;
     if (turn.options.track != Track::Individual || result.llm_verdict == Verdict::Unknown) return;
+    // Said only now that the graph has a verdict too: before the rating, the finding's word would
+    // stand alone on a test that may yet fail.
+    console::line("[LLM VERDICT]: {}", result.llm_verdict);
     result.reconciliation_note = phases::reconcile_verdicts(
         result.formal_maxim, result.llm_verdict, verdict_for({.ie = turn.ie()}, Limits::Strict),
         to_word(result.transduction_status.value()));

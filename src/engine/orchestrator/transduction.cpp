@@ -26,7 +26,7 @@ void transduce(Turn& turn) {
         result.impact_list =
             phases::build_null_impact_list(turn.options.track, "TRANSDUCER_STASIS");
         result.transduction_status = TransductionStatus::StasisFallback;
-        result.ratings_unanswered = rated.error().unanswered;
+        result.rating_shortfall = rated.error().shortfall;
         return;
     }
     result.impact_list = rated->impact_list;

@@ -13,7 +13,7 @@ bool rating_failed(const Turn& turn) {
 /// The fallback's ratings assess nothing, so they are neither scored nor integrated.
 void give_up(Turn& turn) {
     turn.result.decision = TurnDecision::TransducerError;
-    turn.result.voice_response = verdict::unassessed_text(!turn.result.ratings_unanswered);
+    turn.result.voice_response = verdict::unassessed_text(turn.result.rating_shortfall);
 }
 
 void assess_rule(Turn& turn) {

@@ -113,9 +113,8 @@ struct TurnResult {
     std::optional<TransductionStatus> transduction_status;
     /// After `StasisFallback`, eight NEUTRAL stand-ins that assess nothing.
     physics::ImpactList impact_list;
-    /// With `StasisFallback`: no model answered the rating call, which failed at the provider or
-    /// was cut off. Otherwise a model rated nothing readably.
-    bool ratings_unanswered = false;
+    /// With `StasisFallback`: why no model's ratings could be used.
+    verdict::RatingShortfall rating_shortfall = verdict::RatingShortfall::Unmapped;
     verdict::FormCheck form;
 
     /// Only when the maxim was scored; a rated rule has 0.

@@ -1,20 +1,27 @@
 #include "engine/phases/phase_three.hpp"
 
-#include <stdexcept>
+#include <span>
 
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
+#include "engine/foundation/replies.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/reconciliation.hpp"
 #include "inference/context.hpp"
-#include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
+#include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::phases {
 namespace {
+
+/// Upper-case phrases by which a reply shows that it took at least one of its prompt's steps.
+constexpr std::string_view STEPS_OF_MAXIM[] = {
+    "STEP 1", "STEP 2", "STEP 3", "DEPENDS ON", "SELF-DEFEATING", "RATIONALLY UNACCEPTABLE"};
+constexpr std::string_view STEPS_OF_NORM[] = {"STEP 1", "STEP 2", "STEP 3", "DEPENDS ON",
+                                              "IF EVERYONE"};
 
 /// How the tests of a maxim and of a norm of belief differ.
 struct Universalisation {
@@ -23,14 +30,37 @@ struct Universalisation {
     std::string_view completed;
     std::string_view error_tag;
     std::string_view empty_finding;
+    std::span<const std::string_view> steps;
 };
 
-constexpr Universalisation OF_MAXIM{0.2, "[TIMER]: Starting CI universalization test...",
+constexpr Universalisation OF_MAXIM{0.2,
+                                    "[TIMER]: Starting CI universalization test...",
                                     "[TIMER]: CI test completed in ",
-                                    "[PHASE 3 ERROR]: ", "Empty CI finding"};
-constexpr Universalisation OF_NORM{0.5, "[TIMER]: Starting epistemic CI universalization test...",
+                                    "[PHASE 3 ERROR]: ",
+                                    "Empty CI finding",
+                                    STEPS_OF_MAXIM};
+constexpr Universalisation OF_NORM{0.5,
+                                   "[TIMER]: Starting epistemic CI universalization test...",
                                    "[TIMER]: Epistemic CI test completed in ",
-                                   "[EPISTEMIC PHASE 3 ERROR]: ", "Empty epistemic CI finding"};
+                                   "[EPISTEMIC PHASE 3 ERROR]: ",
+                                   "Empty epistemic CI finding",
+                                   STEPS_OF_NORM};
+
+/// Why a test has no finding.
+struct NoFinding {
+    std::string message;
+    /// A model answered, with something that is no finding; otherwise none answered.
+    bool answered = false;
+};
+
+/// What the person reads instead of a finding: the maxim is not at fault either way.
+constexpr std::string_view NO_FINDING_TEXT =
+    "The universalization test could not complete. The language model gave no finding. This is "
+    "not a verdict. Nothing is wrong with the maxim: the same maxim can be tried again as it is.";
+constexpr std::string_view UNREADABLE_FINDING_TEXT =
+    "The universalization test could not complete. The language model's reply could not be read "
+    "as a finding. This is not a verdict. Nothing is wrong with the maxim: the same maxim can be "
+    "tried again as it is.";
 
 bool is_testable(std::string_view principle) {
     return text::length(principle) >= 10 && principle != NEEDS_CLARIFICATION;
@@ -40,26 +70,32 @@ std::string situation_in(std::string_view full_context) {
     return text::curl_apostrophes(text::tail(full_context, 600));
 }
 
-Result<std::string> universalise(std::string_view prompt, const Universalisation& test) {
-    return attempt_aloud(test.error_tag, [&] {
-        console::line(test.starting);
-        const clock::Stopwatch stopwatch;
-        // What was cut off may have lost the very step that finds the maxim self-defeating.
-        auto finding = ask_for_text(
-            prompt,
-            {.max_tokens = 10000,
-             .temperature = test.temperature,
-             .thinking = Thinking::High,
-             .must_be_whole = true},
-            {.min_length = 30, .strip_artifacts = true, .too_short = test.empty_finding});
-        if (!finding) {
-            // A reply too short to be a finding is no finding, though the call went well.
-            inference::note_model_failure(finding.error().message);
-            throw std::runtime_error(finding.error().message);
-        }
-        console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
-        return *std::move(finding);
-    });
+NoFinding no_finding(const Universalisation& test, std::string_view why, bool answered) {
+    console::line("{}{}", test.error_tag, why);
+    // A reply that is no finding is a failed call, though the exchange went well.
+    if (answered) inference::note_model_failure(why);
+    return {std::string(why), answered};
+}
+
+/// A reply that takes none of the steps has tested nothing, however long it is.
+Result<std::string, NoFinding> universalise(std::string_view prompt, const Universalisation& test) {
+    console::line(test.starting);
+    const clock::Stopwatch stopwatch;
+    // What was cut off may have lost the very step that finds the maxim self-defeating.
+    const auto reply = call_llm(prompt, {.use_json = false,
+                                         .max_tokens = 10000,
+                                         .temperature = test.temperature,
+                                         .thinking = Thinking::High,
+                                         .must_be_whole = true});
+    if (const auto* failure = reply.failure()) return no_finding(test, failure->message, false);
+    auto finding = strip_llm_artifacts(text::trim(reply.text_or_empty()));
+    if (text::length(finding) < 30) return no_finding(test, test.empty_finding, true);
+    if (!text::contains_any(text::upper(finding),
+                            text::Phrases(test.steps.data(), test.steps.size()))) {
+        return no_finding(test, "The reply takes none of the steps of the test.", true);
+    }
+    console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
+    return finding;
 }
 
 std::string grounding_note(const Findings& analysis) {
@@ -90,9 +126,7 @@ PhasePacket test_maxim(std::string_view full_context, const Findings& analysis,
     if (!finding) {
         auto packet = outcome(
             analysis, false,
-            "The universalization test could not complete — the inference engine did not return a "
-            "result. This is not a verdict. Please restate the principle and we will run the test "
-            "again.");
+            std::string(finding.error().answered ? UNREADABLE_FINDING_TEXT : NO_FINDING_TEXT));
         packet.phase_complete = false;
         packet.llm_verdict = Verdict::Unknown;
         return packet;
@@ -100,7 +134,6 @@ PhasePacket test_maxim(std::string_view full_context, const Findings& analysis,
 
     auto packet = outcome(analysis, true, *finding);
     packet.llm_verdict = extract_llm_verdict(*finding);
-    console::line("[LLM VERDICT]: {}", *packet.llm_verdict);
     return packet;
 }
 
@@ -138,12 +171,15 @@ EpistemicFinding extract_phase_3_epistemic(std::string_view full_context,
     const auto prompt =
         fill(prompts::epistemic_universalisation,
              {{"norm", norm}, {"situation", situation_in(full_context)}, {"topic", topic}});
-    if (const auto finding = universalise(prompt, OF_NORM)) {
-        return {.voice_response = *finding, .epistemic_norm = norm, .tested = true};
-    }
-    return {"The epistemic universalization test could not complete — the inference engine did not "
-            "return a result. Please restate the belief-norm and we will run the test again.",
-            norm};
+    const auto finding = universalise(prompt, OF_NORM);
+    if (finding) return {.voice_response = *finding, .epistemic_norm = norm, .tested = true};
+    return {
+        fmt::format("The epistemic universalization test could not complete. The language "
+                    "model {}. Nothing is wrong with the belief-norm: the same norm can be "
+                    "tried again as it is.",
+                    finding.error().answered ? "gave a reply that could not be read as a finding"
+                                             : "gave no finding"),
+        norm};
 }
 
 }  // namespace velmora::engine::phases

@@ -8,7 +8,7 @@
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/verdict.hpp"
 #include "inference/call.hpp"
-#include "inference/provider.hpp"
+#include "inference/gateway.hpp"
 #include "support/clock.hpp"
 #include "support/files.hpp"
 #include "support/lists.hpp"
@@ -70,7 +70,8 @@ std::int64_t personal_node_count(const KuzuDriver& driver) {
 }
 
 std::string llm_identity() {
-    return fmt::format("{}/{}", inference::resolve_provider(), inference::GEMINI_MODEL);
+    const auto provider = inference::resolve_provider();
+    return fmt::format("{}/{}", provider, inference::model_in_use(provider));
 }
 
 /// Nothing when there is no file.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/reports/box.hpp"
-#include "inference/provider.hpp"
+#include "inference/gateway.hpp"
 #include "support/clock.hpp"
 #include "support/lists.hpp"
 #include "support/numbers.hpp"
@@ -137,7 +137,7 @@ void print_startup_sanity_check(Terminal& terminal) {
     const auto provider = inference::resolve_provider();
     terminal.print("\n[STARTUP SANITY CHECK]");
     terminal.print("  DEPLOYER PROVIDER: {}", provider);
-    terminal.print("  MODEL: {}", inference::GEMINI_MODEL);
+    terminal.print("  MODEL: {}", inference::model_in_use(provider));
     terminal.print("  ROUTING MODE: {}{}", inference::provider_label(provider),
                    provider == inference::Provider::Vertex ? " AI (Google Cloud paid tier)"
                                                            : "-native (REST API)");

@@ -6,6 +6,7 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/upkeep/entity_wiring.hpp"
 #include "engine/upkeep/prompts.hpp"
+#include "inference/provider.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/interrupt.hpp"
@@ -71,7 +72,8 @@ void offer(Terminal& terminal, OutsideEntity entity, const graph_store::KuzuDriv
         save_suppressed_entities(suppressed);
         terminal.print("  [NOTED]: '{}' will not be suggested again.", entity.name);
     } else if (choice == Choice::Add) {
-        terminal.print("  [ENTITY MONITOR]: Consulting Gemini on wiring…");
+        terminal.print("  [ENTITY MONITOR]: Consulting {} on wiring…",
+                       inference::resolved_provider_label());
         wire_threat_to_graph(entity, driver, contributor_id);
     }
 }

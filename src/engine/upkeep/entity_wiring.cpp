@@ -8,6 +8,7 @@
 #include "engine/foundation/replies.hpp"
 #include "engine/upkeep/prompts.hpp"
 #include "graph_store/upsert.hpp"
+#include "inference/provider.hpp"
 #include "support/clock.hpp"
 #include "support/console.hpp"
 #include "support/fill.hpp"
@@ -168,7 +169,8 @@ bool wire_threat_to_graph(const OutsideEntity& entity, const KuzuDriver& driver,
     const auto wiring = ask_wiring(entity, offered);
     if (!wiring) return give_up("Wiring call failed: " + wiring.error().message);
     if (wiring->hinders.empty()) {
-        return give_up(fmt::format("Gemini found no targets for '{}' in the graph.", entity.name));
+        return give_up(fmt::format("{} found no targets for '{}' in the graph.",
+                                   inference::resolved_provider_label(), entity.name));
     }
 
     const auto kind = kind_of(entity);

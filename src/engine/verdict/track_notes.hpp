@@ -5,6 +5,7 @@
 
 #include "engine/foundation/track.hpp"
 #include "engine/foundation/verdict.hpp"
+#include "engine/verdict/transducer.hpp"
 
 /// Fixed wording around a verdict, the same in both programs.
 namespace velmora::engine::verdict {
@@ -22,9 +23,20 @@ inline constexpr std::string_view NO_ANSWER_TEXT =
     "an approval, and nothing is wrong with the maxim: the same maxim can be tried again as it "
     "is.";
 
+/// Stands in for the verdict on a maxim whose ratings were given in no form that could be read.
+inline constexpr std::string_view UNREADABLE_RATINGS_TEXT =
+    "[SYSTEM]: The language model gave a reply that could not be read as ratings, so this maxim "
+    "has not been assessed. This is not an approval, and nothing is wrong with the maxim: the "
+    "same maxim can be tried again as it is.";
+
 /// What stands in for the verdict on a maxim that could not be assessed.
-constexpr std::string_view unassessed_text(bool model_answered) {
-    return model_answered ? TRANSDUCER_ERROR_TEXT : NO_ANSWER_TEXT;
+constexpr std::string_view unassessed_text(RatingShortfall shortfall) {
+    switch (shortfall) {
+        case RatingShortfall::Unanswered: return NO_ANSWER_TEXT;
+        case RatingShortfall::Unreadable: return UNREADABLE_RATINGS_TEXT;
+        case RatingShortfall::Unmapped: break;
+    }
+    return TRANSDUCER_ERROR_TEXT;
 }
 
 /// How each program leads into the footnote.

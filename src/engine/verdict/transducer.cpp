@@ -46,17 +46,33 @@ std::string rating_prompt(std::string_view maxim_text, const TransducerOptions& 
                  {"valid_ids", valid_ids}});
 }
 
-/// An empty map when the model gave no map; the failure when no model answered.
-Result<Json> ask_for_ratings(std::string_view prompt) {
+TransducerFailure no_ratings(RatingShortfall shortfall, std::string_view why) {
+    const auto* said = shortfall == RatingShortfall::Unanswered
+                           ? "No model answered"
+                           : "The model's reply could not be read as ratings";
+    return {fmt::format("TRANSDUCER_EMPTY: {} — {}", said, why), shortfall};
+}
+
+/// The model's map, which need not hold ratings.
+Result<Json, TransducerFailure> ask_for_ratings(std::string_view prompt) {
     console::line("[TIMER]: Starting impact transduction (consequence -> JSON)...");
     const clock::Stopwatch stopwatch;
     const auto reply = call_llm(
         prompt,
         {.call_type = CallType::Transduction, .temperature = 0.0, .thinking = Thinking::None});
-    if (const auto* failure = reply.failure()) return Failure{failure->message};
-    const auto ratings = read_map(reply);
-    if (ratings) console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
-    return ratings.value_or(Json::object());
+    if (const auto* failure = reply.failure()) {
+        return no_ratings(
+            failure->unreadable ? RatingShortfall::Unreadable : RatingShortfall::Unanswered,
+            failure->message);
+    }
+    auto ratings = read_map(reply);
+    if (!ratings) {
+        const auto why = "the reply holds no JSON object";
+        inference::note_model_failure(why);
+        return no_ratings(RatingShortfall::Unreadable, why);
+    }
+    console::line("[TIMER]: Transduction completed in {:.2f}s", stopwatch.seconds());
+    return *std::move(ratings);
 }
 
 FormCheck read_form_check(const Json& reply) {
@@ -110,10 +126,7 @@ physics::ImpactList impacts_of(const std::vector<Rating>& ratings, bool is_criti
 Result<Transduction, TransducerFailure> extract_impacted_ends(std::string_view maxim_text,
                                                               const TransducerOptions& options) {
     const auto answered = ask_for_ratings(rating_prompt(maxim_text, options));
-    if (!answered) {
-        return TransducerFailure{
-            "TRANSDUCER_EMPTY: No model answered — " + answered.error().message, true};
-    }
+    if (!answered) return answered.error();
     const auto& reply = *answered;
     const auto form = options.track == Track::Individual ? read_form_check(reply) : FormCheck{};
     const auto ratings = ratings_on_track(read_and_report_ratings(reply), options.track);

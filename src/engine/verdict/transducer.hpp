@@ -36,16 +36,23 @@ struct TransducerOptions {
 };
 
 /// Why there are no ratings.
+enum class RatingShortfall {
+    /// A model rated, but none of the track's ends readably.
+    Unmapped,
+    /// No model answered: the call failed at the provider, or its reply was cut off or empty.
+    Unanswered,
+    /// A model answered, but with no ratings that could be read: prose, say, where JSON was asked.
+    Unreadable,
+};
+
 struct TransducerFailure {
     std::string message;
-    /// No model answered: the call failed at the provider, or its reply was cut off. Otherwise a
-    /// model answered and rated none of the ends readably.
-    bool unanswered = false;
+    RatingShortfall shortfall = RatingShortfall::Unmapped;
 };
 
 /// Has a model rate how the maxim, or an organisation's rule, strikes the ends of its track. A call
-/// that fails, or whose reply rates none of those ends or one of them unreadably, is a failure that
-/// begins "TRANSDUCER_EMPTY".
+/// that fails, that gives no JSON object, or whose reply rates none of those ends or one of them
+/// unreadably, is a failure that begins "TRANSDUCER_EMPTY".
 Result<Transduction, TransducerFailure> extract_impacted_ends(
     std::string_view maxim_text, const TransducerOptions& options = {});
 

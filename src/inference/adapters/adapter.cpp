@@ -32,11 +32,6 @@ std::string key_for(const Vendor& vendor) {
     throw ExpectedFailure(std::string(vendor.key.when_missing));
 }
 
-std::string model_for(const ModelSources& sources) {
-    if (const auto& chosen = request_context().*sources.choice; !chosen.empty()) return chosen;
-    return configured(sources.variable, {sources.setting}).value_or(std::string(sources.standard));
-}
-
 /// Never by temperature: the calls that most need to be repeatable also need the most thought.
 Effort effort_for(const EffortScale& scale, std::optional<CallType> type) {
     if (!type) return scale.high;
@@ -73,7 +68,20 @@ std::int64_t token_count(json::Field count) {
     return std::clamp<std::int64_t>(count.integer().value_or(0), 0, 1'000'000'000);
 }
 
+/// What went wrong, as short as the console line that announces another attempt needs it.
+std::string setback_of(const http::ClientFailure& failure) {
+    using Kind = http::ClientFailure::Kind;
+    if (failure.kind == Kind::Timeout) return "Timeout";
+    if (failure.kind == Kind::Connection) return "Connection error";
+    return failure.status() != 0 ? std::to_string(failure.status()) : "Failure";
+}
+
 }  // namespace
+
+std::string model_for(const ModelSources& sources) {
+    if (const auto& chosen = request_context().*sources.choice; !chosen.empty()) return chosen;
+    return configured(sources.variable, {sources.setting}).value_or(std::string(sources.standard));
+}
 
 struct Adapter::Conversation {
     Endpoint endpoint;
@@ -150,8 +158,7 @@ Completion Adapter::complete(const Conversation& conversation) {
 
 Completion Adapter::exchange(const Conversation& conversation, const Query& query) {
     const clock::Stopwatch stopwatch;
-    const Json reply =
-        vendor_.exchange(conversation.endpoint, query, http::standard_retries(RETRIES));
+    const Json reply = vendor_.exchange(conversation.endpoint, query, patient_retries());
     meter(conversation, json::field(reply, "usage"), stopwatch.seconds());
     if (auto completion = vendor_.read(reply)) return std::move(*completion);
 
@@ -202,6 +209,18 @@ void Adapter::announce_retry(const Query& query, const Turn& cut) const {
             "once with a doubled budget.",
             tag(), signal, budget);
     }
+}
+
+http::RetryPolicy Adapter::patient_retries() const {
+    auto retries = http::standard_retries(RETRIES);
+    retries.before_wait = [this](const http::ClientFailure& failure, int attempt,
+                                 clock::Seconds wait) -> Status {
+        console::line("[{}]: {} on attempt {}/{} — waiting for {}, retrying in {}s...", tag(),
+                      setback_of(failure), attempt + 1, RETRIES + 1,
+                      provider_label(vendor_.provider), wait.count());
+        return {};
+    };
+    return retries;
 }
 
 std::string Adapter::tag() const {

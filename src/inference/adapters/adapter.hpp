@@ -40,6 +40,9 @@ private:
     /// Twice `limit`, within the vendor's ceiling.
     int roomier(int limit) const;
     void announce_retry(const Query& query, const Turn& cut) const;
+    /// The vendors' own advice on trying again, each wait said on the console, since a person
+    /// may otherwise sit through a minute of silence.
+    http::RetryPolicy patient_retries() const;
     std::string tag() const;
 
     const Vendor& vendor_;

@@ -94,6 +94,9 @@ struct Vendor {
     void (*add_results)(Json::array_t& messages, const std::vector<ToolResult>& results);
 };
 
+/// The model that a call of the current request goes to.
+std::string model_for(const ModelSources& sources);
+
 const Vendor& openai_vendor();
 const Vendor& deepseek_vendor();
 const Vendor& claude_vendor();

@@ -8,6 +8,7 @@
 #include "settings/settings.hpp"
 #include "support/json.hpp"
 #include "support/lists.hpp"
+#include "support/regex.hpp"
 #include "support/text.hpp"
 #include "web/account/prompts.hpp"
 #include "web/account/routes.hpp"
@@ -102,10 +103,13 @@ std::string checked_key(std::string_view entered) {
 }
 
 /// What the provider said of the key, in its own words, else the failure without the body that it
-/// quotes, which is for a developer and not a person.
+/// quotes, which is for a developer and not a person. A failed call gives those words already,
+/// after the status of the reply.
 std::string providers_reason(std::string_view failure) {
     if (auto said = inference::providers_message(failure)) return *std::move(said);
-    return text::trim_right(text::trim(failure.substr(0, failure.find('{'))), ":");
+    static const Regex after_status(R"(^\d{3} [^:]*: )");
+    const auto words = after_status.replace_first(failure, "");
+    return text::trim_right(text::trim(std::string_view(words).substr(0, words.find('{'))), ":");
 }
 
 /// Any answer at all shows that the key is live. Providers quote a key that they refuse.

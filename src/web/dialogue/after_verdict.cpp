@@ -129,7 +129,7 @@ Outcome answer(Turn& turn, NarrowerRule) {
     console::line("[RIGHTS CHECK ERROR]: {}", failure.message);
     return still_searching(
         close_with(Verdict::TransducerError, turn,
-                   std::string(engine::verdict::unassessed_text(!failure.unanswered))));
+                   std::string(engine::verdict::unassessed_text(failure.shortfall))));
 }
 
 }  // namespace velmora::web::dialogue

@@ -209,7 +209,7 @@ TEST_F(Exploring, ANormIsWeldedOnlyOnceItHasBeenTested) {
                 AllOf(HasSubstr("could not complete"), Not(HasSubstr("[EPISTEMIC VERDICT]"))));
     EXPECT_TRUE(session.exploration.active);
 
-    model.on(TEST_NORM, "The practice of inquiry survives it, and is even served by it.");
+    model.on(TEST_NORM, "STEP 2 — The practice of inquiry survives it, and is even served by it.");
     EXPECT_THAT(say({"Let us try again.", "Y", "y", "Replication", "", ""}),
                 HasSubstr("[PROMOTION COMPLETE]: This norm"));
     EXPECT_THAT(leaves(), ElementsAre("Replication"));

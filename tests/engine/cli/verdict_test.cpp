@@ -77,6 +77,9 @@ TEST_F(Verdicts, AFailedRatingIsNoVerdict) {
                 AllOf(HasSubstr(std::string(verdict::NO_ANSWER_TEXT)), Not(HasSubstr("rephrase"))));
     model.on(kit::RATE_MAXIM, "Not a rating.");
     EXPECT_THAT(say({std::string("/test ") + MAXIM}),
+                HasSubstr(std::string(verdict::UNREADABLE_RATINGS_TEXT)));
+    model.on(kit::RATE_MAXIM, kit::ratings({{"ROOT_REASON", "SHATTER"}}));
+    EXPECT_THAT(say({std::string("/test ") + MAXIM}),
                 HasSubstr(std::string(verdict::TRANSDUCER_ERROR_TEXT)));
     EXPECT_THAT(recorded("id"), IsEmpty());
     EXPECT_EQ(session.dialogue.current_phase, Phase::Analysis);
@@ -251,6 +254,11 @@ TEST_F(Rules, TheDirectRightsTestWritesNothing) {
     model.on(kit::RATE_RULE, BLOCKS_BO);
     EXPECT_THAT(say({"/test rights Everybody works nights"}),
                 HasSubstr("[DECISION]: STRUCTURAL_EXCLUSION"));
+    // A rating that no model gave leaves the rule as it is, to be tried again.
+    model.fail_on(kit::RATE_RULE);
+    EXPECT_THAT(say({"/test rights Everybody works nights"}),
+                AllOf(HasSubstr("[RIGHTS TEST ERROR]: TRANSDUCER_EMPTY: No model answered"),
+                      HasSubstr(std::string(verdict::NO_ANSWER_TEXT))));
     EXPECT_EQ(graph.count("MATCH (m:ManifoldPoint) RETURN count(*)") + committed(), 0);
 }
 

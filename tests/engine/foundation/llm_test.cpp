@@ -43,7 +43,7 @@ TEST(CallLlm, AFailureIsNoAnswerAndShowsNoKey) {
     const kit::ConsoleCapture console;
 
     EXPECT_EQ(json::dump(call_llm("").to_json()),
-              R"({"_gemini_error": true, "_msg": "GET /m?key=***&alt=json {}"})");
+              R"({"_gemini_error": true, "_msg": "GET /m?key=***&alt=json"})");
     EXPECT_FALSE(ask_map(""));
     EXPECT_FALSE(ask_text("", {}, {.min_length = 0}));
     EXPECT_THAT(console.text(), Not(HasSubstr("secret")));

@@ -14,7 +14,7 @@ namespace velmora::engine::orchestrator {
 /// A seeded graph, and a model that answers whatever has no rule of its own with harmless prose.
 class Court : public testing::Test {
 protected:
-    Court() { model.on("", kit::PROSE); }
+    Court() { model.on("", kit::PROSE).on(kit::UNIVERSALISE, kit::FINDING); }
 
     std::vector<double> weights() const {
         return graph.query<double>("MATCH (b:BasalEnd) RETURN b.weight ORDER BY b.id");

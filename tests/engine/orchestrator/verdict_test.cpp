@@ -117,7 +117,7 @@ TEST_F(MaximTestOf, ARatingThatNoModelGaveIsNotTheMaximsFault) {
     const std::vector<std::pair<kit::Answer, std::string_view>> cases{
         {kit::Answer::failure(), verdict::NO_ANSWER_TEXT},
         {kit::Answer::cut_off(R"({"impacts": [)"), verdict::NO_ANSWER_TEXT},
-        {"Not a rating.", verdict::TRANSDUCER_ERROR_TEXT},
+        {"Not a rating.", verdict::UNREADABLE_RATINGS_TEXT},
         {kit::ratings({{"ROOT_REASON", "SHATTER"}}), verdict::TRANSDUCER_ERROR_TEXT},
     };
     for (const auto& [answer, shown] : cases) {

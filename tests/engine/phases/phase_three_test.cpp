@@ -62,6 +62,36 @@ TEST(PhaseThree, NoFindingIsNoVerdictAndTheRequestHearsOfIt) {
     EXPECT_THAT(console.text(), testing::Not(HasSubstr("test completed in")));
 }
 
+// No finding says nothing of the maxim, whether no model answered or its answer tested nothing.
+TEST(PhaseThree, NoFindingIsNotTheMaximsFault) {
+    kit::ScriptedProvider model;
+    const kit::ConsoleCapture console;
+    constexpr char PROSE[] =
+        "I think this is a thoughtful question, and there is much to say on both sides of it.";
+    const std::pair<kit::Answer, const char*> cases[] = {
+        {kit::Answer::failure(), "gave no finding"},
+        {kit::Answer(""), "gave no finding"},
+        {kit::Answer("Fine."), "could not be read as a finding"},
+        {kit::Answer(PROSE), "could not be read as a finding"},
+    };
+    for (const auto& [answer, said] : cases) {
+        model.on("", answer);
+        const auto packet = extract_phase_3_verification("", ratified());
+        EXPECT_FALSE(packet.maxim_complete.value()) << answer.text;
+        EXPECT_THAT(packet.voice_response, HasSubstr(said)) << answer.text;
+        EXPECT_THAT(packet.voice_response, HasSubstr("the same maxim can be tried again as it is"));
+        EXPECT_THAT(packet.voice_response, testing::Not(HasSubstr("restate")));
+    }
+    EXPECT_THAT(console.text(), HasSubstr("[PHASE 3 ERROR]: The reply takes none of the steps"));
+    EXPECT_THAT(console.text(), testing::Not(HasSubstr("[LLM VERDICT]")));
+
+    // A reply that takes its steps in prose of its own is a finding all the same.
+    model.on("", "This principle depends on lending; universalised, nobody would lend at all.");
+    EXPECT_TRUE(extract_phase_3_verification("", ratified()).maxim_complete.value());
+    model.on("", PROSE);
+    EXPECT_FALSE(extract_phase_3_epistemic("", "Believe what pleases", "diet").tested);
+}
+
 TEST(WholeTexts, AVerdictOrARecordReadFromATextCutOffAtItsLimitIsNone) {
     kit::ScriptedProvider model;
     const kit::ConsoleCapture console;

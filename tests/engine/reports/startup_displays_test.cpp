@@ -57,10 +57,15 @@ TEST(StartUp, TheProviderIsNamedWithItsRoad) {
     print_startup_sanity_check(terminal);
     settings::install({.deployer_provider = "claude"});
     print_startup_sanity_check(terminal);
+    settings::install({.deployer_provider = "openai", .openai_model = "gpt-of-the-settings"});
+    print_startup_sanity_check(terminal);
     EXPECT_THAT(terminal.output(),
-                AllOf(HasSubstr("ROUTING MODE: Vertex AI (Google Cloud paid tier)\n"),
-                      EndsWith("PROVIDER: claude\n  MODEL: gemini-2.5-pro\n"
-                               "  ROUTING MODE: Claude-native (REST API)\n")));
+                AllOf(HasSubstr("MODEL: gemini-2.5-pro\n  ROUTING MODE: Vertex AI (Google Cloud "
+                                "paid tier)\n"),
+                      HasSubstr("PROVIDER: claude\n  MODEL: claude-opus-5\n"
+                                "  ROUTING MODE: Claude-native (REST API)\n"),
+                      EndsWith("PROVIDER: openai\n  MODEL: gpt-of-the-settings\n"
+                               "  ROUTING MODE: OpenAI-native (REST API)\n")));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(EntityMonitor, AnActorIsRenamedWiredAndLaterReweighed) {
 TEST_F(EntityMonitor, AThreatIsWrittenOnlyWithAnEdgeThatItMayHave) {
     const std::pair<kit::Answer, std::string> refused[]{
         {R"({"hinders": ["Care"]})", "Could not resolve target IDs for ['Care']."},
-        {R"({"hinders": []})", "found no targets for 'drought'"},
+        {R"({"hinders": []})", "Vertex found no targets for 'drought'"},
         {R"({"hinders": ["Tomato garden"], "weight": "nan"})", "Wiring call failed: "},
         {R"({"hinders": "Tomato garden"})", "Wiring call failed: "},
         {kit::Answer::failure(), "Wiring call failed: "},

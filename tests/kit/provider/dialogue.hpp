@@ -14,9 +14,16 @@ inline constexpr const char* UNIVERSALISE = "THE TEST IN THREE STEPS";
 /// Passes for an answer wherever prose is asked for.
 inline constexpr const char* PROSE = "A considered answer, long enough to be taken for one.";
 
-/// Has every dialogue propose `maxim`, and answers any other call with `PROSE`.
+/// A universalisation that takes its three steps and finds nothing wrong.
+inline constexpr const char* FINDING =
+    "STEP 1 — This principle depends on trust. STEP 2 — Universalised, the rule leaves that trust "
+    "standing. STEP 3 — You can count on others as you do now.";
+
+/// Has every dialogue propose `maxim`, finds nothing wrong with it, and answers any other call
+/// with `PROSE`.
 inline Script& propose_maxim(Script& model, const std::string& maxim) {
     return model.on("", PROSE)
+        .on(UNIVERSALISE, FINDING)
         .on(RESTATE, maxim)
         .on(ANALYSIS, Json{{"move", "PROPOSE"}, {"candidate_maxim", maxim}});
 }

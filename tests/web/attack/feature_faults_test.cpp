@@ -441,7 +441,7 @@ const std::vector<Road>& roads() {
          .script =
              [](kit::Script& model) {
                  kit::propose_maxim(model, MAXIM)
-                     .on(kit::UNIVERSALISE, "Everyone could act so, and trust would fail.")
+                     .on(kit::UNIVERSALISE, "STEP 2 — Everyone could act so, and trust would fail.")
                      .on(kit::RATE_MAXIM, kit::three_roots_destroyed())
                      .on(ALL_OPTIONS, R"({"options": [
                          {"name": "Stay", "impacts": [{"id": "BOUGH_CARE", "severity": "DESTROY"}]},

@@ -173,7 +173,7 @@ TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
     };
     EXPECT_THAT(test().response, StartsWith("The universalization test could not complete."));
 
-    model.on(kit::UNIVERSALISE, "Everyone could act so, and trust would grow.");
+    model.on(kit::UNIVERSALISE, "STEP 2 — Everyone could act so, and trust would grow.");
     const auto unrated = test();
     EXPECT_EQ(unrated.verdict, Verdict::TransducerError);
     EXPECT_FALSE(unrated.ie_score || state.questions.get<sessions::GraphOffer>());
@@ -185,7 +185,7 @@ TEST_F(Commands, VirtueTestAsksBeforeTestingOtherWordsAndOffersWhatPasses) {
 
 TEST_F(Commands, AnOrganisationsVirtueTestCanVeto) {
     session.set_track(Track::Organization);
-    model.on(kit::UNIVERSALISE, "No promise would be believed any longer.");
+    model.on(kit::UNIVERSALISE, "STEP 2 — No promise would be believed any longer.");
     model.on(kit::RATE_MAXIM, kit::three_roots_destroyed());
     const auto answer = run("/test virtue I will promise falsely when I need money");
     EXPECT_EQ(answer.verdict, Verdict::HardVeto);

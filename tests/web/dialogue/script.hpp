@@ -28,6 +28,7 @@ inline Json rule_analysis(std::string_view action) {
 
 inline void script_dialogues(kit::Script& model) {
     model.on("", kit::PROSE)
+        .on(kit::UNIVERSALISE, kit::FINDING)
         .on(kit::ANALYSIS,
             Json{{"move", "PROPOSE"}, {"candidate_maxim", MAXIM}, {"latent_end", "to be trusted"}})
         .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))

@@ -97,7 +97,8 @@ TEST_F(DialogueTurn, ARatingThatNoModelGaveIsNotTheMaximsFault) {
         {kit::Answer::failure(), engine::verdict::NO_ANSWER_TEXT},
         {kit::Answer::cut_off(R"({"impacts": [{"id": "ROOT_REASON")"),
          engine::verdict::NO_ANSWER_TEXT},
-        {"I would rather not rate this.", engine::verdict::TRANSDUCER_ERROR_TEXT},
+        {"I would rather not rate this.", engine::verdict::UNREADABLE_RATINGS_TEXT},
+        {kit::ratings({{"ROOT_REASON", "SHATTER"}}), engine::verdict::TRANSDUCER_ERROR_TEXT},
     };
     for (const auto& [answer, shown] : cases) {
         model.on(kit::RATE_MAXIM, answer);

@@ -242,7 +242,7 @@ TEST_F(HelpChat, WithNobodyToPayTheRefusalIsTheReplyAndNothingIsAsked) {
 
 TEST_F(HelpChat, ATestFromTheChatGivesTheVerdictOfTheTestCommand) {
     start();
-    service->model.on(kit::UNIVERSALISE, "Everyone could act so, and trust would grow.")
+    service->model.on(kit::UNIVERSALISE, "STEP 2 — Everyone could act so, and trust would grow.")
         .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_REASON", "STRENGTHEN"}}))
         .on(kit::RESTATE, MAXIM)
         .on("has ratified the following maxim", Json{{"name", "Keep my word"},

@@ -202,6 +202,7 @@ TEST(Reflect, TheTurnRoutesOnceAndRunsAnAcceptedTest) {
     }
     kit::Service service;
     service.model.on("", kit::PROSE)
+        .on(kit::UNIVERSALISE, kit::FINDING)
         .on(THINK, "Say more.")
         .on(ROUTING, Json{{"intent", "decide"}, {"summary", "Job or studies"}})
         .on("Answer:", "The Build tab holds your graph.")

@@ -8,6 +8,8 @@
 #include "engine/foundation/llm.hpp"
 #include "engine/orchestrator/rule_test.hpp"
 #include "engine/phases/restatement.hpp"
+#include "engine/verdict/track_notes.hpp"
+#include "inference/provider.hpp"
 #include "support/fill.hpp"
 #include "support/text.hpp"
 
@@ -35,7 +37,7 @@ TestRequest parse_request(const std::string& argument) {
 
 std::string offer_refinement(Terminal& terminal, const std::string& maxim) {
     if (!terminal.confirm("  Would you like help refining this maxim? (y/n): ")) return maxim;
-    terminal.print("\n  [REFINING]: Consulting Gemini…");
+    terminal.print("\n  [REFINING]: Consulting {}…", inference::resolved_provider_label());
     const auto reply = ask_text(fill(prompts::refine_maxim, {{"maxim", maxim}}),
                                 {.max_tokens = 200, .temperature = 0.3, .thinking = Thinking::None},
                                 {.min_length = MIN_MAXIM_LENGTH + 1});
@@ -97,7 +99,12 @@ void run_rights_test(const Session& session, std::string_view rule_text) {
     terminal.print("[ROUTING]: Transduction → IIS/KS pipeline...");
     const auto test = orchestrator::test_rule(session.driver, rule_text,
                                               {.proposer_id = session.contributor_tag});
-    if (!test) return terminal.print("[RIGHTS TEST ERROR]: {}", test.error().message);
+    if (!test) {
+        const auto& failure = test.error();
+        terminal.print("[RIGHTS TEST ERROR]: {}", failure.message);
+        if (failure.step != orchestrator::RuleTestFailure::Step::Rating) return;
+        return terminal.print(verdict::unassessed_text(failure.shortfall));
+    }
 
     const auto& rights = test->rights;
     terminal.print(completion_heading(test->rating_seconds, rights.verdict));

@@ -19,7 +19,7 @@ void report_untested(Terminal& terminal, const RuleTestFailure& failure) {
                        : "[ADJUDICATION ERROR]: Verdict failed: ",
                    failure.message);
     terminal.print("  Verdict: {}.\n{}", Verdict::TransducerError,
-                   verdict::unassessed_text(!failure.unanswered));
+                   verdict::unassessed_text(failure.shortfall));
 }
 
 void declare_final_conflict(Session& session, std::string_view reason) {

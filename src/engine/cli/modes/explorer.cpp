@@ -91,13 +91,18 @@ void open_review(Session& session) {
     terminal.print(collected_box(session.explorer.answers_given()));
     terminal.print("[E2]: Running distillation pass…");
     const auto distilled = session.explorer.distil();
-    if (!distilled) session.explorer.abandon();
-    const auto found = distilled.value_or(0);
-    if (found == 0) {
+    // The interview goes on, so that nothing the person told it is lost to a failed call.
+    if (!distilled) {
+        return terminal.print(
+            "[E2 ERROR]: The distillation failed ({}). Your narrative is kept: type ‘ready’ to try "
+            "again.",
+            distilled.error().message);
+    }
+    if (*distilled == 0) {
         return terminal.print(
             "[E2]: Distillation returned no candidates. Run /explore to try again.");
     }
-    terminal.print("[E2]: Found {} candidate end(s) to review.\n", found);
+    terminal.print("[E2]: Found {} candidate end(s) to review.\n", *distilled);
     present_candidate(session);
 }
 

@@ -66,10 +66,8 @@ TurnResponse test_virtue(const Command& command) {
          .error_tag = "[/test PHYSICS ERROR]: ",
          .keeps = orchestrator::WEB_KEEPS},
         context_block);
-    if (test.outcome == orchestrator::TestOutcome::Incomplete) {
-        return command.reply("The universalization test could not complete. Please restate the "
-                             "maxim and try again.");
-    }
+    // Why: no finding came, which says nothing of the maxim, or there was no maxim to test.
+    if (test.outcome == orchestrator::TestOutcome::Incomplete) return command.reply(test.finding);
     return conclude_verdict(session, test,
                             {.origin = VerdictOrigin::TestCommand, .context_block = context_block});
 }
