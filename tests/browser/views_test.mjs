@@ -61,7 +61,16 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     assert.equal((await api("GET", "/demo/availability")).samples, false);
     await inspect("demos-without-samples");
     seedSamples(home);
+    // The link lands on the demonstrations, below the header, once the sections above are drawn.
+    await page.setViewportSize({ width: 390, height: 844 });
     await page.reload();
+    await page.getByRole("heading", { name: "One decision, three graphs" }).waitFor();
+    await page.waitForFunction(() => {
+      const watch = document.getElementById("watch").getBoundingClientRect().top;
+      const header = document.querySelector(".masthead").getBoundingClientRect().bottom;
+      return watch >= header && watch < header + 64;
+    });
+    await inspect("demos-landed");
     await press(page, "Open the demonstration");
     await press(page, "Think it through as Robin Hood");
     await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
