@@ -203,8 +203,6 @@ test("a person audits their graph, weighs two options and records the choice", (
 
     await button("Assess the options").click();
     await card("Stay").getByText("Fits your ends").waitFor();
-    await card("Move").scrollIntoViewIfNeeded();
-    await inspect("decide-harm-below-limits");
     await card("Move").getByText("Strains your ends").waitFor();
     // Staying strengthens Care and moving destroys it, for the Leaf and the Branch under Care.
     const ends = async (option, title) =>

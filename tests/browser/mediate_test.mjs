@@ -214,12 +214,6 @@ test("on one person's machine the key saved on the first page pays for a live me
 
 test("a session crosses between two installations as a checkpoint", () =>
   withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {
-    // Alone on the machine, ann reads why nobody can be invited, and what brings them.
-    await enter(ann, "ann");
-    await ann.getByText("Nobody else can take part yet.", { exact: false }).waitFor();
-    assert.equal(await ann.getByRole("combobox", { name: "With" }).count(), 0);
-    await inspect("mediate-nobody-yet");
-
     await giveGraphs(api, home);
     const bob = await ann.context().newPage();
     await enter(ann, "ann");

@@ -17,7 +17,7 @@ export const severityWord = (severity: string) =>
   SEVERITY_WORDS[severity as Impact["severity"]] ?? severity;
 
 /** What a test records when it reached no verdict, which no page shows as one. */
-export const NOT_ASSESSED = "Not assessed";
+const NOT_ASSESSED = "Not assessed";
 const WITHOUT_VERDICT = {
   UNKNOWN: NOT_ASSESSED,
   PENDING: NOT_ASSESSED,
