@@ -179,7 +179,7 @@ test("on one machine the device's person counts once, and one without a graph he
 
     await page.getByLabel("Sealed artifact", { exact: true }).fill(sealed);
     await page.getByRole("button", { name: "Submit artifact", exact: true }).click();
-    await sees(page, "was made from the graph of 'ana' on this computer");
+    await sees(page, "This artifact was made on this computer, from the graph of “ana”.");
     const results = await api("GET", "/project/Trip/results");
     assert.deepEqual(
       results.participants.map((person) => person.name),
@@ -187,7 +187,7 @@ test("on one machine the device's person counts once, and one without a graph he
     );
     assert.deepEqual([...new Set(results.assessments.map((row) => row.person))], ["ana"]);
     await sees(card(page, "Results"), "No assessment recorded yet for ben.");
-    await page.getByText("was made from the graph of 'ana'").scrollIntoViewIfNeeded();
+    await page.getByText("from the graph of “ana”").first().scrollIntoViewIfNeeded();
     await inspect("collective-one-machine-counted-once");
 
     // Her two names are one person in a new project too.

@@ -347,6 +347,12 @@ test("a removed option is gone, and a lost comparison is said at once, in Decide
     // The same words as the verdict card of Test.
     await card("Move").getByText("Degraded", { exact: true }).waitFor();
     assert.equal(await card("Move").getByText("degrade", { exact: true }).count(), 0);
+    // Below the limits, a harm that the card lists is not denied by the verdict beside it.
+    await card("Move").getByText("Little harm to your ends as a whole").waitFor();
+    assert.equal(await card("Move").getByText("Fits your ends").count(), 0);
+    await card("Stay").getByText("Fits your ends").waitFor();
+    await card("Move").scrollIntoViewIfNeeded();
+    await inspect("decide-harm-below-limits");
 
     await button("Remove option 3").click();
     await card("Take a sabbatical").waitFor({ state: "detached" });

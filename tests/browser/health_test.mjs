@@ -43,7 +43,7 @@ const LEAVES = [
 ];
 
 test("a person claims a tested maxim, reads their graph's health and report, and starts again", () =>
-  withVelmora({ rules: RULES }, async ({ page, api, inspect }) => {
+  withVelmora({ rules: RULES }, async ({ page, api, model, inspect }) => {
     await api("POST", "/user/apikey/save", { owner: "User", api_key: KEY });
     await api("POST", "/user/setup", { name: "Ada" });
     await page.goto("/app");
@@ -68,7 +68,22 @@ test("a person claims a tested maxim, reads their graph's health and report, and
       basal_connections: ["BOUGH_CARE"],
     });
 
+    // A test whose rating failed reached no verdict, and is recalled as one not assessed.
+    await model("POST", "/rules", [{ on: "CONSTITUTIVE LAW:", ending: "failure" }]);
     await page.getByRole("link", { name: "Test" }).click();
+    await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
+    await press(page, "Test this maxim");
+    await sees(page, "No verdict was reached");
+    await model(
+      "POST",
+      "/rules",
+      RULES.filter(({ on }) => on === "CONSTITUTIVE LAW:"),
+    );
+    await press(page, "Start afresh");
+    const afresh = page.getByRole("dialog", { name: "Start the dialogue afresh?" });
+    await afresh.getByRole("button", { name: "Start afresh" }).click();
+    await page.getByRole("article").first().waitFor({ state: "detached" });
+
     await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
     await press(page, "Test this maxim");
     await sees(page.getByRole("region", { name: "Verdict" }), "Contradiction in");
@@ -78,6 +93,11 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     await page.getByRole("link", { name: "Health" }).click();
     await press(page, "Refresh");
     await sees(page, "over 1 claimed");
+    // The claimed maxims' word stands with their score, and the rule that gives it, in words.
+    const owned = page.locator(".measure", { hasText: "Coherence of your own maxims" });
+    await owned.getByText(/^(Coherent|Strained|Fragmented)$/).waitFor();
+    await sees(owned, /0\.93 or more|from 0\.70 to below 0\.93|below 0\.70/);
+    assert.equal(await page.getByText(/STRAINED|COHERENT|FRAGMENTED/).count(), 0);
     await sees(page, "One side:");
     await inspect("health-panel");
     await sees(page, "Where your Leaves put their weight");
@@ -85,11 +105,22 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     const brief = page.getByRole("region", { name: "Your graph", exact: true });
     await sees(brief, "Active commitments:");
     await sees(brief, "[Contradiction in Will]");
+    await sees(brief, "[Not assessed]");
     // Every sentence of the person's own, Leaf, Branch and maxim, as they wrote it.
     for (const words of [MOTHER, CARING, MAXIM]) await sees(brief, words);
     await brief.getByText(MOTHER).scrollIntoViewIfNeeded();
     await inspect("health-brief");
-    assert.equal(await page.getByText(/PERSONAL CONTEXT|HARD_VETO/).count(), 0);
+    // The map's names are drawn at a size that a person can read, wide and on a phone.
+    const map = page.locator(".map");
+    for (const width of [1200, 390]) {
+      await page.setViewportSize({ width, height: 844 });
+      await sees(map, "Drag the map to see the rest of it.");
+      const drawn = await map.locator(".canvas").evaluate((canvas) => 15 * canvas._cyreg.cy.zoom());
+      assert.ok(drawn >= 11, `the map's names are ${drawn} px high at ${width} px`);
+    }
+    await map.scrollIntoViewIfNeeded();
+    await inspect("health-map");
+    assert.equal(await page.getByText(/PERSONAL CONTEXT|HARD_VETO|TRANSDUCER_ERROR/).count(), 0);
     await sees(page, "above 0.07: Contradiction in Will");
     await page.getByText("Every verdict on the chart").click();
     await sees(page.locator(".points"), "your own");

@@ -63,6 +63,12 @@ async function bothConfirm(ann, bob, next) {
 
 test("two contributors mediate live, from the invitation to a stored rights result", () =>
   withVelmora(WORLD, async ({ page: ann, api, home, inspect }) => {
+    // Alone on the machine, ann reads why nobody can be invited, and what brings them.
+    await enter(ann, "ann");
+    await ann.getByText("Nobody else can take part yet.", { exact: false }).waitFor();
+    assert.equal(await ann.getByRole("combobox", { name: "With" }).count(), 0);
+    await inspect("mediate-nobody-yet");
+
     await giveGraphs(api, home);
     // The device's person, a demonstration's copy of a graph and a group are on this machine too.
     await api("POST", "/user/setup", { name: "Ada" });
@@ -72,7 +78,7 @@ test("two contributors mediate live, from the invitation to a stored rights resu
     await api("POST", "/org/group/create", group);
     await api("POST", "/user/apikey/save", { owner: "bob", api_key: "sk-ant-a-key-for-tests" });
     const bob = await ann.context().newPage();
-    await enter(ann, "ann");
+    await ann.reload();
     await inspect("mediate-home");
     const a = helpers(ann);
     const other = ann.getByRole("combobox", { name: "With" });

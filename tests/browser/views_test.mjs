@@ -1,7 +1,7 @@
 // The tree, the organisation's views and the demonstrations on Robin Hood's band.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { rm } from "node:fs/promises";
+import { readdir, rm } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
@@ -61,7 +61,16 @@ test("a visitor runs the demonstrations that their saved key pays for", () =>
     assert.equal((await api("GET", "/demo/availability")).samples, false);
     await inspect("demos-without-samples");
     seedSamples(home);
+    // The link lands on the demonstrations, below the header, once the sections above are drawn.
+    await page.setViewportSize({ width: 390, height: 844 });
     await page.reload();
+    await page.getByRole("heading", { name: "One decision, three graphs" }).waitFor();
+    await page.waitForFunction(() => {
+      const watch = document.getElementById("watch").getBoundingClientRect().top;
+      const header = document.querySelector(".masthead").getBoundingClientRect().bottom;
+      return watch >= header && watch < header + 64;
+    });
+    await inspect("demos-landed");
     await press(page, "Open the demonstration");
     await press(page, "Think it through as Robin Hood");
     await sees(page, "You are in the demonstration, on a copy of Robin Hood’s graph.");
@@ -147,9 +156,16 @@ test("a demonstration whose session is renewed stays on Robin Hood's graph", () 
       async () => api("DELETE", `/session/${(await demonstration()).session_id}`),
       async () => {
         await page.goto("/app#settings");
+        // The person's key pays for the demonstration, and one saved here is theirs.
+        await sees(page, "Your own key pays for the demonstration. You are using OpenAI’s");
+        assert.equal(await page.getByText("No key is saved").count(), 0);
         await page.getByLabel("Provider key").fill(KEY);
         await press(page, "Save key");
         await sees(page, "Key saved. A new session has started with it.");
+        const keys = (await readdir(join(home, ".zeq-kg"))).filter((name) =>
+          name.endsWith("_apikey.json"),
+        );
+        assert.deepEqual(keys, ["User_apikey.json"]);
       },
     ]) {
       const before = (await demonstration()).session_id;
@@ -203,6 +219,20 @@ test("a demonstration session, its tree, and an organisation's views", () =>
       await sees(justice, "Justice for the poor");
       await sees(justice, "Feed Locksley through the winter");
       assert.equal(await page.getByLabel("Whose commitments").count(), 0);
+      // A Leaf that furthers two Boughs grows on each, as the other views count it.
+      const { session_id } = await page.evaluate(() =>
+        JSON.parse(localStorage.getItem("velmora.session.individual.robin")),
+      );
+      const lessons = "Teach the village children to draw a bow";
+      await api("POST", "/nodes/create", {
+        session_id,
+        name: lessons,
+        description: "Every Sunday on the green at Locksley, for any child who comes",
+        basal_connections: ["BOUGH_MASTERY", "BOUGH_CARE"],
+      });
+      await page.reload();
+      for (const name of ["Mastery", "Care"])
+        await sees(page.getByRole("region", { name }), lessons);
       await inspect("tree-demo");
 
       await organise(api);

@@ -121,11 +121,27 @@ Status probe(const ProviderKey& key) {
                                  "The key could not be validated.")};
 }
 
+/// The key that pays for the owner's sessions: for a demonstration, the one that pays for it.
+ProviderKey key_paying_for(const OwnerQuery& query) {
+    if (is_demonstration_owner(query.owner)) return demonstrations_key();
+    return query.contributor ? contributors_key(query.owner) : load_owner_key(query.owner);
+}
+
+/// A key entered in a demonstration is the person's, on the one machine where that person is
+/// known.
+std::string owner_of_saved_key(const std::string& owner) {
+    if (!is_demonstration_owner(owner)) return owner;
+    if (!settings::current().single_user_mode) {
+        throw HttpError(400,
+                        "A demonstration keeps no key. Save yours in Settings of your own graph.");
+    }
+    return device_owner_name();
+}
+
 ApiKeyStatusResponse apikey_status(const http::Query<OwnerQuery>& query) {
     if (settings::current().operator_mode) return {.has_key = true};
     require_short_name("owner", query.owner);
-    const auto saved =
-        query.contributor ? contributors_key(query.owner) : load_owner_key(query.owner);
+    const auto saved = key_paying_for(query);
     const auto provider = inference::provider_for_key(saved.api_key);
     if (!provider) return {.has_key = false};
 
@@ -140,6 +156,7 @@ ApiKeyStatusResponse apikey_status(const http::Query<OwnerQuery>& query) {
 
 ApiKeySaveResponse apikey_save(const ApiKeySaveRequest& req) {
     require_short_name("owner", req.owner);
+    const auto owner = owner_of_saved_key(req.owner);
     ProviderKey key{.api_key = checked_key(req.api_key)};
     const auto provider = inference::provider_for_key(key.api_key).value();
     if (const auto* menu = menu_of(provider)) {
@@ -150,7 +167,7 @@ ApiKeySaveResponse apikey_save(const ApiKeySaveRequest& req) {
         return {.ok = false, .error = failure, .reason = providers_reason(failure)};
     }
 
-    save_owner_key(req.owner, key);
+    save_owner_key(owner, key);
     return {.ok = true,
             .provider = provider,
             .claude_model = key.claude_model,

@@ -148,13 +148,13 @@ void refuse_second_assessment(const Project& project, const std::string& holder,
         std::ranges::find(assessments, holder, &project_store::ProjectState::Assessment::person) !=
             assessments.end();
     if (!assessed) return;
-    const auto made_as =
-        holder == artifact.participant_name
-            ? std::string()
-            : fmt::format("This artifact, from “{}”, was made from the graph of '{}' on this "
-                          "computer. ",
-                          artifact.participant_name, holder);
-    throw HttpError(409, fmt::format("{}An assessment from the graph of '{}' is recorded in this "
+    // The artifact's own name is a graph file's, which the person may never have seen.
+    const auto made_as = holder == artifact.participant_name
+                             ? std::string()
+                             : fmt::format("This artifact was made on this computer, from the "
+                                           "graph of “{}”. ",
+                                           holder);
+    throw HttpError(409, fmt::format("{}An assessment from the graph of “{}” is recorded in this "
                                      "project already, so this one is not counted again. If it "
                                      "comes from someone else, ask them to answer the invite on "
                                      "a graph of their own.",

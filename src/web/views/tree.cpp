@@ -1,6 +1,8 @@
 #include "web/views/tree.hpp"
 
+#include <map>
 #include <set>
+#include <utility>
 
 #include "graph_store/tree_rows.hpp"
 #include "physics/ends.hpp"
@@ -12,16 +14,21 @@ std::string label_of(const std::optional<std::string>& name, const std::string& 
     return name && !name->empty() ? *name : id;
 }
 
+/// A Leaf stands under each Branch that it furthers, and directly under each Bough that it
+/// furthers and that none of those Branches already holds it under, as the other views count it.
 void place_leaves(const graph_store::KuzuDriver& driver,
-                  std::optional<std::string_view> participant, std::vector<TreeLeaf>& leaves) {
-    std::set<std::string> placed;
+                  std::optional<std::string_view> participant, TreeRecord& tree) {
+    std::multimap<std::string, std::string> boughs_of_branch;
+    for (const auto& branch : tree.branches) boughs_of_branch.emplace(branch.id, branch.bough_id);
+    std::set<std::pair<std::string, std::string>> reached;
     for (const auto& row : graph_store::leaves_on_branches(driver, participant)) {
-        leaves.push_back({row.id, label_of(row.name, row.id), row.branch_id, "branch"});
-        placed.insert(row.id);
+        tree.leaves.push_back({row.id, label_of(row.name, row.id), row.branch_id, "branch"});
+        const auto [first, last] = boughs_of_branch.equal_range(row.branch_id);
+        for (auto bough = first; bough != last; ++bough) reached.emplace(row.id, bough->second);
     }
     for (const auto& row : graph_store::leaves_on_ends(driver, participant)) {
-        if (row.tier.value_or(0) != 1 || !placed.insert(row.id).second) continue;
-        leaves.push_back({row.id, label_of(row.name, row.id), row.end_id, "bough"});
+        if (row.tier.value_or(0) != 1 || !reached.emplace(row.id, row.end_id).second) continue;
+        tree.leaves.push_back({row.id, label_of(row.name, row.id), row.end_id, "bough"});
     }
 }
 
@@ -55,7 +62,7 @@ TreeRecord read_tree(const graph_store::KuzuDriver& driver,
     TreeRecord tree;
     for (const auto& row : graph_store::branches_on_ends(driver, participant))
         tree.branches.push_back({row.id, label_of(row.name, row.id), row.end_id});
-    place_leaves(driver, participant, tree.leaves);
+    place_leaves(driver, participant, tree);
     count(tree);
     return tree;
 }

@@ -36,8 +36,8 @@ using BoughCounts = OrderedMap<std::string, int>;
 struct TreeRecord {
     /// One entry for each end that a Branch furthers.
     std::vector<TreeBranch> branches;
-    /// One entry for each Branch that a Leaf furthers; a Leaf that furthers none stands once,
-    /// under the first Bough that it furthers directly.
+    /// One entry for each Branch that a Leaf furthers, and one for each Bough that it furthers
+    /// directly and reaches through none of those Branches.
     std::vector<TreeLeaf> leaves;
     /// Branches and Leaves under each Bough, in the manifold's order.
     BoughCounts bough_counts;

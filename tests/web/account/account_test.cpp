@@ -116,6 +116,36 @@ TEST(Keys, ARefusedKeyLeavesTheEarlierOne) {
               "claude-sonnet-5");
 }
 
+TEST(Keys, InADemonstrationThePersonsKeyIsShownAndSaved) {
+    kit::Service service(EVERYONE_PAYS_THEIR_OWN);
+    service.model.on("", "OK");
+    save_key(service, "User", "sk-proj-ada").ok();
+    // The page names a demonstration's key by its graph, a copy that is nobody's.
+    const std::string demonstration = "demo_session_0123abcd";
+    const auto status = [&](std::string_view owner) {
+        return service.get(fmt::format("/user/apikey/status?owner={}", owner)).ok();
+    };
+    EXPECT_EQ(status(demonstration), status("User")) << "the person's key pays for it";
+
+    save_key(service, demonstration, "sk-ant-ada").ok();
+    EXPECT_EQ(status("User").at("provider"), "claude");
+    EXPECT_EQ(status(demonstration), status("User"));
+    EXPECT_FALSE(fs::exists(settings::data_directory() / (demonstration + "_apikey.json")));
+    ask_reasoning(service, service.open_session(), "I will rest").ok();
+    EXPECT_EQ(service.model.calls("I will rest").at(0).api_key, "sk-ant-ada");
+
+    // Where several people share the machine, nobody's key is taken for a demonstration's.
+    service.stop();
+    kit::Service shared("OPERATOR_MODE = false\nSINGLE_USER_MODE = false");
+    shared.model.on("", "OK");
+    EXPECT_EQ(shared.get("/user/apikey/status?owner=" + demonstration).ok().at("has_key"), false);
+    const auto refused = save_key(shared, demonstration, "sk-proj-bo");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.detail(),
+              "A demonstration keeps no key. Save yours in Settings of your own graph.");
+    EXPECT_EQ(shared.get("/user/apikey/status?owner=User").ok().at("provider"), "claude");
+}
+
 TEST(Keys, SimultaneousCallsCarryTheirOwnAndNobodyElseSpendsThem) {
     kit::Service service(EVERYONE_PAYS_THEIR_OWN);
     service.model.on("", "Fine.");

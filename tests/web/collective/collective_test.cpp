@@ -26,6 +26,7 @@ using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 constexpr char RATING[] = "AGENTIC OPTION ASSESSMENT";
@@ -249,8 +250,10 @@ TEST_F(OneMachine, AGraphIsOnePersonWhateverNameReachesIt) {
     const auto twice = submit("Home", artifact_of_device("Home"));
     EXPECT_EQ(twice.status, 409);
     EXPECT_THAT(json::plain(twice.detail()),
-                AllOf(StartsWith("This artifact, from “User”, was made from the graph of 'ana'"),
-                      HasSubstr("is recorded in this project already")));
+                AllOf(StartsWith("This artifact was made on this computer, from the graph of "
+                                 "“ana”. An assessment from the graph of “ana” is recorded in "
+                                 "this project already"),
+                      Not(HasSubstr("User")), Not(HasSubstr("'"))));
     EXPECT_EQ(service->get("/project/Home/results").ok(), results);
 
     // Another machine's device graph is named "User" too, and is someone else's.

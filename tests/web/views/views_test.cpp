@@ -74,7 +74,7 @@ struct Views : testing::Test {
     std::string org;
 };
 
-TEST_F(Views, TheTreePlacesEachLeafUnderItsBranchesOrElseItsFirstBough) {
+TEST_F(Views, TheTreePlacesEachLeafUnderItsBranchesAndTheBoughsThatTheyMiss) {
     const auto tree = get("/tree/data", org);
     EXPECT_THAT(flat(tree.at("branches")),
                 UnorderedElementsAre("B1 Serve BOUGH_CARE", "B2 B2 BOUGH_CARE",
@@ -200,6 +200,25 @@ TEST(Coverage, FlagsAParticipantFarBelowTheMedian) {
             ++k;
         }
     }
+}
+
+TEST(Tree, ALeafStandsUnderEveryBoughThatItReaches) {
+    const auto graph = kit::seeded_graph("boughs.db");
+    kit::add_branch(graph, "B1", "Serve", "BOUGH_CARE");
+    kit::add_leaf(graph, "L1", "Coach the team", "BOUGH_VITALITY");
+    kit::add_edge(graph, "L1", "FURTHERS", "BOUGH_MASTERY");
+    kit::add_leaf(graph, "L2", "Cook", "B1");
+    kit::add_edge(graph, "L2", "FURTHERS", "BOUGH_CARE");
+    kit::add_edge(graph, "L2", "FURTHERS", "BOUGH_AESTHETICS");
+
+    const auto tree = json::encode(read_tree(graph));
+    EXPECT_THAT(flat(tree.at("leaves")),
+                UnorderedElementsAre("L1 Coach the team BOUGH_VITALITY bough",
+                                     "L1 Coach the team BOUGH_MASTERY bough", "L2 Cook B1 branch",
+                                     "L2 Cook BOUGH_AESTHETICS bough"));
+    EXPECT_EQ(
+        json::dump(counts(tree, "bough_leaf_counts")),
+        R"({"BOUGH_VITALITY": 1, "BOUGH_CARE": 1, "BOUGH_MASTERY": 1, "BOUGH_AESTHETICS": 1})");
 }
 
 TEST(Coverage, AGraphThatCannotBeReadIsNoEmptyOne) {

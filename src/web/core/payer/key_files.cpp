@@ -9,6 +9,7 @@
 #include "support/files.hpp"
 #include "support/text.hpp"
 #include "web/core/files/side_file.hpp"
+#include "web/core/graphs/lifespan.hpp"
 
 namespace velmora::web {
 namespace {
@@ -44,6 +45,10 @@ std::string owner_name(const sessions::SessionIdentity& session) {
 
 std::string device_owner_name() {
     return fs::path(settings::current().kuzu_db_individual).stem().string();
+}
+
+bool is_demonstration_owner(std::string_view owner) {
+    return owner.starts_with(DEMO_SESSION_PREFIX);
 }
 
 fs::path apikey_sidecar_path(std::string_view owner) {

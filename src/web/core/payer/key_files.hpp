@@ -18,6 +18,10 @@ std::string owner_name(const sessions::SessionIdentity& session);
 /// Whose key the person of the device, who owns the individual graph, saved.
 std::string device_owner_name();
 
+/// Whether an owner is a demonstration's copy of a sample graph, which is nobody's own and keeps
+/// no key of its own.
+bool is_demonstration_owner(std::string_view owner);
+
 /// What a key file's name ends with.
 inline constexpr std::string_view KEY_FILE_SUFFIX = "_apikey.json";
 

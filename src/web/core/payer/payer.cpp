@@ -83,12 +83,15 @@ void apply_session_api_key(sessions::SessionIdentity& session) {
 }
 
 bool demonstration_is_paid() {
-    if (settings::current().operator_mode) return true;
-    return single_user_no_deployer() && !newest_saved_key().api_key.empty();
+    return settings::current().operator_mode || !demonstrations_key().api_key.empty();
+}
+
+ProviderKey demonstrations_key() {
+    return single_user_no_deployer() ? newest_saved_key() : ProviderKey{};
 }
 
 ProviderKey pay_for_demonstration() {
-    const auto key = single_user_no_deployer() ? newest_saved_key() : ProviderKey{};
+    const auto key = demonstrations_key();
     pay_with(key);
     return key;
 }

@@ -27,10 +27,13 @@ void pay_with(const sessions::ProviderKey& key);
 /// of a machine's single user. A session keeps the key that it found first.
 void apply_session_api_key(sessions::SessionIdentity& session);
 
-/// Pays for a demonstration that has no key of its own: the deployment if it offers to; else, on a
-/// single-user machine that no deployment pays for, the key that was saved last; else nobody.
-/// Gives the key that pays, empty unless a saved one does.
+/// Pays for a demonstration that has no key of its own: the deployment if it offers to; else
+/// `demonstrations_key`. Gives the key that pays, empty unless a saved one does.
 sessions::ProviderKey pay_for_demonstration();
+
+/// The saved key that pays for a demonstration: on a single-user machine that no deployment pays
+/// for, the key that was saved last; else none.
+sessions::ProviderKey demonstrations_key();
 
 /// Whether `pay_for_demonstration` would find a payer, so that a page offers only what can run.
 bool demonstration_is_paid();

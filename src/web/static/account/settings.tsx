@@ -2,7 +2,7 @@ import { useState } from "preact/hooks";
 
 import * as account from "../api/account";
 import * as reflect from "../api/reflect";
-import { type Session, browserMemory } from "../api/session";
+import { type Session, browserMemory, isDemonstration } from "../api/session";
 import { Confirm } from "../components/confirm";
 import { Button, Checkbox, Form, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
@@ -60,11 +60,15 @@ function KeyForm({ session, status, onSaved }: KeyFormProps) {
       KEY_CHECK,
     );
   if (status.hasKey && !status.provider) return <p>This installation pays, so you need no key.</p>;
+  // A demonstration has no key of its own: the person's pays for it, and is the one saved here.
+  const yours = isDemonstration(session.identity)
+    ? "Your own key pays for the demonstration. "
+    : "";
   return (
     <Form onSubmit={save}>
       <p>
         {status.provider
-          ? `You are using ${status.provider.name}’s ${status.model || "Gemini"}. To change the model, enter the key again.`
+          ? `${yours}You are using ${status.provider.name}’s ${status.model || "Gemini"}. To change the model, enter the key again.`
           : "No key is saved, so no model can answer you yet."}
       </p>
       <KeyFields choice={choice} onChange={setChoice} checking={task} />

@@ -26,6 +26,8 @@ interface EndAtStake {
 export interface OptionResult {
   name: string;
   description?: string;
+  /** The harm that its ratings spread through the ends, on which the verdict is drawn. */
+  ie: number;
   verdict: string;
   impact_list: Impact[];
   /** `furthered_ends` are the person's commitments that the option harms, `hindered_ends` those

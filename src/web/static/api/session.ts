@@ -188,9 +188,15 @@ export class Session {
   get graphFile() {
     return this.opening.active_db;
   }
-  /** The name under which the provider key is filed: the tag, or the graph file's base name. */
+  /**
+   * The name under which the provider key is filed, as the service names it: a contributor's tag
+   * on the organisation's track, else the graph file's base name (a demonstration's stands for
+   * the person who watches it).
+   */
   get keyOwner() {
-    return this.identity.contributor_tag || this.opening.active_db.replace(/^.*\/|\.db$/g, "");
+    const { velmora_mode, contributor_tag } = this.identity;
+    if (velmora_mode === "organization" && contributor_tag) return contributor_tag;
+    return this.opening.active_db.replace(/^.*\/|\.db$/g, "");
   }
 
   /** Ends the session at the service, and forgets it here. One that is gone already is no fault. */

@@ -16,8 +16,17 @@ export const SEVERITY_WORDS: Record<Impact["severity"], string> = {
 export const severityWord = (severity: string) =>
   SEVERITY_WORDS[severity as Impact["severity"]] ?? severity;
 
+/** What a test records when it reached no verdict, which no page shows as one. */
+const NOT_ASSESSED = "Not assessed";
+const WITHOUT_VERDICT = {
+  UNKNOWN: NOT_ASSESSED,
+  PENDING: NOT_ASSESSED,
+  TRANSDUCER_ERROR: NOT_ASSESSED,
+};
+
 const LABELS: Record<Track, Record<string, string>> = {
   individual: {
+    ...WITHOUT_VERDICT,
     HARD_VETO: "Contradiction in Conception",
     SOFT_FAIL: "Contradiction in Will",
     APPROVED: "Permissible",
@@ -25,6 +34,7 @@ const LABELS: Record<Track, Record<string, string>> = {
     RIGHTS_CONFLICT: "Rights Conflict",
   },
   organization: {
+    ...WITHOUT_VERDICT,
     HARD_VETO: "Contrary to Right",
     SOFT_FAIL: "Contrary to Equity",
     APPROVED: "In Accord with Right",
@@ -37,7 +47,10 @@ const LABELS: Record<Track, Record<string, string>> = {
   },
 };
 
-/** The card's label of a code; a code that only the other track gives keeps that track's label. */
+/**
+ * The card's label of a code, and "Not assessed" for a test without a verdict; a code that only
+ * the other track gives keeps that track's label.
+ */
 export function verdictLabel(code: string, track: Track = "individual") {
   const other: Track = track === "individual" ? "organization" : "individual";
   return LABELS[track][code] ?? LABELS[other][code];

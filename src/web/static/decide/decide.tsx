@@ -32,6 +32,16 @@ const VERDICT_WORDS: Record<string, string> = {
   HARD_VETO: "Works against your ends",
   UNKNOWN: "Not assessed",
 };
+/** The verdict weighs the harm spread through all the ends, which one harmed domain may not tip. */
+const HARM_BELOW_LIMITS = "Little harm to your ends as a whole";
+const HARMS = new Set(["DESTROY", "DEGRADE", "STRAIN"]);
+
+/** The verdict in words that do not deny a harm which the card lists beside it. */
+function verdictWords({ verdict, impact_list }: OptionResult) {
+  const harms = impact_list.some(({ severity }) => HARMS.has(String(severity).toUpperCase()));
+  if (verdict === "APPROVED" && harms) return HARM_BELOW_LIMITS;
+  return VERDICT_WORDS[verdict] ?? verdict;
+}
 
 const READINESS: Record<string, { tone: Tone; word: string }> = {
   ready: { tone: "good", word: "Ready" },
@@ -171,9 +181,13 @@ function Result({ result, busy, onChoose, onAssess }: ResultProps) {
   return (
     <Card title={result.name} about={result.description || undefined}>
       <p>
-        <Badge tone={VERDICT_TONES[result.verdict] ?? "neutral"}>
-          {VERDICT_WORDS[result.verdict] ?? result.verdict}
-        </Badge>
+        <Badge tone={VERDICT_TONES[result.verdict] ?? "neutral"}>{verdictWords(result)}</Badge>
+        {result.verdict !== "UNKNOWN" && (
+          <span class="muted small">
+            {" "}
+            <Term word="IE">IE</Term> {result.ie.toFixed(3)}
+          </span>
+        )}
       </p>
       {impacts.length > 0 && (
         <ul class="impacts" aria-label={`What ${result.name} does`}>

@@ -22,18 +22,25 @@ interface WithSession {
   session: Session;
 }
 
-const COHERENCE: Record<string, Tone> = {
-  COHERENT: "good",
-  STRAINED: "caution",
-  FRAGMENTED: "bad",
-  INSUFFICIENT_DATA: "neutral",
+/** The coherence of the claimed maxims in words, with the scores that each word stands for. */
+const COHERENCE: Record<string, { tone: Tone; word: string; range: string }> = {
+  COHERENT: { tone: "good", word: "Coherent", range: "0.93 or more" },
+  STRAINED: { tone: "caution", word: "Strained", range: "from 0.70 to below 0.93" },
+  FRAGMENTED: { tone: "bad", word: "Fragmented", range: "below 0.70" },
+  INSUFFICIENT_DATA: { tone: "neutral", word: "Not known yet", range: "no maxim claimed" },
 };
 
 const endName = (id: string) => [...ROOTS, ...BOUGHS].find((end) => end.id === id)?.name ?? id;
 const score = (value: number | null | undefined) => (value == null ? "—" : value.toFixed(3));
 
-function Measure(props: { name: ComponentChildren; value: string; about?: string }) {
-  const { name, value, about } = props;
+function Measure(props: {
+  name: ComponentChildren;
+  value: string;
+  about?: string;
+  /** What the value means, under it. */
+  children?: ComponentChildren;
+}) {
+  const { name, value, about, children } = props;
   return (
     <div class="measure stack tight">
       <dt class="eyebrow">{name}</dt>
@@ -41,7 +48,23 @@ function Measure(props: { name: ComponentChildren; value: string; about?: string
         <strong>{value}</strong>
         {about && <span class="muted small"> {about}</span>}
       </dd>
+      {children && <dd class="small">{children}</dd>}
     </div>
+  );
+}
+
+/** The word that the coherence score earns, beside the rule that gives it. */
+function CoherenceWord({ verdict }: { verdict: string }) {
+  const { tone, word, range } = COHERENCE[verdict] ?? {
+    tone: "neutral",
+    word: verdict,
+    range: "",
+  };
+  return (
+    <>
+      <Badge tone={tone}>{word}</Badge>
+      {range && <span class="muted"> {range}</span>}
+    </>
   );
 }
 
@@ -102,7 +125,9 @@ function Panel({ health, snapshot }: { health: api.Health; snapshot: Snapshot })
           name="Coherence of your own maxims"
           value={score(owned?.coherence_score)}
           about={`over ${owned?.n_owned ?? 0} claimed`}
-        />
+        >
+          {owned && <CoherenceWord verdict={owned.verdict} />}
+        </Measure>
         <Measure
           name={
             <>
@@ -112,11 +137,6 @@ function Panel({ health, snapshot }: { health: api.Health; snapshot: Snapshot })
           value={`${score_.leaf_density?.leafy ?? 0} of ${score_.leaf_density?.total ?? 8}`}
         />
       </dl>
-      {owned && (
-        <div>
-          <Badge tone={COHERENCE[owned.verdict]}>{owned.verdict.replace("_", " ")}</Badge>
-        </div>
-      )}
       <Cohesion fiedler={health.fiedler ?? null} names={names} />
       {loading.length > 0 && (
         <div class="stack tight">

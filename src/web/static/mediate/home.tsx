@@ -13,7 +13,7 @@ import { type LocalGraph, listLocalGraphs, nameOfOwner } from "../api/identities
 import { Session, tabMemory } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
-import { Card } from "../components/surfaces";
+import { Card, Notice } from "../components/surfaces";
 import { Load, Progress, useReturns, useTask } from "../components/task";
 
 const POLL_MS = 5000;
@@ -126,6 +126,10 @@ async function partiesFor(own: string) {
   return partiesBesides(own, tags, graphs);
 }
 
+/** Who the list of parties holds, as the service finds them. */
+const WHO_TAKES_PART =
+  "A person can be chosen once they have added a Leaf or tested a maxim in the organisation’s graph, or have a graph of their own on this computer.";
+
 function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
   const task = useTask();
   const [other, setOther] = useState("");
@@ -143,13 +147,21 @@ function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => voi
       {(parties) => (
         <Card title="Start a mediation">
           <Form onSubmit={start}>
-            <Select
-              label="With"
-              value={other}
-              onChange={setOther}
-              options={[{ id: "", name: "Choose the other party" }, ...parties]}
-              required
-            />
+            {parties.length > 0 ? (
+              <Select
+                label="With"
+                hint={WHO_TAKES_PART}
+                value={other}
+                onChange={setOther}
+                options={[{ id: "", name: "Choose the other party" }, ...parties]}
+                required
+              />
+            ) : (
+              <Notice>
+                Nobody else can take part yet. {WHO_TAKES_PART} Ask the other party to add a Leaf on
+                the organisational track, then come back to this page.
+              </Notice>
+            )}
             <TextArea label="What it is about" value={summary} onChange={setSummary} rows={3} />
             <Select
               label="How"

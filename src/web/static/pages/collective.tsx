@@ -3,8 +3,8 @@ import { Shell, mount } from "../components/page";
 import "../styles/views.css";
 import "../styles/collective.css";
 
-import type { ComponentChildren } from "preact";
-import { useId, useState } from "preact/hooks";
+import type { ComponentChildren, RefObject } from "preact";
+import { useEffect, useId, useRef, useState } from "preact/hooks";
 
 import { projectState } from "../api/collective";
 import { type DemoAvailability, demoAvailability } from "../api/demos";
@@ -47,6 +47,32 @@ function ProjectDesk({ session }: { session: Session }) {
   );
 }
 
+const MOVES = ["wheel", "touchstart", "keydown", "pointerdown"];
+/** Between the header and the section that the address names, in pixels. */
+const GAP = 16;
+
+/**
+ * Keeps the section that the address's fragment names in view while the sections above it are
+ * still filling in, which the browser's own look for the fragment comes too early to do, until the
+ * person moves. Gives what ends it.
+ */
+function keepInView(anchor: string | undefined, section: RefObject<HTMLElement | null>) {
+  if (!anchor || location.hash !== `#${anchor}`) return undefined;
+  const growing = new ResizeObserver(() => {
+    if (!section.current) return;
+    // Clear of the page's header, which stays at the top and is as tall as its tabs wrap.
+    const header = document.querySelector(".masthead")?.getBoundingClientRect().bottom ?? 0;
+    scrollTo({ top: scrollY + section.current.getBoundingClientRect().top - header - GAP });
+  });
+  growing.observe(document.body);
+  function stop() {
+    growing.disconnect();
+    for (const move of MOVES) removeEventListener(move, stop);
+  }
+  for (const move of MOVES) addEventListener(move, stop, { passive: true });
+  return stop;
+}
+
 /** A section of the page, under its own heading. */
 function Part(props: {
   title: string;
@@ -56,8 +82,10 @@ function Part(props: {
   children: ComponentChildren;
 }) {
   const id = useId();
+  const section = useRef<HTMLElement>(null);
+  useEffect(() => keepInView(props.anchor, section), []);
   return (
-    <section id={props.anchor} class="stack loose" aria-labelledby={id}>
+    <section ref={section} id={props.anchor} class="stack loose" aria-labelledby={id}>
       <header class="stack tight">
         <h2 id={id}>{props.title}</h2>
         <p>{props.about}</p>

@@ -1,5 +1,5 @@
 import cytoscape from "cytoscape";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 import { Button } from "../components/controls";
 import { type Snapshot, labelOf, placesOf } from "./snapshot";
@@ -9,6 +9,9 @@ const PITCH = { column: 200, row: 56 };
 /** Two lines of a node hold about this much. */
 const LABEL_LENGTH = 36;
 const MARGIN = 24;
+const FONT_SIZE = 15;
+/** Below this, a node's name is drawn smaller than 11 px, too small to read. */
+const READABLE_ZOOM = 11 / FONT_SIZE;
 const DARK = matchMedia("(prefers-color-scheme: dark)");
 
 /** A canvas cannot read the tokens, so they are copied for it whenever they change. */
@@ -34,7 +37,7 @@ function looks(): cytoscape.StylesheetJson {
         "border-width": 1,
         label: "data(label)",
         "font-family": token("sans"),
-        "font-size": 15,
+        "font-size": FONT_SIZE,
         "text-valign": "center",
         "text-wrap": "wrap",
         "text-max-width": `${NODE.width - 14}px`,
@@ -111,10 +114,28 @@ interface MapProps {
   onChoose: (id: string) => void;
 }
 
+/**
+ * The whole map where its names can still be read at that size; else its top left corner at the
+ * least size that can be read, from where it is dragged. Says whether the map is whole.
+ */
+function fitReadably(core: cytoscape.Core) {
+  core.resize().fit(undefined, MARGIN);
+  if (core.zoom() >= READABLE_ZOOM) return true;
+  const { x1, y1 } = core.elements().boundingBox();
+  core.zoom(READABLE_ZOOM);
+  core.pan({ x: MARGIN - x1 * READABLE_ZOOM, y: MARGIN - y1 * READABLE_ZOOM });
+  return false;
+}
+
 export function GraphMap({ snapshot, chosen, onChoose }: MapProps) {
   const canvas = useRef<HTMLDivElement>(null);
   const map = useRef<cytoscape.Core>(null);
-  const fit = () => map.current?.resize().fit(undefined, MARGIN);
+  const [whole, setWhole] = useState(true);
+  const start = () => map.current && setWhole(fitReadably(map.current));
+  function showAll() {
+    map.current?.resize().fit(undefined, MARGIN);
+    setWhole(true);
+  }
   const zoom = (factor: number) => {
     const core = map.current!;
     const renderedPosition = { x: core.width() / 2, y: core.height() / 2 };
@@ -132,7 +153,7 @@ export function GraphMap({ snapshot, chosen, onChoose }: MapProps) {
     }));
     core.on("tap", ({ target }) => onChoose(target === core ? "" : target.id()));
     const restyle = () => core.style(looks());
-    const resized = new ResizeObserver(fit);
+    const resized = new ResizeObserver(start);
     resized.observe(canvas.current!);
     DARK.addEventListener("change", restyle);
     return () => {
@@ -165,9 +186,10 @@ export function GraphMap({ snapshot, chosen, onChoose }: MapProps) {
         <Button look="quiet" onClick={() => zoom(1 / 1.4)}>
           Zoom out
         </Button>
-        <Button look="quiet" onClick={fit}>
+        <Button look="quiet" onClick={showAll}>
           Show all
         </Button>
+        {!whole && <span class="muted small">Drag the map to see the rest of it.</span>}
       </div>
     </div>
   );
