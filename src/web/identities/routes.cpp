@@ -9,6 +9,7 @@
 #include "database/database.hpp"
 #include "engine/foundation/file_names.hpp"
 #include "graph_store/group_admin.hpp"
+#include "graph_store/unfinished.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
@@ -20,7 +21,6 @@
 #include "web/core/files/archives.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/personal_files.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -40,8 +40,8 @@ constexpr std::array SIDECAR_SUFFIXES{
 
 /// A copy is marked until its database is in place, and undone if a crash comes first. A deletion
 /// is marked until its last side file is gone, and finished once its database is.
-constexpr UnfinishedWrites COPIES{"identity-copy"};
-constexpr UnfinishedWrites DELETIONS{"identity-deletion"};
+constexpr graph_store::UnfinishedWrites COPIES{"identity-copy"};
+constexpr graph_store::UnfinishedWrites DELETIONS{"identity-deletion"};
 
 /// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
 std::mutex& identity_files() {

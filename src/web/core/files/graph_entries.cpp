@@ -5,10 +5,10 @@
 #include <string>
 
 #include "graph_store/group_admin.hpp"
+#include "graph_store/unfinished.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/payer/key_files.hpp"
 
 namespace velmora::web {
@@ -50,9 +50,13 @@ std::string as_seen(std::string_view name) {
 }  // namespace
 
 bool is_system_graph_name(std::string_view name) {
-    constexpr std::array<std::string_view, 7> KEPT{
-        "shared",         "sandbox", "individual", "test", "projects", DELETED_GROUPS_FOLDER,
-        UNFINISHED_FOLDER};
+    constexpr std::array<std::string_view, 7> KEPT{"shared",
+                                                   "sandbox",
+                                                   "individual",
+                                                   "test",
+                                                   "projects",
+                                                   DELETED_GROUPS_FOLDER,
+                                                   graph_store::UNFINISHED_FOLDER};
     const auto& configured = settings::current();
     return std::ranges::find(KEPT, name) != KEPT.end() || name.starts_with("demo_") ||
            name == configured_name(configured.kuzu_db_org) ||

@@ -9,6 +9,7 @@
 #include "engine/foundation/track.hpp"
 #include "engine/manifold/proximity.hpp"
 #include "graph_store/contributor_index.hpp"
+#include "graph_store/unfinished.hpp"
 #include "http/message.hpp"
 #include "physics/ends.hpp"
 #include "sessions/manager.hpp"
@@ -19,7 +20,6 @@
 #include "support/text.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
-#include "web/core/files/unfinished.hpp"
 
 namespace velmora::web {
 namespace {
@@ -241,7 +241,7 @@ void require_name_for_a_new_graph(std::string_view db_path) {
     std::error_code unknown;
     if (is_configured_graph(file) || fs::exists(file, unknown)) return;
     require_new_graph_name("active_db", name);
-    if (is_being_written(name)) refuse_name_being_written(name);
+    if (graph_store::is_being_written(name)) refuse_name_being_written(name);
 }
 
 }  // namespace
