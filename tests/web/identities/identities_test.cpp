@@ -47,9 +47,9 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
     EXPECT_EQ(service.get("/personal-graphs").ok().at("graphs"),
               Json({"Ann-B", "Ann_B", "Ann_copy", "Ann", "_deleted", "a_b"}));
 
-    // "Ann-B" is an identity of its own, which its sanitised name would miss.
-    EXPECT_EQ(service.remove("/identity/Ann-B").detail(),
-              "No such personal identity on this device");
+    // "Ann-B" is an identity of its own, and its name reaches it, not Ann_B.
+    EXPECT_EQ(service.remove("/identity/Ann-B").ok(),
+              Json({{"deleted", "Ann-B"}, {"files_removed", 2}}));
     EXPECT_EQ(service.remove("/identity/a").status, 404);
     EXPECT_EQ(service.remove("/identity/%20").detail(), "Invalid name");
     EXPECT_EQ(service.remove("/identity/%20Ann%20").ok(),
@@ -61,16 +61,17 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
         left.push_back(entry.path().filename().string());
     }
     std::ranges::sort(left);
-    EXPECT_THAT(left, testing::IsSupersetOf(
-                          {"Ann-B.db", "Ann-B_onboarded", "Ann_B.db", "Ann_B_onboarded",
-                           "Ann_Smith_apikey.json", "Ann_copy.db", "Ann_copy_context.md",
-                           "Ann_copy_onboarded", "Ann_team_admin.json", "_deleted_groups"}));
-    for (const auto* gone : {"Ann.db", "Ann_onboarded", "Ann_reflect.json", "Ann_ledger.md",
-                             "Ann_apikey.json", "Ann_reflect_archive", "_deleted.db"}) {
+    EXPECT_THAT(left,
+                testing::IsSupersetOf({"Ann_B.db", "Ann_B_onboarded", "Ann_Smith_apikey.json",
+                                       "Ann_copy.db", "Ann_copy_context.md", "Ann_copy_onboarded",
+                                       "Ann_team_admin.json", "_deleted_groups"}));
+    for (const auto* gone :
+         {"Ann.db", "Ann_onboarded", "Ann_reflect.json", "Ann_ledger.md", "Ann_apikey.json",
+          "Ann_reflect_archive", "_deleted.db", "Ann-B.db", "Ann-B_onboarded"}) {
         EXPECT_FALSE(fs::exists(data(gone))) << gone;
     }
     EXPECT_EQ(service.get("/personal-graphs").ok().at("graphs"),
-              Json({"Ann-B", "Ann_B", "Ann_copy", "a_b"}));
+              Json({"Ann_B", "Ann_copy", "a_b"}));
 }
 
 TEST(Identities, TheSystemsGraphsAreNobodysAndNoNewNameTakesAnothersFiles) {

@@ -49,6 +49,16 @@ std::string as_seen(std::string_view name) {
 
 }  // namespace
 
+std::string graph_name_form(std::string_view given) {
+    auto code_points = text::decode(text::trim(given));
+    std::ranges::replace_if(code_points, text::is_space, U'_');
+    return text::encode(code_points);
+}
+
+bool can_name_a_graph(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos;
+}
+
 bool is_system_graph_name(std::string_view name) {
     constexpr std::array<std::string_view, 7> KEPT{"shared",
                                                    "sandbox",
