@@ -264,7 +264,7 @@ TEST(Identities, NoGraphIsMadeUnderANameThatAnotherWriteHas) {
          }},
     };
     for (const auto* kind : {"identity-copy", "identity-deletion", "group-creation", "party-graph",
-                             "project-creation"}) {
+                             "project-creation", "graph-creation"}) {
         files::Mark held(data("_unfinished") / kind / "Dan.mark");
         for (const auto& [what, make] : makers)
             EXPECT_EQ(make().status, 409) << kind << " " << what;
