@@ -276,10 +276,23 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
 
 // ---- After a crash ----
 
+/// The mark of an earlier version lists nothing. What its copy may have written is taken back
+/// only while no graph has the name, whose side files those would become.
+std::vector<fs::path> copied_by_an_earlier_version(const std::string& name) {
+    if (files::occupied(data_file(name, ".db"))) return {};
+    std::vector<fs::path> found;
+    for (const auto suffix : SIDECAR_SUFFIXES) {
+        const auto file = data_file(name, suffix);
+        if (fs::is_regular_file(fs::symlink_status(file))) found.push_back(file);
+    }
+    return found;
+}
+
 /// What the copy wrote goes, since nobody was told that it was made; what others made under the
 /// name stays.
 void undo_copy(const graph_store::AbandonedWrite& copy) {
-    if (remove_made(copy.made) == 0) return;
+    const auto made = copy.made.empty() ? copied_by_an_earlier_version(copy.name) : copy.made;
+    if (remove_made(made) == 0) return;
     console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", copy.name);
 }
 

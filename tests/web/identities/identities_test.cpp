@@ -226,6 +226,28 @@ TEST(Identities, ACopyThatFailsLeavesNothingOfItselfForTheNextStartToUndo) {
     EXPECT_EQ(count_of("Crew.db", "BasalEnd"), 16);
 }
 
+/// An earlier version's mark lists nothing: the side files that its copy wrote go while no graph
+/// has the name, and a graph made under the name since keeps everything.
+TEST(Identities, AnEarlierVersionsCutShortCopyIsTakenBackOnlyWhereNoGraphHasItsName) {
+    kit::seeded_graph_file();
+    for (const auto* file :
+         {"User_onboarded", "User_context.md", "Old_onboarded", "Old_context.md"}) {
+        touch(file);
+    }
+    for (const auto* name : {"User", "Old"}) {
+        files::Mark(data("_unfinished/identity-copy") / fmt::format("{}.mark", name));
+    }
+    kit::Service().stop();
+    for (const auto* kept : {"User.db", "User_onboarded", "User_context.md"}) {
+        EXPECT_TRUE(fs::exists(data(kept))) << kept;
+    }
+    for (const auto* gone :
+         {"Old_onboarded", "Old_context.md", "_unfinished/identity-copy/User.mark",
+          "_unfinished/identity-copy/Old.mark"}) {
+        EXPECT_FALSE(fs::exists(data(gone))) << gone;
+    }
+}
+
 /// Whatever kind of write has a name, no other makes a graph of it meanwhile.
 TEST(Identities, NoGraphIsMadeUnderANameThatAnotherWriteHas) {
     kit::seeded_graph_file();
