@@ -2,7 +2,6 @@
 
 #include <array>
 #include <mutex>
-#include <ranges>
 #include <string>
 #include <vector>
 
