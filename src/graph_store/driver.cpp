@@ -1,7 +1,13 @@
 #include "graph_store/driver.hpp"
 
+#include <mutex>
+
 #include "graph_store/group_admin.hpp"
 #include "graph_store/schema.hpp"
+#include "graph_store/unfinished.hpp"
+#include "settings/settings.hpp"
+#include "support/attempt_aloud.hpp"
+#include "support/console.hpp"
 #include "support/lists.hpp"
 
 namespace velmora::graph_store {
@@ -108,6 +114,77 @@ KuzuDriver get_driver(const fs::path& db_path, DriverCache* cache) {
     KuzuDriver driver(database::Database::open(db_path, init_schema));
     if (cache) cache->keep(driver);
     return driver;
+}
+
+NameBeingWritten::NameBeingWritten(std::string_view name)
+    : database::Error(
+          fmt::format("A graph named '{}' is being written, or was left unfinished; try "
+                      "again later, or after the service has started again.",
+                      name)) {}
+
+namespace {
+
+/// The graphs that sessions and the terminal program make, until they are whole.
+constexpr UnfinishedWrites NEW_GRAPHS{"graph-creation"};
+
+bool lies_in_data_directory(const fs::path& file) {
+    std::error_code unknown;
+    return fs::equivalent(file.parent_path(), settings::data_directory(), unknown);
+}
+
+/// One graph made at a time, so that a second request for a graph that is being made waits and
+/// then opens it, rather than find its name claimed.
+std::mutex& making() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void remove_made_graph(const fs::path& file, DriverCache* cache) {
+    if (cache) cache->forget(file);
+    database::remove_database(file);
+}
+
+}  // namespace
+
+KuzuDriver open_or_make_graph(const fs::path& db_path, DriverCache* cache,
+                              const std::function<void(const KuzuDriver&)>& complete) {
+    const auto file = files::expand_home(db_path.string());
+    const auto open = [&] {
+        auto driver = get_driver(file, cache);
+        if (complete) complete(driver);
+        return driver;
+    };
+    if (fs::exists(file) || !lies_in_data_directory(file)) return open();
+    const std::lock_guard held(making());
+    if (fs::exists(file)) return open();
+    const auto name = file.stem().string();
+    auto mark = NEW_GRAPHS.claim(name);
+    if (!mark) throw NameBeingWritten(name);
+    // Another program may have made it between the look and the claim.
+    const bool made_here = !fs::exists(file);
+    if (made_here) mark->record(file);
+    try {
+        auto driver = open();
+        mark->clear();
+        return driver;
+    } catch (const std::exception&) {
+        std::ignore = attempt_aloud(
+            fmt::format("[GRAPH]: The unfinished graph {} stays until the next start: ", name),
+            [&] {
+                if (made_here) remove_made_graph(file, cache);
+                mark->clear();
+            });
+        throw;
+    }
+}
+
+void remove_unfinished_graphs() {
+    NEW_GRAPHS.undo_abandoned([](const AbandonedWrite& write) {
+        for (const auto& file : write.made) remove_made_graph(file, nullptr);
+        if (write.made.empty()) return;
+        console::line("[STARTUP CLEANUP]: Removed the graph {}, whose making was cut short.",
+                      write.name);
+    });
 }
 
 }  // namespace velmora::graph_store

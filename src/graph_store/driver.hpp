@@ -102,4 +102,23 @@ void refuse_deleted_group(const std::filesystem::path& db_path);
 std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path,
                                               DriverCache* cache = nullptr);
 
+/// Thrown rather than make a graph of a name that another write has, or had when a crash or a
+/// failure cut it short.
+class NameBeingWritten : public database::Error {
+public:
+    explicit NameBeingWritten(std::string_view name);
+};
+
+/// As `get_driver`. A graph of the data directory that is not there yet is made, and made whole by
+/// `complete`, under a claim on its name (`UnfinishedWrites::claim`), which every maker of a graph
+/// asks for: no copy, group or party takes the name meanwhile, and a crash leaves the graph for
+/// `remove_unfinished_graphs` to take back. When making it fails, it is removed at once. Throws
+/// `NameBeingWritten` while another write has the name, and whatever `complete` throws.
+KuzuDriver open_or_make_graph(const std::filesystem::path& db_path, DriverCache* cache,
+                              const std::function<void(const KuzuDriver&)>& complete = {});
+
+/// Removes each graph whose making by `open_or_make_graph` a crash cut short, unless its maker
+/// is still at work. Nothing is open then, in this process, of the graphs it removes.
+void remove_unfinished_graphs();
+
 }  // namespace velmora::graph_store

@@ -251,18 +251,50 @@ bool is_linked(const Descriptor& file) {
     return ::fstat(file.get(), &found) == 0 && found.st_nlink > 0;
 }
 
+/// Ends each entry that a mark records; no path holds it.
+constexpr char RECORD_END = '\0';
+
 }  // namespace
 
 Mark::Mark(const Path& file) : file_(file) {
     create_private_directories(folder_of(file)).or_throw();
     while (!held_) {
-        auto held = open(file, O_WRONLY | O_CREAT | O_NOFOLLOW);
+        auto held = open(file, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
         if (!held || ::flock(held.get(), LOCK_EX) != 0) {
             throw std::runtime_error(cannot("mark", file).message);
         }
         if (is_linked(held)) held_ = std::move(held);
     }
     sync_directory(folder_of(file)).or_throw();
+    drop_torn_entry();
+}
+
+void Mark::drop_torn_entry() {
+    const auto content = read(file_, FinalLink::Refuse).value().value_or("");
+    const auto whole = content.rfind(RECORD_END);
+    const auto length = whole == content.npos ? 0 : whole + 1;
+    if (length < content.size() && ::ftruncate(held_.get(), static_cast<off_t>(length)) != 0) {
+        throw std::runtime_error(cannot("mend the mark", file_).message);
+    }
+}
+
+void Mark::record(const Path& entry) {
+    const auto line = entry.string() + RECORD_END;
+    if (!is_nameable(entry) || !write_and_sync(held_, line)) {
+        throw std::runtime_error(cannot("write to the mark", file_).message);
+    }
+}
+
+std::vector<Path> Mark::recorded() const {
+    const auto content = read(file_, FinalLink::Refuse).value().value_or("");
+    std::vector<Path> entries;
+    std::string_view rest = content;
+    // Whatever follows the last end was being recorded when a crash came, and was not made.
+    for (auto end = rest.find(RECORD_END); end != rest.npos; end = rest.find(RECORD_END)) {
+        entries.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    return entries;
 }
 
 void Mark::clear() {

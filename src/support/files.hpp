@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/descriptor.hpp"
 #include "support/result.hpp"
@@ -73,8 +74,9 @@ private:
 
 /// A file whose presence says that a write of several steps is under way. Its writer holds it from
 /// its creation to its removal, so that whoever looks after a crash, in this process or another,
-/// takes only the marks whose writers are gone. Throws `std::runtime_error` when the mark cannot be
-/// made, held or removed.
+/// takes only the marks whose writers are gone. The mark also lists what its write made, so that
+/// an undo takes exactly that: the writer records each entry before it makes it. Throws
+/// `std::runtime_error` when the mark cannot be made, held, written or removed.
 class Mark {
 public:
     /// Makes the mark, with its folders, durably, and holds it; waits while another holds it.
@@ -84,6 +86,14 @@ public:
     ~Mark() = default;
     Mark(Mark&&) noexcept = default;
     Mark& operator=(Mark&&) = delete;
+
+    /// Durably adds `entry` to what the write made, before the write makes it. Record only what the
+    /// write itself writes: what was there and stays as it was is another's, which an undo must
+    /// not take.
+    void record(const Path& entry);
+
+    /// What was recorded, in order; an entry that a crash cut short is not among them.
+    std::vector<Path> recorded() const;
 
     /// The steps are done.
     void clear();
@@ -96,6 +106,9 @@ public:
 
 private:
     Mark(Path file, Descriptor held) : file_(std::move(file)), held_(std::move(held)) {}
+
+    /// An entry that a crash cut short would run into the next that is recorded.
+    void drop_torn_entry();
 
     Path file_;
     Descriptor held_;

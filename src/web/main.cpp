@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/foundation/initialize.hpp"
+#include "graph_store/driver.hpp"
 #include "http/server.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
@@ -21,6 +22,7 @@ void finish_interrupted_writes() {
     identities::finish_interrupted_writes();
     collective::finish_interrupted_writes();
     mediation::finish_interrupted_writes();
+    graph_store::remove_unfinished_graphs();
 }
 
 void serve(int port) {

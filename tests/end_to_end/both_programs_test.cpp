@@ -10,12 +10,17 @@
 #include "kit/process/process.hpp"
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
+#include "kit/sandbox.hpp"
 #include "kit/web/service.hpp"
+#include "settings/settings.hpp"
 #include "support/clock.hpp"
+#include "support/files.hpp"
 #include "support/regex.hpp"
 
 namespace velmora {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr char MAXIM[] = "One may promise falsely when in need";
 constexpr char PERSON[] = "\nPerson > ";
@@ -299,6 +304,54 @@ TEST(BothPrograms, SayThatNoUsableAnswerCameAndThatTheMaximMayBeTriedAgain) {
             }
         }
     }
+}
+
+/// Leaves the mark of a copy to User that a crash cut short once it had written these files.
+void leave_cut_short_copy(std::initializer_list<const char*> written) {
+    const auto folder = settings::data_directory();
+    files::Mark mark(folder / "_unfinished/identity-copy/User.mark");
+    for (const auto* file : written) {
+        mark.record(folder / file);
+        kit::write_file(folder / file, "");
+    }
+}
+
+/// Until the service has taken up a copy that a crash cut short, the terminal program makes no
+/// graph of its name; and the service's undo takes only what the copy wrote, never the graph that
+/// the terminal program made since.
+TEST(BothPrograms, TheUndoOfACutShortCopyLeavesTheGraphThatTheTerminalMade) {
+    const auto folder = settings::data_directory();
+    leave_cut_short_copy({"User_onboarded"});
+    kit::ProviderServer model;
+    model.on("", "A considered answer, long enough to be taken for one.");
+    const auto start_terminal = [&] {
+        return std::make_unique<kit::TerminalProcess>(
+            kit::Command{kit::program("zeq_main"), {}, model.environment()});
+    };
+    {
+        const auto refused = start_terminal();
+        refused->answer(">>> Mode: ", "I");
+        EXPECT_NE(refused->wait_for_exit(), 0);
+        EXPECT_THAT(refused->output(), testing::HasSubstr("A graph named 'User' is being written"));
+        EXPECT_FALSE(fs::exists(folder / "User.db"));
+    }
+    kit::Service().stop();
+    EXPECT_FALSE(fs::exists(folder / "User_onboarded"));
+    {
+        const auto chat = start_terminal();
+        chat->answer(">>> Mode: ", "I");
+        chat->wait_for(PERSON);
+        chat->end_input();
+        EXPECT_EQ(chat->wait_for_exit(), 0);
+    }
+
+    leave_cut_short_copy({"User_context.md"});
+    kit::Service().stop();
+    EXPECT_FALSE(fs::exists(folder / "User_context.md"));
+    EXPECT_FALSE(fs::exists(folder / "_unfinished/identity-copy/User.mark"));
+    EXPECT_EQ(
+        graph_store::get_driver(folder / "User.db").count("MATCH (n:BasalEnd) RETURN count(*)"),
+        16);
 }
 
 }  // namespace

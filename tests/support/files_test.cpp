@@ -76,6 +76,29 @@ TEST(Files, ANameCannotLeaveItsFolder) {
     EXPECT_EQ(files::confine(folder, (folder / "x.db").string()), folder / "x.db");
 }
 
+/// What a mark recorded is read back by whoever takes the mark up, and an entry that a crash cut
+/// short is not among it, nor what an earlier holder had recorded lost.
+TEST(Files, AMarkTellsWhatItsWriteRecordedAndNoHalfEntry) {
+    const kit::TemporaryFolder folder;
+    const auto file = folder / "marks/Ann.mark";
+    {
+        files::Mark mark(file);
+        mark.record(folder / "Ann.db");
+        mark.record(folder / "Ann Lee_usage.json");
+    }
+    {
+        const int torn = ::open(file.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(torn, 0);
+        ASSERT_EQ(::write(torn, "/half", 5), 5);
+        ::close(torn);
+    }
+    files::Mark again(file);
+    again.record(folder / "Ann_onboarded");
+    EXPECT_THAT(again.recorded(),
+                testing::ElementsAre(folder / "Ann.db", folder / "Ann Lee_usage.json",
+                                     folder / "Ann_onboarded"));
+}
+
 TEST(Files, AnAppendKilledPartWayLeavesTheFileAsItWasAndItsDraftIsClearedAway) {
     const kit::TemporaryFolder folder;
     const auto log = folder / "log";

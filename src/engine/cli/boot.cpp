@@ -98,7 +98,7 @@ int run_program(Terminal& terminal) {
     int status = EXIT_SUCCESS;
     try {
         terminal.print("[1/5] Connecting to Knowledge Graph ({})...", launch->active_db);
-        driver = graph_store::get_driver(launch->active_db);
+        driver = graph_store::open_or_make_graph(launch->active_db, nullptr);
         status = converse(terminal, *driver, *launch);
     } catch (const Interrupted&) {
         terminal.print("\n\n[USER INTERRUPT]: System hibernating.");

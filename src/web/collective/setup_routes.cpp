@@ -6,6 +6,7 @@
 
 #include "database/database.hpp"
 #include "graph_store/people.hpp"
+#include "graph_store/unfinished.hpp"
 #include "project_store/projects.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
@@ -15,7 +16,6 @@
 #include "web/collective/handlers.hpp"
 #include "web/collective/people.hpp"
 #include "web/collective/routes.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -124,7 +124,7 @@ void refuse_other_project(const ProjectDriver& store, std::string_view key,
 
 /// A project file is marked from its creation until its project is in it, and removed by the next
 /// start if a crash comes first.
-constexpr UnfinishedWrites NEW_PROJECTS{"project-creation"};
+constexpr graph_store::UnfinishedWrites NEW_PROJECTS{"project-creation"};
 
 /// One creation at a time, so that a file is never taken for new while another request fills it.
 std::mutex& creations() {

@@ -6,6 +6,7 @@
 #include "engine/groups/notifications.hpp"
 #include "graph_store/contributor_index.hpp"
 #include "graph_store/group_members.hpp"
+#include "graph_store/unfinished.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/clock.hpp"
@@ -15,7 +16,6 @@
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/side_file.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/groups/group_record.hpp"
 #include "web/groups/routes.hpp"
@@ -30,6 +30,10 @@ using graph_store::LiveGroup;
 using graph_store::NoGroupRecord;
 
 constexpr std::string_view GROUP_EXISTS = "A group with this name already exists";
+
+/// Groups being made. A name marked here is taken, though its graph and its record may not be there
+/// yet.
+constexpr graph_store::UnfinishedWrites GROUP_CREATIONS{"group-creation"};
 
 std::int64_t now_seconds() {
     return clock::now_ms() / 1000;

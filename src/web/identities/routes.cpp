@@ -2,13 +2,13 @@
 
 #include <array>
 #include <mutex>
-#include <ranges>
 #include <string>
 #include <vector>
 
 #include "database/database.hpp"
 #include "engine/foundation/file_names.hpp"
 #include "graph_store/group_admin.hpp"
+#include "graph_store/unfinished.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
@@ -20,7 +20,6 @@
 #include "web/core/files/archives.hpp"
 #include "web/core/files/graph_entries.hpp"
 #include "web/core/files/personal_files.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 
@@ -40,8 +39,8 @@ constexpr std::array SIDECAR_SUFFIXES{
 
 /// A copy is marked until its database is in place, and undone if a crash comes first. A deletion
 /// is marked until its last side file is gone, and finished once its database is.
-constexpr UnfinishedWrites COPIES{"identity-copy"};
-constexpr UnfinishedWrites DELETIONS{"identity-deletion"};
+constexpr graph_store::UnfinishedWrites COPIES{"identity-copy"};
+constexpr graph_store::UnfinishedWrites DELETIONS{"identity-deletion"};
 
 /// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
 std::mutex& identity_files() {
@@ -92,12 +91,6 @@ struct GraphDuplicated {
 };
 VELMORA_RECORD(GraphDuplicated, ok, new_name, copied)
 
-std::string with_blanks_replaced(std::string_view name) {
-    auto code_points = text::decode(text::trim(name));
-    std::ranges::replace_if(code_points, text::is_space, U'_');
-    return text::encode(code_points);
-}
-
 void check_new_name(const std::string& source, const std::string& copy) {
     if (source.empty() || copy.empty()) {
         throw HttpError(400, "source_name and new_name are required.");
@@ -118,16 +111,18 @@ void check_new_name(const std::string& source, const std::string& copy) {
     throw HttpError(500, fmt::format("{}: {}", to.filename().string(), reason));
 }
 
-/// Whole or not at all, with its permission bits and its time; one left by an unfinished copy is
-/// replaced. False for a file that is not there, or goes meanwhile, as a live conversation does
-/// when it is archived. A failure answers 500 with its text.
-bool copy_side_file(const fs::path& from, const fs::path& to) {
+/// Whole or not at all, with its permission bits and its time; a file that was there is replaced.
+/// False for a file that is not there, or goes meanwhile, as a live conversation does when it is
+/// archived. A failure answers 500 with its text.
+bool copy_side_file(const fs::path& from, const fs::path& to, files::Mark& mark) {
     std::error_code gone;
     const auto permissions = fs::status(from, gone).permissions();
     const auto time = fs::last_write_time(from, gone);
     const auto content = files::read(from);
     if (!content) refuse_copy(to, content.error().message);
     if (gone || !*content) return false;
+    // A folder or a link in the way stays its owner's: the write fails on it, or replaces the link.
+    if (!files::occupied(to) || fs::is_regular_file(fs::symlink_status(to))) mark.record(to);
     if (const auto written = files::write_atomically(to, **content); !written) {
         refuse_copy(to, written.error().message);
     }
@@ -138,61 +133,87 @@ bool copy_side_file(const fs::path& from, const fs::path& to) {
     return true;
 }
 
-/// The side files, and the database last, so that it appears whole.
-void copy_graph_files(const std::string& source, GraphDuplicated& done) {
+/// The side files, and the database last, so that it appears whole. Each is recorded in the mark
+/// before it is written.
+void copy_graph_files(const std::string& source, GraphDuplicated& done, files::Mark& mark) {
     const auto& copy = done.new_name;
     for (const auto suffix : SIDECAR_SUFFIXES) {
-        if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix))) continue;
+        if (!copy_side_file(data_file(source, suffix), data_file(copy, suffix), mark)) continue;
         done.copied.push_back(copy + std::string(suffix));
     }
-    answering_failure(
-        [&] { database::copy_database(data_file(source, ".db"), data_file(copy, ".db")); });
+    const auto copy_db = data_file(copy, ".db");
+    mark.record(copy_db);
+    answering_failure([&] { database::copy_database(data_file(source, ".db"), copy_db); });
 }
 
-/// What a failed copy had written goes at once, so that its mark does not outlive the request and
-/// take a later graph of the name for the copy's.
-void undo_failed_copy(const GraphDuplicated& done, files::Mark& mark) {
+/// What the copy wrote, as its mark recorded it, and nothing that was there before it.
+std::size_t remove_made(const std::vector<fs::path>& made) {
+    std::size_t removed = 0;
+    for (const auto& file : made) {
+        if (!files::occupied(file)) continue;
+        if (file.extension() == ".db") {
+            remove_graph(file);
+        } else {
+            files::remove(file).or_throw();
+        }
+        ++removed;
+    }
+    return removed;
+}
+
+/// What a failed copy had written goes at once, so that its mark does not outlive the request.
+void undo_failed_copy(std::string_view copy, files::Mark& mark) {
     std::ignore = attempt_aloud(
-        fmt::format("[GRAPH COPY]: The unfinished copy {} stays until the next start: ",
-                    done.new_name),
+        fmt::format("[GRAPH COPY]: The unfinished copy {} stays until the next start: ", copy),
         [&] {
-            remove_graph(data_file(done.new_name, ".db"));
-            for (const auto& file : done.copied | std::views::drop(1)) {
-                files::remove(settings::data_directory() / file).or_throw();
-            }
+            remove_made(mark.recorded());
             mark.clear();
         });
 }
 
+/// The name's graph, or a deleted group's, which must not come back under its old name.
+void refuse_taken_name(const std::string& copy) {
+    if (fs::exists(data_file(copy, ".db"))) {
+        throw HttpError(409, fmt::format("A graph named '{}' already exists.", copy));
+    }
+    if (graph_store::sanitize_group_name(copy) == copy && has_group_record(copy)) {
+        throw HttpError(409, "A group with this name already exists");
+    }
+}
+
+/// The mark of the copy, once nobody has the name: the terminal program too makes a graph only
+/// under a claim, so that a graph that is there once the name is claimed stays its owner's.
+files::Mark claim_copy(const std::string& copy) {
+    auto mark = COPIES.claim(copy);
+    if (!mark) refuse_name_being_written(copy);
+    try {
+        refuse_taken_name(copy);
+    } catch (const HttpError&) {
+        mark->clear();
+        throw;
+    }
+    return std::move(*mark);
+}
+
 GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     const auto source = text::trim(req.source_name);
-    const auto copy = with_blanks_replaced(req.new_name);
+    const auto copy = graph_name_form(req.new_name);
     check_new_name(source, copy);
 
     const std::lock_guard held(identity_files());
     if (!fs::exists(data_file(source, ".db"))) {
         throw HttpError(404, fmt::format("Source graph '{}' not found.", source));
     }
-    const auto copy_db = data_file(copy, ".db");
-    if (fs::exists(copy_db)) {
-        throw HttpError(409, fmt::format("A graph named '{}' already exists.", copy));
-    }
-    // A deleted group's graph must not come back under its old name.
-    if (graph_store::sanitize_group_name(copy) == copy && has_group_record(copy)) {
-        throw HttpError(409, "A group with this name already exists");
-    }
-
-    // Until the mark is cleared, the next start takes back whatever of the copy is there.
-    auto mark = COPIES.claim(copy);
-    if (!mark) refuse_name_being_written(copy);
-    GraphDuplicated done{.new_name = copy, .copied = {copy_db.filename().string()}};
+    // Until the mark is cleared, the next start takes back what it records of the copy.
+    auto mark = claim_copy(copy);
+    GraphDuplicated done{.new_name = copy, .copied = {copy + ".db"}};
     try {
-        copy_graph_files(source, done);
+        copy_graph_files(source, done, mark);
     } catch (const std::exception&) {
-        undo_failed_copy(done, *mark);
+        undo_failed_copy(copy, mark);
         throw;
     }
-    mark->clear();
+    mark.clear();
     return done;
 }
 
@@ -204,17 +225,18 @@ struct IdentityDeleted {
 };
 VELMORA_RECORD(IdentityDeleted, deleted, files_removed)
 
-/// The sanitised name, unless that would lead to another identity than the one named.
+bool is_personal_identity(const std::string& name) {
+    return can_name_a_graph(name) && !is_system_graph_name(name) && is_identity(name);
+}
+
+/// The identity of exactly the name, as it is listed, an earlier version's with blanks around it
+/// too; or else the one that the name's form names, as a copy names it. Never one of another name.
 std::string identity_named(std::string_view path_name) {
-    const auto trimmed = text::trim(path_name);
-    const auto name = graph_store::sanitize_group_name(trimmed);
+    if (const std::string exact(path_name); is_personal_identity(exact)) return exact;
+    const auto name = graph_name_form(path_name);
     if (name.empty()) throw HttpError(400, "Invalid name");
-    require_short_name("name", trimmed);
-    const bool names_another =
-        name != trimmed && trimmed.find('/') == std::string::npos && is_identity(trimmed);
-    if (names_another || is_system_graph_name(name) || !is_identity(name)) {
-        throw HttpError(404, NO_SUCH_IDENTITY);
-    }
+    require_short_name("name", name);
+    if (!is_personal_identity(name)) throw HttpError(404, NO_SUCH_IDENTITY);
     return name;
 }
 
@@ -253,11 +275,24 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
 
 // ---- After a crash ----
 
-/// Whatever of the copy is there goes: nobody was told that it was made.
-void undo_copy(const std::string& name) {
-    remove_graph(data_file(name, ".db"));
-    for (const auto suffix : SIDECAR_SUFFIXES) files::remove(data_file(name, suffix)).or_throw();
-    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", name);
+/// The mark of an earlier version lists nothing. What its copy may have written is taken back
+/// only while no graph has the name, whose side files those would become.
+std::vector<fs::path> copied_by_an_earlier_version(const std::string& name) {
+    if (files::occupied(data_file(name, ".db"))) return {};
+    std::vector<fs::path> found;
+    for (const auto suffix : SIDECAR_SUFFIXES) {
+        const auto file = data_file(name, suffix);
+        if (fs::is_regular_file(fs::symlink_status(file))) found.push_back(file);
+    }
+    return found;
+}
+
+/// What the copy wrote goes, since nobody was told that it was made; what others made under the
+/// name stays.
+void undo_copy(const graph_store::AbandonedWrite& copy) {
+    const auto made = copy.made.empty() ? copied_by_an_earlier_version(copy.name) : copy.made;
+    if (remove_made(made) == 0) return;
+    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", copy.name);
 }
 
 /// A deletion whose database is still there had removed nothing, and is given up; one whose
@@ -274,7 +309,7 @@ void finish_deletion(const std::string& name) {
 
 void finish_interrupted_writes() {
     const std::lock_guard held(identity_files());
-    COPIES.finish_abandoned(undo_copy);
+    COPIES.undo_abandoned(undo_copy);
     DELETIONS.finish_abandoned(finish_deletion);
 }
 

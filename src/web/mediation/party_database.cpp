@@ -6,12 +6,12 @@
 
 #include "graph_store/group_admin.hpp"
 #include "graph_store/manifold.hpp"
+#include "graph_store/unfinished.hpp"
 #include "http/message.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/console.hpp"
 #include "support/text.hpp"
 #include "vantage/parties.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/people.hpp"
 #include "web/mediation/routes.hpp"
@@ -31,7 +31,7 @@ bool belongs_to_others(std::string_view tag) {
     return tag.starts_with("demo_") || is_present(graph_store::group_admin_sidecar_path(tag));
 }
 
-constexpr UnfinishedWrites NEW_PARTY_GRAPHS{"party-graph"};
+constexpr graph_store::UnfinishedWrites NEW_PARTY_GRAPHS{"party-graph"};
 
 /// One new graph at a time, so that a graph is never taken for new while another request fills it.
 std::mutex& new_graphs() {

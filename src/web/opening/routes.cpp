@@ -49,8 +49,7 @@ void register_contributor(const KuzuDriver& driver, const std::string& tag,
 SessionCreateResponse create_session(const SessionCreateRequest& req) {
     require_short_name("contributor_tag", req.contributor_tag);
     const auto active_db = db_for_mode(req.velmora_mode, req.active_db);
-    const auto driver = get_driver(active_db);
-    graph_store::initialize_manifold_schema_kuzu(driver);
+    const auto driver = open_session_graph(active_db);
 
     const sessions::LockedSession session(
         sessions::session_manager().create({.velmora_mode = req.velmora_mode,

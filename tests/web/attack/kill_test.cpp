@@ -695,6 +695,34 @@ void expect_later_graph_kept(const kit::Service& service, const std::string& nam
     EXPECT_THAT(service.get("/nodes/list?session_id=" + session).ok().dump(), HasSubstr("Rota"));
 }
 
+// A copy that fails on a folder in the way of its side file, killed as it takes back what it wrote.
+
+void block_side_file(const kit::Service&, const std::string& name, Kept&) {
+    if (!fs::exists(data_file("User_usage.json")))
+        kit::write_file(data_file("User_usage.json"), "{}");
+    fs::create_directories(data_file(name + "_usage.json"));
+}
+
+/// The folder was not the copy's, and stays; the name is free.
+void expect_only_the_folder_left(const kit::Service& service, const std::string& name,
+                                 const Kept&) {
+    EXPECT_THAT(entries_named(name), testing::ElementsAre(name + "_usage.json"));
+    fs::remove(data_file(name + "_usage.json"));
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
+}
+
+// Opening a session on a new graph, killed once its graph is there.
+
+void open_new_graph(const kit::Service& service, const std::string& name, const Kept&) {
+    service.post("/session/create", {{"active_db", graph_of(name)}});
+}
+
+/// Nobody was answered, so the half-made graph is not there, and the name is free.
+void expect_graph_absent(const kit::Service& service, const std::string& name, const Kept&) {
+    EXPECT_THAT(entries_named(name), testing::IsEmpty());
+    service.open_session({{"active_db", graph_of(name)}});
+}
+
 // Creating a project, killed once its file is there.
 
 void create_project(const kit::Service& service, const std::string& name, const Kept&) {
@@ -877,6 +905,10 @@ constexpr std::array TORN{
          expect_copy_absent},
     Torn{"copying an identity that fails, and then making a graph of its name", "Later", "", "",
          prepare_nothing, fail_copy_then_take_its_name, expect_later_graph_kept},
+    Torn{"copying an identity that fails on a folder, as it takes back what it wrote", "Blocked",
+         "gone", "*/{}_onboarded", block_side_file, copy_identity, expect_only_the_folder_left},
+    Torn{"opening a session on a new graph, once its graph is there", "Fresh", "made", "*/{}.db",
+         prepare_nothing, open_new_graph, expect_graph_absent},
     Torn{"creating a project", "Plan", "made", "*/projects/{}.db", prepare_nothing, create_project,
          expect_project_absent},
     Torn{"importing a checkpoint", "Side", "made", "*/{}.db", export_checkpoint, import_checkpoint,

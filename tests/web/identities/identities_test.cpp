@@ -47,9 +47,9 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
     EXPECT_EQ(service.get("/personal-graphs").ok().at("graphs"),
               Json({"Ann-B", "Ann_B", "Ann_copy", "Ann", "_deleted", "a_b"}));
 
-    // "Ann-B" is an identity of its own, which its sanitised name would miss.
-    EXPECT_EQ(service.remove("/identity/Ann-B").detail(),
-              "No such personal identity on this device");
+    // "Ann-B" is an identity of its own, and its name reaches it, not Ann_B.
+    EXPECT_EQ(service.remove("/identity/Ann-B").ok(),
+              Json({{"deleted", "Ann-B"}, {"files_removed", 2}}));
     EXPECT_EQ(service.remove("/identity/a").status, 404);
     EXPECT_EQ(service.remove("/identity/%20").detail(), "Invalid name");
     EXPECT_EQ(service.remove("/identity/%20Ann%20").ok(),
@@ -61,16 +61,17 @@ TEST(Identities, AreListedByMarkerAndEachDeletionTakesOnlyItsOwn) {
         left.push_back(entry.path().filename().string());
     }
     std::ranges::sort(left);
-    EXPECT_THAT(left, testing::IsSupersetOf(
-                          {"Ann-B.db", "Ann-B_onboarded", "Ann_B.db", "Ann_B_onboarded",
-                           "Ann_Smith_apikey.json", "Ann_copy.db", "Ann_copy_context.md",
-                           "Ann_copy_onboarded", "Ann_team_admin.json", "_deleted_groups"}));
-    for (const auto* gone : {"Ann.db", "Ann_onboarded", "Ann_reflect.json", "Ann_ledger.md",
-                             "Ann_apikey.json", "Ann_reflect_archive", "_deleted.db"}) {
+    EXPECT_THAT(left,
+                testing::IsSupersetOf({"Ann_B.db", "Ann_B_onboarded", "Ann_Smith_apikey.json",
+                                       "Ann_copy.db", "Ann_copy_context.md", "Ann_copy_onboarded",
+                                       "Ann_team_admin.json", "_deleted_groups"}));
+    for (const auto* gone :
+         {"Ann.db", "Ann_onboarded", "Ann_reflect.json", "Ann_ledger.md", "Ann_apikey.json",
+          "Ann_reflect_archive", "_deleted.db", "Ann-B.db", "Ann-B_onboarded"}) {
         EXPECT_FALSE(fs::exists(data(gone))) << gone;
     }
     EXPECT_EQ(service.get("/personal-graphs").ok().at("graphs"),
-              Json({"Ann-B", "Ann_B", "Ann_copy", "a_b"}));
+              Json({"Ann_B", "Ann_copy", "a_b"}));
 }
 
 TEST(Identities, TheSystemsGraphsAreNobodysAndNoNewNameTakesAnothersFiles) {
@@ -225,6 +226,28 @@ TEST(Identities, ACopyThatFailsLeavesNothingOfItselfForTheNextStartToUndo) {
     EXPECT_EQ(count_of("Crew.db", "BasalEnd"), 16);
 }
 
+/// An earlier version's mark lists nothing: the side files that its copy wrote go while no graph
+/// has the name, and a graph made under the name since keeps everything.
+TEST(Identities, AnEarlierVersionsCutShortCopyIsTakenBackOnlyWhereNoGraphHasItsName) {
+    kit::seeded_graph_file();
+    for (const auto* file :
+         {"User_onboarded", "User_context.md", "Old_onboarded", "Old_context.md"}) {
+        touch(file);
+    }
+    for (const auto* name : {"User", "Old"}) {
+        files::Mark(data("_unfinished/identity-copy") / fmt::format("{}.mark", name));
+    }
+    kit::Service().stop();
+    for (const auto* kept : {"User.db", "User_onboarded", "User_context.md"}) {
+        EXPECT_TRUE(fs::exists(data(kept))) << kept;
+    }
+    for (const auto* gone :
+         {"Old_onboarded", "Old_context.md", "_unfinished/identity-copy/User.mark",
+          "_unfinished/identity-copy/Old.mark"}) {
+        EXPECT_FALSE(fs::exists(data(gone))) << gone;
+    }
+}
+
 /// Whatever kind of write has a name, no other makes a graph of it meanwhile.
 TEST(Identities, NoGraphIsMadeUnderANameThatAnotherWriteHas) {
     kit::seeded_graph_file();
@@ -263,7 +286,7 @@ TEST(Identities, NoGraphIsMadeUnderANameThatAnotherWriteHas) {
          }},
     };
     for (const auto* kind : {"identity-copy", "identity-deletion", "group-creation", "party-graph",
-                             "project-creation"}) {
+                             "project-creation", "graph-creation"}) {
         files::Mark held(data("_unfinished") / kind / "Dan.mark");
         for (const auto& [what, make] : makers)
             EXPECT_EQ(make().status, 409) << kind << " " << what;

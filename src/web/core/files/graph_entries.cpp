@@ -5,10 +5,10 @@
 #include <string>
 
 #include "graph_store/group_admin.hpp"
+#include "graph_store/unfinished.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
 #include "support/text.hpp"
-#include "web/core/files/unfinished.hpp"
 #include "web/core/payer/key_files.hpp"
 
 namespace velmora::web {
@@ -49,10 +49,24 @@ std::string as_seen(std::string_view name) {
 
 }  // namespace
 
+std::string graph_name_form(std::string_view given) {
+    auto code_points = text::decode(text::trim(given));
+    std::ranges::replace_if(code_points, text::is_space, U'_');
+    return text::encode(code_points);
+}
+
+bool can_name_a_graph(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos;
+}
+
 bool is_system_graph_name(std::string_view name) {
-    constexpr std::array<std::string_view, 7> KEPT{
-        "shared",         "sandbox", "individual", "test", "projects", DELETED_GROUPS_FOLDER,
-        UNFINISHED_FOLDER};
+    constexpr std::array<std::string_view, 7> KEPT{"shared",
+                                                   "sandbox",
+                                                   "individual",
+                                                   "test",
+                                                   "projects",
+                                                   DELETED_GROUPS_FOLDER,
+                                                   graph_store::UNFINISHED_FOLDER};
     const auto& configured = settings::current();
     return std::ranges::find(KEPT, name) != KEPT.end() || name.starts_with("demo_") ||
            name == configured_name(configured.kuzu_db_org) ||

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct GraphEntries {
 /// Whether the name is one of the system's own: its organisation's and test graphs, the names it
 /// keeps for them and for its folders of the data directory, and a demonstration's.
 bool is_system_graph_name(std::string_view name);
+
+/// The one form of a graph's name that a client gives, on every path that makes, finds or removes
+/// a graph by it: without the blanks around it, and with "_" for each blank within, as in
+/// "Ann_Lee".
+std::string graph_name_form(std::string_view given);
+
+/// Whether a graph's file can have the name: a name that is a step of a path, "." or "..", or holds
+/// a separator, leads elsewhere, and no page can name it in a path.
+bool can_name_a_graph(std::string_view name);
 
 /// Whether a new graph of a person or a group must not take the name: a system name, or one that
 /// ends as the side files of another graph begin, since "X_chat" would take the entries that begin

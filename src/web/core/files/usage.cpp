@@ -28,7 +28,8 @@ std::vector<std::string> personal_graph_names() {
     // Opening any graph leaves a marker, the organisation's and a group's too.
     std::erase_if(names, [&](const auto& name) {
         std::error_code unknown;
-        return is_system_graph_name(name) || !fs::exists(folder / (name + ".db"), unknown) ||
+        return !can_name_a_graph(name) || is_system_graph_name(name) ||
+               !fs::exists(folder / (name + ".db"), unknown) ||
                files::occupied(folder / (name + std::string(graph_store::GROUP_ADMIN_SUFFIX)));
     });
     return names;

@@ -9,6 +9,7 @@
 #include "engine/foundation/track.hpp"
 #include "engine/manifold/proximity.hpp"
 #include "graph_store/contributor_index.hpp"
+#include "graph_store/unfinished.hpp"
 #include "http/message.hpp"
 #include "physics/ends.hpp"
 #include "sessions/manager.hpp"
@@ -20,7 +21,6 @@
 #include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
-#include "web/core/files/unfinished.hpp"
 
 namespace velmora::web {
 namespace {
@@ -100,6 +100,18 @@ KuzuDriver get_driver(const fs::path& db_path) {
         throw http::HttpError(410, deleted.what());
     } catch (const database::InUse& in_use) {
         throw http::HttpError(GRAPH_IN_USE, in_use.what());
+    }
+}
+
+KuzuDriver open_session_graph(const fs::path& db_path) {
+    try {
+        return graph_store::open_or_make_graph(db_path, &drivers(), [](const KuzuDriver& driver) {
+            graph_store::initialize_manifold_schema_kuzu(driver);
+        });
+    } catch (const graph_store::DeletedGraph& deleted) {
+        throw http::HttpError(410, deleted.what());
+    } catch (const graph_store::NameBeingWritten& taken) {
+        throw http::HttpError(409, taken.what());
     }
 }
 
@@ -243,43 +255,46 @@ bool is_configured_graph(const fs::path& file) {
         [&](const std::string& graph) { return files::expand_home(graph) == file; });
 }
 
-/// A session on a graph that is not there makes it, and so takes a name as a copy does. The
-/// configured graphs are made by their sessions, and a graph that is there keeps its name, but the
-/// samples are opened only by the demonstrations, which copy them.
-void require_name_for_a_new_graph(std::string_view db_path) {
+bool is_there(const fs::path& file) {
+    std::error_code unknown;
+    return fs::exists(file, unknown);
+}
+
+/// A session on a graph that is not there makes it, and so takes a name as a copy does, in the
+/// same form. The configured graphs are made by their sessions, and a graph that is there keeps
+/// its name, one that an earlier version made with blanks around it too, but the samples are
+/// opened only by the demonstrations, which copy them.
+std::string session_graph(std::string_view db_path) {
     const auto file = files::expand_home(db_path);
     const auto name = file.stem().string();
     if (text::trim(name).starts_with("demo_")) {
         throw http::HttpError(400, "The demonstrations' graphs are opened only by the "
                                    "demonstrations, which give each visitor a copy.");
     }
-    std::error_code unknown;
-    if (is_configured_graph(file) || fs::exists(file, unknown)) return;
-    require_new_graph_name("active_db", name);
-    if (is_being_written(name)) refuse_name_being_written(name);
+    if (is_configured_graph(file) || is_there(file)) return std::string(db_path);
+    const auto form = graph_name_form(name);
+    require_new_graph_name("active_db", form);
+    return fs::path(db_path).replace_filename(form + ".db").string();
 }
 
 }  // namespace
 
 void require_new_graph_name(std::string_view field, std::string_view name) {
     require_short_name(field, name);
+    if (!can_name_a_graph(name)) {
+        throw http::HttpError(400, fmt::format("{} must be a graph's name, not a path.", field));
+    }
     if (is_reserved_graph_name(name)) refuse_kept_name(name);
 }
 
 void refuse_name_being_written(std::string_view name) {
-    throw http::HttpError(
-        409, fmt::format("A graph named '{}' is being written, or was left unfinished; try again "
-                         "later, or after the service has started again.",
-                         name));
+    throw http::HttpError(409, graph_store::NameBeingWritten(name).what());
 }
 
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db) {
     if (!active_db.empty()) {
         require_short_name("active_db", fs::path(active_db).filename().string());
-        if (names_a_graph(active_db)) {
-            require_name_for_a_new_graph(active_db);
-            return std::string(active_db);
-        }
+        if (names_a_graph(active_db)) return session_graph(active_db);
         throw http::HttpError(400, "active_db must name a .db file in the data directory.");
     }
     const auto& configured = settings::current();

@@ -24,6 +24,11 @@ using graph_store::KuzuDriver;
 /// program has the graph open.
 KuzuDriver get_driver(const std::filesystem::path& db_path);
 
+/// As `get_driver`, for the graph of a new session, which is made whole with its manifold under a
+/// claim on its name when it is not there yet (`graph_store::open_or_make_graph`). Throws 409
+/// while another write has the name.
+KuzuDriver open_session_graph(const std::filesystem::path& db_path);
+
 /// Throws 410 unless the graph that a session was made with is still there: it has been deleted
 /// since, and must not be made again empty, nor be taken for a graph made later under its name.
 void require_session_graph(const sessions::SessionIdentity& session);
@@ -68,7 +73,8 @@ void require_short_name(std::string_view field, std::string_view name);
 
 /// The one test of the name of a graph that a client's request is to make, whatever makes it: a
 /// copy, a group, a session, a party of a mediation. Throws as `require_short_name`, and 400 when
-/// the system keeps the name, as `is_reserved_graph_name` says.
+/// the name cannot name a graph's file, as `can_name_a_graph` says, or the system keeps it, as
+/// `is_reserved_graph_name` says.
 void require_new_graph_name(std::string_view field, std::string_view name);
 
 /// Throws 409 for a name that `is_being_written`.
@@ -78,10 +84,11 @@ void require_new_graph_name(std::string_view field, std::string_view name);
 /// resolved; the file need not exist.
 bool names_a_graph(std::string_view db_path);
 
-/// The graph of a new session: the one that the client names, as it was given, or else the
-/// mode's. Throws 400 unless that name is of a ".db" file directly in the data directory, for a
-/// demonstration's graph, and for a graph that is not there yet as `require_new_graph_name`, and
-/// 409 when that one `is_being_written`.
+/// The graph of a new session: the one that the client names, as it was given when it is there,
+/// else with its name in `graph_name_form`; or else the mode's. Throws 400 unless that name is of
+/// a ".db" file directly in the data directory, for a demonstration's graph, and for a graph that
+/// is not there yet as `require_new_graph_name`. Whether another write has the name of a graph
+/// that is not there is asked as it is made (`open_session_graph`).
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db = "");
 
 /// Closes the graphs that have been idle too long, unless a live session names them.

@@ -5,16 +5,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/files.hpp"
 
-/// Writes that span several files of the data directory. Each kind keeps a mark per name, made
-/// before the first step and cleared after the last, so that the next start can finish or undo
-/// what a crash or a failure cut short.
-namespace velmora::web {
+/// Writes that span several files of the data directory, by the service and the terminal program
+/// alike. Each kind keeps a mark per name, made before the first step and cleared after the last,
+/// so that the next start can finish or undo what a crash or a failure cut short.
+///
+/// A write that makes files records each in its mark before it makes it (`files::Mark::record`,
+/// with the entry's full path), so that its undo removes what it made and nothing that was there
+/// before it or that another made under the name:
+///
+///     auto mark = NEW_THINGS.claim(name);
+///     if (!mark) refuse_name_being_written(name);
+///     mark->record(file);
+///     make(file);
+///     mark->clear();
+namespace velmora::graph_store {
 
 /// The folder of the data directory that holds the marks. Nobody owns it.
 inline constexpr std::string_view UNFINISHED_FOLDER = "_unfinished";
+
+/// A write whose mark no writer holds, as its mark tells it.
+struct AbandonedWrite {
+    std::string name;
+    /// What the write recorded before making it, in order, if it lies in the data directory.
+    /// Some of it may never have been made.
+    std::vector<std::filesystem::path> made;
+};
 
 class UnfinishedWrites {
 public:
@@ -34,6 +53,9 @@ public:
     /// returns. A mark whose `finish` throws stays, and the failure is told on the console.
     void finish_abandoned(const std::function<void(const std::string&)>& finish) const;
 
+    /// The same for a write that is undone by what its mark recorded.
+    void undo_abandoned(const std::function<void(const AbandonedWrite&)>& undo) const;
+
 private:
     std::filesystem::path folder() const;
 
@@ -45,8 +67,4 @@ private:
 /// whose files that start would take for the unfinished write's.
 bool is_being_written(std::string_view name);
 
-/// Groups being made. A name marked here is taken, though its graph and its record may not be there
-/// yet.
-inline constexpr UnfinishedWrites GROUP_CREATIONS{"group-creation"};
-
-}  // namespace velmora::web
+}  // namespace velmora::graph_store
