@@ -4,13 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "graph_store/unfinished.hpp"
 #include "graph_store/upsert.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
 #include "support/files.hpp"
-#include "web/core/files/unfinished.hpp"
 
 namespace velmora::web {
 namespace {
@@ -161,7 +161,8 @@ TEST_F(DevicePerson, ALiveMediationReadsHerEndsInHerOwnGraph) {
 
 /// A graph's name is claimed as its file takes it, so blanks around a tag claim nothing new.
 TEST_F(DevicePerson, ANewPartysGraphIsClaimedUnderTheNameOfItsFile) {
-    const auto left = settings::data_directory() / UNFINISHED_FOLDER / "identity-copy" / "cy.mark";
+    const auto left =
+        settings::data_directory() / graph_store::UNFINISHED_FOLDER / "identity-copy" / "cy.mark";
     { const files::Mark cut_short(left); }
     for (const auto* tag : {"cy", " cy", "cy "}) {
         const auto created = service.post(
@@ -177,8 +178,8 @@ TEST_F(DevicePerson, ANewPartysGraphIsClaimedUnderTheNameOfItsFile) {
 TEST_F(DevicePerson, TheUndoOfACutShortPartyGraphLeavesTheGraphThatHerNameReaches) {
     service.stop();
     {
-        const files::Mark cut_short(settings::data_directory() / UNFINISHED_FOLDER / "party-graph" /
-                                    "ana.mark");
+        const files::Mark cut_short(settings::data_directory() / graph_store::UNFINISHED_FOLDER /
+                                    "party-graph" / "ana.mark");
     }
     const kit::Service restarted;
     EXPECT_TRUE(has_graph("User"));
