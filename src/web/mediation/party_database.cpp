@@ -76,7 +76,8 @@ void require_party_name(std::string_view field, std::string_view given) {
     }
     const auto file = personal_graph_file(tag);
     if (vantage::is_system_graph(file) || belongs_to_others(tag)) throw refused();
-    if (!is_present(file)) require_new_graph_name(field, tag);
+    // A name that reaches a graph by its owner is that person's, who needs no new graph.
+    if (!is_present(file) && !graph_whose_owner_is(tag)) require_new_graph_name(field, tag);
 }
 
 fs::path party_database(std::string_view given) {

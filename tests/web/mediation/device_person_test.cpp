@@ -159,6 +159,38 @@ TEST_F(DevicePerson, ALiveMediationReadsHerEndsInHerOwnGraph) {
     EXPECT_FALSE(has_graph("ana"));
 }
 
+/// Every maker of a new graph refuses the name that she gave, which would split her in two.
+TEST_F(DevicePerson, NoPathMakesASecondGraphUnderHerName) {
+    const Step makers[] = {
+        {"a copy",
+         [](auto& at) {
+             return at.service.post("/graph/duplicate",
+                                    {{"source_name", "ben"}, {"new_name", "ana"}});
+         }},
+        {"a session",
+         [](auto& at) {
+             return at.service.post("/session/create", {{"active_db", "~/.zeq-kg/ana.db"}});
+         }},
+        {"a group",
+         [](auto& at) {
+             return at.service.post(
+                 "/org/group/create",
+                 {{"group_name", " ana "}, {"creator_tag", "ben"}, {"invite_code", "open"}});
+         }},
+    };
+    for (const auto& [path, make] : makers) {
+        const auto refused = make(*this);
+        EXPECT_EQ(refused.status, 409) << path << ": " << refused;
+        EXPECT_THAT(json::field(refused.json(), "detail").text_or(),
+                    testing::HasSubstr("'ana' is the name that the person of the graph User gave"))
+            << path;
+        EXPECT_FALSE(has_graph("ana")) << path;
+    }
+    const auto hers = ASYNC_STEPS[0].act(*this);
+    EXPECT_EQ(hers.status, 200) << "her mediation: " << hers;
+    EXPECT_FALSE(has_graph("ana"));
+}
+
 /// A graph's name is claimed as its file takes it, so blanks around a tag claim nothing new.
 TEST_F(DevicePerson, ANewPartysGraphIsClaimedUnderTheNameOfItsFile) {
     const auto left =

@@ -21,6 +21,7 @@
 #include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/files/graph_entries.hpp"
+#include "web/core/graphs/people.hpp"
 
 namespace velmora::web {
 namespace {
@@ -91,28 +92,33 @@ void warn(const KuzuDriver& driver, const Failure& failure) {
     console::line("[CHECKPOINT]: WARNING {}: {}", driver.db_path(), failure.message);
 }
 
-}  // namespace
-
-KuzuDriver get_driver(const fs::path& db_path) {
+/// Opens a graph for a request, which answers what keeps it from being opened as the person can
+/// act on it.
+template <class Open>
+auto opened_for_request(Open&& open) {
     try {
-        return graph_store::get_driver(db_path, &drivers());
+        return open();
     } catch (const graph_store::DeletedGraph& deleted) {
         throw http::HttpError(410, deleted.what());
+    } catch (const graph_store::NameBeingWritten& taken) {
+        throw http::HttpError(409, taken.what());
     } catch (const database::InUse& in_use) {
         throw http::HttpError(GRAPH_IN_USE, in_use.what());
     }
 }
 
+}  // namespace
+
+KuzuDriver get_driver(const fs::path& db_path) {
+    return opened_for_request([&] { return graph_store::get_driver(db_path, &drivers()); });
+}
+
 KuzuDriver open_session_graph(const fs::path& db_path) {
-    try {
+    return opened_for_request([&] {
         return graph_store::open_or_make_graph(db_path, &drivers(), [](const KuzuDriver& driver) {
             graph_store::initialize_manifold_schema_kuzu(driver);
         });
-    } catch (const graph_store::DeletedGraph& deleted) {
-        throw http::HttpError(410, deleted.what());
-    } catch (const graph_store::NameBeingWritten& taken) {
-        throw http::HttpError(409, taken.what());
-    }
+    });
 }
 
 namespace {
@@ -195,11 +201,8 @@ SessionGraphLock::SessionGraphLock(const sessions::SessionIdentity& session)
 }
 
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path) {
-    try {
-        return graph_store::get_existing_driver(db_path, &drivers());
-    } catch (const database::InUse& in_use) {
-        throw http::HttpError(GRAPH_IN_USE, in_use.what());
-    }
+    return opened_for_request(
+        [&] { return graph_store::get_existing_driver(db_path, &drivers()); });
 }
 
 // Both the name and where it leads count, since side files go by the name.
@@ -285,6 +288,13 @@ void require_new_graph_name(std::string_view field, std::string_view name) {
         throw http::HttpError(400, fmt::format("{} must be a graph's name, not a path.", field));
     }
     if (is_reserved_graph_name(name)) refuse_kept_name(name);
+    // A graph under the name that a person here gave would count them twice.
+    if (const auto theirs = graph_whose_owner_is(name)) {
+        throw http::HttpError(
+            409, fmt::format("'{}' is the name that the person of the graph {} gave: a second "
+                             "graph under it would count them twice. Choose another name.",
+                             name, theirs->stem().string()));
+    }
 }
 
 void refuse_name_being_written(std::string_view name) {

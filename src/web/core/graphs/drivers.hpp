@@ -74,7 +74,8 @@ void require_short_name(std::string_view field, std::string_view name);
 /// The one test of the name of a graph that a client's request is to make, whatever makes it: a
 /// copy, a group, a session, a party of a mediation. Throws as `require_short_name`, and 400 when
 /// the name cannot name a graph's file, as `can_name_a_graph` says, or the system keeps it, as
-/// `is_reserved_graph_name` says.
+/// `is_reserved_graph_name` says; 409 when it is the name that the owner of another graph gave,
+/// which would make that person two.
 void require_new_graph_name(std::string_view field, std::string_view name);
 
 /// Throws 409 for a name that `is_being_written`.

@@ -23,14 +23,18 @@ std::string owner_of(const std::string& graph) {
     return named && *named && !(*named)->empty() ? **named : graph;
 }
 
-std::optional<fs::path> graph_reached_by(std::string_view name) {
-    auto file = personal_graph_file(name);
-    std::error_code unreadable;
-    if (names_a_graph(file.string()) && fs::exists(file, unreadable)) return file;
+std::optional<fs::path> graph_whose_owner_is(std::string_view name) {
     for (const auto& graph : personal_graph_names()) {
         if (owner_of(graph) == name) return personal_graph_file(graph);
     }
     return std::nullopt;
+}
+
+std::optional<fs::path> graph_reached_by(std::string_view name) {
+    auto file = personal_graph_file(name);
+    std::error_code unreadable;
+    if (names_a_graph(file.string()) && fs::exists(file, unreadable)) return file;
+    return graph_whose_owner_is(name);
 }
 
 }  // namespace velmora::web

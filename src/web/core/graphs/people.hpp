@@ -17,6 +17,9 @@ std::filesystem::path personal_graph_file(std::string_view graph);
 /// cannot be read.
 std::string owner_of(const std::string& graph);
 
+/// The personal graph whose owner gave that name, whatever the graph's own name.
+std::optional<std::filesystem::path> graph_whose_owner_is(std::string_view name);
+
 /// The graph of this machine that `name` reaches, as it is given: a file of the data directory of
 /// that name, else the personal graph whose owner gave that name. Nothing when neither exists.
 std::optional<std::filesystem::path> graph_reached_by(std::string_view name);
