@@ -30,9 +30,12 @@ test("personal graphs are copied and deleted, and a group lives until its deleti
 
     await api("POST", "/session/create", { active_db: "~/.zeq-kg/Ann.db" });
     await api("POST", "/session/create", { active_db: `~/.zeq-kg/${HOSTILE}.db` });
+    // A new graph's name takes the form that a copy gives it, its blanks made "_"; shown as markup,
+    // its cell would hold no such text.
+    const hostileGraph = HOSTILE.replaceAll(" ", "_");
     await page.goto("/");
     const graphs = region("Graphs on this device");
-    await graphs.getByRole("cell", { name: HOSTILE, exact: true }).waitFor();
+    await graphs.getByRole("cell", { name: hostileGraph, exact: true }).waitFor();
     await press("Copy Ann", graphs);
     await dialog.getByLabel("Name of the copy").fill("Ann B");
     await press("Copy", dialog);
@@ -42,7 +45,7 @@ test("personal graphs are copied and deleted, and a group lives until its deleti
     await press("Delete for good", dialog);
     await graphs.getByText("Ann was deleted").waitFor();
     const names = await graphs.locator("tbody td:first-child").allInnerTexts();
-    assert.deepEqual(names, [HOSTILE, "Ann_B"]);
+    assert.deepEqual(names, [hostileGraph, "Ann_B"]);
     await inspect("personal-graphs");
 
     await page.goto("/collective-login");

@@ -73,7 +73,7 @@ test("a person claims a tested maxim, reads their graph's health and report, and
     await page.getByRole("link", { name: "Test" }).click();
     await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
     await press(page, "Test this maxim");
-    await sees(page, "No verdict was reached");
+    await sees(page, "So nothing has been assessed");
     await model(
       "POST",
       "/rules",
