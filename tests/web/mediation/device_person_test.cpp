@@ -186,6 +186,10 @@ TEST_F(DevicePerson, NoPathMakesASecondGraphUnderHerName) {
             << path;
         EXPECT_FALSE(has_graph("ana")) << path;
     }
+    // A graph's own name, with blanks around it or not, still opens that graph.
+    EXPECT_EQ(
+        service.post("/session/create", {{"active_db", "~/.zeq-kg/ ben .db"}}).ok().at("active_db"),
+        "~/.zeq-kg/ben.db");
     const auto hers = ASYNC_STEPS[0].act(*this);
     EXPECT_EQ(hers.status, 200) << "her mediation: " << hers;
     EXPECT_FALSE(has_graph("ana"));

@@ -25,7 +25,7 @@ std::string owner_of(const std::string& graph) {
 
 std::optional<fs::path> graph_whose_owner_is(std::string_view name) {
     for (const auto& graph : personal_graph_names()) {
-        if (owner_of(graph) == name) return personal_graph_file(graph);
+        if (graph != name && owner_of(graph) == name) return personal_graph_file(graph);
     }
     return std::nullopt;
 }

@@ -17,7 +17,7 @@ std::filesystem::path personal_graph_file(std::string_view graph);
 /// cannot be read.
 std::string owner_of(const std::string& graph);
 
-/// The personal graph whose owner gave that name, whatever the graph's own name.
+/// Another personal graph than the one of that name, whose owner gave that name.
 std::optional<std::filesystem::path> graph_whose_owner_is(std::string_view name);
 
 /// The graph of this machine that `name` reaches, as it is given: a file of the data directory of
