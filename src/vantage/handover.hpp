@@ -24,6 +24,10 @@ enum class ImportOutcome {
     HistoryBehind,
     /// The checkpoint's history or objections leave out or alter what the copy holds.
     HistoryContradicted,
+    /// The checkpoint adds, in the importer's own name, a history line, an objection, a
+    /// confirmation or a ratification that the copy does not hold: whatever the importer said or
+    /// did is in their copy already.
+    SpeaksForImporter,
     /// The checkpoint puts the session in a phase or status that the copy's confirmations do not
     /// lead to.
     PhaseUnsupported,
@@ -50,7 +54,8 @@ struct TakenIn {
 
 /// The session that `copy` (nothing for a party's first import) becomes. The two parties stay the
 /// copy's own, told apart after trimming. Every flag given on another text than the one the session
-/// ends with is withdrawn; the importer's own flags are only ever the copy's.
+/// ends with is withdrawn; the importer's own flags are only ever the copy's, and a checkpoint that
+/// gives the importer one that the copy does not hold is refused.
 TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArrival& arrival);
 
 /// Tells one state of a session from every other.

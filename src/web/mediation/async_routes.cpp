@@ -242,6 +242,9 @@ constexpr auto LEFT_AS_IT_IS = std::to_array<Word<ImportOutcome>>({
                                    "was made; it was left as it is."},
     {ImportOutcome::HistoryContradicted, "This checkpoint leaves out or alters what your copy's "
                                          "history or objections hold; nothing was changed."},
+    {ImportOutcome::SpeaksForImporter, "This checkpoint puts in your name words, objections or "
+                                       "sign-offs that your copy does not hold; nothing was "
+                                       "changed."},
     {ImportOutcome::PhaseUnsupported, "This checkpoint moves the session to a phase or status "
                                       "that you have not confirmed; nothing was changed."},
     {ImportOutcome::ConclusionUnsupported, "This checkpoint concludes the session without both "

@@ -162,10 +162,14 @@ TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
     EXPECT_EQ(import("bob", exported_by("ann")).status, 409);
     EXPECT_EQ(state_of("bob").ok().at("dialogue_history"), history);
 
-    auto payload = Json::parse(crypto::base64url_decode(exported_by("bob")).value()).at("data");
-    payload["node"]["ratifications"] = R"(JSON:{"ann": true, "bob": true})";
-    payload["node"]["phase_confirmations"] = R"(JSON:{"ann": true, "bob": true})";
-    const auto imported = import("bob", kit::sealed(payload)).ok();
+    const auto own = exported_by("bob");
+    const auto signed_by = [&](std::string_view flags) {
+        return edited(own, [&](Json& node) {
+            node["ratifications"] = node["phase_confirmations"] = fmt::format("JSON:{}", flags);
+        });
+    };
+    EXPECT_EQ(import("bob", signed_by(R"({"ann": true, "bob": true})")).status, 409);
+    const auto imported = import("bob", signed_by(R"({"ann": true, "bob": false})")).ok();
     EXPECT_EQ(imported.at("ratifications"), Json({{"ann", true}, {"bob", false}}));
     EXPECT_EQ(imported.at("phase_confirmations"), Json({{"ann", true}, {"bob", false}}));
 
@@ -254,6 +258,7 @@ struct Case {
     /// Whether the sender takes it back into their own copy, rather than the receiver.
     bool back_to_sender = false;
     /// What the copy that took the checkpoint in then holds.
+    std::string phase = "RATIFICATION";
     std::string maxim = "M1";
     std::set<std::string> signers;
     std::size_t history_added = 0;
@@ -275,6 +280,17 @@ const Case CASES[] = {
          },
      .signers = {"bob"},
      .history_added = 2},
+    {.name = "a conclusion of a text that the receiver ratified",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.receiver.act(hand.id, "ratify").ok();
+             hand.sender.import(hand.receiver.exported(hand.id)).ok();
+             EXPECT_EQ(hand.sender.act(hand.id, "ratify").ok().at("all_ratified"), true);
+             return hand.checkpoint();
+         },
+     .phase = "COMPLETE",
+     .signers = {"ann", "bob"},
+     .history_added = 1},
     {.name = "a changed maxim whose flags were cut out",
      .checkpoint =
          [](const Hand& hand) {
@@ -346,6 +362,49 @@ const Case CASES[] = {
              hand.receiver.import(checkpoint).ok();
              return edited(checkpoint, [](Json& node) {
                  node["intake_objections"] = json_column(Json::array());
+             });
+         },
+     .status = 409},
+    {.name = "a history line in the receiver's name",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
+                 history.push_back({{"role", "user"},
+                                    {"contributor", hand.receiver.party},
+                                    {"content", fmt::format("I, {}, agree to pay for the whole "
+                                                            "fence.",
+                                                            hand.receiver.party)}});
+                 node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+    {.name = "an objection in the receiver's name",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["intake_objections"] = json_column({{{"contributor", hand.receiver.party},
+                                                           {"objection", "I withdraw all my "
+                                                                         "objections."},
+                                                           {"timestamp", 1}}});
+             });
+         },
+     .status = 409},
+    {.name = "a confirmation in the receiver's name",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["phase_confirmations"] = json_column({{hand.receiver.party, true}});
+             });
+         },
+     .status = 409},
+    {.name = "a ratification in the receiver's name of a text that they never ratified",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
+             hand.sender.act(hand.id, "ratify").ok();
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["ratifications"] = json_column({{"ann", true}, {"bob", true}});
              });
          },
      .status = 409},
@@ -427,7 +486,7 @@ TEST_P(AsyncMediationCheckpoints, TakeInOnlyWhatTheLocalCopySupports) {
     for (const auto& [party, flag] : after.at("ratifications").items()) {
         EXPECT_TRUE(party == "ann" || party == "bob") << party;
     }
-    EXPECT_EQ(after.at("phase"), "RATIFICATION");
+    EXPECT_EQ(after.at("phase"), given.phase);
     EXPECT_EQ(after.at("dialogue_history").size(),
               before.at("dialogue_history").size() + given.history_added);
 }
