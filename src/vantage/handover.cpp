@@ -4,15 +4,26 @@
 #include <array>
 #include <ranges>
 
+#include <fmt/format.h>
+
 #include "support/crypto.hpp"
 #include "support/json.hpp"
 #include "support/lists.hpp"
+#include "support/numbers.hpp"
 #include "support/text.hpp"
 
 namespace velmora::vantage {
 namespace {
 
 using Phase = MediationPhase;
+
+/// What a checkpoint holds around its session: its checksum, the time it was made, its keys.
+constexpr std::size_t ENVELOPE = 256;
+/// What the session may take of a checkpoint. Its base64 takes four bytes for every three.
+constexpr std::size_t ROOM = LARGEST_CHECKPOINT / 4 * 3 - ENVELOPE;
+/// How far below that a follow-up leaves a session, and an act twice as far, so that a checkpoint
+/// taken in never outgrows its own export by what the import settles.
+constexpr std::size_t KEPT_FREE = 64 << 10;
 
 /// What the rights check may conclude, and the empty text of a check that has not yet stored one.
 constexpr auto RIGHTS_VERDICTS = std::to_array<std::string_view>(
@@ -200,6 +211,29 @@ std::optional<ImportOutcome> settle_parties_and_flags(const std::optional<Mediat
 
 }  // namespace
 
+SessionFull::SessionFull()
+    : ExpectedFailure(fmt::format(
+          "This would make the session larger than its checkpoint may be ({}), and the other "
+          "party could no longer take it in; nothing was changed.",
+          numbers::size_in_words(LARGEST_CHECKPOINT))) {}
+
+std::size_t size_in_checkpoint(const MediationSession& session) {
+    constexpr json::Style AS_SEALED{.sort_keys = true};
+    // The checkpoint names the session's id twice: in the session, and beside it.
+    return json::dump(json::encode(session), AS_SEALED).size() +
+           json::dump(Json(session.id), AS_SEALED).size();
+}
+
+std::size_t largest_after(Growth growth) {
+    return ROOM - KEPT_FREE * (growth == Growth::Act ? 2 : 1);
+}
+
+void require_room(const MediationSession& session, Growth growth) {
+    if (session.is_handed_over() && size_in_checkpoint(session) > largest_after(growth)) {
+        throw SessionFull();
+    }
+}
+
 bool names_party(std::string_view tag, std::string_view party) {
     return text::trim(tag) == text::trim(party);
 }
@@ -211,9 +245,10 @@ std::string session_digest(const MediationSession& session) {
 
 TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArrival& arrival) {
     if (copy && !same_parties(*copy, arrival.carried)) return {ImportOutcome::AnotherSession};
-    if (copy && arrival.copy_when_last_seen &&
-        session_digest(*copy) != *arrival.copy_when_last_seen) {
-        return {ImportOutcome::CopyChangedSince};
+    if (copy && arrival.last_passage) {
+        const auto now = session_digest(*copy);
+        const auto& passed = *arrival.last_passage;
+        if (now != passed.after && passed.before != now) return {ImportOutcome::CopyChangedSince};
     }
     auto merged = laid_over(copy, arrival);
     if (copy) {
@@ -232,6 +267,9 @@ TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArr
         outcome != ImportOutcome::Written) {
         return {outcome};
     }
+    // Whatever the checkpoint says, the importer's copy is handed over, and held to its size.
+    merged.transport_mode = std::string(HANDED_OVER);
+    if (size_in_checkpoint(merged) > ROOM) return {ImportOutcome::TooLarge};
     return {ImportOutcome::Written, std::move(merged)};
 }
 

@@ -14,6 +14,7 @@
 #include "vantage/parties.hpp"
 #include "web/core/files/unfinished.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/mediation/handovers.hpp"
 #include "web/mediation/routes.hpp"
 
 namespace velmora::web::mediation {
@@ -52,6 +53,7 @@ void write_to_new_graph(std::string_view tag, const fs::path& file,
     } catch (const std::exception&) {
         std::ignore = attempt_aloud("[MEDIATION]: The unfinished graph of a party stays: ", [&] {
             remove_graph(file);
+            forget_handovers(file);
             mark.clear();
         });
         throw;
@@ -115,10 +117,12 @@ void write_to_party_graph(std::string_view tag,
 void finish_interrupted_writes() {
     NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
         remove_graph(party_database(tag));
+        forget_handovers(party_database(tag));
         console::line("[STARTUP CLEANUP]: Removed the graph of {}, whose first session a crash "
                       "interrupted.",
                       tag);
     });
+    finish_interrupted_imports();
 }
 
 }  // namespace velmora::web::mediation

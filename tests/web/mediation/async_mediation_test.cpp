@@ -11,6 +11,7 @@
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
 #include "support/environment.hpp"
+#include "vantage/mediation_store.hpp"
 #include "vantage/web_mediation.hpp"
 
 namespace velmora::web {
@@ -516,6 +517,127 @@ TEST_F(AsyncMediationAcrossInstallations, AgreeOnlyOnTheTextThatBothRatified) {
         EXPECT_EQ(signers_of(copy), (std::set<std::string>{"ann", "bob"})) << party->party;
     }
 }
+
+/// However long a session grows, what one installation exports the other takes in.
+TEST_F(AsyncMediationAcrossInstallations, GrowNoLargerThanACheckpointCarries) {
+    const std::string objection(500 << 10, 'x');
+    std::optional<kit::HttpReply> refused;
+    std::size_t lodged = 0;
+    for (; lodged < 12 && !refused; ++lodged) {
+        auto reply = ann.act(id, "objection", {{"objection", objection}});
+        if (reply.status != 200) refused = std::move(reply);
+    }
+    ASSERT_TRUE(refused) << "twelve objections of 500 KB were all taken";
+    --lodged;
+    EXPECT_EQ(refused->status, 409);
+    EXPECT_THAT(json::plain(refused->detail()), HasSubstr("(4 MB)"));
+    EXPECT_EQ(ann.copy(id).at("intake_objections").size(), lodged);
+
+    const auto checkpoint = ann.exported(id);
+    EXPECT_LE(checkpoint.size(), std::size_t{4} << 20);
+    bob.import(checkpoint).ok();
+    EXPECT_EQ(bob.copy(id).at("intake_objections").size(), lodged);
+}
+
+/// A write that would take a session past what its checkpoint may carry, and what it is sent.
+struct Growth {
+    const char* name;
+    std::function<kit::HttpReply(const AsyncMediation&)> write;
+};
+
+void PrintTo(const Growth& given, std::ostream* out) {
+    *out << given.name;
+}
+
+/// The checkpoint that Ann exported, with its session changed.
+std::string own_checkpoint_edited(const AsyncMediation& test,
+                                  const std::function<void(Json&)>& edit) {
+    return edited(test.exported_by("ann"), edit);
+}
+
+const Growth WRITERS[] = {
+    {"an objection",
+     [](const AsyncMediation& test) {
+         return test.as("ann", "objection", {{"objection", "Not only fences"}});
+     }},
+    {"a turn",
+     [](const AsyncMediation& test) {
+         return test.as("ann", "turn", {{"message", "Nights are long"}});
+     }},
+    {"a maxim",
+     [](const AsyncMediation& test) {
+         return test.as("ann", "set-maxim", {{"maxim", "Share the fence"}});
+     }},
+    {"a phase confirmation",
+     [](const AsyncMediation& test) { return test.as("ann", "phase-confirm"); }},
+    {"a ratification", [](const AsyncMediation& test) { return test.as("ann", "ratify"); }},
+    {"the intake", [](const AsyncMediation& test) { return test.as("ann", "intake"); }},
+    {"a checkpoint that grows the copy by what it leaves out",
+     [](const AsyncMediation& test) {
+         return test.import("ann", own_checkpoint_edited(test, [](Json& node) {
+                                node.erase("case_summary");
+                                node["dialogue_history"] =
+                                    json_column({{{"role", "party"},
+                                                  {"contributor", "bob"},
+                                                  {"content", std::string(300 << 10, 'y')}}});
+                            }));
+     }},
+};
+
+/// Ann's copy of a session with Bob at its intake, with the wording "M1", grown by its case
+/// summary to the most that an act may leave it.
+struct AsyncMediationAtItsLimit : AsyncMediation, testing::WithParamInterface<Growth> {
+    void SetUp() override {
+        service.reset();
+        {
+            const auto graph = kit::seeded_graph("ann.db");
+            id = vantage::create_web_mediation_session(graph, "ann", "bob");
+            vantage::med_save(graph, id, [](vantage::MediationSession& session) {
+                session.phase.set(vantage::MediationPhase::Intake);
+                session.status.set(vantage::MediationStatus::Open);
+                session.participants.set({"ann", "bob"});
+                session.transport_mode = vantage::HANDED_OVER;
+                session.agreed_maxim = session.current_candidate = "M1";
+            }).value();
+            fill(graph);
+        }
+        start();
+        service->model.on("", "A brief of the party.");
+    }
+
+    void fill(const graph_store::KuzuDriver& graph) const {
+        const auto limit = vantage::largest_after(vantage::Growth::Act);
+        for (;;) {
+            const auto size = vantage::size_in_checkpoint(*vantage::med_load(graph, id).value());
+            if (size >= limit) return;
+            vantage::med_save(graph, id, [&](vantage::MediationSession& session) {
+                session.case_summary =
+                    session.case_summary.value_or("") + std::string(limit - size, 'x');
+            }).value();
+        }
+    }
+};
+
+TEST_P(AsyncMediationAtItsLimit, RefuseTheWriteAndStillHandTheSessionOver) {
+    const auto before = state_of("ann").ok();
+    const auto refused = GetParam().write(*this);
+    EXPECT_EQ(refused.status, 409) << refused;
+    EXPECT_FALSE(json::plain(refused.detail()).empty());
+    EXPECT_EQ(state_of("ann").ok(), before);
+
+    const auto checkpoint = exported_by("ann");
+    EXPECT_LE(checkpoint.size(), std::size_t{4} << 20);
+    EXPECT_EQ(import("bob", checkpoint).ok().at("case_summary"), before.at("case_summary"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, AsyncMediationAtItsLimit, testing::ValuesIn(WRITERS),
+                         [](const testing::TestParamInfo<Growth>& info) {
+                             std::string name = info.param.name;
+                             std::erase_if(name, [](char c) {
+                                 return !std::isalnum(static_cast<unsigned char>(c));
+                             });
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace velmora::web
