@@ -11,6 +11,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "support/interrupt.hpp"
+#include "support/numbers.hpp"
 #include "support/text.hpp"
 
 namespace velmora::http {
@@ -146,13 +147,20 @@ private:
 
     /// The route's limit, checked against the length that the head announces; a chunked body is
     /// held to it as it comes.
-    void limit_body(Parser& parser, const Request& head) const {
+    void limit_body(Parser& parser, const Request& head) {
         const auto& route_limit = service_.application.largest_body;
         const auto limit =
             std::min(service_.options.largest_body,
                      route_limit ? route_limit(head) : service_.options.largest_body);
-        if (parser.content_length().value_or(0) > limit) throw HttpError(413);
+        body_limit_ = limit;
+        if (parser.content_length().value_or(0) > limit) throw too_large();
         parser.body_limit(limit);
+    }
+
+    /// Says how much the body may hold, so that whoever sent it can tell what would pass.
+    HttpError too_large() const {
+        return {413, fmt::format("A request to this address may hold at most {}.",
+                                 numbers::size_in_words(body_limit_))};
     }
 
     std::optional<Response> refusal_of(const Request& head) const {
@@ -216,9 +224,8 @@ private:
             if (unread_.size() > service_.options.largest_head) throw HttpError(413);
             return receive(deadline);
         }
-        if (error == wire::error::header_limit || error == wire::error::body_limit) {
-            throw HttpError(413);
-        }
+        if (error == wire::error::body_limit) throw too_large();
+        if (error == wire::error::header_limit) throw HttpError(413);
         if (error) throw HttpError(400);
     }
 
@@ -277,6 +284,8 @@ private:
     ConnectionState& state_;
     /// Received and not yet parsed.
     std::string unread_;
+    /// Of the request being read.
+    std::size_t body_limit_ = 0;
 };
 
 }  // namespace

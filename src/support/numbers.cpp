@@ -1,5 +1,6 @@
 #include "support/numbers.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -56,6 +57,18 @@ std::string with_thousands(std::int64_t value) {
     const std::size_t sign = value < 0 ? 1 : 0;
     for (auto end = digits.size(); end > sign + 3; end -= 3) digits.insert(end - 3, 1, ',');
     return digits;
+}
+
+std::string size_in_words(std::uint64_t bytes) {
+    constexpr std::array<std::pair<std::uint64_t, std::string_view>, 3> UNITS{
+        {{std::uint64_t{1} << 30, "GB"}, {std::uint64_t{1} << 20, "MB"}, {1024, "KB"}}};
+    for (const auto& [unit, name] : UNITS) {
+        if (bytes < unit) continue;
+        auto amount = fixed(static_cast<double>(bytes) / static_cast<double>(unit), 1);
+        if (amount.ends_with(".0")) amount.resize(amount.size() - 2);
+        return fmt::format("{} {}", amount, name);
+    }
+    return fmt::format("{} bytes", bytes);
 }
 
 std::optional<double> parse_real(std::string_view text) {

@@ -23,6 +23,9 @@ std::string percent(double fraction, int decimals = 0);
 std::string shortest(double value);
 /// 1234567 is "1,234,567".
 std::string with_thousands(std::int64_t value);
+/// In multiples of 1,024, with at most one decimal: 4194304 is "4 MB", 1536 "1.5 KB" and 300
+/// "300 bytes".
+std::string size_in_words(std::uint64_t bytes);
 
 /// These read the whole text, white space around it and one sign aside. "0.5x", "nan", "inf" and
 /// numbers out of range give nothing.

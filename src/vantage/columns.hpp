@@ -48,7 +48,7 @@ struct ListColumn : JsonColumn<std::vector<Item>> {
         this->emplace(graph_store::kuzu_safe_json_dumps(items));
     }
 
-private:
+    /// Every item as it is stored, also those that `get` passes over: a list.
     Json stored_items() const {
         Json stored = graph_store::kuzu_safe_json_loads(this->value_or(""));
         return stored.is_array() ? stored : Json::array();

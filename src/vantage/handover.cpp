@@ -4,15 +4,26 @@
 #include <array>
 #include <ranges>
 
+#include <fmt/format.h>
+
 #include "support/crypto.hpp"
 #include "support/json.hpp"
 #include "support/lists.hpp"
+#include "support/numbers.hpp"
 #include "support/text.hpp"
 
 namespace velmora::vantage {
 namespace {
 
 using Phase = MediationPhase;
+
+/// What a checkpoint holds around its session: its checksum, the time it was made, its keys.
+constexpr std::size_t ENVELOPE = 256;
+/// What the session may take of a checkpoint. Its base64 takes four bytes for every three.
+constexpr std::size_t ROOM = LARGEST_CHECKPOINT / 4 * 3 - ENVELOPE;
+/// How far below that a follow-up leaves a session, and an act twice as far, so that a checkpoint
+/// taken in never outgrows its own export by what the import settles.
+constexpr std::size_t KEPT_FREE = 64 << 10;
 
 /// What the rights check may conclude, and the empty text of a check that has not yet stored one.
 constexpr auto RIGHTS_VERDICTS = std::to_array<std::string_view>(
@@ -37,27 +48,44 @@ MediationSession laid_over(const std::optional<MediationSession>& copy,
     return json::decode<MediationSession>(merged).value();
 }
 
-/// Whether `record` begins with every entry of `held`, unaltered.
-template <class Entry>
-bool begins_with(const std::vector<Entry>& record, const std::vector<Entry>& held) {
-    const auto same = [](const Entry& one, const Entry& other) {
-        return json::encode(one) == json::encode(other);
-    };
-    return record.size() >= held.size() &&
-           std::ranges::equal(held, record | std::views::take(held.size()), same);
+/// Whether `record` begins with every item of `held`, unaltered, as stored: items that this
+/// installation cannot read must not slip in between either.
+bool begins_with(const Json& record, const Json& held) {
+    return record.size() >= held.size() && std::equal(held.begin(), held.end(), record.begin());
 }
 
 /// The history and the objections on the record are only ever added to.
 std::optional<ImportOutcome> record_refusal(const MediationSession& copy,
                                             const MediationSession& merged) {
-    const auto held = copy.dialogue_history.get();
-    const auto given = merged.dialogue_history.get();
-    if (!begins_with(merged.intake_objections.get(), copy.intake_objections.get())) {
+    const auto held = copy.dialogue_history.stored_items();
+    const auto given = merged.dialogue_history.stored_items();
+    if (!begins_with(merged.intake_objections.stored_items(),
+                     copy.intake_objections.stored_items())) {
         return ImportOutcome::HistoryContradicted;
     }
     if (begins_with(given, held)) return std::nullopt;
     return begins_with(held, given) ? ImportOutcome::HistoryBehind
                                     : ImportOutcome::HistoryContradicted;
+}
+
+/// Whether an item of `record` past the first `held` is given as the party's own.
+bool added_in_name_of(const Json& record, std::size_t held, std::string_view party) {
+    return std::ranges::any_of(record | std::views::drop(held), [&](const Json& item) {
+        const auto contributor = json::field(item, "contributor").text();
+        return contributor && names_party(*contributor, party);
+    });
+}
+
+/// Whatever the importer said is already in their copy, so the checkpoint adds nothing of theirs.
+bool adds_to_importers_record(const std::optional<MediationSession>& copy,
+                              const MediationSession& merged, std::string_view importer) {
+    const auto held = [&](const auto column) {
+        return copy ? ((*copy).*column).stored_items().size() : 0;
+    };
+    return added_in_name_of(merged.dialogue_history.stored_items(),
+                            held(&MediationSession::dialogue_history), importer) ||
+           added_in_name_of(merged.intake_objections.stored_items(),
+                            held(&MediationSession::intake_objections), importer);
 }
 
 /// A session's two parties, as the copy names them; on a first import, as the checkpoint does.
@@ -98,6 +126,13 @@ SignOffs standing(const std::optional<SignOffs>& given, const SignOffs& held, bo
     return flags;
 }
 
+/// Whether the checkpoint signs for the importer where the copy holds no such sign-off of theirs.
+bool signs_for_importer(const std::optional<SignOffs>& given, const SignOffs& held,
+                        bool same_ground, const std::string& importer) {
+    return given && given->get_or(importer, false) &&
+           !(same_ground && held.get_or(importer, false));
+}
+
 bool all_ratified(const MediationSession& session) {
     const auto ratifications = session.ratifications.get();
     return !text::is_blank(session.text_to_ratify()) &&
@@ -135,37 +170,69 @@ ImportOutcome standing_of(const std::optional<MediationSession>& copy,
     return to == from || moved_on ? ImportOutcome::Written : ImportOutcome::PhaseUnsupported;
 }
 
-/// Lays the checkpoint's parties and flags over the copy's; false when it names another party.
-bool settle_parties_and_flags(const std::optional<MediationSession>& copy,
-                              const CheckpointArrival& arrival, MediationSession& merged,
-                              const std::string& importer) {
+/// Lays the checkpoint's parties and flags over the copy's; the refusal when it names another party
+/// or signs for the importer.
+std::optional<ImportOutcome> settle_parties_and_flags(const std::optional<MediationSession>& copy,
+                                                      const CheckpointArrival& arrival,
+                                                      MediationSession& merged,
+                                                      const std::string& importer) {
     const auto parties = parties_of(copy, merged);
     const auto named = [&](std::string_view column) {
         return lists::contains(arrival.columns, column);
     };
     if (named("participants") &&
         lists::map(arrival.carried.participants.get(), tag_of) != lists::map(parties, tag_of)) {
-        return false;
+        return ImportOutcome::OtherParties;
     }
     const auto ratifications = by_party(arrival.carried.ratifications.get(), parties);
     const auto confirmations = by_party(arrival.carried.phase_confirmations.get(), parties);
-    if (!ratifications || !confirmations) return false;
+    if (!ratifications || !confirmations) return ImportOutcome::OtherParties;
 
     const bool same_text = copy && copy->text_to_ratify() == merged.text_to_ratify();
     const bool same_phase = same_text && copy->current_phase() == merged.current_phase();
     const auto held = [&](const auto column) { return copy ? (*copy.*column).get() : SignOffs{}; };
-    merged.ratifications.set(standing(named("ratifications") ? ratifications : std::nullopt,
-                                      held(&MediationSession::ratifications), same_text, importer));
+    const auto given_ratifications = named("ratifications") ? ratifications : std::nullopt;
+    const auto given_confirmations = named("phase_confirmations") ? confirmations : std::nullopt;
+    const auto held_ratifications = held(&MediationSession::ratifications);
+    const auto held_confirmations = held(&MediationSession::phase_confirmations);
+    if (signs_for_importer(given_ratifications, held_ratifications, same_text, importer) ||
+        signs_for_importer(given_confirmations, held_confirmations, same_phase, importer)) {
+        return ImportOutcome::SpeaksForImporter;
+    }
+    merged.ratifications.set(
+        standing(given_ratifications, held_ratifications, same_text, importer));
     merged.phase_confirmations.set(
-        standing(named("phase_confirmations") ? confirmations : std::nullopt,
-                 held(&MediationSession::phase_confirmations), same_phase, importer));
+        standing(given_confirmations, held_confirmations, same_phase, importer));
     merged.participants.set(parties);
     merged.stakeholder_a = copy ? copy->stakeholder_a : parties.front();
     merged.stakeholder_b = copy ? copy->stakeholder_b : parties.back();
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
+
+SessionFull::SessionFull()
+    : ExpectedFailure(fmt::format(
+          "This would make the session larger than its checkpoint may be ({}), and the other "
+          "party could no longer take it in; nothing was changed.",
+          numbers::size_in_words(LARGEST_CHECKPOINT))) {}
+
+std::size_t size_in_checkpoint(const MediationSession& session) {
+    constexpr json::Style AS_SEALED{.sort_keys = true};
+    // The checkpoint names the session's id twice: in the session, and beside it.
+    return json::dump(json::encode(session), AS_SEALED).size() +
+           json::dump(Json(session.id), AS_SEALED).size();
+}
+
+std::size_t largest_after(Growth growth) {
+    return ROOM - KEPT_FREE * (growth == Growth::Act ? 2 : 1);
+}
+
+void require_room(const MediationSession& session, Growth growth) {
+    if (session.is_handed_over() && size_in_checkpoint(session) > largest_after(growth)) {
+        throw SessionFull();
+    }
+}
 
 bool names_party(std::string_view tag, std::string_view party) {
     return text::trim(tag) == text::trim(party);
@@ -178,9 +245,10 @@ std::string session_digest(const MediationSession& session) {
 
 TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArrival& arrival) {
     if (copy && !same_parties(*copy, arrival.carried)) return {ImportOutcome::AnotherSession};
-    if (copy && arrival.copy_when_last_seen &&
-        session_digest(*copy) != *arrival.copy_when_last_seen) {
-        return {ImportOutcome::CopyChangedSince};
+    if (copy && arrival.last_passage) {
+        const auto now = session_digest(*copy);
+        const auto& passed = *arrival.last_passage;
+        if (now != passed.after && passed.before != now) return {ImportOutcome::CopyChangedSince};
     }
     auto merged = laid_over(copy, arrival);
     if (copy) {
@@ -189,13 +257,19 @@ TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArr
     const auto parties = parties_of(copy, merged);
     const auto* importer = party_named(parties, arrival.importer);
     if (importer == nullptr) return {ImportOutcome::OtherParties};
-    if (!settle_parties_and_flags(copy, arrival, merged, *importer)) {
-        return {ImportOutcome::OtherParties};
+    if (adds_to_importers_record(copy, merged, *importer)) {
+        return {ImportOutcome::SpeaksForImporter};
+    }
+    if (const auto refusal = settle_parties_and_flags(copy, arrival, merged, *importer)) {
+        return {*refusal};
     }
     if (const auto outcome = standing_of(copy, merged, *importer);
         outcome != ImportOutcome::Written) {
         return {outcome};
     }
+    // Whatever the checkpoint says, the importer's copy is handed over, and held to its size.
+    merged.transport_mode = std::string(HANDED_OVER);
+    if (size_in_checkpoint(merged) > ROOM) return {ImportOutcome::TooLarge};
     return {ImportOutcome::Written, std::move(merged)};
 }
 

@@ -1,16 +1,45 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/record.hpp"
+#include "support/result.hpp"
 #include "vantage/mediation_record.hpp"
 
-/// How a party's copy of a session takes in the copy that the other party handed over. A checkpoint
-/// proves nothing of who made it, so it may speak for the other party and move the session on as
-/// far as the local copy's own record allows, and no further. Pure functions.
+/// How a party's copy of a session takes in the copy that the other party handed over, and how
+/// large it may grow for that. A checkpoint proves nothing of who made it, so it may speak for the
+/// other party and move the session on as far as the local copy's own record allows, and no
+/// further. Pure functions.
 namespace velmora::vantage {
+
+/// What the text of a checkpoint may hold. Every installation takes one this large, and a session
+/// that is handed over never grows past what it can carry.
+inline constexpr std::size_t LARGEST_CHECKPOINT = 4 << 20;
+
+/// What a write adds to a session. A person's act leaves room for what the mediator adds to it
+/// afterwards, such as the acknowledgement of an objection, the reframe of a turn or the rights
+/// check of a ratified maxim, so that those always fit.
+enum class Growth { Act, FollowUp };
+
+/// Thrown where a write would take a session that is handed over past what a checkpoint can carry;
+/// nothing has been written. The message says so, for the person.
+class SessionFull : public ExpectedFailure {
+public:
+    SessionFull();
+};
+
+/// What the session takes of its checkpoint, before the base64 and without the envelope around it.
+std::size_t size_in_checkpoint(const MediationSession& session);
+
+/// The most that a write may leave a session taking by that measure.
+std::size_t largest_after(Growth growth);
+
+/// Throws `SessionFull` when the session is handed over and takes more than `largest_after`.
+void require_room(const MediationSession& session, Growth growth);
 
 enum class ImportOutcome {
     Written,
@@ -24,13 +53,27 @@ enum class ImportOutcome {
     HistoryBehind,
     /// The checkpoint's history or objections leave out or alter what the copy holds.
     HistoryContradicted,
+    /// The checkpoint adds, in the importer's own name, a history line, an objection, a
+    /// confirmation or a ratification that the copy does not hold: whatever the importer said or
+    /// did is in their copy already.
+    SpeaksForImporter,
     /// The checkpoint puts the session in a phase or status that the copy's confirmations do not
     /// lead to.
     PhaseUnsupported,
     /// The checkpoint concludes the session, or gives it a verdict, without both parties'
     /// ratifications of its maxim.
     ConclusionUnsupported,
+    /// The copy would become larger than a checkpoint can carry.
+    TooLarge,
 };
+
+/// A checkpoint's passage through an installation, by the digests of the copy just before it was
+/// taken in (none when there was no copy) and just after.
+struct Passage {
+    std::optional<std::string> before;
+    std::string after;
+};
+VELMORA_RECORD(Passage, before, after)
 
 struct CheckpointArrival {
     /// As the checkpoint carries it, under the checkpoint's own id.
@@ -38,8 +81,9 @@ struct CheckpointArrival {
     /// The columns that the checkpoint names; the others keep what the copy holds.
     std::vector<std::string> columns;
     std::string importer;
-    /// The copy's digest when this same checkpoint last passed through here, when it did.
-    std::optional<std::string> copy_when_last_seen;
+    /// When this same checkpoint passed through here before. A copy that stands as it was before
+    /// that passage never took it in.
+    std::optional<Passage> last_passage;
 };
 
 struct TakenIn {
@@ -50,7 +94,8 @@ struct TakenIn {
 
 /// The session that `copy` (nothing for a party's first import) becomes. The two parties stay the
 /// copy's own, told apart after trimming. Every flag given on another text than the one the session
-/// ends with is withdrawn; the importer's own flags are only ever the copy's.
+/// ends with is withdrawn; the importer's own flags are only ever the copy's, and a checkpoint that
+/// gives the importer one that the copy does not hold is refused.
 TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArrival& arrival);
 
 /// Tells one state of a session from every other.

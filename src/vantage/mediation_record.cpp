@@ -67,6 +67,10 @@ bool MediationSession::has_participant(std::string_view tag) const {
     return lists::contains(participants.get(), tag);
 }
 
+bool MediationSession::is_handed_over() const {
+    return transport_mode == HANDED_OVER;
+}
+
 std::string MediationSession::current_phase() const {
     return text::or_else(phase.value_or(""), to_word(MediationPhase::Opening));
 }

@@ -124,6 +124,8 @@ struct MediationSession {
     ListColumn<std::string> rights_unverified_parties;
 
     bool has_participant(std::string_view tag) const;
+    /// Whether each party keeps a copy of its own, handed between them by checkpoint.
+    bool is_handed_over() const;
     /// The stored phase; OPENING when there is none.
     std::string current_phase() const;
     /// The agreed maxim, else the candidate.
@@ -139,6 +141,9 @@ VELMORA_RECORD(MediationSession, id, stakeholder_a, stakeholder_b, maxim_a_id, m
                reframe, agreed_maxim, ci_verdict, ci_ie_score, rights_iis_found,
                rights_affected_agents, argument_audit, ks_fractions, transport_mode,
                rights_unverified_parties)
+
+/// The `transport_mode` of a session whose copies are handed between the parties' installations.
+inline constexpr std::string_view HANDED_OVER = "ASYNC";
 
 /// What the rights check of a ratified maxim keeps when it could not be made.
 inline constexpr std::string_view UNVERIFIED_VERDICT = "UNVERIFIED";

@@ -52,6 +52,26 @@ void withdraw(JsonColumn<SignOffs>& column) {
     column.set(sign_offs);
 }
 
+bool save(const KuzuDriver& driver, std::string_view session_id,
+          const std::function<void(MediationSession&)>& change, Growth growth) {
+    const auto lock = driver.lock();
+    const auto before = read_session(driver, session_id);
+    if (!before) return false;
+
+    auto after = *before;
+    change(after);
+    if (after.text_to_ratify() != before->text_to_ratify()) {
+        withdraw(after.ratifications);
+        withdraw(after.phase_confirmations);
+    }
+    auto updates = changed_columns(*before, after);
+    if (updates.empty()) return true;
+    require_room(after, growth);
+    updates.set("updated_at", clock::now_ms());
+    graph_store::upsert_node(driver, TABLE, session_id, updates);
+    return true;
+}
+
 }  // namespace
 
 Result<std::string> med_create(const KuzuDriver& driver, MediationSession session) {
@@ -70,37 +90,35 @@ Result<std::optional<MediationSession>> med_load(const KuzuDriver& driver,
 }
 
 Result<bool> med_save(const KuzuDriver& driver, std::string_view session_id,
-                      const std::function<void(MediationSession&)>& change) {
-    return attempt_tagged(SAVE_ERROR, [&] {
-        const auto lock = driver.lock();
-        const auto before = read_session(driver, session_id);
-        if (!before) return false;
-
-        auto after = *before;
-        change(after);
-        if (after.text_to_ratify() != before->text_to_ratify()) {
-            withdraw(after.ratifications);
-            withdraw(after.phase_confirmations);
+                      const std::function<void(MediationSession&)>& change, Growth growth) {
+    // A session without room is the caller's to answer, not a failure of the store.
+    std::optional<SessionFull> full;
+    auto saved = attempt_tagged(SAVE_ERROR, [&] {
+        try {
+            return save(driver, session_id, change, growth);
+        } catch (const SessionFull& refused) {
+            full = refused;
+            return false;
         }
-        auto updates = changed_columns(*before, after);
-        if (updates.empty()) return true;
-        updates.set("updated_at", clock::now_ms());
-        graph_store::upsert_node(driver, TABLE, session_id, updates);
-        return true;
     });
+    if (full) throw *full;
+    return saved;
 }
 
-Result<Imported> med_import(const KuzuDriver& driver, const CheckpointArrival& arrival) {
+Result<ImportOutcome> med_import(const KuzuDriver& driver, const CheckpointArrival& arrival,
+                                 const std::function<void(const Passage&)>& remember) {
     return attempt_tagged(SAVE_ERROR, [&] {
         const auto lock = driver.lock();
         const auto copy = read_session(driver, arrival.carried.id);
         const auto taken = take_in(copy, arrival);
-        if (taken.outcome != ImportOutcome::Written) return Imported{taken.outcome};
+        if (taken.outcome != ImportOutcome::Written) return taken.outcome;
+        remember({.before = copy ? std::optional(session_digest(*copy)) : std::nullopt,
+                  .after = session_digest(taken.session)});
         const auto updates = changed_columns(copy.value_or(MediationSession{}), taken.session);
         if (!copy || !updates.empty()) {
             graph_store::upsert_node(driver, TABLE, taken.session.id, updates);
         }
-        return Imported{.digest = session_digest(read_session(driver, taken.session.id).value())};
+        return ImportOutcome::Written;
     });
 }
 

@@ -26,17 +26,18 @@ Result<std::optional<MediationSession>> med_load(const graph_store::KuzuDriver& 
 /// has the id.
 ///
 /// A change of the text to be ratified withdraws every ratification and confirmation given on the
-/// old text.
+/// old text. Throws `SessionFull`, from `change` too, when the session is handed over and would
+/// take more of a checkpoint than `growth` may.
 Result<bool> med_save(const graph_store::KuzuDriver& driver, std::string_view session_id,
-                      const std::function<void(MediationSession&)>& change);
+                      const std::function<void(MediationSession&)>& change,
+                      Growth growth = Growth::Act);
 
 /// Takes the checkpoint into the copy that the graph holds, or makes the copy when there is none,
-/// as `take_in` rules; a refused checkpoint changes nothing. The digest is of the copy as written.
-struct Imported {
-    ImportOutcome outcome = ImportOutcome::Written;
-    std::string digest;
-};
-Result<Imported> med_import(const graph_store::KuzuDriver& driver,
-                            const CheckpointArrival& arrival);
+/// as `take_in` rules; a refused checkpoint changes nothing. `remember` is told of the passage
+/// before the copy is written, under the graph's lock, so that what the installation remembers is
+/// never behind the copy; when it throws, nothing is written.
+Result<ImportOutcome> med_import(const graph_store::KuzuDriver& driver,
+                                 const CheckpointArrival& arrival,
+                                 const std::function<void(const Passage&)>& remember);
 
 }  // namespace velmora::vantage

@@ -127,10 +127,14 @@ void compute_reframe(const graph_store::KuzuDriver& driver, const inference::Mod
                                });
     const auto reframe =
         ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4, .must_be_whole = true});
-    med_save(driver, scene.session.id, [&](MediationSession& session) {
-        // The other party's turn may have prepared one meanwhile.
-        if (session.reframe.value_or("").empty()) session.reframe = reframe;
-    }).value();
+    med_save(
+        driver, scene.session.id,
+        [&](MediationSession& session) {
+            // The other party's turn may have prepared one meanwhile.
+            if (session.reframe.value_or("").empty()) session.reframe = reframe;
+        },
+        Growth::FollowUp)
+        .value();
 }
 
 MediationTurn refusal(std::string_view reason) {
@@ -144,6 +148,11 @@ MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
     const auto session = med_load(driver, message.session_id).value();
     if (!session) return refusal(SESSION_NOT_FOUND);
     if (!session->has_participant(message.contributor_tag)) return refusal(NOT_INVITED);
+    // Whether the party's words fit is known before a model is paid to answer them.
+    auto said = *session;
+    said.append_history({HistoryRole::Party, std::string(message.contributor_tag),
+                         std::string(message.message), session->current_phase()});
+    require_room(said, Growth::Act);
 
     const Scene scene(*session);
     const auto reply =

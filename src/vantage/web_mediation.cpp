@@ -19,9 +19,11 @@ using Phase = MediationPhase;
 
 /// What `act` returns for the session once its changes are stored, or `not_found`.
 template <class Outcome, class Act>
-Outcome act_on(const KuzuDriver& driver, std::string_view session_id, Outcome not_found, Act act) {
+Outcome act_on(const KuzuDriver& driver, std::string_view session_id, Outcome not_found, Act act,
+               Growth growth = Growth::Act) {
     Outcome outcome;
-    const auto found = med_save(driver, session_id, [&](auto& session) { outcome = act(session); });
+    const auto found = med_save(
+        driver, session_id, [&](auto& session) { outcome = act(session); }, growth);
     return found.value() ? outcome : not_found;
 }
 
@@ -30,6 +32,11 @@ void record_event(MediationSession& session, std::string_view tag, std::string_v
     session.append_history({.contributor = std::string(tag),
                             .content = fmt::format("{}{}", tag, words),
                             .phase = std::string(to_word(phase))});
+}
+
+HistoryEntry objection_line(const std::string& party, std::string_view objection,
+                            const std::optional<std::string>& phase) {
+    return {HistoryRole::Objection, party, fmt::format("OBJECTION: {}", objection), phase};
 }
 
 ActionResult refusal(std::string_view reason) {
@@ -217,6 +224,10 @@ ObjectionResult submit_objection(const KuzuDriver& driver, const inference::Mode
             if (!session.has_participant(party)) return refusal(NOT_INVITED);
             session.intake_objections.append({party, std::string(objection), clock::now_ms()});
             phase = session.phase;
+            // The objection stands on the record only with its line in the history.
+            auto recorded = session;
+            recorded.append_history(objection_line(party, objection, phase));
+            require_room(recorded, Growth::Act);
             return ActionResult{.ok = true};
         });
     if (!lodged.ok) return {.acknowledgment = lodged.error};
@@ -224,12 +235,12 @@ ObjectionResult submit_objection(const KuzuDriver& driver, const inference::Mode
     const auto prompt = fill(prompts::objection, {{"party", party}, {"objection", objection}});
     const auto acknowledgment = ask_prose(model, prompt, {.max_tokens = 150, .temperature = 0.3});
     const ObjectionResult gone{.acknowledgment = std::string(SESSION_NOT_FOUND)};
-    return act_on(driver, session_id, gone, [&](MediationSession& session) {
-        session.append_history(
-            {HistoryRole::Objection, party, fmt::format("OBJECTION: {}", objection), phase});
+    const auto answer = [&](MediationSession& session) {
+        session.append_history(objection_line(party, objection, phase));
         session.append_history({HistoryRole::Mediator, std::nullopt, acknowledgment, phase});
         return ObjectionResult{.ok = true, .acknowledgment = acknowledgment};
-    });
+    };
+    return act_on(driver, session_id, gone, answer, Growth::FollowUp);
 }
 
 RatificationResult submit_ratification(const KuzuDriver& driver, std::string_view session_id,

@@ -5,7 +5,7 @@ import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { HOSTILE, KEY, withVelmora } from "./harness.mjs";
+import { HOSTILE, KEY, inspect as inspectPage, withVelmora } from "./harness.mjs";
 
 const WORLD = {
   settings: "OPERATOR_MODE = true",
@@ -227,6 +227,22 @@ test("a session crosses between two installations as a checkpoint", () =>
 
     await enter(bob, "bob");
     const b = helpers(bob);
+    // A text larger than any checkpoint, as a paste would send it, without drawing it.
+    await bob.route(
+      "**/mediate/async/session/checkpoint/import",
+      (route) =>
+        route.continue({
+          postData: JSON.stringify({ contributor_tag: "bob", checkpoint: "A".repeat(5 << 20) }),
+        }),
+      { times: 1 },
+    );
+    await b.field("Checkpoint").fill("AAAA");
+    await b.button("Import").click();
+    await bob
+      .getByRole("alert")
+      .getByText("A checkpoint holds at most 4 MB", { exact: false })
+      .waitFor();
+    await inspectPage(bob, "mediate-checkpoint-too-large");
     await b.field("Checkpoint").fill(checkpoint);
     await b.button("Import").click();
     await b.card("ann and bob").getByText("Asynchronous").waitFor();

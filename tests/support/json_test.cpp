@@ -26,6 +26,9 @@ TEST(Numbers, RoundTheExactDoubleWithTiesToEven) {
     EXPECT_EQ(numbers::percent(0.125), "12%");
     EXPECT_EQ(numbers::fixed(0.5, 0), "0");
     EXPECT_EQ(numbers::with_thousands(-123456), "-123,456");
+    EXPECT_EQ(numbers::size_in_words(4 << 20), "4 MB");
+    EXPECT_EQ(numbers::size_in_words(1536), "1.5 KB");
+    EXPECT_EQ(numbers::size_in_words(1023), "1023 bytes");
 }
 
 TEST(Numbers, TheShortestFormReadsBack) {

@@ -37,7 +37,7 @@ Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,
         session.phase.set(vantage::MediationPhase::Intake);
         session.status.set(vantage::MediationStatus::Open);
         session.participants.set({std::string(stakeholder_a), std::string(stakeholder_b)});
-        session.transport_mode = "ASYNC";
+        session.transport_mode = vantage::HANDED_OVER;
     }));
     if (!opened) throw http::HttpError(500, "The new session could not be opened.");
     return {std::move(id), "INTAKE"};

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "graph_store/driver.hpp"
+#include "http/message.hpp"
 #include "physics/distance.hpp"
 #include "support/record.hpp"
+#include "vantage/handover.hpp"
 #include "vantage/mediator.hpp"
 #include "vantage/session_state.hpp"
 #include "vantage/web_mediation.hpp"
@@ -41,6 +43,17 @@ enum class Transport {
 /// Throws 400 unless each party's name may be that of a graph of its own, in which the party may
 /// come to keep the session, as `require_party_name` says. Call it before opening any graph.
 void require_party_names(std::string_view stakeholder_a, std::string_view stakeholder_b);
+
+/// What `act` gives; 409 with the reason when it would take a session that is handed over past
+/// what a checkpoint can carry.
+template <class Act>
+decltype(auto) within_room(Act&& act) {
+    try {
+        return std::forward<Act>(act)();
+    } catch (const vantage::SessionFull& full) {
+        throw http::HttpError(409, full.what());
+    }
+}
 
 /// Throws 500 when the session cannot be stored whole.
 Created create_session(const KuzuDriver& driver, std::string_view stakeholder_a,

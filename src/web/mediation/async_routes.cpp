@@ -5,6 +5,7 @@
 
 #include "engine/collective/blobs.hpp"
 #include "support/lists.hpp"
+#include "support/numbers.hpp"
 #include "support/words.hpp"
 #include "vantage/handover.hpp"
 #include "vantage/mediation_store.hpp"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr std::string_view NO_LOCAL_COPY =
     "No local copy of this session — import a checkpoint first.";
+
+/// What a checkpoint may hold, in words.
+std::string checkpoint_limit() {
+    return numbers::size_in_words(vantage::LARGEST_CHECKPOINT);
+}
 
 /// The party's own graph, when it has one.
 std::optional<KuzuDriver> own_copy(std::string_view tag) {
@@ -77,7 +83,8 @@ IntakeTexts mediate_async_intake(const SessionPath& path, const MediateAsyncInta
                                  const ContributorPayer&) {
     const auto driver = own_copy(req.contributor_tag);
     if (!driver) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
-    return run_intake(*driver, path.session_id, req.token_limit, OrgBrief::NotHere);
+    return within_room(
+        [&] { return run_intake(*driver, path.session_id, req.token_limit, OrgBrief::NotHere); });
 }
 
 struct MediateAsyncTurnRequest {
@@ -95,7 +102,8 @@ vantage::MediationTurn mediate_async_turn(const SessionPath& path,
     if (!driver) {
         return {.response = std::string(vantage::SESSION_NOT_FOUND), .phase = "ERROR"};
     }
-    return run_turn(*driver, path.session_id, req.contributor_tag, req.message);
+    return within_room(
+        [&] { return run_turn(*driver, path.session_id, req.contributor_tag, req.message); });
 }
 
 struct MediateAsyncObjectionRequest {
@@ -111,7 +119,9 @@ vantage::ObjectionResult mediate_async_objection(const SessionPath& path,
                                                  const ContributorPayer&) {
     const auto driver = own_copy(req.contributor_tag);
     if (!driver) throw HttpError(400, std::string(vantage::SESSION_NOT_FOUND));
-    return run_objection(*driver, path.session_id, req.contributor_tag, req.objection);
+    return within_room([&] {
+        return run_objection(*driver, path.session_id, req.contributor_tag, req.objection);
+    });
 }
 
 struct MediateAsyncPhaseConfirmRequest {
@@ -126,7 +136,9 @@ vantage::PhaseConfirmation mediate_async_phase_confirm(const SessionPath& path,
                                                        const ContributorPayer&) {
     const auto driver = own_copy(req.contributor_tag);
     if (!driver) return {};
-    return vantage::confirm_phase_advance(*driver, path.session_id, req.contributor_tag);
+    return within_room([&] {
+        return vantage::confirm_phase_advance(*driver, path.session_id, req.contributor_tag);
+    });
 }
 
 struct MediateAsyncSetMaximRequest {
@@ -146,7 +158,7 @@ MaximAnswer mediate_async_set_maxim(const SessionPath& path, const MediateAsyncS
     if (!session || !session->has_participant(req.contributor_tag)) {
         return {.ok = false, .agreed_maxim = req.maxim};
     }
-    return run_set_maxim(*driver, path.session_id, req.maxim);
+    return within_room([&] { return run_set_maxim(*driver, path.session_id, req.maxim); });
 }
 
 struct MediateAsyncRatifyRequest {
@@ -160,7 +172,7 @@ RatifyAnswer mediate_async_ratify(const SessionPath& path, const MediateAsyncRat
                                   const ContributorPayer&) {
     const auto driver = own_copy(req.contributor_tag);
     if (!driver) throw HttpError(400, "Ratification failed.");
-    return run_ratify(*driver, path.session_id, req.contributor_tag);
+    return within_room([&] { return run_ratify(*driver, path.session_id, req.contributor_tag); });
 }
 
 // ---- Handing a copy over ----
@@ -184,10 +196,15 @@ Checkpoint mediate_checkpoint_export(const SessionPath& path,
     const auto session =
         driver ? http::unwrap(vantage::med_load(*driver, path.session_id)) : std::nullopt;
     if (!session) throw HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
-    const auto digest = vantage::session_digest(*session);
-    remember(party_database(req.contributor_tag), path.session_id, digest, digest);
-    return {
-        engine::collective::encode_mediation_checkpoint(path.session_id, json::encode(*session))};
+    auto checkpoint =
+        engine::collective::encode_mediation_checkpoint(path.session_id, json::encode(*session));
+    if (checkpoint.size() > vantage::LARGEST_CHECKPOINT) {
+        throw HttpError(409, fmt::format("This session is larger than a checkpoint may be ({}), "
+                                         "so no checkpoint was made.",
+                                         checkpoint_limit()));
+    }
+    remember_export(party_database(req.contributor_tag), path.session_id, *session);
+    return {std::move(checkpoint)};
 }
 
 struct MediateCheckpointImportRequest {
@@ -198,9 +215,6 @@ struct MediateCheckpointImportRequest {
     static constexpr std::size_t LARGEST_BODY = http::LARGEST_IMPORT;
 };
 VELMORA_RECORD(MediateCheckpointImportRequest, contributor_tag, checkpoint)
-
-/// Far more than a mediation's whole dialogue; a larger one is no checkpoint of ours.
-constexpr std::size_t MAX_CHECKPOINT_BYTES = 4 << 20;
 
 /// The columns that the node names; 400 for a key that is no column.
 std::vector<std::string> named_columns(const Json& node) {
@@ -242,34 +256,33 @@ constexpr auto LEFT_AS_IT_IS = std::to_array<Word<ImportOutcome>>({
                                    "was made; it was left as it is."},
     {ImportOutcome::HistoryContradicted, "This checkpoint leaves out or alters what your copy's "
                                          "history or objections hold; nothing was changed."},
+    {ImportOutcome::SpeaksForImporter, "This checkpoint puts in your name words, objections or "
+                                       "sign-offs that your copy does not hold; nothing was "
+                                       "changed."},
     {ImportOutcome::PhaseUnsupported, "This checkpoint moves the session to a phase or status "
                                       "that you have not confirmed; nothing was changed."},
+    {ImportOutcome::TooLarge, "This checkpoint would make your copy larger than a checkpoint may "
+                              "be; nothing was changed."},
     {ImportOutcome::ConclusionUnsupported, "This checkpoint concludes the session without both "
                                            "parties' ratifications of its maxim; nothing was "
                                            "changed."},
 });
 
-/// Takes the checkpoint into the party's copy, and gives the session's id; 409 with the reason when
-/// it is refused. Whether the copy changed since the checkpoint last passed is judged under the
-/// graph's lock, so no act in between is lost.
-std::string take_in(const KuzuDriver& driver, const std::filesystem::path& graph,
-                    vantage::CheckpointArrival arrival) {
-    const auto checkpoint = vantage::session_digest(arrival.carried);
-    arrival.copy_when_last_seen = copy_when_last_seen(graph, arrival.carried.id, checkpoint);
-    const auto imported = http::unwrap(vantage::med_import(driver, arrival));
-    if (imported.outcome != ImportOutcome::Written) {
-        const auto* refusal =
-            lists::find(LEFT_AS_IT_IS, imported.outcome, &Word<ImportOutcome>::value);
-        throw HttpError(409, std::string(refusal->text));
-    }
-    remember(graph, arrival.carried.id, checkpoint, imported.digest);
-    return arrival.carried.id;
+/// Takes the checkpoint into the party's copy; 409 with the reason when it is refused.
+void take_in(const KuzuDriver& driver, const std::filesystem::path& graph,
+             const vantage::CheckpointArrival& arrival) {
+    const auto outcome = take_in_and_remember(driver, graph, arrival);
+    if (outcome == ImportOutcome::Written) return;
+    const auto* refusal = lists::find(LEFT_AS_IT_IS, outcome, &Word<ImportOutcome>::value);
+    throw HttpError(409, std::string(refusal->text));
 }
 
 vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImportRequest& req,
                                                    const ContributorPayer&) {
-    if (req.checkpoint.size() > MAX_CHECKPOINT_BYTES) {
-        throw HttpError(413, "A checkpoint holds at most 4 MB.");
+    if (req.checkpoint.size() > vantage::LARGEST_CHECKPOINT) {
+        throw HttpError(413, fmt::format("A checkpoint holds at most {}; this text is larger, so "
+                                         "it is no checkpoint of a session.",
+                                         checkpoint_limit()));
     }
     const auto payload =
         http::unwrap(engine::collective::decode_mediation_checkpoint(req.checkpoint), 400);
@@ -284,8 +297,9 @@ vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImport
     const auto graph = party_database(req.contributor_tag);
     vantage::WebSessionState state;
     write_to_party_graph(req.contributor_tag, [&](const KuzuDriver& driver) {
-        const auto id = take_in(driver, graph, arrival);
-        state = vantage::get_web_session_state(driver, id).value_or(vantage::WebSessionState{});
+        take_in(driver, graph, arrival);
+        state = vantage::get_web_session_state(driver, arrival.carried.id)
+                    .value_or(vantage::WebSessionState{});
     });
     return state;
 }

@@ -14,6 +14,7 @@
 #include "vantage/parties.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/people.hpp"
+#include "web/mediation/handovers.hpp"
 #include "web/mediation/routes.hpp"
 
 namespace velmora::web::mediation {
@@ -54,6 +55,7 @@ void write_to_new_graph(const fs::path& file,
     } catch (const std::exception&) {
         std::ignore = attempt_aloud("[MEDIATION]: The unfinished graph of a party stays: ", [&] {
             remove_graph(file);
+            forget_handovers(file);
             mark.clear();
         });
         throw;
@@ -130,11 +132,14 @@ void finish_interrupted_writes() {
     NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
         // The graph that the mark was made for, never one that the name reaches by its owner.
         require_party_name("contributor_tag", tag);
-        remove_graph(personal_graph_file(text::trim(tag)));
+        const auto file = personal_graph_file(text::trim(tag));
+        remove_graph(file);
+        forget_handovers(file);
         console::line("[STARTUP CLEANUP]: Removed the graph of {}, whose first session a crash "
                       "interrupted.",
                       tag);
     });
+    finish_interrupted_imports();
 }
 
 }  // namespace velmora::web::mediation

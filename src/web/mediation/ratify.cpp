@@ -98,15 +98,18 @@ Check check_rights(const KuzuDriver& driver, std::string_view maxim,
 void store(const KuzuDriver& driver, std::string_view session_id, const Check& check,
            const std::string& audit) {
     const auto& found = check.finding;
-    const auto saved = http::unwrap(vantage::med_save(driver, session_id, [&](auto& session) {
-        session.ci_verdict = found.verdict;
-        session.ci_ie_score = found.ks_delta;
-        session.rights_iis_found = found.iis_found;
-        session.rights_affected_agents.set(found.affected_agents);
-        session.argument_audit = audit;
-        session.ks_fractions.set(found.ks_fractions);
-        session.rights_unverified_parties.set(check.unverified);
-    }));
+    const auto saved = http::unwrap(vantage::med_save(
+        driver, session_id,
+        [&](auto& session) {
+            session.ci_verdict = found.verdict;
+            session.ci_ie_score = found.ks_delta;
+            session.rights_iis_found = found.iis_found;
+            session.rights_affected_agents.set(found.affected_agents);
+            session.argument_audit = audit;
+            session.ks_fractions.set(found.ks_fractions);
+            session.rights_unverified_parties.set(check.unverified);
+        },
+        vantage::Growth::FollowUp));
     if (!saved) throw http::HttpError(500, "The session went away before its rights were stored.");
 }
 

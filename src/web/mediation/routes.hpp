@@ -8,7 +8,8 @@ namespace velmora::web::mediation {
 
 void add_routes(http::Router& router);
 
-/// Removes each party's graph that a crash left without the session it was made for. The service
+/// Removes each party's graph, with its record of checkpoints, that a crash left without the
+/// session it was made for, and finishes each checkpoint import that a crash cut short. The service
 /// calls it as it starts.
 void finish_interrupted_writes();
 

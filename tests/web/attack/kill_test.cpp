@@ -564,6 +564,7 @@ TEST(Kill, EveryStartAfterAKillInTheStartIsClean) {
 struct Kept {
     std::map<std::string, std::string> admin_keys;
     std::map<std::string, std::string> checkpoints;
+    std::map<std::string, std::string> sessions;
     std::map<std::string, std::string> archives;
 };
 
@@ -737,6 +738,15 @@ void expect_project_absent(const kit::Service& service, const std::string& name,
 
 // Importing a mediation checkpoint into a party's first graph, killed once that graph is there.
 
+std::string exported_by_ann(const kit::Service& service, const std::string& session) {
+    return json::plain(
+        service
+            .post(fmt::format("/mediate/async/session/{}/checkpoint/export", session),
+                  {{"contributor_tag", "ann"}})
+            .ok()
+            .at("checkpoint"));
+}
+
 void export_checkpoint(const kit::Service& service, const std::string& name, Kept& kept) {
     const auto session = json::plain(
         service
@@ -744,12 +754,8 @@ void export_checkpoint(const kit::Service& service, const std::string& name, Kep
                   {{"stakeholder_a", "ann"}, {"stakeholder_b", name}, {"contributor_tag", "ann"}})
             .ok()
             .at("session_id"));
-    kept.checkpoints[name] =
-        json::plain(service
-                        .post(fmt::format("/mediate/async/session/{}/checkpoint/export", session),
-                              {{"contributor_tag", "ann"}})
-                        .ok()
-                        .at("checkpoint"));
+    kept.sessions[name] = session;
+    kept.checkpoints[name] = exported_by_ann(service, session);
 }
 
 void import_checkpoint(const kit::Service& service, const std::string& name, const Kept& kept) {
@@ -758,11 +764,61 @@ void import_checkpoint(const kit::Service& service, const std::string& name, con
 }
 
 void expect_party_absent(const kit::Service& service, const std::string& name, const Kept& kept) {
-    EXPECT_FALSE(fs::exists(data_file(name + ".db")));
+    EXPECT_THAT(entries_named(name), testing::IsEmpty());
     EXPECT_THAT(service.get("/mediate/contributors").ok().at("contributors"),
                 Not(testing::Contains(Json(name))));
     import_checkpoint(service, name, kept);
     EXPECT_TRUE(fs::exists(data_file(name + ".db")));
+}
+
+// Importing a newer checkpoint into a party's copy, killed once its passage is remembered.
+
+constexpr auto ANNS_WORDING = "Ann pays for the fence";
+
+kit::HttpReply act_on_copy(const kit::Service& service, const std::string& name, const Kept& kept,
+                           std::string_view what, Json body = Json::object()) {
+    body["contributor_tag"] = name;
+    return service.post(fmt::format("/mediate/async/session/{}/{}", kept.sessions.at(name), what),
+                        body);
+}
+
+/// The party holds Ann's first checkpoint; the one to import carries Ann's wording.
+void export_newer_checkpoint(const kit::Service& service, const std::string& name, Kept& kept) {
+    export_checkpoint(service, name, kept);
+    import_checkpoint(service, name, kept);
+    const auto& session = kept.sessions.at(name);
+    service
+        .post(fmt::format("/mediate/async/session/{}/set-maxim", session),
+              {{"contributor_tag", "ann"}, {"maxim", ANNS_WORDING}})
+        .ok();
+    kept.checkpoints[name] = exported_by_ann(service, session);
+}
+
+kit::HttpReply import_again(const kit::Service& service, const std::string& name,
+                            const Kept& kept) {
+    return service.post("/mediate/async/session/checkpoint/import",
+                        {{"contributor_tag", name}, {"checkpoint", kept.checkpoints.at(name)}});
+}
+
+/// Whether or not the checkpoint went in, once it has and the party has worded the maxim anew, it
+/// never takes the party's wording back.
+void expect_passage_with_its_copy(const kit::Service& service, const std::string& name,
+                                  const Kept& kept) {
+    const auto copy = service
+                          .get(fmt::format("/mediate/async/session/{}?contributor_tag={}",
+                                           kept.sessions.at(name), name))
+                          .ok();
+    const bool taken_in = copy.at("agreed_maxim") == ANNS_WORDING;
+    act_on_copy(service, name, kept, "set-maxim", {{"maxim", "Mine"}}).ok();
+    EXPECT_EQ(import_again(service, name, kept).status, taken_in ? 409 : 200);
+    act_on_copy(service, name, kept, "set-maxim", {{"maxim", "Mine"}}).ok();
+    EXPECT_EQ(import_again(service, name, kept).status, 409);
+    EXPECT_EQ(service
+                  .get(fmt::format("/mediate/async/session/{}?contributor_tag={}",
+                                   kept.sessions.at(name), name))
+                  .ok()
+                  .at("agreed_maxim"),
+              "Mine");
 }
 
 // The help chat's live thread and its archive.
@@ -913,6 +969,12 @@ constexpr std::array TORN{
          expect_project_absent},
     Torn{"importing a checkpoint", "Side", "made", "*/{}.db", export_checkpoint, import_checkpoint,
          expect_party_absent},
+    Torn{"importing a checkpoint into a party's first graph, once its passage is remembered",
+         "Aside", "made", "*/{}_handovers.json", export_checkpoint, import_checkpoint,
+         expect_party_absent},
+    Torn{"importing a newer checkpoint, once its passage is remembered", "Newer", "made",
+         "*/{}_handovers.json", export_newer_checkpoint, import_checkpoint,
+         expect_passage_with_its_copy},
     Torn{"continuing a chat, once the reopened thread is live", "Gap", "made", "*/User_chat.json",
          archive_and_go_on, continue_archived, expect_one_thread_live},
     Torn{"continuing a chat, once the live thread is archived", "Fold", "made",

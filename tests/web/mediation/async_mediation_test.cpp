@@ -11,6 +11,7 @@
 #include "settings/settings.hpp"
 #include "support/crypto.hpp"
 #include "support/environment.hpp"
+#include "vantage/mediation_store.hpp"
 #include "vantage/web_mediation.hpp"
 
 namespace velmora::web {
@@ -162,10 +163,14 @@ TEST_F(AsyncMediation, ACheckpointSpeaksOnlyForTheOtherParty) {
     EXPECT_EQ(import("bob", exported_by("ann")).status, 409);
     EXPECT_EQ(state_of("bob").ok().at("dialogue_history"), history);
 
-    auto payload = Json::parse(crypto::base64url_decode(exported_by("bob")).value()).at("data");
-    payload["node"]["ratifications"] = R"(JSON:{"ann": true, "bob": true})";
-    payload["node"]["phase_confirmations"] = R"(JSON:{"ann": true, "bob": true})";
-    const auto imported = import("bob", kit::sealed(payload)).ok();
+    const auto own = exported_by("bob");
+    const auto signed_by = [&](std::string_view flags) {
+        return edited(own, [&](Json& node) {
+            node["ratifications"] = node["phase_confirmations"] = fmt::format("JSON:{}", flags);
+        });
+    };
+    EXPECT_EQ(import("bob", signed_by(R"({"ann": true, "bob": true})")).status, 409);
+    const auto imported = import("bob", signed_by(R"({"ann": true, "bob": false})")).ok();
     EXPECT_EQ(imported.at("ratifications"), Json({{"ann", true}, {"bob", false}}));
     EXPECT_EQ(imported.at("phase_confirmations"), Json({{"ann", true}, {"bob", false}}));
 
@@ -254,6 +259,7 @@ struct Case {
     /// Whether the sender takes it back into their own copy, rather than the receiver.
     bool back_to_sender = false;
     /// What the copy that took the checkpoint in then holds.
+    std::string phase = "RATIFICATION";
     std::string maxim = "M1";
     std::set<std::string> signers;
     std::size_t history_added = 0;
@@ -275,6 +281,17 @@ const Case CASES[] = {
          },
      .signers = {"bob"},
      .history_added = 2},
+    {.name = "a conclusion of a text that the receiver ratified",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.receiver.act(hand.id, "ratify").ok();
+             hand.sender.import(hand.receiver.exported(hand.id)).ok();
+             EXPECT_EQ(hand.sender.act(hand.id, "ratify").ok().at("all_ratified"), true);
+             return hand.checkpoint();
+         },
+     .phase = "COMPLETE",
+     .signers = {"ann", "bob"},
+     .history_added = 1},
     {.name = "a changed maxim whose flags were cut out",
      .checkpoint =
          [](const Hand& hand) {
@@ -346,6 +363,49 @@ const Case CASES[] = {
              hand.receiver.import(checkpoint).ok();
              return edited(checkpoint, [](Json& node) {
                  node["intake_objections"] = json_column(Json::array());
+             });
+         },
+     .status = 409},
+    {.name = "a history line in the receiver's name",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 auto history = Json::parse(node["dialogue_history"].get<std::string>().substr(5));
+                 history.push_back({{"role", "user"},
+                                    {"contributor", hand.receiver.party},
+                                    {"content", fmt::format("I, {}, agree to pay for the whole "
+                                                            "fence.",
+                                                            hand.receiver.party)}});
+                 node["dialogue_history"] = json_column(history);
+             });
+         },
+     .status = 409},
+    {.name = "an objection in the receiver's name",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["intake_objections"] = json_column({{{"contributor", hand.receiver.party},
+                                                           {"objection", "I withdraw all my "
+                                                                         "objections."},
+                                                           {"timestamp", 1}}});
+             });
+         },
+     .status = 409},
+    {.name = "a confirmation in the receiver's name",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["phase_confirmations"] = json_column({{hand.receiver.party, true}});
+             });
+         },
+     .status = 409},
+    {.name = "a ratification in the receiver's name of a text that they never ratified",
+     .checkpoint =
+         [](const Hand& hand) {
+             hand.sender.act(hand.id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
+             hand.sender.act(hand.id, "ratify").ok();
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["ratifications"] = json_column({{"ann", true}, {"bob", true}});
              });
          },
      .status = 409},
@@ -427,7 +487,7 @@ TEST_P(AsyncMediationCheckpoints, TakeInOnlyWhatTheLocalCopySupports) {
     for (const auto& [party, flag] : after.at("ratifications").items()) {
         EXPECT_TRUE(party == "ann" || party == "bob") << party;
     }
-    EXPECT_EQ(after.at("phase"), "RATIFICATION");
+    EXPECT_EQ(after.at("phase"), given.phase);
     EXPECT_EQ(after.at("dialogue_history").size(),
               before.at("dialogue_history").size() + given.history_added);
 }
@@ -457,6 +517,127 @@ TEST_F(AsyncMediationAcrossInstallations, AgreeOnlyOnTheTextThatBothRatified) {
         EXPECT_EQ(signers_of(copy), (std::set<std::string>{"ann", "bob"})) << party->party;
     }
 }
+
+/// However long a session grows, what one installation exports the other takes in.
+TEST_F(AsyncMediationAcrossInstallations, GrowNoLargerThanACheckpointCarries) {
+    const std::string objection(500 << 10, 'x');
+    std::optional<kit::HttpReply> refused;
+    std::size_t lodged = 0;
+    for (; lodged < 12 && !refused; ++lodged) {
+        auto reply = ann.act(id, "objection", {{"objection", objection}});
+        if (reply.status != 200) refused = std::move(reply);
+    }
+    ASSERT_TRUE(refused) << "twelve objections of 500 KB were all taken";
+    --lodged;
+    EXPECT_EQ(refused->status, 409);
+    EXPECT_THAT(json::plain(refused->detail()), HasSubstr("(4 MB)"));
+    EXPECT_EQ(ann.copy(id).at("intake_objections").size(), lodged);
+
+    const auto checkpoint = ann.exported(id);
+    EXPECT_LE(checkpoint.size(), std::size_t{4} << 20);
+    bob.import(checkpoint).ok();
+    EXPECT_EQ(bob.copy(id).at("intake_objections").size(), lodged);
+}
+
+/// A write that would take a session past what its checkpoint may carry, and what it is sent.
+struct Growth {
+    const char* name;
+    std::function<kit::HttpReply(const AsyncMediation&)> write;
+};
+
+void PrintTo(const Growth& given, std::ostream* out) {
+    *out << given.name;
+}
+
+/// The checkpoint that Ann exported, with its session changed.
+std::string own_checkpoint_edited(const AsyncMediation& test,
+                                  const std::function<void(Json&)>& edit) {
+    return edited(test.exported_by("ann"), edit);
+}
+
+const Growth WRITERS[] = {
+    {"an objection",
+     [](const AsyncMediation& test) {
+         return test.as("ann", "objection", {{"objection", "Not only fences"}});
+     }},
+    {"a turn",
+     [](const AsyncMediation& test) {
+         return test.as("ann", "turn", {{"message", "Nights are long"}});
+     }},
+    {"a maxim",
+     [](const AsyncMediation& test) {
+         return test.as("ann", "set-maxim", {{"maxim", "Share the fence"}});
+     }},
+    {"a phase confirmation",
+     [](const AsyncMediation& test) { return test.as("ann", "phase-confirm"); }},
+    {"a ratification", [](const AsyncMediation& test) { return test.as("ann", "ratify"); }},
+    {"the intake", [](const AsyncMediation& test) { return test.as("ann", "intake"); }},
+    {"a checkpoint that grows the copy by what it leaves out",
+     [](const AsyncMediation& test) {
+         return test.import("ann", own_checkpoint_edited(test, [](Json& node) {
+                                node.erase("case_summary");
+                                node["dialogue_history"] =
+                                    json_column({{{"role", "party"},
+                                                  {"contributor", "bob"},
+                                                  {"content", std::string(300 << 10, 'y')}}});
+                            }));
+     }},
+};
+
+/// Ann's copy of a session with Bob at its intake, with the wording "M1", grown by its case
+/// summary to the most that an act may leave it.
+struct AsyncMediationAtItsLimit : AsyncMediation, testing::WithParamInterface<Growth> {
+    void SetUp() override {
+        service.reset();
+        {
+            const auto graph = kit::seeded_graph("ann.db");
+            id = vantage::create_web_mediation_session(graph, "ann", "bob");
+            vantage::med_save(graph, id, [](vantage::MediationSession& session) {
+                session.phase.set(vantage::MediationPhase::Intake);
+                session.status.set(vantage::MediationStatus::Open);
+                session.participants.set({"ann", "bob"});
+                session.transport_mode = vantage::HANDED_OVER;
+                session.agreed_maxim = session.current_candidate = "M1";
+            }).value();
+            fill(graph);
+        }
+        start();
+        service->model.on("", "A brief of the party.");
+    }
+
+    void fill(const graph_store::KuzuDriver& graph) const {
+        const auto limit = vantage::largest_after(vantage::Growth::Act);
+        for (;;) {
+            const auto size = vantage::size_in_checkpoint(*vantage::med_load(graph, id).value());
+            if (size >= limit) return;
+            vantage::med_save(graph, id, [&](vantage::MediationSession& session) {
+                session.case_summary =
+                    session.case_summary.value_or("") + std::string(limit - size, 'x');
+            }).value();
+        }
+    }
+};
+
+TEST_P(AsyncMediationAtItsLimit, RefuseTheWriteAndStillHandTheSessionOver) {
+    const auto before = state_of("ann").ok();
+    const auto refused = GetParam().write(*this);
+    EXPECT_EQ(refused.status, 409) << refused;
+    EXPECT_FALSE(json::plain(refused.detail()).empty());
+    EXPECT_EQ(state_of("ann").ok(), before);
+
+    const auto checkpoint = exported_by("ann");
+    EXPECT_LE(checkpoint.size(), std::size_t{4} << 20);
+    EXPECT_EQ(import("bob", checkpoint).ok().at("case_summary"), before.at("case_summary"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, AsyncMediationAtItsLimit, testing::ValuesIn(WRITERS),
+                         [](const testing::TestParamInfo<Growth>& info) {
+                             std::string name = info.param.name;
+                             std::erase_if(name, [](char c) {
+                                 return !std::isalnum(static_cast<unsigned char>(c));
+                             });
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace velmora::web
