@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -123,6 +124,18 @@ std::string pdf_of_doubling_pages(int levels) {
     objects.push_back(
         fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 9 9] >>", levels + 1));
     return pdf_of(objects);
+}
+
+std::size_t peak_memory_since_last_asked() {
+    std::size_t peak = 0;
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6)) << 10;
+        }
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
 }
 
 }  // namespace velmora::kit

@@ -26,4 +26,8 @@ std::string pdf_of_inflating_font(std::size_t inflated_bytes);
 /// so that thirty levels make a billion pages in under three kilobytes.
 std::string pdf_of_doubling_pages(int levels);
 
+/// The most that this process has held at once since it was last asked, in bytes, to tell what
+/// reading such files takes.
+std::size_t peak_memory_since_last_asked();
+
 }  // namespace velmora::kit

@@ -1,6 +1,5 @@
 #include "web/seeding/documents.hpp"
 
-#include <fstream>
 #include <future>
 #include <latch>
 
@@ -17,19 +16,6 @@ using testing::HasSubstr;
 constexpr std::size_t MIB = std::size_t{1} << 20;
 constexpr DocumentLimits LIMITS{
     .length = 1'000, .time = std::chrono::seconds(30), .memory = 16 * MIB, .pages = 10};
-
-/// The most that this process has held at once since it was last asked, in bytes.
-std::size_t peak_since_last_asked() {
-    std::size_t peak = 0;
-    {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6)) << 10;
-        }
-    }
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
-}
 
 TEST(DocumentText, OneRequestsDocumentsShareTheirTime) {
     const http::Uploads files{{"endless.pdf", kit::pdf_of_inflating_page(std::size_t{1} << 28)},
@@ -66,7 +52,7 @@ TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
     limits.memory = 32 * MIB;
     const http::Uploads files{{"endless.pdf", kit::pdf_of_endless_word(128 * MIB)}};
     PdfReaders readers(2);
-    const auto after_fixtures = peak_since_last_asked();
+    const auto after_fixtures = kit::peak_memory_since_last_asked();
     std::latch all_sent(REQUESTS);
     std::vector<std::future<DocumentText>> requests;
     for (int k = 0; k < REQUESTS; ++k) {
@@ -81,7 +67,7 @@ TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
                                 "MB of memory."));
     }
     // Each reading takes more than half of its memory, so that eight at once would hold more.
-    EXPECT_LT(peak_since_last_asked(), after_fixtures + 2 * limits.memory);
+    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 2 * limits.memory);
 }
 
 TEST(DocumentText, SaysWhichDocumentsWaitedInVainForTheirTurn) {

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -60,32 +59,19 @@ TEST(PdfText, StopsWhenItsBudgetIsSpent) {
     EXPECT_EQ(late->stopped_by, PdfLimit::Time);
 }
 
-/// The most that this process has held at once since it was last asked, in bytes.
-std::size_t peak_since_last_asked() {
-    std::size_t peak = 0;
-    {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6)) << 10;
-        }
-    }
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
-}
-
 TEST(PdfText, HoldsNoMoreMemoryThanItsBudget) {
     const auto font = kit::pdf_of_inflating_font(64 * MIB);
     const auto word = kit::pdf_of_endless_word(64 * MIB);
-    const auto after_fixtures = peak_since_last_asked();
+    const auto after_fixtures = kit::peak_memory_since_last_asked();
     const auto with_font = pdf_text(font, 1'000'000, {.memory = 16 * MIB});
-    EXPECT_LT(peak_since_last_asked(), after_fixtures + 24 * MIB);
+    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 24 * MIB);
     ASSERT_TRUE(with_font);
     // The library reads the page with a font of its own.
     EXPECT_THAT(with_font->text, HasSubstr("Inflated"));
     EXPECT_EQ(with_font->stopped_by, std::nullopt);
 
     const auto with_word = pdf_text(word, 1'000'000, {.memory = 16 * MIB});
-    EXPECT_LT(peak_since_last_asked(), after_fixtures + 24 * MIB);
+    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 24 * MIB);
     ASSERT_TRUE(with_word);
     EXPECT_EQ(with_word->text, "");
     EXPECT_EQ(with_word->stopped_by, PdfLimit::Memory);
