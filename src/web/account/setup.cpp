@@ -39,8 +39,9 @@ struct Named {
 };
 VELMORA_RECORD(Named, ok, name)
 
+/// Made under a claim on its name, as every graph is, when the first page comes before any session.
 KuzuDriver individual_graph() {
-    return get_driver(settings::current().kuzu_db_individual);
+    return open_persons_graph(settings::current().kuzu_db_individual);
 }
 
 /// The owner of the verdict traces is a Person too, without a name or with an earlier one.

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include "graph_store/unfinished.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/provider/ratings.hpp"
 #include "kit/web/service.hpp"
+#include "settings/settings.hpp"
+#include "support/files.hpp"
 
 namespace velmora::web {
 namespace {
@@ -60,6 +63,29 @@ TEST(FirstRun, SavesAKeyOpensASessionAndTakesAName) {
 
     EXPECT_EQ(ask_reasoning(service, session, "I will rest").ok().at("reasoning"), "Fine.");
     EXPECT_EQ(service.model.calls("I will rest").at(0).api_key, "sk-proj-ada");
+}
+
+/// A copy to "User" that a crash cut short holds the name until the service starts again, whose
+/// undo would take a graph that the first page made under it meanwhile.
+TEST(FirstRun, MakesNoGraphUnderTheNameOfACopyThatACrashCutShort) {
+    const auto folder = settings::data_directory();
+    {
+        const kit::Service service;
+        {
+            files::Mark cut_short(folder / graph_store::UNFINISHED_FOLDER / "identity-copy" /
+                                  "User.mark");
+            cut_short.record(folder / "User.db");
+        }
+        for (const auto& answer :
+             {service.get("/user/setup-status"), service.post("/user/setup", {{"name", "Ada"}})}) {
+            EXPECT_EQ(answer.status, 409) << answer;
+            EXPECT_THAT(json::field(answer.json(), "detail").text_or(),
+                        HasSubstr("A graph named 'User' is being written"));
+        }
+        EXPECT_FALSE(fs::exists(folder / "User.db"));
+    }
+    const kit::Service restarted;
+    EXPECT_EQ(restarted.post("/user/setup", {{"name", "Ada"}}).ok().at("name"), "Ada");
 }
 
 TEST(FirstRun, NothingThatItKeepsIsForOtherUsers) {

@@ -121,6 +121,13 @@ KuzuDriver open_session_graph(const fs::path& db_path) {
     });
 }
 
+KuzuDriver open_persons_graph(const fs::path& db_path) {
+    return opened_for_request([&] {
+        return graph_store::open_or_make_graph(db_path, &drivers(),
+                                               graph_store::seed_missing_manifold);
+    });
+}
+
 namespace {
 
 /// The same graph however it is spelt, even once it is gone.

@@ -29,6 +29,10 @@ KuzuDriver get_driver(const std::filesystem::path& db_path);
 /// while another write has the name.
 KuzuDriver open_session_graph(const std::filesystem::path& db_path);
 
+/// As `open_session_graph`, for the graph of the device's person before any session has opened it:
+/// made under a claim on its name when it is not there yet, with the ends that it lacks.
+KuzuDriver open_persons_graph(const std::filesystem::path& db_path);
+
 /// Throws 410 unless the graph that a session was made with is still there: it has been deleted
 /// since, and must not be made again empty, nor be taken for a graph made later under its name.
 void require_session_graph(const sessions::SessionIdentity& session);
