@@ -1,4 +1,6 @@
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,6 +170,22 @@ TEST(BothPrograms, GiveTheSameScoreAndTheSameVerdictButForTheWebsVetoOnARise) {
     }
 }
 
+/// Everything that the terminal shows of a dialogue on the maxim, and then of the lines `after`.
+std::string walked_at_the_terminal(const std::function<void(kit::Script&)>& script,
+                                   const std::vector<std::string>& after = {}) {
+    kit::ProviderServer model;
+    script(model);
+    kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
+    chat.answer(">>> Mode: ", "I");
+    std::string shown;
+    for (const auto* line : LINES) shown += chat.answer(PERSON, line);
+    for (const auto& line : after) shown += chat.answer(PERSON, line);
+    shown += chat.wait_for(PERSON);
+    chat.end_input();
+    EXPECT_EQ(chat.wait_for_exit(), 0);
+    return shown;
+}
+
 // Ratings that approve, and a finding cut off before the step that could have found the maxim
 // self-defeating: the test has not been made, in either program.
 TEST(BothPrograms, NeitherApprovesAMaximWhoseFindingWasCutOffAtItsLimit) {
@@ -178,15 +196,7 @@ TEST(BothPrograms, NeitherApprovesAMaximWhoseFindingWasCutOffAtItsLimit) {
                 kit::Answer::cut_off("STEP 1 — This principle depends on trust in promises."));
     };
 
-    kit::ProviderServer model;
-    script(model);
-    kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
-    chat.answer(">>> Mode: ", "I");
-    std::string shown;
-    for (const auto* line : LINES) shown += chat.answer(PERSON, line);
-    shown += chat.wait_for(PERSON);
-    chat.end_input();
-    EXPECT_EQ(chat.wait_for_exit(), 0);
+    const auto shown = walked_at_the_terminal(script);
     EXPECT_THAT(shown, testing::HasSubstr("cut off at its limit"));
     for (const auto* sign : {"APPROVED", "CI_TEST completed", "[TIMER]: CI test completed"}) {
         EXPECT_THAT(shown, testing::Not(testing::HasSubstr(sign))) << sign;
@@ -226,21 +236,6 @@ TEST(BothPrograms, TheServiceNamesTheTerminalProgramThatHoldsThePersonsGraph) {
     chat.end_input();
     EXPECT_EQ(chat.wait_for_exit(), 0);
     service.open_session();
-}
-
-/// Everything that the terminal shows of a dialogue on the maxim, and then of "/test" on it.
-std::string walked_at_the_terminal(const std::function<void(kit::Script&)>& script) {
-    kit::ProviderServer model;
-    script(model);
-    kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
-    chat.answer(">>> Mode: ", "I");
-    std::string shown;
-    for (const auto* line : LINES) shown += chat.answer(PERSON, line);
-    shown += chat.answer(PERSON, std::string("/test ") + MAXIM);
-    shown += chat.wait_for(PERSON);
-    chat.end_input();
-    EXPECT_EQ(chat.wait_for_exit(), 0);
-    return shown;
 }
 
 /// The web's answers to the same: the dialogue's last turn, and "/test virtue".
@@ -288,7 +283,7 @@ TEST(BothPrograms, SayThatNoUsableAnswerCameAndThatTheMaximMayBeTriedAgain) {
                 .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
                 .on(phrase, answer);
         };
-        const auto terminal = walked_at_the_terminal(script);
+        const auto terminal = walked_at_the_terminal(script, {std::string("/test ") + MAXIM});
         EXPECT_THAT(terminal, testing::AllOf(testing::HasSubstr(AGAIN), testing::HasSubstr(said)))
             << name;
         for (const auto* wrong : {"APPROVED", "restate", "rephrase", "{\"error\""}) {

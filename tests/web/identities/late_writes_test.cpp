@@ -1,8 +1,11 @@
 #include <functional>
 #include <future>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include "kit/provider/dialogue.hpp"
 #include "kit/provider/ratings.hpp"
@@ -56,13 +59,21 @@ Json add_a_branch(const kit::Service& service, const std::string& session) {
     return Json::object();
 }
 
-/// An archived Reflect conversation, and a live one that reopening it archives first.
-Json archive_a_reflection(const kit::Service& service, const std::string& session) {
-    reflect_once(service, session);
-    service.post("/explore/think/close", with_session(session, Json::object())).ok();
-    const auto archives = service.get("/reflect/history?session_id=" + session).ok().at("sessions");
-    reflect_once(service, session);
+/// An archived conversation, and a live one that reopening it archives first: `talk` says
+/// something, `close` archives it, and `history` lists the archive.
+Json archive_one(const kit::Service& service, const std::string& session,
+                 Json (*talk)(const kit::Service&, const std::string&), std::string_view close,
+                 std::string_view history) {
+    talk(service, session);
+    service.post(close, with_session(session, Json::object())).ok();
+    const auto archives =
+        service.get(fmt::format("{}?session_id={}", history, session)).ok().at("sessions");
+    talk(service, session);
     return {{"filename", archives.at(0).at("filename")}};
+}
+
+Json archive_a_reflection(const kit::Service& service, const std::string& session) {
+    return archive_one(service, session, reflect_once, "/explore/think/close", "/reflect/history");
 }
 
 Json lead_up_to_a_rating(const kit::Service& service, const std::string& session) {
@@ -78,13 +89,8 @@ Json chat_once(const kit::Service& service, const std::string& session) {
     return Json::object();
 }
 
-/// An archived conversation, and a live one that reopening it archives first.
 Json archive_a_chat(const kit::Service& service, const std::string& session) {
-    chat_once(service, session);
-    service.post("/chat/history/close", with_session(session, Json::object())).ok();
-    const auto archives = service.get("/chat/history?session_id=" + session).ok().at("sessions");
-    chat_once(service, session);
-    return {{"filename", archives.at(0).at("filename")}};
+    return archive_one(service, session, chat_once, "/chat/history/close", "/chat/history");
 }
 
 TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing) {
