@@ -96,7 +96,7 @@ function GraphList({ graphs, reload }: { graphs: string[]; reload: () => Promise
           <tbody>
             {graphs.map((name) => (
               <tr>
-                <td>{name}</td>
+                <td class="name">{name}</td>
                 <td>
                   <div class="row">
                     <a class="button quiet" href={`/tree?${new URLSearchParams({ graph: name })}`}>
