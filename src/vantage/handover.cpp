@@ -241,11 +241,12 @@ void require_room(const MediationSession& session, Growth growth) {
 
 std::string kept_model_text(std::string_view text) {
     const auto takes = [](std::string_view kept) { return json::dump(Json(kept)).size(); };
-    if (takes(text) <= takes(largest_model_text())) return std::string(text);
-    // The most code points that fit, found by halving.
+    const auto room = takes(largest_model_text());
+    if (takes(text) <= room) return std::string(text);
+    // The most code points that fit, found in ever smaller steps.
     std::size_t fits = 0;
     for (auto step = text::length(text); step > 0; step /= 2) {
-        while (takes(text::head(text, fits + step)) <= takes(largest_model_text())) fits += step;
+        while (takes(text::head(text, fits + step)) <= room) fits += step;
     }
     return text::head(text, fits);
 }

@@ -28,7 +28,7 @@ inline constexpr std::size_t LARGEST_CHECKPOINT = 4 << 20;
 enum class Growth {
     /// A party's own words: an objection, a turn with the mediator's reply, a maxim, the intake.
     Act,
-    /// A party's first sign-off of the text or phase at hand.
+    /// A party's confirmation of the phase, or their first ratification of the wording at hand.
     Conclusion,
     FollowUp,
 };
