@@ -172,8 +172,7 @@ MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
     turn.phase_objective = phase_objective(*session, turn.phase);
     const auto recorded = med_save(
         driver, session->id,
-        [&](MediationSession& present) { record_turn(present, message, turn); },
-        Growth::FollowUp);
+        [&](MediationSession& present) { record_turn(present, message, turn); }, Growth::FollowUp);
     if (!recorded.value()) return refusal(SESSION_NOT_FOUND);
 
     if (scene.awaits_reframe() && scene.recent.size() >= ENTRIES_BEFORE_REFRAME) {

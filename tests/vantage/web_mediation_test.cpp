@@ -119,8 +119,7 @@ TEST(ModelText, IsKeptWholeAsFarAsItFitsInTheRoomHeldForIt) {
         {std::string(LARGEST_MODEL_TEXT, 'z'), LARGEST_MODEL_TEXT},
         {std::string(LARGEST_MODEL_TEXT + 1, 'z'), LARGEST_MODEL_TEXT},
         // Each takes six bytes as it is sealed.
-        {text::join(std::vector<std::string>(LARGEST_MODEL_TEXT, "é"), ""),
-         LARGEST_MODEL_TEXT / 6},
+        {text::join(std::vector<std::string>(LARGEST_MODEL_TEXT, "é"), ""), LARGEST_MODEL_TEXT / 6},
     };
     for (const auto& [given, code_points_kept] : cases) {
         const auto kept = kept_model_text(given);

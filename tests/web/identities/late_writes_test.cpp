@@ -30,15 +30,17 @@ Doomed an_identity(const kit::Service& service, const std::string& name) {
         service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
     };
     copy();
-    return {service.open_session({{"active_db", "~/.zeq-kg/" + name + ".db"}}), [&service, name, copy] {
+    return {service.open_session({{"active_db", "~/.zeq-kg/" + name + ".db"}}),
+            [&service, name, copy] {
                 service.remove("/identity/" + name).ok();
                 copy();
             }};
 }
 
 Doomed a_group(const kit::Service& service, const std::string& name) {
-    const auto created = service.post(
-        "/org/group/create", {{"group_name", name}, {"creator_tag", "ann"}, {"invite_code", "open"}});
+    const auto created =
+        service.post("/org/group/create",
+                     {{"group_name", name}, {"creator_tag", "ann"}, {"invite_code", "open"}});
     const auto admin_key = json::plain(created.ok().at("admin_key"));
     return {service.open_session({{"velmora_mode", "organization"},
                                   {"contributor_tag", "ann"},

@@ -566,8 +566,8 @@ std::string own_checkpoint_edited(const AsyncMediation& test,
     return edited(test.exported_by("ann"), edit);
 }
 
-std::function<kit::HttpReply(const AsyncMediation&)> sends(std::string party,
-                                                           std::string what, Json body = {}) {
+std::function<kit::HttpReply(const AsyncMediation&)> sends(std::string party, std::string what,
+                                                           Json body = {}) {
     return [=](const AsyncMediation& test) { return test.as(party, what, body); };
 }
 
@@ -594,14 +594,18 @@ const Growth WRITERS[] = {
                                                   {"content", std::string(300 << 10, 'y')}}});
                             }));
      }},
-    {.name = "a ratification given again", .write = sends("ann", "ratify"),
+    {.name = "a ratification given again",
+     .write = sends("ann", "ratify"),
      .beforehand = signed_by_ann},
     {.name = "a phase confirmation", .write = sends("ann", "phase-confirm"), .concludes = true},
     {.name = "the other party's phase confirmation, which moves the session on",
      .write = sends("bob", "phase-confirm"),
      .concludes = true,
      .writer = "bob",
-     .beforehand = [](auto& session) { session.phase_confirmations.set({{"ann", true}}); }},
+     .beforehand =
+         [](auto& session) {
+             session.phase_confirmations.set({{"ann", true}});
+         }},
     {.name = "a ratification", .write = sends("ann", "ratify"), .concludes = true},
     {.name = "the other party's objection",
      .write = sends("bob", "objection", {{"objection", "Not only fences"}}),
