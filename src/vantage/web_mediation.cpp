@@ -113,8 +113,8 @@ RatificationResult ratify(MediationSession& session, std::string_view tag) {
         session, tag,
         ": “I (and the group I represent, if applicable) can and do accept this principle.”",
         Phase::Ratification);
-    // Only a first sign-off is sure of its room: a repeated one would eat what the other party's
-    // takes.
+    // Only a first sign-off is sure of its room: repeated, one could use up what the other party's
+    // first one needs.
     if (again) require_room(session, Growth::Act);
     return {.ok = true,
             .all_ratified = all_ratified,
