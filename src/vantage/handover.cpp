@@ -21,8 +21,8 @@ using Phase = MediationPhase;
 constexpr std::size_t ENVELOPE = 256;
 /// What the session may take of a checkpoint. Its base64 takes four bytes for every three.
 constexpr std::size_t ROOM = LARGEST_CHECKPOINT / 4 * 3 - ENVELOPE;
-/// How far below that a follow-up leaves a session, and an act twice as far, so that a checkpoint
-/// taken in never outgrows its own export by what the import settles.
+/// How far below that a follow-up leaves a session, a conclusion twice as far and an act three
+/// times, so that a checkpoint taken in never outgrows its own export by what the import settles.
 constexpr std::size_t KEPT_FREE = 64 << 10;
 
 /// What the rights check may conclude, and the empty text of a check that has not yet stored one.
@@ -225,13 +225,34 @@ std::size_t size_in_checkpoint(const MediationSession& session) {
 }
 
 std::size_t largest_after(Growth growth) {
-    return ROOM - KEPT_FREE * (growth == Growth::Act ? 2 : 1);
+    switch (growth) {
+        case Growth::Act: return ROOM - 3 * KEPT_FREE;
+        case Growth::Conclusion: return ROOM - 2 * KEPT_FREE;
+        case Growth::FollowUp: break;
+    }
+    return ROOM - KEPT_FREE;
 }
 
 void require_room(const MediationSession& session, Growth growth) {
     if (session.is_handed_over() && size_in_checkpoint(session) > largest_after(growth)) {
         throw SessionFull();
     }
+}
+
+std::string kept_model_text(std::string_view text) {
+    const auto takes = [](std::string_view kept) { return json::dump(Json(kept)).size(); };
+    const auto room = takes(largest_model_text());
+    if (takes(text) <= room) return std::string(text);
+    // The most code points that fit, found in ever smaller steps.
+    std::size_t fits = 0;
+    for (auto step = text::length(text); step > 0; step /= 2) {
+        while (takes(text::head(text, fits + step)) <= room) fits += step;
+    }
+    return text::head(text, fits);
+}
+
+std::string largest_model_text() {
+    return std::string(LARGEST_MODEL_TEXT, ' ');
 }
 
 bool names_party(std::string_view tag, std::string_view party) {

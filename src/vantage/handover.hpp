@@ -20,10 +20,18 @@ namespace velmora::vantage {
 /// that is handed over never grows past what it can carry.
 inline constexpr std::size_t LARGEST_CHECKPOINT = 4 << 20;
 
-/// What a write adds to a session. A person's act leaves room for what the mediator adds to it
-/// afterwards, such as the acknowledgement of an objection, the reframe of a turn or the rights
-/// check of a ratified maxim, so that those always fit.
-enum class Growth { Act, FollowUp };
+/// What a write adds to a session. A person's act leaves room for what concludes the session, and
+/// both leave room for what the mediator adds afterwards, such as the acknowledgement of an
+/// objection, the reframe of a turn or the rights check of a ratified maxim, so that those always
+/// fit. However full one party makes the session, the other can still confirm its phases and
+/// ratify its maxim.
+enum class Growth {
+    /// A party's own words: an objection, a turn with the mediator's reply, a maxim, the intake.
+    Act,
+    /// A party's confirmation of the phase, or their first ratification of the wording at hand.
+    Conclusion,
+    FollowUp,
+};
 
 /// Thrown where a write would take a session that is handed over past what a checkpoint can carry;
 /// nothing has been written. The message says so, for the person.
@@ -40,6 +48,16 @@ std::size_t largest_after(Growth growth);
 
 /// Throws `SessionFull` when the session is handed over and takes more than `largest_after`.
 void require_room(const MediationSession& session, Growth growth);
+
+/// The most that one text of the model's takes of a checkpoint in a session that keeps it, so that
+/// an act can hold the model's answer in its reckoning before the model is asked.
+inline constexpr std::size_t LARGEST_MODEL_TEXT = 16 << 10;
+
+/// The model's text as a session keeps it: cut where it would take more than `LARGEST_MODEL_TEXT`.
+std::string kept_model_text(std::string_view text);
+
+/// A stand-in for a model's text that is yet to come, as large as one may be kept.
+std::string largest_model_text();
 
 enum class ImportOutcome {
     Written,

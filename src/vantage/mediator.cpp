@@ -116,6 +116,18 @@ void record_turn(MediationSession& session, const PartyMessage& message, Mediati
     session.append_history({HistoryRole::Mediator, std::nullopt, turn.response, turn.phase});
 }
 
+/// The session with the party's words and the largest reply that the mediator may give them, so
+/// that whether both fit is known before a model is paid to answer.
+MediationSession answered_at_most(const MediationSession& session, const PartyMessage& message) {
+    auto answered = session;
+    const auto phase = session.current_phase();
+    answered.append_history({HistoryRole::Party, std::string(message.contributor_tag),
+                             std::string(message.message), phase});
+    answered.append_history({HistoryRole::Mediator, std::nullopt, largest_model_text(), phase});
+    answered.current_candidate = largest_model_text();
+    return answered;
+}
+
 void compute_reframe(const graph_store::KuzuDriver& driver, const inference::ModelEntry& model,
                      const Scene& scene) {
     const auto prompt =
@@ -125,8 +137,8 @@ void compute_reframe(const graph_store::KuzuDriver& driver, const inference::Mod
                                    {"intake_report", scene.session.intake_report.value_or("")},
                                    {"history", text::join(scene.recent, "", history_line)},
                                });
-    const auto reframe =
-        ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4, .must_be_whole = true});
+    const auto reframe = kept_model_text(
+        ask_prose(model, prompt, {.max_tokens = 300, .temperature = 0.4, .must_be_whole = true}));
     med_save(
         driver, scene.session.id,
         [&](MediationSession& session) {
@@ -148,23 +160,19 @@ MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
     const auto session = med_load(driver, message.session_id).value();
     if (!session) return refusal(SESSION_NOT_FOUND);
     if (!session->has_participant(message.contributor_tag)) return refusal(NOT_INVITED);
-    // Whether the party's words fit is known before a model is paid to answer them.
-    auto said = *session;
-    said.append_history({HistoryRole::Party, std::string(message.contributor_tag),
-                         std::string(message.message), session->current_phase()});
-    require_room(said, Growth::Act);
+    require_room(answered_at_most(*session, message), Growth::Act);
 
     const Scene scene(*session);
     const auto reply =
         ask_for_prose(model, turn_prompt(scene, message), {.max_tokens = 600, .temperature = 0.5});
     // Nothing is recorded, so that the party can send the same message again.
     if (!reply) throw ExpectedFailure(reply.error().message);
-    auto turn = read_reply(*reply);
+    auto turn = read_reply(kept_model_text(*reply));
     turn.phase = session->current_phase();
     turn.phase_objective = phase_objective(*session, turn.phase);
-    const auto recorded = med_save(driver, session->id, [&](MediationSession& present) {
-        record_turn(present, message, turn);
-    });
+    const auto recorded = med_save(
+        driver, session->id,
+        [&](MediationSession& present) { record_turn(present, message, turn); }, Growth::FollowUp);
     if (!recorded.value()) return refusal(SESSION_NOT_FOUND);
 
     if (scene.awaits_reframe() && scene.recent.size() >= ENTRIES_BEFORE_REFRAME) {

@@ -33,8 +33,10 @@ VELMORA_RECORD(MediationTurn, response, phase, phase_objective, suggest_advance,
 /// Has the mediator answer one participant, and records both. It never moves the phase. Far enough
 /// into the exploration a second model call prepares the reframe.
 ///
-/// Thread-safe. Throws `ExpectedFailure`, with the model's failure, when the mediator does not
-/// answer: the turn is then not recorded. Throws `std::runtime_error` when the graph fails.
+/// Thread-safe. Throws `SessionFull` before the model is asked when the party's words and the
+/// largest reply would not both fit; a longer reply is kept as far as it fits. Throws
+/// `ExpectedFailure`, with the model's failure, when the mediator does not answer: the turn is then
+/// not recorded. Throws `std::runtime_error` when the graph fails.
 MediationTurn mediation_web_turn(const graph_store::KuzuDriver& driver,
                                  const inference::ModelEntry& model, const PartyMessage& message);
 

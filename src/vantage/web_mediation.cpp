@@ -101,6 +101,7 @@ RatificationResult ratify(MediationSession& session, std::string_view tag) {
     }
 
     auto ratifications = session.ratifications.get();
+    const bool again = ratifications.get_or(std::string(tag), false);
     ratifications.set(std::string(tag), true);
     session.ratifications.set(ratifications);
     const auto all_ratified = yet_to_sign(session, ratifications).empty();
@@ -112,6 +113,9 @@ RatificationResult ratify(MediationSession& session, std::string_view tag) {
         session, tag,
         ": “I (and the group I represent, if applicable) can and do accept this principle.”",
         Phase::Ratification);
+    // Only a first sign-off is sure of its room: repeated, one could use up what the other party's
+    // first one needs.
+    if (again) require_room(session, Growth::Act);
     return {.ok = true,
             .all_ratified = all_ratified,
             .agreed_maxim = session.text_to_ratify(),
@@ -210,8 +214,9 @@ bool set_agreed_maxim(const KuzuDriver& driver, std::string_view session_id,
 
 PhaseConfirmation confirm_phase_advance(const KuzuDriver& driver, std::string_view session_id,
                                         std::string_view tag) {
-    return act_on(driver, session_id, PhaseConfirmation{},
-                  [&](MediationSession& session) { return confirm(session, tag); });
+    return act_on(
+        driver, session_id, PhaseConfirmation{},
+        [&](MediationSession& session) { return confirm(session, tag); }, Growth::Conclusion);
 }
 
 ObjectionResult submit_objection(const KuzuDriver& driver, const inference::ModelEntry& model,
@@ -233,7 +238,8 @@ ObjectionResult submit_objection(const KuzuDriver& driver, const inference::Mode
     if (!lodged.ok) return {.acknowledgment = lodged.error};
 
     const auto prompt = fill(prompts::objection, {{"party", party}, {"objection", objection}});
-    const auto acknowledgment = ask_prose(model, prompt, {.max_tokens = 150, .temperature = 0.3});
+    const auto acknowledgment =
+        kept_model_text(ask_prose(model, prompt, {.max_tokens = 150, .temperature = 0.3}));
     const ObjectionResult gone{.acknowledgment = std::string(SESSION_NOT_FOUND)};
     const auto answer = [&](MediationSession& session) {
         session.append_history(objection_line(party, objection, phase));
@@ -245,8 +251,9 @@ ObjectionResult submit_objection(const KuzuDriver& driver, const inference::Mode
 
 RatificationResult submit_ratification(const KuzuDriver& driver, std::string_view session_id,
                                        std::string_view tag) {
-    return act_on(driver, session_id, RatificationResult{},
-                  [&](MediationSession& session) { return ratify(session, tag); });
+    return act_on(
+        driver, session_id, RatificationResult{},
+        [&](MediationSession& session) { return ratify(session, tag); }, Growth::Conclusion);
 }
 
 }  // namespace velmora::vantage

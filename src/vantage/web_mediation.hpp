@@ -70,7 +70,8 @@ struct PhaseConfirmation {
 };
 VELMORA_RECORD(PhaseConfirmation, ok, advanced, new_phase, waiting_for)
 
-/// The session moves on once every participant has confirmed its present phase.
+/// The session moves on once every participant has confirmed its present phase. A confirmation
+/// fits however full the other party has made the session.
 PhaseConfirmation confirm_phase_advance(const graph_store::KuzuDriver& driver,
                                         std::string_view session_id, std::string_view tag);
 
@@ -99,7 +100,9 @@ VELMORA_RECORD(RatificationResult, ok, all_ratified, agreed_maxim, ratifications
                error)
 
 /// The last participant's sign-off completes the session. Refused while it is pending, once it is
-/// abandoned, and with `NO_MAXIM_TO_RATIFY` while there is no wording to sign.
+/// abandoned, and with `NO_MAXIM_TO_RATIFY` while there is no wording to sign. A party's first
+/// sign-off of the wording fits however full the other party has made the session; a repeated one
+/// is held to what an act may take.
 RatificationResult submit_ratification(const graph_store::KuzuDriver& driver,
                                        std::string_view session_id, std::string_view tag);
 

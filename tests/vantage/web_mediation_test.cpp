@@ -5,7 +5,9 @@
 
 #include "kit/sandbox.hpp"
 #include "support/lists.hpp"
+#include "support/text.hpp"
 #include "vantage/briefs.hpp"
+#include "vantage/handover.hpp"
 #include "vantage/mediator.hpp"
 #include "vantage/session_state.hpp"
 #include "vantage/workplace.hpp"
@@ -104,6 +106,27 @@ TEST_F(WebMediation, ABriefAReportOrAReframeCutOffAtItsLimitIsNotKeptWhereATurnI
     }
     EXPECT_THAT(asked, testing::Contains(testing::StartsWith("You are preparing")));
     EXPECT_EQ(state().reframe, "");
+}
+
+/// What a model writes is kept whole up to the most that an act holds room for, and cut there.
+TEST(ModelText, IsKeptWholeAsFarAsItFitsInTheRoomHeldForIt) {
+    const auto room = json::dump(Json(largest_model_text())).size();
+    const struct {
+        std::string text;
+        std::size_t code_points_kept;
+    } cases[] = {
+        {"Noted.", 6},
+        {std::string(LARGEST_MODEL_TEXT, 'z'), LARGEST_MODEL_TEXT},
+        {std::string(LARGEST_MODEL_TEXT + 1, 'z'), LARGEST_MODEL_TEXT},
+        // Each takes six bytes as it is sealed.
+        {text::join(std::vector<std::string>(LARGEST_MODEL_TEXT, "é"), ""), LARGEST_MODEL_TEXT / 6},
+    };
+    for (const auto& [given, code_points_kept] : cases) {
+        const auto kept = kept_model_text(given);
+        EXPECT_EQ(text::length(kept), code_points_kept);
+        EXPECT_EQ(kept, text::head(given, code_points_kept));
+        EXPECT_LE(json::dump(Json(kept)).size(), room);
+    }
 }
 
 TEST_F(WebMediation, AStrangerIsRefusedAndLeavesNoTrace) {

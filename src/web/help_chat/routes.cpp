@@ -7,6 +7,7 @@
 #include "support/text.hpp"
 #include "web/conversation/graph_brief.hpp"
 #include "web/core/files/usage.hpp"
+#include "web/core/graphs/drivers.hpp"
 #include "web/help_chat/prompts.hpp"
 #include "web/help_chat/turn.hpp"
 
@@ -49,6 +50,8 @@ ChatTurnResponse chat_turn(const ActiveSession& session, const ChatTurnRequest& 
     open_conversation(turn);
     run_explicit_search(turn);
     turn.raw = ask_guide(turn, build_prompt(turn));
+    // The graph may have been deleted while the model answered, or failed to.
+    require_session_graph(turn.session);
     if (turn.raw.empty()) return {.response = "[CHAT]: No response from model."};
     carry_out_action(turn);
     guard_against_fabrication(turn);

@@ -75,8 +75,9 @@ VELMORA_RECORD(IntakeTexts, party_brief_a, party_brief_b, intake_report)
 enum class OrgBrief { FromThisGraph, NotHere };
 
 /// Writes both briefs and the report, and stores them. Throws 404 for an unknown session, 400
-/// outside the intake, and 500 when no model wrote a text or the save failed: nothing is stored
-/// then.
+/// outside the intake, `SessionFull` before any model is asked when the largest texts that the
+/// models may write would not fit, and 500 when no model wrote a text or the save failed: nothing
+/// is stored then.
 IntakeTexts run_intake(const KuzuDriver& driver, std::string_view session_id,
                        std::int64_t token_limit, OrgBrief org_brief);
 

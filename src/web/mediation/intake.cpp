@@ -17,10 +17,26 @@ constexpr std::string_view SEALED_BRIEF =
 constexpr std::string_view NO_DATA_BRIEF = "No graph data found for this party.";
 constexpr std::string_view NO_MODEL_TEXT = "No model answered, so the intake was not stored.";
 
-/// What a model wrote; an empty text is no brief.
-std::string written(std::string text) {
+/// What a model wrote, as the session keeps it; an empty text is no brief.
+std::string written(const std::string& text) {
     if (text.empty()) throw http::HttpError(500, std::string(NO_MODEL_TEXT));
-    return text;
+    return vantage::kept_model_text(text);
+}
+
+void keep(vantage::MediationSession& session, const IntakeTexts& texts) {
+    session.party_brief_a = texts.party_brief_a;
+    session.party_brief_b = texts.party_brief_b;
+    session.intake_report = texts.intake_report;
+}
+
+/// Throws `SessionFull` unless the largest texts that the models may write would fit, so that no
+/// model is paid for texts that cannot be kept.
+void require_room_for_texts(const KuzuDriver& driver, std::string_view session_id) {
+    auto written_at_most = http::unwrap(vantage::med_load(driver, session_id));
+    if (!written_at_most) return;
+    const auto largest = vantage::largest_model_text();
+    keep(*written_at_most, {largest, largest, largest});
+    vantage::require_room(*written_at_most, vantage::Growth::Act);
 }
 
 /// Says where the party's ends were looked for, so that someone whose ends lie elsewhere, as in a
@@ -54,6 +70,7 @@ IntakeTexts run_intake(const KuzuDriver& driver, std::string_view session_id,
         throw http::HttpError(
             400, fmt::format("Intake only available in INTAKE phase (current: {}).", phase));
     }
+    require_room_for_texts(driver, session_id);
     const auto a = state.stakeholder_a.value_or("");
     const auto b = state.stakeholder_b.value_or("");
     IntakeTexts texts{.party_brief_a = brief_for(driver, a, org_brief),
@@ -66,11 +83,9 @@ IntakeTexts run_intake(const KuzuDriver& driver, std::string_view session_id,
                                                  .brief_b = texts.party_brief_b,
                                                  .case_summary = state.case_summary.value_or(""),
                                                  .token_limit = token_limit}));
-    const auto saved = http::unwrap(vantage::med_save(driver, session_id, [&](auto& session) {
-        session.party_brief_a = texts.party_brief_a;
-        session.party_brief_b = texts.party_brief_b;
-        session.intake_report = texts.intake_report;
-    }));
+    const auto saved = http::unwrap(vantage::med_save(
+        driver, session_id, [&](auto& session) { keep(session, texts); },
+        vantage::Growth::FollowUp));
     if (!saved) throw http::HttpError(404, std::string(vantage::SESSION_NOT_FOUND));
     return texts;
 }

@@ -129,7 +129,8 @@ RatifyAnswer run_ratify(const KuzuDriver& driver, std::string_view session_id,
     if (!signed_off.all_ratified) return answer;
 
     const auto state = session_state(driver, session_id, vantage::SESSION_NOT_FOUND);
-    const auto audit = engine::phases::audit_rule_argument(answer.agreed_maxim).value_or("");
+    const auto audit = vantage::kept_model_text(
+        engine::phases::audit_rule_argument(answer.agreed_maxim).value_or(""));
     const auto check =
         check_rights(driver, answer.agreed_maxim,
                      {state.stakeholder_a.value_or(""), state.stakeholder_b.value_or("")});

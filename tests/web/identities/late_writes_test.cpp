@@ -17,8 +17,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A request that is answered by the model only after its graph was deleted and another graph took
-/// the graph's name.
+constexpr std::string_view MAXIM = "One may promise falsely when in need";
+
+/// The graph of a session, and how it is deleted and, where its name can be taken again, taken.
+struct Doomed {
+    std::string session;
+    std::function<void()> delete_and_replace;
+};
+
+Doomed an_identity(const kit::Service& service, const std::string& name) {
+    const auto copy = [&service, name] {
+        service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
+    };
+    copy();
+    return {service.open_session({{"active_db", "~/.zeq-kg/" + name + ".db"}}),
+            [&service, name, copy] {
+                service.remove("/identity/" + name).ok();
+                copy();
+            }};
+}
+
+Doomed a_group(const kit::Service& service, const std::string& name) {
+    const auto created =
+        service.post("/org/group/create",
+                     {{"group_name", name}, {"creator_tag", "ann"}, {"invite_code", "open"}});
+    const auto admin_key = json::plain(created.ok().at("admin_key"));
+    return {service.open_session({{"velmora_mode", "organization"},
+                                  {"contributor_tag", "ann"},
+                                  {"active_db", "~/.zeq-kg/" + name + ".db"}}),
+            [&service, name, admin_key] {
+                service.remove("/org/group/" + name, {{"admin_key", admin_key}}).ok();
+            }};
+}
+
+/// A request that is answered by the model only after its graph was deleted and, where it can be,
+/// another graph took the graph's name.
 struct LateWrite {
     std::string writer;
     /// What the session has done before, which is written before the deletion; it gives what more
@@ -28,6 +61,9 @@ struct LateWrite {
     std::string path;
     Json input;
     std::vector<std::string> side_files;
+    Doomed (*graph)(const kit::Service&, const std::string&) = an_identity;
+    /// What the model answers to the held prompt before it goes back to its usual answer.
+    std::vector<kit::Answer> answers_first = {};
 };
 
 Json with_session(const std::string& session, Json more) {
@@ -143,9 +179,23 @@ TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing)
          "/dialogue/turn",
          {{"input", "yes"}},
          {}},
+        {"the verdict of a /test, which is kept in the graph",
+         nothing,
+         kit::RATE_MAXIM,
+         "/dialogue/turn",
+         {{"input", "/test virtue " + std::string(MAXIM)}},
+         {}},
+        {"a help-chat turn on a group",
+         nothing,
+         "AVAILABLE BOUGH IDs",
+         "/chat/turn",
+         {{"input", "Hello"}},
+         {"_chat.json"},
+         a_group,
+         {"", ""}},
     };
     kit::Service service;
-    kit::propose_maxim(service.model, "One may promise falsely when in need")
+    kit::propose_maxim(service.model, std::string(MAXIM))
         .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
         .on("GRAPH AUGMENTATION",
             kit::Answer::after_tools({{"propose_node", {{"name", "Walk"}, {"bough", "vitality"}}}},
@@ -155,25 +205,27 @@ TEST(LateWrites, AWriteThatEndsAfterItsGraphWasDeletedIsRefusedAndLeavesNothing)
     for (const auto& late : writers) {
         // A name of its own, since the graphs of each case stay.
         const auto name = "Ann" + std::to_string(&late - writers.data());
-        const auto copy = [&] {
-            service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", name}}).ok();
-        };
-        copy();
-        const auto session = service.open_session({{"active_db", "~/.zeq-kg/" + name + ".db"}});
+        const auto doomed = late.graph(service, name);
+        const auto& session = doomed.session;
         auto input = late.input;
         input.update(late.before(service, session));
 
+        if (!late.answers_first.empty()) {
+            auto answers = late.answers_first;
+            answers.emplace_back(kit::PROSE);
+            service.model.in_turn(late.held_prompt, answers);
+        }
         const auto asked = service.model.calls(late.held_prompt).size();
         service.model.hold(late.held_prompt);
         auto answer = std::async(std::launch::async, [&] {
             return service.post(late.path, with_session(session, input));
         });
         service.model.wait_for_calls(late.held_prompt, asked + 1);
-        service.remove("/identity/" + name).ok();
-        copy();
+        doomed.delete_and_replace();
         service.model.release();
 
-        EXPECT_EQ(answer.get().status, 410) << late.writer;
+        const auto answered = answer.get();
+        EXPECT_EQ(answered.status, 410) << late.writer << ": " << answered;
         for (const auto& suffix : late.side_files) {
             EXPECT_FALSE(fs::exists(data / (name + suffix))) << late.writer << ": " << suffix;
         }

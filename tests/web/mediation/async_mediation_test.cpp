@@ -539,10 +539,21 @@ TEST_F(AsyncMediationAcrossInstallations, GrowNoLargerThanACheckpointCarries) {
     EXPECT_EQ(bob.copy(id).at("intake_objections").size(), lodged);
 }
 
-/// A write that would take a session past what its checkpoint may carry, and what it is sent.
+/// A write to a session that is filled to the most that an act may leave it, and what it is sent.
 struct Growth {
     const char* name;
     std::function<kit::HttpReply(const AsyncMediation&)> write;
+    /// Whether it concludes the session, which it does however full the other party has made it;
+    /// any other write that would take the session further is refused.
+    bool concludes = false;
+    /// Who writes: Ann on her own copy, or Bob on his, taken in from Ann first.
+    std::string writer = "ann";
+    /// What the session holds before it is filled.
+    std::function<void(vantage::MediationSession&)> beforehand = [](auto&) {};
+    /// How far below that most the session is left.
+    std::size_t left_free = 0;
+    /// What the mediator says to a turn.
+    std::string reply = "Say more.";
 };
 
 void PrintTo(const Growth& given, std::ostream* out) {
@@ -555,23 +566,24 @@ std::string own_checkpoint_edited(const AsyncMediation& test,
     return edited(test.exported_by("ann"), edit);
 }
 
+std::function<kit::HttpReply(const AsyncMediation&)> sends(std::string party, std::string what,
+                                                           Json body = {}) {
+    return [=](const AsyncMediation& test) { return test.as(party, what, body); };
+}
+
+void signed_by_ann(vantage::MediationSession& session) {
+    session.ratifications.set({{"ann", true}, {"bob", false}});
+}
+
 const Growth WRITERS[] = {
-    {"an objection",
-     [](const AsyncMediation& test) {
-         return test.as("ann", "objection", {{"objection", "Not only fences"}});
-     }},
-    {"a turn",
-     [](const AsyncMediation& test) {
-         return test.as("ann", "turn", {{"message", "Nights are long"}});
-     }},
-    {"a maxim",
-     [](const AsyncMediation& test) {
-         return test.as("ann", "set-maxim", {{"maxim", "Share the fence"}});
-     }},
-    {"a phase confirmation",
-     [](const AsyncMediation& test) { return test.as("ann", "phase-confirm"); }},
-    {"a ratification", [](const AsyncMediation& test) { return test.as("ann", "ratify"); }},
-    {"the intake", [](const AsyncMediation& test) { return test.as("ann", "intake"); }},
+    {"an objection", sends("ann", "objection", {{"objection", "Not only fences"}})},
+    {"a turn", sends("ann", "turn", {{"message", "Nights are long"}})},
+    {.name = "a turn that leaves too little room for the longest reply",
+     .write = sends("ann", "turn", {{"message", "Nights are long"}}),
+     .left_free = 8 << 10,
+     .reply = std::string(12 << 10, 'z')},
+    {"a maxim", sends("ann", "set-maxim", {{"maxim", "Share the fence"}})},
+    {"the intake", sends("ann", "intake")},
     {"a checkpoint that grows the copy by what it leaves out",
      [](const AsyncMediation& test) {
          return test.import("ann", own_checkpoint_edited(test, [](Json& node) {
@@ -582,10 +594,35 @@ const Growth WRITERS[] = {
                                                   {"content", std::string(300 << 10, 'y')}}});
                             }));
      }},
+    {.name = "a ratification given again",
+     .write = sends("ann", "ratify"),
+     .beforehand = signed_by_ann},
+    {.name = "a phase confirmation", .write = sends("ann", "phase-confirm"), .concludes = true},
+    {.name = "the other party's phase confirmation, which moves the session on",
+     .write = sends("bob", "phase-confirm"),
+     .concludes = true,
+     .writer = "bob",
+     .beforehand =
+         [](auto& session) {
+             session.phase_confirmations.set({{"ann", true}});
+         }},
+    {.name = "a ratification", .write = sends("ann", "ratify"), .concludes = true},
+    {.name = "the other party's objection",
+     .write = sends("bob", "objection", {{"objection", "Not only fences"}}),
+     .writer = "bob"},
+    {.name = "the other party's phase confirmation",
+     .write = sends("bob", "phase-confirm"),
+     .concludes = true,
+     .writer = "bob"},
+    {.name = "the other party's ratification, which completes the session",
+     .write = sends("bob", "ratify"),
+     .concludes = true,
+     .writer = "bob",
+     .beforehand = signed_by_ann},
 };
 
 /// Ann's copy of a session with Bob at its intake, with the wording "M1", grown by its case
-/// summary to the most that an act may leave it.
+/// summary to the most that an act may leave it, or as far below that as the case says.
 struct AsyncMediationAtItsLimit : AsyncMediation, testing::WithParamInterface<Growth> {
     void SetUp() override {
         service.reset();
@@ -599,14 +636,17 @@ struct AsyncMediationAtItsLimit : AsyncMediation, testing::WithParamInterface<Gr
                 session.transport_mode = vantage::HANDED_OVER;
                 session.agreed_maxim = session.current_candidate = "M1";
             }).value();
+            // Once the wording stands, which withdraws the flags given on another.
+            vantage::med_save(graph, id, GetParam().beforehand).value();
             fill(graph);
         }
         start();
-        service->model.on("", "A brief of the party.");
+        service->model.on("", "A brief of the party.").on(MEDIATOR, GetParam().reply);
+        if (GetParam().writer == "bob") import("bob", exported_by("ann")).ok();
     }
 
     void fill(const graph_store::KuzuDriver& graph) const {
-        const auto limit = vantage::largest_after(vantage::Growth::Act);
+        const auto limit = vantage::largest_after(vantage::Growth::Act) - GetParam().left_free;
         for (;;) {
             const auto size = vantage::size_in_checkpoint(*vantage::med_load(graph, id).value());
             if (size >= limit) return;
@@ -618,16 +658,26 @@ struct AsyncMediationAtItsLimit : AsyncMediation, testing::WithParamInterface<Gr
     }
 };
 
-TEST_P(AsyncMediationAtItsLimit, RefuseTheWriteAndStillHandTheSessionOver) {
-    const auto before = state_of("ann").ok();
-    const auto refused = GetParam().write(*this);
-    EXPECT_EQ(refused.status, 409) << refused;
-    EXPECT_FALSE(json::plain(refused.detail()).empty());
-    EXPECT_EQ(state_of("ann").ok(), before);
+/// Whoever wrote, the other party takes in what they export.
+TEST_P(AsyncMediationAtItsLimit, TakeOnlyWhatConcludesAndStillHandTheSessionOver) {
+    const auto& given = GetParam();
+    const auto other = given.writer == "ann" ? "bob" : "ann";
+    const auto before = state_of(given.writer).ok();
+    const auto asked = service->model.calls().size();
+    const auto reply = given.write(*this);
+    if (given.concludes) {
+        EXPECT_EQ(reply.status, 200) << reply;
+        EXPECT_NE(state_of(given.writer).ok(), before);
+    } else {
+        EXPECT_EQ(reply.status, 409) << reply;
+        EXPECT_FALSE(json::plain(reply.detail()).empty());
+        EXPECT_EQ(state_of(given.writer).ok(), before);
+        EXPECT_EQ(service->model.calls().size(), asked) << "a model was paid for a refused write";
+    }
 
-    const auto checkpoint = exported_by("ann");
+    const auto checkpoint = exported_by(given.writer);
     EXPECT_LE(checkpoint.size(), std::size_t{4} << 20);
-    EXPECT_EQ(import("bob", checkpoint).ok().at("case_summary"), before.at("case_summary"));
+    EXPECT_EQ(import(other, checkpoint).ok(), state_of(given.writer).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(, AsyncMediationAtItsLimit, testing::ValuesIn(WRITERS),

@@ -1,6 +1,6 @@
 #include "web/dialogue/commands/command.hpp"
 
-#include "support/result.hpp"
+#include "http/message.hpp"
 #include "support/text.hpp"
 
 namespace velmora::web::dialogue::commands {
@@ -17,8 +17,14 @@ TurnResponse Command::reply(std::string_view text) const {
 }
 
 TurnResponse guarded(Handler handler, const Command& command, std::string_view error_prefix) {
-    const auto answer = attempt([&] { return handler(command); });
-    return answer ? *answer : command.reply(std::string(error_prefix) + answer.error().message);
+    try {
+        return handler(command);
+    } catch (const http::HttpError& refused) {
+        if (refused.status() == 410) throw;
+        return command.reply(std::string(error_prefix) + refused.what());
+    } catch (const std::exception& failure) {
+        return command.reply(std::string(error_prefix) + failure.what());
+    }
 }
 
 }  // namespace velmora::web::dialogue::commands

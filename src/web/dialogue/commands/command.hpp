@@ -35,7 +35,8 @@ struct Command {
 
 using Handler = TurnResponse (*)(const Command&);
 
-/// Answers what the handler throws with `error_prefix` and the error's text.
+/// Answers what the handler throws with `error_prefix` and the error's text, except the 410 of a
+/// session whose graph was deleted meanwhile, which ends the request as it ends any other.
 TurnResponse guarded(Handler handler, const Command& command, std::string_view error_prefix);
 
 // reports.cpp
