@@ -23,7 +23,7 @@ void tag_not_declared_in_console_tags();
 template <class... Args>
 struct Format {
     template <class Text>
-        requires std::is_convertible_v<const Text&, std::string_view>
+    requires std::is_convertible_v<const Text&, std::string_view>
     consteval Format(const Text& text) : format(text) {  // NOLINT(google-explicit-constructor)
         if (!is_declared_head(text)) tag_not_declared_in_console_tags();
     }
@@ -38,7 +38,6 @@ template <class... Args>
 void line(Format<std::type_identity_t<Args>...> format, Args&&... args) {
     write(fmt::format(format.format, std::forward<Args>(args)...) + "\n");
 }
-
 
 /// The process log, on standard error: time, level and message.
 void log_warning(std::string_view message);

@@ -18,7 +18,7 @@ struct Tag {
     /// Between the brackets. A "{}" is a hole, which one of `fills` fills, or any words where
     /// `fills` is empty and the rest of the tag tells it apart.
     std::string_view text;
-    /// The marks before the bracket, where the console always prints them: "-> " in "  -> [OK] …".
+    /// The marks before the bracket, which the console always prints: "-> " in "  -> [OK] …".
     std::string_view lead = "";
     /// For a tag that is also a word of prose or a step ("[OK]", "[CHECKPOINT]", "[2/5]"): the
     /// fixed words that follow it in the console's line. Without them the tag is the writer's own.
@@ -45,13 +45,15 @@ inline constexpr Tag TAGS[] = {
     {.text = "{}", .fills = PROVIDER_TAGS}, {.text = "{} ERROR", .fills = PROVIDER_TAGS},
     {.text = "{} SAFETY", .fills = PROVIDER_TAGS}, {.text = "{} TOOLS", .fills = PROVIDER_TAGS},
     {.text = "{} WARNING", .fills = PROVIDER_TAGS}, {.text = "{} JSON", .fills = PROVIDER_TAGS},
-    {.text = "{} JSON ERROR", .fills = PROVIDER_TAGS}, {.text = "{} JSON WARNING", .fills = PROVIDER_TAGS},
+    {.text = "{} JSON ERROR", .fills = PROVIDER_TAGS},
+    {.text = "{} JSON WARNING", .fills = PROVIDER_TAGS},
     {"AUTH BLOCKED"}, {"ROUTING"}, {"ROUTING ERROR"}, {"TIMER"}, {"SAFE_JSON"}, {"REPAIR"},
     {"EMBEDDING"}, {"VECTOR ERROR"}, {"SETTINGS"},
     // Tags that are words of prose, in the console's lines only.
     {.text = "STATUS", .then = ": MANIFOLD"}, {.text = "CRITICAL", .then = ": MANIFOLD"},
     {.text = "DEBUG", .then = ": IE Score"}, {.text = "WARNING", .then = ": Transducer returned"},
-    {.text = "SEARCH", .then = ": No TAVILY_API_KEY"}, {.text = "{}", .then = " ID:", .fills = TIERS},
+    {.text = "SEARCH", .then = ": No TAVILY_API_KEY"},
+    {.text = "{}", .then = " ID:", .fills = TIERS},
     {.text = "ERROR", .then = " Intent Vectorization Failure"},
     {.text = "CHECKPOINT", .then = ": /"}, {.text = "CHECKPOINT", .then = ": WARNING"},
     {.text = "{}", .then = " WARNING:", .fills = DATABASE_TAGS},
@@ -76,7 +78,8 @@ inline constexpr Tag TAGS[] = {
     {"CLAIM OWNERSHIP ERROR"}, {"READY INTERCEPT"}, {"READINESS"}, {"READINESS RESET"},
     {"TRANSDUCER CACHE"}, {"GCA"}, {"GCA ERROR"}, {"GCA NORMALIZE"}, {"GCA WARN"}, {"GCA WRITE"},
     {"RIGHTS CHECK ERROR"}, {"MED LOAD ERROR"}, {"MED SAVE ERROR"}, {"MEDIATION ERROR"},
-    {"MEDIATE"}, {"MEDIATE RATIFY"}, {"WEB INVITATION ERROR"}, {"CONTRIBUTOR TAGS INDIVIDUAL ERROR"},
+    {"MEDIATE"}, {"MEDIATE RATIFY"}, {"WEB INVITATION ERROR"},
+    {"CONTRIBUTOR TAGS INDIVIDUAL ERROR"},
     {"CONTRIBUTOR TAGS ORG ERROR"}, {"CONTRIBUTOR TAGS PROJECTS ERROR"}, {"COHESION QUERY ERROR"},
     {.text = "{} PARSE ERROR", .fills = REFLECT_TAGS}, {"THINK CLOSE"}, {"ORG THINK CLOSE"},
     {"THINK ERROR"}, {"ORG THINK ERROR"}, {"THINK TOOL ERROR"},
@@ -99,7 +102,8 @@ inline constexpr Tag TAGS[] = {
     {"GENESIS WARNING"}, {"SUBTASK COMMIT"}, {"SUBTASK WIRING ERROR"}, {"ENTITY MONITOR"},
     {"PRECEDENT LOG"}, {"FORECAST WRITE ERROR"},
     // Seeding, search, decisions and the collective.
-    {"E2"}, {"E2 BRANCH"}, {"E2 COMMIT"}, {"E2 DEDUP"}, {"E2 DISTILLATION ERROR"}, {"E2 OPERATIONAL ERROR"},
+    {"E2"}, {"E2 BRANCH"}, {"E2 COMMIT"}, {"E2 DEDUP"}, {"E2 DISTILLATION ERROR"},
+    {"E2 OPERATIONAL ERROR"},
     {"E2 REFINEMENT CALL A ERROR"}, {"E2 REFINEMENT CALL B ERROR"}, {"E3 EXTRACTION ERROR"},
     {.text = "{} WARNING", .fills = SEEDING_TAGS}, {"SEED COMMIT ERROR"}, {"SEED SEARCH ERROR"},
     {"SEARCH CLIENT"}, {"SEARCH ERROR"}, {"SEARCH SYNTHESIS ERROR"},
@@ -113,9 +117,12 @@ inline constexpr Tag TAGS[] = {
     {"SYNTHESIS CALL A ERROR"}, {"SYNTHESIS CALL B ERROR"}, {"WISDOM CALL A ERROR"},
     {"WISDOM CALL B ERROR"},
     // The terminal program's own lines.
-    {.text = "1/5", .then = " Connecting to Knowledge Graph"}, {.text = "1/5", .then = " Running Metabolic Pulse"},
-    {.text = "2/5", .then = " Checking Manifold Integrity"}, {.text = "3/5", .then = " Calibrating Field of Force"},
-    {.text = "4/5", .then = " Running Teleological X-Ray"}, {.text = "5/5", .then = " Launching Velmora Interface"},
+    {.text = "1/5", .then = " Connecting to Knowledge Graph"},
+    {.text = "1/5", .then = " Running Metabolic Pulse"},
+    {.text = "2/5", .then = " Checking Manifold Integrity"},
+    {.text = "3/5", .then = " Calibrating Field of Force"},
+    {.text = "4/5", .then = " Running Teleological X-Ray"},
+    {.text = "5/5", .then = " Launching Velmora Interface"},
     {"TEST COMPLETE"}, {"CI FAILURE"}, {"I_E SCORE"}, {"REVISED I_E SCORE"}, {"PHASE 2.5"},
     {"TRUTH-CLAIM"}, {"KNOWLEDGE-GAP"}, {"EXPLORATION EXIT?"}, {"EXPLORATION EXIT"},
     {"EXPLORATION CONTINUED"}, {"EXPLORATION DECAY"}, {"EXPLORATION ESCALATION"},

@@ -24,9 +24,8 @@ std::string hole_pattern(const console::Tag& tag) {
 
 /// The bracketed tag, with the marks that lead it in the console's lines.
 std::string bracket_pattern(const console::Tag& tag) {
-    const auto lead = tag.lead.empty()
-                          ? std::string(R"((?:->[ \t]*)?)")
-                          : Regex::escape(text::trim_right(tag.lead)) + R"([ \t]*)";
+    const auto lead = tag.lead.empty() ? std::string(R"((?:->[ \t]*)?)")
+                                       : Regex::escape(text::trim_right(tag.lead)) + R"([ \t]*)";
     std::vector<std::string> fixed;
     for (const auto& piece : text::split(tag.text, "{}")) fixed.push_back(Regex::escape(piece));
     return fmt::format(R"({}\[{}\])", lead, text::join(fixed, hole_pattern(tag)));
@@ -45,8 +44,8 @@ std::string console_tag_pattern(std::string_view after_tag) {
             worded.push_back(bracket_pattern(tag) + Regex::escape(tag.then));
         }
     }
-    return fmt::format(R"((?:(?:{})(?=[:\s]|$){}|(?:{})[^\n]*))", text::join(alone, "|"),
-                       after_tag, text::join(worded, "|"));
+    return fmt::format(R"((?:(?:{})(?=[:\s]|$){}|(?:{})[^\n]*))", text::join(alone, "|"), after_tag,
+                       text::join(worded, "|"));
 }
 
 /// A line that begins with a console tag, maybe after blanks.

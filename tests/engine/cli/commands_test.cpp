@@ -119,7 +119,8 @@ TEST_F(Commands, ACollectiveDecisionIsSavedAndShownAsAProject) {
     EXPECT_THAT(say({"/project Home"}), HasSubstr("Rights verdict: STRUCTURAL_EXCLUSION\n"));
 
     auto failed = kit::Answer::failure();
-    failed.text = R"(500 Internal Server Error: {"error": {"message": "The server had an error."}})";
+    failed.text =
+        R"(500 Internal Server Error: {"error": {"message": "The server had an error."}})";
     model.on("AGENTIC OPTION", failed);
     EXPECT_THAT(say({"/collective", "Ana, Ben", "A", "", "B", "", "", "", "../Ana", "y"}),
                 AllOf(HasSubstr("results will not be saved"),

@@ -92,7 +92,8 @@ TEST_F(CounselContext, GuidanceMayConsultPastEnds) {
 TEST_F(CounselContext, GuidanceFallsBackToAPlainCallAndSaysTheFailureInWords) {
     const kit::ConsoleCapture console;
     auto failed = kit::Answer::failure();
-    failed.text = R"(500 Internal Server Error: {"error": {"message": "The server had an error."}})";
+    failed.text =
+        R"(500 Internal Server Error: {"error": {"message": "The server had an error."}})";
     model.in_turn("- Harmony:", {failed, "Plainly put."});
     EXPECT_EQ(generate_upaya_guidance({}, "Skip sleep", {.driver = &graph}), "Plainly put.");
     EXPECT_THAT(console.text(), HasSubstr("[UPAYA TOOL ERROR]: 500 Internal Server Error: The "
