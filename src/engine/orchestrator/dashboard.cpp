@@ -33,7 +33,7 @@ void print_effects(const TurnResult& result) {
 
 void print_metabolic_trace(const Turn& turn) {
     const bool under_tension = turn.ie() > STALL_THRESHOLD;
-    console::line("\n" + rule("="));
+    console::line("\n{}", rule("="));
     console::line("METABOLIC TRACE | SYSTEM STATE: {}",
                   under_tension ? "CRITICAL (Asymmetric Recovery Active)" : "STABLE");
     console::line("DECISION: {}", turn.result.decision);
