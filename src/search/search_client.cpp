@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "http/client.hpp"
+#include "inference/endpoint.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/environment.hpp"
@@ -96,9 +97,9 @@ SearchResult fallback_response(std::string_view query, const std::string& error)
 VelmoraSearchClient::VelmoraSearchClient(std::string api_key)
     : api_key_(std::move(api_key)),
       available_(!api_key_.empty() && http::Headers{{"Authorization", api_key_}}.safe_to_send()) {
-    console::line(available_ ? "[SEARCH CLIENT]: Tavily connected (live search active)"
-                             : "[SEARCH CLIENT]: Init failed: the key is empty or holds a control "
-                               "character");
+    console::line("[SEARCH CLIENT]: {}",
+                  available_ ? "Tavily connected (live search active)"
+                             : "Init failed: the key is empty or holds a control character");
 }
 
 SearchResult VelmoraSearchClient::search(std::string_view query,
@@ -106,8 +107,9 @@ SearchResult VelmoraSearchClient::search(std::string_view query,
     if (!available_) return fallback_response(query, "");
     const auto reply = attempt([&] { return ask_service(api_key_, query, options).value(); });
     if (reply) return parse_response(*reply, query, options.ie_score);
-    console::line("[SEARCH ERROR]: {}", reply.error().message);
-    return fallback_response(query, reply.error().message);
+    const auto failure = inference::in_providers_words(reply.error().message);
+    console::line("[SEARCH ERROR]: {}", failure);
+    return fallback_response(query, failure);
 }
 
 const VelmoraSearchClient* get_search_client(std::optional<std::string> api_key) {

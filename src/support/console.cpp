@@ -28,8 +28,8 @@ void log(std::string_view level, std::string_view message) {
 
 }  // namespace
 
-void line(std::string_view text) {
-    write(fmt::format("{}\n", text));
+void line() {
+    write("\n");
 }
 
 void write(std::string_view text) {

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
                    "Print what /openapi.json serves, and exit without serving");
     CLI11_PARSE(flags, argc, argv);
     if (print_description) {
-        console::line(web::api_description().dump(2));
+        console::line("{}", web::api_description().dump(2));
         return 0;
     }
 

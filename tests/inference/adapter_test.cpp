@@ -1,4 +1,5 @@
 #include "inference/wire_fixture.hpp"
+#include "support/console_tags.hpp"
 #include "support/layout.hpp"
 #include "support/text.hpp"
 
@@ -214,6 +215,15 @@ TEST_F(Adapters, ClaudesStreamMayBeSplitAnywhereButMustBeWhole) {
         EXPECT_THAT(error_of([&] { return ask(claude); }), HasSubstr(error));
     }
     EXPECT_EQ(claude.session_spend().calls, 1);
+}
+
+TEST(ProviderTags, EveryProviderPrintsUnderADeclaredTag) {
+    for (const auto& word : WORDS<Provider>) {
+        const auto tag = text::upper(provider_label(word.value));
+        for (const auto* suffix : {"", " ERROR", " TOOLS", " SAFETY"}) {
+            EXPECT_TRUE(console::is_declared(tag + suffix)) << tag << suffix;
+        }
+    }
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ TEST_F(Search, AFailureIsMarkedNotRepeatedAndHoldsNoKey) {
     EXPECT_THAT(console.text(), Not(HasSubstr("tvly-secret")));
 }
 
+TEST_F(Search, AServicesErrorBodyIsPutInItsWords) {
+    const auto result = answered(503, R"({"error": {"message": "The index is being rebuilt."}})");
+    ASSERT_TRUE(result.failed());
+    EXPECT_EQ(*result.error, "503 Service Unavailable: The index is being rebuilt.");
+    EXPECT_EQ(result.verdict.summary, "Search unavailable. " + *result.error);
+    EXPECT_THAT(console.text(), HasSubstr("[SEARCH ERROR]: " + *result.error + "\n"));
+    EXPECT_THAT(console.text(), Not(HasSubstr(R"({"error")")));
+}
+
 TEST_F(Search, TheProcessKeepsItsFirstKeyAndPrefersTheSettings) {
     EXPECT_EQ(get_search_client(), nullptr);
     EXPECT_THAT(console.text(), HasSubstr("[SEARCH]: No TAVILY_API_KEY in velmora_settings"));

@@ -4,6 +4,7 @@
 
 #include "kit/sandbox.hpp"
 #include "support/clock.hpp"
+#include "support/console_tags.hpp"
 #include "support/crypto.hpp"
 #include "support/ids.hpp"
 #include "support/interrupt.hpp"
@@ -12,6 +13,28 @@ namespace velmora {
 namespace {
 
 using testing::MatchesRegex;
+
+TEST(ConsoleTags, AHeadIsDeclaredAStepOrNoTagAtAll) {
+    const struct {
+        std::string_view format;
+        bool declared;
+    } CASES[] = {
+        {"[ROUTING]: {} -> {}", true},
+        {"\n  -> [OK] Manifold Calibrated: {}", true},
+        {"[{} ERROR]: {} failed — {}", true},
+        {"[OPENAI ERROR]: 500", true},
+        {"[assess-all] [{}/{}] Assessing {}...", true},
+        {"[{}/{}] of the way", true},
+        {"No tag, {}", true},
+        {"[DECISION]: {}", false},
+        {"[Rent ERROR]: {}", false},
+        {"[NEW TAG]: {}", false},
+    };
+    for (const auto& [format, declared] : CASES) {
+        EXPECT_EQ(console::is_declared_head(format), declared) << format;
+    }
+    static_assert(console::is_declared_head("[TIMER]: {}"));
+}
 
 TEST(Clock, ReadsAndWritesIsoTimes) {
     const auto time = clock::from_ms(kit::FakeClock::START_MS);

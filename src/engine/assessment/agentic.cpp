@@ -111,8 +111,8 @@ std::vector<WrittenRatings> rate_options(const std::vector<Option>& options,
             inference::note_model_failure(UNRATED);
             throw ExpectedFailure(UNRATED);
         }
-        console::line(entries.empty() ? "[DECIDE] parse yielded 0 options — retrying in 3s"
-                                      : "[DECIDE] an option was left unrated — retrying in 3s");
+        console::line("[DECIDE] {} — retrying in 3s",
+                      entries.empty() ? "parse yielded 0 options" : "an option was left unrated");
         clock::sleep_for(RETRY_PAUSE);
     }
 }

@@ -99,7 +99,7 @@ physics::IisResult find_blocked(const AgentFurthers& agents, const OptionRatings
 }
 
 std::nullopt_t nothing_to_test(std::string_view notice) {
-    console::line(notice);
+    console::line("{}", notice);
     return std::nullopt;
 }
 

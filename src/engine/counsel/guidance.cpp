@@ -11,10 +11,12 @@
 #include "engine/foundation/tool_dispatch.hpp"
 #include "engine/think/graph_queries.hpp"
 #include "graph_store/stored_values.hpp"
+#include "inference/endpoint.hpp"
 #include "physics/ends.hpp"
-#include "support/attempt_aloud.hpp"
+#include "support/console.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
+#include "support/result.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::counsel {
@@ -60,11 +62,15 @@ std::string ask_with_history(std::string_view prompt, const graph_store::KuzuDri
         .name = history.name,
         .description = std::string(prompts::query_history_tool),
         .parameters = {{"query", "A short phrase describing what to look for."}}};
-    const auto guidance = attempt_aloud("[UPAYA TOOL ERROR]: ", [&] {
+    const auto guidance = attempt([&] {
         return call_llm_with_tools(prompt, {schema}, dispatch_tools({history}),
                                    {.max_tokens = 300, .max_iterations = 2, .temperature = 0.4})
             .value();
     });
+    if (!guidance) {
+        console::line("[UPAYA TOOL ERROR]: {}",
+                      inference::in_providers_words(guidance.error().message));
+    }
     return guidance.value_or("");
 }
 

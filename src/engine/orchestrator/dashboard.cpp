@@ -14,9 +14,9 @@ void print_capacity(const Turn& turn) {
     const auto decision = turn.result.decision;
     console::line("\n{0}\n      METABOLIC CAPACITY DASHBOARD\n{0}", rule("="));
     console::line("  > FINAL IE SCORE:        {:.4f}", turn.ie());
-    console::line(rule("-"));
+    console::line("{}", rule("-"));
     console::line("  STATUS: {} {}", decision == TurnDecision::Verified ? "✔" : "☠️", decision);
-    console::line(rule("=") + "\n");
+    console::line("{}", rule("=") + "\n");
 }
 
 void print_effects(const TurnResult& result) {
@@ -33,7 +33,7 @@ void print_effects(const TurnResult& result) {
 
 void print_metabolic_trace(const Turn& turn) {
     const bool under_tension = turn.ie() > STALL_THRESHOLD;
-    console::line("\n" + rule("="));
+    console::line("\n{}", rule("="));
     console::line("METABOLIC TRACE | SYSTEM STATE: {}",
                   under_tension ? "CRITICAL (Asymmetric Recovery Active)" : "STABLE");
     console::line("DECISION: {}", turn.result.decision);
@@ -42,11 +42,11 @@ void print_metabolic_trace(const Turn& turn) {
                   numbers::shortest(physics::IE_VETO_LIMIT));
     print_effects(turn.result);
     if (under_tension) {
-        console::line(rule("-"));
+        console::line("{}", rule("-"));
         console::line("  > [Velmora Note]: Your manifold is under tension. Recovery requires");
         console::line("    disciplined adherence to duty. Indulgences are not permitted.");
     }
-    console::line(rule("=") + "\n");
+    console::line("{}", rule("=") + "\n");
 }
 
 }  // namespace

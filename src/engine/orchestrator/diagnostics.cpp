@@ -81,12 +81,12 @@ void run_geometric_audit(const KuzuDriver& driver) {
     const auto rule = text::repeat("=", 50);
     console::line("\n{0}\nHOLLARHIC GEOMETRY AUDIT\n{0}", rule);
     console::line("{:<6} | {:<10} | {:<12} | ID", "TIER", "WEIGHT", "TYPE");
-    console::line(text::repeat("-", 50));
+    console::line("{}", text::repeat("-", 50));
     for (const auto& row : audit_rows(driver)) {
         console::line("{}{:<2} | {:<10} | {:<12} | {}", row.tier == 0 ? ">>> " : "    ", row.tier,
                       numbers::shortest(numbers::round_to(row.weight, 4)), row.type, row.id);
     }
-    console::line(rule + "\n");
+    console::line("{}", rule + "\n");
 }
 
 }  // namespace velmora::engine::orchestrator

@@ -10,7 +10,7 @@ namespace {
 
 bool use_cached_ratings(Turn& turn, std::string_view notice) {
     if (turn.extraction.impact_list.empty()) return false;
-    console::line(notice);
+    console::line("{}", notice);
     turn.result.impact_list = turn.extraction.impact_list;
     turn.result.transduction_status = TransductionStatus::Cached;
     return true;

@@ -79,7 +79,7 @@ NoFinding no_finding(const Universalisation& test, std::string_view why, bool an
 
 /// A reply that takes none of the steps has tested nothing, however long it is.
 Result<std::string, NoFinding> universalise(std::string_view prompt, const Universalisation& test) {
-    console::line(test.starting);
+    console::line("{}", test.starting);
     const clock::Stopwatch stopwatch;
     // What was cut off may have lost the very step that finds the maxim self-defeating.
     const auto reply = call_llm(prompt, {.use_json = false,

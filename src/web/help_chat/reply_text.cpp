@@ -8,39 +8,56 @@
 #include "inference/call_type.hpp"
 #include "inference/provider.hpp"
 #include "physics/ends.hpp"
+#include "support/console_tags.hpp"
 #include "support/regex.hpp"
 #include "support/text.hpp"
-#include "web/help_chat/console_tags.hpp"
 #include "web/help_chat/turn.hpp"
 
 namespace velmora::web::help_chat {
 namespace {
 
-/// A tag of the list, where each "{}" stands for whatever a hole was filled with.
-std::string tag_pattern(std::string_view tag) {
-    std::vector<std::string> fixed;
-    for (const auto& piece : text::split(tag, "{}")) fixed.push_back(Regex::escape(piece));
-    return text::join(fixed, R"([^\]\n]+)");
+/// What a tag's hole holds: one of its fills, or any words where it names none.
+std::string hole_pattern(const console::Tag& tag) {
+    if (tag.fills.empty()) return R"([^\]\n]+)";
+    return fmt::format("(?:{})", text::join(tag.fills, "|", &Regex::escape));
 }
 
-/// One of the console's own tags, with the "->" that may lead it, followed by a colon, a blank or
-/// the end of the line.
-std::string console_tag_pattern() {
-    std::vector<std::string> tags;
-    for (const auto tag : CONSOLE_TAGS) tags.push_back(tag_pattern(tag));
-    return fmt::format(R"((?:->[ \t]*)?\[(?:{})\](?=[:\s]|$))", text::join(tags, "|"));
+/// The bracketed tag, with the marks that lead it in the console's lines.
+std::string bracket_pattern(const console::Tag& tag) {
+    const auto lead = tag.lead.empty() ? std::string(R"((?:->[ \t]*)?)")
+                                       : Regex::escape(text::trim_right(tag.lead)) + R"([ \t]*)";
+    std::vector<std::string> fixed;
+    for (const auto& piece : text::split(tag.text, "{}")) fixed.push_back(Regex::escape(piece));
+    return fmt::format(R"({}\[{}\])", lead, text::join(fixed, hole_pattern(tag)));
+}
+
+/// One of the console's tags at the head of what it printed: a tag alone, followed by a colon, a
+/// blank or the end of the line; a tag of prose only with the words that follow it there, and then
+/// the rest of the line.
+std::string console_tag_pattern(std::string_view after_tag) {
+    std::vector<std::string> alone;
+    std::vector<std::string> worded;
+    for (const auto& tag : console::TAGS) {
+        if (tag.then.empty()) {
+            alone.push_back(bracket_pattern(tag));
+        } else {
+            worded.push_back(bracket_pattern(tag) + Regex::escape(tag.then));
+        }
+    }
+    return fmt::format(R"((?:(?:{})(?=[:\s]|$){}|(?:{})[^\n]*))", text::join(alone, "|"), after_tag,
+                       text::join(worded, "|"));
 }
 
 /// A line that begins with a console tag, maybe after blanks.
 const Regex& console_line() {
-    static const Regex line(fmt::format(R"(^[ \t]*{})", console_tag_pattern()));
+    static const Regex line(fmt::format(R"(^[ \t]*{})", console_tag_pattern("")));
     return line;
 }
 
 /// A tag later in a line, with the blanks before it: followed by a colon, it begins what the
 /// console printed, up to the end of the line; otherwise it stands alone.
 const Regex& console_tag_in_line() {
-    static const Regex tag(fmt::format(R"([ \t]*{}(?::[^\n]*)?)", console_tag_pattern()));
+    static const Regex tag(fmt::format(R"([ \t]*{})", console_tag_pattern(R"((?::[^\n]*)?)")));
     return tag;
 }
 

@@ -12,9 +12,9 @@
 /// the person.
 namespace velmora::web::help_chat {
 
-/// Whether the line begins as the console's lines do: with one of the tags that the programs print,
-/// such as "[TIMER]:", "[THINK CLOSE]", "[demo/org/rights]", "[*]" or "[2/5]", maybe after blanks
-/// and "->", or is a routing line such as "CHAT -> OpenAI".
+/// Whether the line begins as the console's lines do: with one of the tags of `console::TAGS`,
+/// such as "[TIMER]:", "[THINK CLOSE]", "[demo/org/rights]" or "[*]", maybe after blanks and "->",
+/// or is a routing line such as "CHAT -> OpenAI". A step in brackets, "[2/5]", is the writer's.
 bool is_console_line(std::string_view line);
 
 /// The reply without its console lines, wherever they stand, and without the console's tags within

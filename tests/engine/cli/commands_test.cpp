@@ -118,10 +118,15 @@ TEST_F(Commands, ACollectiveDecisionIsSavedAndShownAsAProject) {
                       HasSubstr("1 option(s) contested"), Not(HasSubstr("Next step"))));
     EXPECT_THAT(say({"/project Home"}), HasSubstr("Rights verdict: STRUCTURAL_EXCLUSION\n"));
 
-    model.fail_on("AGENTIC OPTION");
+    auto failed = kit::Answer::failure();
+    failed.text =
+        R"(500 Internal Server Error: {"error": {"message": "The server had an error."}})";
+    model.on("AGENTIC OPTION", failed);
     EXPECT_THAT(say({"/collective", "Ana, Ben", "A", "", "B", "", "", "", "../Ana", "y"}),
                 AllOf(HasSubstr("results will not be saved"),
-                      HasSubstr("Collective assessment failed"), Not(HasSubstr("MATRIX"))));
+                      HasSubstr("[!] Collective assessment failed: 500 Internal Server Error: The "
+                                "server had an error.\n"),
+                      Not(HasSubstr(R"({"error")")), Not(HasSubstr("MATRIX"))));
 }
 
 TEST_F(Commands, ATypedNameOpensNothingOutsideItsFolder) {

@@ -18,6 +18,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 class CounselContext : public testing::Test {
 protected:
@@ -88,11 +89,16 @@ TEST_F(CounselContext, GuidanceMayConsultPastEnds) {
                 ElementsAre(HasSubstr("Run a marathon"), R"({"error": "unknown tool: a\"b"})"));
 }
 
-TEST_F(CounselContext, GuidanceFallsBackToAPlainCall) {
+TEST_F(CounselContext, GuidanceFallsBackToAPlainCallAndSaysTheFailureInWords) {
     const kit::ConsoleCapture console;
-    model.in_turn("- Harmony:", {kit::Answer::failure(), "Plainly put."});
+    auto failed = kit::Answer::failure();
+    failed.text =
+        R"(500 Internal Server Error: {"error": {"message": "The server had an error."}})";
+    model.in_turn("- Harmony:", {failed, "Plainly put."});
     EXPECT_EQ(generate_upaya_guidance({}, "Skip sleep", {.driver = &graph}), "Plainly put.");
-    EXPECT_THAT(console.text(), HasSubstr("[UPAYA TOOL ERROR]: "));
+    EXPECT_THAT(console.text(), HasSubstr("[UPAYA TOOL ERROR]: 500 Internal Server Error: The "
+                                          "server had an error.\n"));
+    EXPECT_THAT(console.text(), Not(HasSubstr(R"({"error")")));
 }
 
 TEST_F(CounselContext, BriefRelatesWhatIsHarmedToWhatIsSought) {

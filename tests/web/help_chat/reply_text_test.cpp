@@ -35,6 +35,14 @@ constexpr std::string_view CONSOLE_LINES[] = {
     "  -> [!] WARNING: Manifold asymmetrical.",
     "[2/5] Checking Manifold Integrity...",
     "  [ENTITY MONITOR]: Consulting on wiring…",
+    "[OPENAI]: CHAT completed in 0.41s",
+    "[ANTHROPIC]: 500 on attempt 1/6 — waiting…",
+    "!!! [GENESIS] INITIALIZING 16D TENSEGRITY MANIFOLD (KUZU v12.0) !!!",
+    "[TEST COMPLETE]: 2.1s",
+    "[CHECKPOINT]: /home/ann/.zeq-kg/ann.db",
+    "[CHECKPOINT]: WARNING /home/ann/.zeq-kg/ann.db: the disk is full",
+    "[ERROR] Intent Vectorization Failure: no model",
+    "[contributors] WARNING: the log could not be written",
 };
 
 TEST(ConsoleLines, EveryShapeOfTheConsolesTagIsCutWhereverItStands) {
@@ -69,6 +77,16 @@ TEST(ConsoleLines, TheModelsAndThePersonsOwnBracketsAndArrowsStay) {
              "Home -> work -> home",
              "Staying -> more time with family",
              "[citation needed] is not a tag",
+             "[1/5] Tell the landlord",
+             "[2/5] Pack the car",
+             "[DECISION]: Move to Leeds in spring",
+             "[ACTION] Call mum on Sunday",
+             "[Rent ERROR] was your heading, so I kept it",
+             "[CHECKPOINT]: Review the budget in March",
+             "Pause here. [CHECKPOINT]: how does this feel so far?",
+             "You said [OK] to the move, and meant it.",
+             "[ERROR]: the lease has the wrong date",
+             "[WARNING]: do not sign yet",
          }) {
         EXPECT_FALSE(is_console_line(line)) << line;
         EXPECT_EQ(without_console_lines(line), line);
@@ -82,7 +100,9 @@ TEST(ConsoleLines, ATagWithinALineGoesWithWhatTheConsolePrintedAfterIt) {
     } CASES[] = {
         {"…matter a great deal here. [TIMER]: 3s", "…matter a great deal here."},
         {"Looking at your graph [demo/org/rights] the care…", "Looking at your graph the care…"},
-        {"step [2/5] of thinking it through -> [OK]", "step of thinking it through"},
+        {"step [2/5] of thinking it through -> [OK]", "step [2/5] of thinking it through"},
+        {"Done. [OPENAI]: CHAT completed in 0.41s", "Done."},
+        {"So [GEMINI ERROR] and [Rent ERROR] differ", "So and [Rent ERROR] differ"},
         {"I saw [TIMER] in the log.", "I saw in the log."},
         {"Here it is. [ROUTING]: CHAT -> OpenAI\nAnd more.", "Here it is.\nAnd more."},
         {"Rent first. [OPENAI ERROR]: CHAT failed — 429", "Rent first."},

@@ -8,6 +8,7 @@
 #include "engine/cli/commands/trade_off_panel.hpp"
 #include "engine/decision/narratives.hpp"
 #include "engine/foundation/end_labels.hpp"
+#include "inference/endpoint.hpp"
 #include "project_store/decisions.hpp"
 #include "project_store/projects.hpp"
 #include "settings/settings.hpp"
@@ -150,7 +151,8 @@ bool assess(const GroupDecision& group) {
     if (assessed) {
         terminal.print(trade_off_panel(*assessed));
     } else {
-        terminal.print("\n[!] Collective assessment failed: {}\n", assessed.error().message);
+        terminal.print("\n[!] Collective assessment failed: {}\n",
+                       inference::in_providers_words(assessed.error().message));
     }
     return assessed.ok();
 }

@@ -23,11 +23,11 @@ bool write_edge_aloud(const graph_store::KuzuDriver& driver, const EdgeKind& kin
     try {
         return write_edge(driver, kind, from_id, to, created_at);
     } catch (const database::Error& error) {
-        console::line(fill(kind.failure_line, {{"from_table", kind.from},
-                                               {"from", from_id},
-                                               {"to_table", kind.to},
-                                               {"to", to.id},
-                                               {"error", error.what()}}));
+        console::line("{}", fill(kind.failure_line, {{"from_table", kind.from},
+                                                     {"from", from_id},
+                                                     {"to_table", kind.to},
+                                                     {"to", to.id},
+                                                     {"error", error.what()}}));
         throw;
     }
 }
