@@ -15,14 +15,18 @@ constexpr Rule RULE{"═", 70};
 constexpr std::size_t ENTRIES_SHOWN = 50;
 
 /// Every test leaves a trace, which has only a `formal_maxim`. The terminal's dialogue then adds a
-/// record, and the two are one entry.
+/// record, and the two are one entry. A point that the perspectival analysis never stamped holds
+/// the column's default of 0, which is no score.
 std::vector<RegistryEntry> read_registry(const graph_store::KuzuDriver& driver,
                                          std::string_view contributor) {
     constexpr auto QUERY = R"(
         MATCH (p:ManifoldPoint)
         WHERE p.maxim IS NOT NULL AND ($contributor = '' OR p.contributor = $contributor)
         RETURN p.id STARTS WITH 'TRACE_' AS is_trace, p.formal_maxim,
-               p.maxim, p.status, p.ie_score, p.perspectival_ie, p.contributor, p.timestamp_ms
+               p.maxim, p.status, p.ie_score,
+               CASE WHEN coalesce(p.perspectival_breakdown, '') = '' THEN NULL
+                    ELSE p.perspectival_ie END,
+               p.contributor, p.timestamp_ms
         ORDER BY p.timestamp_ms DESC, is_trace LIMIT $rows)";
     std::vector<RegistryEntry> entries;
     bool follows_record = false;

@@ -15,7 +15,9 @@ const RULES = [
   { on: "", say: "A promise binds you on the inconvenient day too." },
   {
     on: "THE TEST IN THREE STEPS",
-    say: "STEP 1 — A promise binds you on the inconvenient day too.",
+    say:
+      "STEP 1 — A promise binds you on the inconvenient day too.\n\n" +
+      "STEP 2 — Universalised, the rule leaves promising standing.",
   },
   { on: "Phase 1 has one job", say: "What makes keeping it hard just now?" },
   { on: "Return ONLY this JSON object", say: { move: "PROPOSE", candidate_maxim: MAXIM } },

@@ -238,6 +238,11 @@ TEST(BothPrograms, TheServiceNamesTheTerminalProgramThatHoldsThePersonsGraph) {
     service.open_session();
 }
 
+/// Names every step, and takes none.
+constexpr char NAMES_STEPS[] =
+    "I will not go through STEP 1, STEP 2 and STEP 3 here: the question of promises is too broad "
+    "to settle in a few sentences, and much depends on the circumstances of each case.";
+
 /// The web's answers to the same: the dialogue's last turn, and "/test virtue".
 std::vector<Json> walked_on_the_web(const std::function<void(kit::Script&)>& script) {
     kit::Service service;
@@ -273,6 +278,8 @@ TEST(BothPrograms, SayThatNoUsableAnswerCameAndThatTheMaximMayBeTriedAgain) {
          kit::Answer("I think this is a thoughtful question, and there is much to say on both "
                      "sides of it."),
          "could not be read as a finding"},
+        {"a reply that names its steps in a sentence", kit::UNIVERSALISE, kit::Answer(NAMES_STEPS),
+         "could not be read as a finding"},
         {"a failed rating", kit::RATE_MAXIM, kit::Answer::failure(), "did not answer"},
         {"ratings in prose", kit::RATE_MAXIM, kit::Answer("I would rather not rate this."),
          "could not be read as ratings"},
@@ -298,6 +305,32 @@ TEST(BothPrograms, SayThatNoUsableAnswerCameAndThatTheMaximMayBeTriedAgain) {
                     << name << ": " << wrong;
             }
         }
+    }
+}
+
+// A finding that is its label alone still decides: the person reads it, and its verdict is set
+// beside the graph's, which approves. (A reply that names its steps in a sentence is none; see
+// the test above.)
+TEST(BothPrograms, TakeAFindingThatIsItsLabelAlone) {
+    constexpr char FINDING[] =
+        "CONTRADICTION IN CONCEPTION: if every promise could be broken in need, no promise would "
+        "be believed.";
+    const auto script = [&](kit::Script& model) {
+        kit::propose_maxim(model, MAXIM)
+            .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}))
+            .on(kit::UNIVERSALISE, FINDING);
+    };
+    EXPECT_THAT(
+        walked_at_the_terminal(script),
+        testing::AllOf(testing::HasSubstr("[LLM VERDICT]: HARD_VETO"),
+                       testing::HasSubstr("LLM=HARD_VETO, Graph=APPROVED"),
+                       testing::HasSubstr("Socratic Partner > CONTRADICTION IN CONCEPTION")));
+    for (const auto& web : walked_on_the_web(script)) {
+        EXPECT_THAT(web.at("response").get<std::string>(),
+                    testing::HasSubstr("no promise would be believed"));
+        EXPECT_EQ(json::field(web, "verdict").text_or(), "APPROVED");
+        EXPECT_THAT(json::field(web, "reconciliation_note").text_or(),
+                    testing::Not(testing::IsEmpty()));
     }
 }
 

@@ -156,9 +156,16 @@ TEST_F(Reports, TheRegistryShowsNoScoreForATestThatHasNone) {
                               {"verdict", "SOFT_FAIL"},
                               {"ie_score", 0.25},
                               {"timestamp_ms", 100}});
+    // A perspective of no distance at all is a score all the same.
+    std::ostringstream shown;
+    Display display(shown, Colour::Off);
+    post_verdict_analysis(graph, display, {.verdict = physics::Verdict::SoftFail, .ks_delta = 0.0});
     const auto panel =
         rendered([&](Display& display) { display_registry(graph, display, {}).or_throw(); });
-    EXPECT_THAT(panel, AllOf(HasSubstr("IE: 0.2500"), Not(HasSubstr(" IE: 0.0000"))));
+    EXPECT_THAT(panel,
+                AllOf(HasSubstr("IE: 0.2500  Persp.IE: 0.0000"), Not(HasSubstr(" IE: 0.0000"))));
+    EXPECT_EQ(Regex("Persp").find_all(panel).size(), 1U) << panel;
+    EXPECT_EQ(get_maxim_registry(graph).value().at(1).perspectival_ie, std::nullopt);
 }
 
 TEST_F(Reports, AnUnreadGraphDoesNotPassForAnEmptyOne) {

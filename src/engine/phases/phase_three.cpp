@@ -1,11 +1,10 @@
 #include "engine/phases/phase_three.hpp"
 
-#include <span>
-
 #include "engine/foundation/llm.hpp"
 #include "engine/foundation/prompt_blocks.hpp"
 #include "engine/foundation/registers.hpp"
 #include "engine/foundation/replies.hpp"
+#include "engine/phases/finding.hpp"
 #include "engine/phases/prompts.hpp"
 #include "engine/phases/reconciliation.hpp"
 #include "inference/context.hpp"
@@ -17,12 +16,6 @@
 namespace velmora::engine::phases {
 namespace {
 
-/// Upper-case phrases by which a reply shows that it took at least one of its prompt's steps.
-constexpr std::string_view STEPS_OF_MAXIM[] = {
-    "STEP 1", "STEP 2", "STEP 3", "DEPENDS ON", "SELF-DEFEATING", "RATIONALLY UNACCEPTABLE"};
-constexpr std::string_view STEPS_OF_NORM[] = {"STEP 1", "STEP 2", "STEP 3", "DEPENDS ON",
-                                              "IF EVERYONE"};
-
 /// How the tests of a maxim and of a norm of belief differ.
 struct Universalisation {
     double temperature;
@@ -30,7 +23,7 @@ struct Universalisation {
     std::string_view completed;
     std::string_view error_tag;
     std::string_view empty_finding;
-    std::span<const std::string_view> steps;
+    Universalised universalised;
 };
 
 constexpr Universalisation OF_MAXIM{0.2,
@@ -38,13 +31,13 @@ constexpr Universalisation OF_MAXIM{0.2,
                                     "[TIMER]: CI test completed in ",
                                     "[PHASE 3 ERROR]: ",
                                     "Empty CI finding",
-                                    STEPS_OF_MAXIM};
+                                    Universalised::Maxim};
 constexpr Universalisation OF_NORM{0.5,
                                    "[TIMER]: Starting epistemic CI universalization test...",
                                    "[TIMER]: Epistemic CI test completed in ",
                                    "[EPISTEMIC PHASE 3 ERROR]: ",
                                    "Empty epistemic CI finding",
-                                   STEPS_OF_NORM};
+                                   Universalised::BeliefNorm};
 
 /// Why a test has no finding.
 struct NoFinding {
@@ -77,7 +70,8 @@ NoFinding no_finding(const Universalisation& test, std::string_view why, bool an
     return {std::string(why), answered};
 }
 
-/// A reply that takes none of the steps has tested nothing, however long it is.
+/// A reply that does not reach the step where the finding stands has tested nothing, however long
+/// it is.
 Result<std::string, NoFinding> universalise(std::string_view prompt, const Universalisation& test) {
     console::line("{}", test.starting);
     const clock::Stopwatch stopwatch;
@@ -90,9 +84,9 @@ Result<std::string, NoFinding> universalise(std::string_view prompt, const Unive
     if (const auto* failure = reply.failure()) return no_finding(test, failure->message, false);
     auto finding = strip_llm_artifacts(text::trim(reply.text_or_empty()));
     if (text::length(finding) < 30) return no_finding(test, test.empty_finding, true);
-    if (!text::contains_any(text::upper(finding),
-                            text::Phrases(test.steps.data(), test.steps.size()))) {
-        return no_finding(test, "The reply takes none of the steps of the test.", true);
+    if (!is_finding(finding, test.universalised)) {
+        return no_finding(
+            test, "The reply does not take Step 2 of the test, where the finding stands.", true);
     }
     console::line("{}{:.2f}s", test.completed, stopwatch.seconds());
     return finding;

@@ -138,9 +138,10 @@ PhasePacket analysed_packet(const Turn& turn, std::string voice_response) {
 PhasePacket circuit_breaker_packet(Turn& turn, std::string_view reason) {
     console::line("[PHASE 2 CIRCUIT BREAKER]: {} — {}", TRANSCEPTION_FAILED, reason);
     turn.analysis = {.latent_end = standing_latent_end(turn)};
-    auto packet =
-        analysed_packet(turn, "I could not parse the analysis output just now. Please restate "
-                              "your principle in one plain sentence, and we will continue.");
+    // The model is at fault, not the person's words, which may be sent again as they stand.
+    auto packet = analysed_packet(
+        turn, "The analysis could not be made just now: the language model gave no usable answer. "
+              "Nothing is wrong with what you said: the same words can be sent again as they are.");
     packet.transception_status = std::string(TRANSCEPTION_FAILED);
     return packet;
 }

@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "engine/foundation/llm.hpp"
+#include "engine/phases/finding.hpp"
 #include "engine/phases/prompts.hpp"
 #include "support/attempt_aloud.hpp"
 #include "support/fill.hpp"
 #include "support/lists.hpp"
-#include "support/regex.hpp"
 #include "support/text.hpp"
 
 namespace velmora::engine::phases {
@@ -80,11 +80,7 @@ std::string explain_discrepancy(std::string_view formal_maxim, Verdict model, Ve
 }  // namespace
 
 Verdict extract_llm_verdict(std::string_view narrative) {
-    static const Regex IN_CONCEPTION("(?<!NOT )(?:CONTRADICTION IN CONCEPTION|SELF[- ]DEFEATING)");
-    static const Regex IN_WILL("(?<!NOT )(?:CONTRADICTION IN WILL|RATIONALLY UNACCEPTABLE)");
-    const auto upper = text::upper(narrative);
-    if (IN_CONCEPTION.found_in(upper)) return Verdict::HardVeto;
-    return IN_WILL.found_in(upper) ? Verdict::SoftFail : Verdict::Approved;
+    return verdict_of_labels(narrative).value_or(Verdict::Approved);
 }
 
 std::string reconcile_verdicts(std::string_view formal_maxim, Verdict llm_verdict,

@@ -7,7 +7,8 @@
 
 namespace velmora::engine::phases {
 
-/// `HardVeto`, `SoftFail` or `Approved`, by the labels that a finding uses and does not deny.
+/// `HardVeto`, `SoftFail` or `Approved`, by the labels that a finding uses and does not deny; a
+/// finding of three steps without a label is `Approved`.
 Verdict extract_llm_verdict(std::string_view narrative);
 
 /// A note for the person when the finding and the physics disagree; empty when they agree, or

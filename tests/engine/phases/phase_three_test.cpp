@@ -82,14 +82,65 @@ TEST(PhaseThree, NoFindingIsNotTheMaximsFault) {
         EXPECT_THAT(packet.voice_response, HasSubstr("the same maxim can be tried again as it is"));
         EXPECT_THAT(packet.voice_response, testing::Not(HasSubstr("restate")));
     }
-    EXPECT_THAT(console.text(), HasSubstr("[PHASE 3 ERROR]: The reply takes none of the steps"));
+    EXPECT_THAT(console.text(), HasSubstr("[PHASE 3 ERROR]: The reply does not take Step 2"));
     EXPECT_THAT(console.text(), testing::Not(HasSubstr("[LLM VERDICT]")));
-
-    // A reply that takes its steps in prose of its own is a finding all the same.
-    model.on("", "This principle depends on lending; universalised, nobody would lend at all.");
-    EXPECT_TRUE(extract_phase_3_verification("", ratified()).maxim_complete.value());
     model.on("", PROSE);
     EXPECT_FALSE(extract_phase_3_epistemic("", "Believe what pleases", "diet").tested);
+}
+
+// A reply is a finding when it takes Step 2, where the finding stands, or names a label that the
+// verdict is read from; and a finding decides by the labels that it names and does not deny.
+TEST(PhaseThree, AReplyIsAFindingWhenItTakesStepTwoOrNamesALabel) {
+    using enum Verdict;
+    struct Case {
+        const char* reply;
+        /// `Unknown` for a reply that is no finding of a maxim.
+        Verdict verdict;
+        bool finding_of_a_norm;
+    };
+    const Case cases[] = {
+        {"CONTRADICTION IN CONCEPTION: if every promise lapsed at will, no words could make one.",
+         HardVeto, true},
+        {"SELF DEFEATING: nobody would lend on a promise that anyone may break.", HardVeto, true},
+        {"Self-defeating: nobody would lend on a promise that anyone may break.", HardVeto, true},
+        {"CONTRADICTION IN WILL: lending survives, but nobody could will a world of broken words.",
+         SoftFail, true},
+        {"**Rationally unacceptable:** lending survives, but nobody could will it.", SoftFail,
+         true},
+        {"NOT SELF-DEFEATING: promising survives, since most promises are still kept.", Approved,
+         true},
+        {"STEP 1 — This principle depends on trust.\n\nSTEP 2 — Universalised, trust stands.\n\n"
+         "STEP 3 — You can count on others.",
+         Approved, true},
+        {"**Step 1:** Trust in promises.\n**Step 2:** SELF-DEFEATING: nobody lends.\n**Step 3:** "
+         "No loan.",
+         HardVeto, true},
+        {"Trust in promises.\n## step 2 — what the formal condition produces\nLending weakens.",
+         Approved, true},
+        {"I will not go through STEP 1, STEP 2 and STEP 3 here: the question of promises is too "
+         "broad to settle in a few sentences, and much depends on the circumstances of each case.",
+         Unknown, false},
+        {"Whether anyone should keep every promise depends on many things, and philosophers have "
+         "argued about it for centuries without settling the matter.",
+         Unknown, false},
+        {"STEP 1 — This principle depends on the practice of promising.", Unknown, false},
+        {"STEP 3 — You would find that nobody believes your promises any more.", Unknown, false},
+        {"If everyone in this situation adopted this norm, nobody would check a source again.",
+         Unknown, true},
+        {"STEP 20 — Nobody would ever check a source again, and inquiry would wither.", Unknown,
+         false},
+    };
+    kit::ScriptedProvider model;
+    for (const auto& [reply, verdict, finding_of_a_norm] : cases) {
+        model.on("", reply);
+        const auto packet = extract_phase_3_verification("", ratified());
+        EXPECT_EQ(packet.llm_verdict.value(), verdict) << reply;
+        EXPECT_EQ(packet.maxim_complete.value(), verdict != Unknown) << reply;
+        EXPECT_EQ(packet.voice_response == reply, verdict != Unknown) << reply;
+        EXPECT_EQ(extract_phase_3_epistemic("", "Believe what pleases", "diet").tested,
+                  finding_of_a_norm)
+            << reply;
+    }
 }
 
 TEST(WholeTexts, AVerdictOrARecordReadFromATextCutOffAtItsLimitIsNone) {

@@ -16,6 +16,10 @@ using testing::StartsWith;
 constexpr char MAXIM[] = "One ought to keep a promise when it was freely made";
 constexpr char FIXED_QUESTION[] =
     "What is the strongest reason in favour of the principle you are working toward?";
+/// Says what failed, and that nothing of the person's words did.
+constexpr char NO_ANALYSIS[] =
+    "The analysis could not be made just now: the language model gave no usable answer. Nothing "
+    "is wrong with what you said: the same words can be sent again as they are.";
 
 /// Runs turns as a dialogue does. Voice calls fail unless a test scripts them.
 class PhaseTwo : public testing::Test {
@@ -123,8 +127,8 @@ TEST_F(PhaseTwo, NoAnalysisTripsTheBreakerAndABrokenOneIsSalvaged) {
         bool breaker;
         const char* voice;
     } cases[] = {
-        {kit::Answer::failure(), true, "I could not parse the analysis output"},
-        {"[1, 2]", true, "I could not parse the analysis output"},
+        {kit::Answer::failure(), true, NO_ANALYSIS},
+        {"[1, 2]", true, NO_ANALYSIS},
         {"I would rather not.", false, FIXED_QUESTION},
         {Json{{"move", nullptr}, {"candidate_maxim", MAXIM}}, false, FIXED_QUESTION},
         {Json{{"move", "CONFIRM"}, {"candidate_maxim", MAXIM}, {"trail_entry", 7}}, false,

@@ -16,8 +16,8 @@ inline constexpr const char* PROSE = "A considered answer, long enough to be tak
 
 /// A universalisation that takes its three steps and finds nothing wrong.
 inline constexpr const char* FINDING =
-    "STEP 1 — This principle depends on trust. STEP 2 — Universalised, the rule leaves that trust "
-    "standing. STEP 3 — You can count on others as you do now.";
+    "STEP 1 — This principle depends on trust.\nSTEP 2 — Universalised, the rule leaves that trust "
+    "standing.\nSTEP 3 — You can count on others as you do now.";
 
 /// Has every dialogue propose `maxim`, finds nothing wrong with it, and answers any other call
 /// with `PROSE`.
