@@ -35,15 +35,7 @@ struct AsyncMediation : testing::Test {
         service->model.on(MEDIATOR, "Say more.");
     }
 
-    void create_ann_and_bob() {
-        id = service
-                 ->post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
-                                                          {"stakeholder_b", "bob"},
-                                                          {"contributor_tag", "ann"}})
-                 .ok()
-                 .at("session_id")
-                 .get<std::string>();
-    }
+    void create_ann_and_bob() { id = created_by_ann(*service); }
     kit::HttpReply as(std::string_view party, std::string_view what, Json body = {}) const {
         return act(*service, id, party, what, std::move(body));
     }
@@ -234,6 +226,14 @@ struct Case {
     std::size_t history_added = 0;
 };
 
+/// The sender's checkpoint once they have done `what`.
+std::function<std::string(const Hand&)> after_sender(std::string what, Json body) {
+    return [=](const Hand& hand) {
+        hand.sender.act(hand.id, what, body).ok();
+        return hand.checkpoint();
+    };
+}
+
 /// The sender's checkpoint with the column set to what `value` gives.
 std::function<std::string(const Hand&)> column_set(std::string column,
                                                    std::function<std::string(const Hand&)> value) {
@@ -247,16 +247,16 @@ std::function<std::string(const Hand&)> column_set(std::string column,
 std::function<std::string(const Hand&)> newer_with_line_by(
     std::function<std::string(const Hand&)> speaker) {
     return [=](const Hand& hand) {
-        hand.sender.act(hand.id, "turn", {{"message", "Fences cost money"}}).ok();
-        return edited(hand.checkpoint(), [&](Json& node) {
-            auto history = items_of(node["dialogue_history"]);
-            history.push_back({{"role", "party"},
-                               {"contributor", speaker(hand)},
-                               {"content", "I agree to pay for the whole fence."},
-                               {"phase", "RATIFICATION"},
-                               {"timestamp", 1}});
-            node["dialogue_history"] = json_column(history);
-        });
+        return edited(after_sender("turn", {{"message", "Fences cost money"}})(hand),
+                      [&](Json& node) {
+                          auto history = items_of(node["dialogue_history"]);
+                          history.push_back({{"role", "party"},
+                                             {"contributor", speaker(hand)},
+                                             {"content", "I agree to pay for the whole fence."},
+                                             {"phase", "RATIFICATION"},
+                                             {"timestamp", 1}});
+                          node["dialogue_history"] = json_column(history);
+                      });
     };
 }
 
@@ -273,18 +273,10 @@ std::string capitalised(const Installation& party) {
 
 const Case CASES[] = {
     {.name = "a newer maxim from the other party",
-     .checkpoint =
-         [](const Hand& hand) {
-             hand.sender.act(hand.id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
-             return hand.checkpoint();
-         },
+     .checkpoint = after_sender("set-maxim", {{"maxim", "M2 newer wording"}}),
      .maxim = "M2 newer wording"},
     {.name = "more history from the other party",
-     .checkpoint =
-         [](const Hand& hand) {
-             hand.sender.act(hand.id, "turn", {{"message", "Fences cost money"}}).ok();
-             return hand.checkpoint();
-         },
+     .checkpoint = after_sender("turn", {{"message", "Fences cost money"}}),
      .signers = {"bob"},
      .history_added = 2},
     {.name = "a conclusion of a text that the receiver ratified",
@@ -352,11 +344,7 @@ const Case CASES[] = {
      .checkpoint = column_set("transport_mode", [](const Hand&) { return std::string(); }),
      .status = 400},
     {.name = "an objection from the other party",
-     .checkpoint =
-         [](const Hand& hand) {
-             hand.sender.act(hand.id, "objection", {{"objection", "Not only fences"}}).ok();
-             return hand.checkpoint();
-         },
+     .checkpoint = after_sender("objection", {{"objection", "Not only fences"}}),
      .signers = {"bob"},
      .history_added = 2},
     {.name = "a line by the receiver's name in Cyrillic",
@@ -499,13 +487,7 @@ void PrintTo(const Case& given, std::ostream* out) {
 /// at the ratification of "M1", which Bob has accepted.
 struct AsyncMediationAcrossInstallations : testing::Test {
     AsyncMediationAcrossInstallations() {
-        id = ann.service
-                 .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
-                                                         {"stakeholder_b", "bob"},
-                                                         {"contributor_tag", "ann"}})
-                 .ok()
-                 .at("session_id")
-                 .get<std::string>();
+        id = created_by_ann(ann.service);
         const Installation* holder = &ann;
         const Installation* other = &bob;
         for (int move = 0; move < 5; ++move) {

@@ -17,6 +17,16 @@ namespace velmora::web {
 
 inline constexpr auto MEDIATOR = "neutral professional mediator";
 
+/// The id of Ann's new session with Bob, made on her installation.
+inline std::string created_by_ann(const kit::Service& service) {
+    return service
+        .post("/mediate/async/session/create",
+              {{"stakeholder_a", "ann"}, {"stakeholder_b", "bob"}, {"contributor_tag", "ann"}})
+        .ok()
+        .at("session_id")
+        .get<std::string>();
+}
+
 /// What the party `party` does to their copy of the session `id`.
 inline kit::HttpReply act(const kit::Service& service, std::string_view id, std::string_view party,
                           std::string_view what, Json body = {}) {

@@ -28,13 +28,7 @@ using testing::Not;
 struct RecordOfHandovers : testing::Test {
     RecordOfHandovers() {
         service.model.on(MEDIATOR, "Say more.");
-        id = service
-                 .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
-                                                         {"stakeholder_b", "bob"},
-                                                         {"contributor_tag", "ann"}})
-                 .ok()
-                 .at("session_id")
-                 .get<std::string>();
+        id = created_by_ann(service);
         first = exported(service, id, "ann");
         imported(service, "bob", first).ok();
         act(service, id, "bob", "set-maxim", {{"maxim", "M2"}}).ok();
