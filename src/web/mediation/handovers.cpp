@@ -56,8 +56,9 @@ HandOvers recorded(const fs::path& file) {
     std::error_code unknown;
     if (fs::is_symlink(record, unknown)) throw damaged(record, "is a link, which is not followed");
     const auto content = files::read(record, files::FinalLink::Refuse);
-    if (!content)
+    if (!content) {
         throw damaged(record, fmt::format("cannot be read ({})", content.error().message));
+    }
     if (!*content) return {};
     const auto parsed = json::parse(**content);
     if (!parsed) throw damaged(record, "is not JSON");
