@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "graph_store/stored_values.hpp"
 #include "support/crypto.hpp"
 #include "support/json.hpp"
 #include "support/lists.hpp"
@@ -68,24 +69,37 @@ std::optional<ImportOutcome> record_refusal(const MediationSession& copy,
                                     : ImportOutcome::HistoryContradicted;
 }
 
-/// Whether an item of `record` past the first `held` is given as the party's own.
-bool added_in_name_of(const Json& record, std::size_t held, std::string_view party) {
-    return std::ranges::any_of(record | std::views::drop(held), [&](const Json& item) {
-        const auto contributor = json::field(item, "contributor").text();
-        return contributor && names_party(*contributor, party);
-    });
+/// The history lines and objections that the checkpoint adds to what the copy holds.
+std::vector<Json> added_items(const std::optional<MediationSession>& copy,
+                              const MediationSession& merged) {
+    std::vector<Json> added;
+    const auto gather = [&](const auto column) {
+        const auto held = copy ? ((*copy).*column).stored_items().size() : 0;
+        const auto given = (merged.*column).stored_items();
+        for (const auto& item : given | std::views::drop(held)) added.push_back(item);
+    };
+    gather(&MediationSession::dialogue_history);
+    gather(&MediationSession::intake_objections);
+    return added;
 }
 
 /// Whatever the importer said is already in their copy, so the checkpoint adds nothing of theirs.
-bool adds_to_importers_record(const std::optional<MediationSession>& copy,
-                              const MediationSession& merged, std::string_view importer) {
-    const auto held = [&](const auto column) {
-        return copy ? ((*copy).*column).stored_items().size() : 0;
-    };
-    return added_in_name_of(merged.dialogue_history.stored_items(),
-                            held(&MediationSession::dialogue_history), importer) ||
-           added_in_name_of(merged.intake_objections.stored_items(),
-                            held(&MediationSession::intake_objections), importer);
+bool speaks_for(const std::vector<Json>& added, std::string_view importer) {
+    return std::ranges::any_of(added, [&](const Json& item) {
+        const auto contributor = json::field(item, "contributor").text();
+        return contributor && names_party(*contributor, importer);
+    });
+}
+
+/// Whether an item names a contributor who is not exactly one of the parties, whom every list
+/// would draw as one of them all the same.
+bool speaks_for_a_stranger(const std::vector<Json>& added,
+                           const std::vector<std::string>& parties) {
+    return std::ranges::any_of(added, [&](const Json& item) {
+        const auto contributor = json::field(item, "contributor");
+        const auto name = contributor.text();
+        return contributor.given() && !(name && lists::contains(parties, *name));
+    });
 }
 
 /// A session's two parties, as the copy names them; on a first import, as the checkpoint does.
@@ -168,6 +182,22 @@ ImportOutcome standing_of(const std::optional<MediationSession>& copy,
     const bool confirmed = copy->phase_confirmations.get().get_or(importer, false);
     const bool moved_on = confirmed && phase_after(from) == to;
     return to == from || moved_on ? ImportOutcome::Written : ImportOutcome::PhaseUnsupported;
+}
+
+/// Whether the column holds nothing, or JSON that reads whole as what it stands for.
+template <class T>
+bool reads_whole(const JsonColumn<T>& column) {
+    if (column.value_or("").empty()) return true;
+    const auto stored = graph_store::kuzu_safe_json_loads(*column, Json(Json::value_t::discarded));
+    return !stored.is_discarded() && json::decode<T>(stored).ok();
+}
+
+/// Each party is named by a text as its graph is, without blanks around it.
+bool reads_as_parties(const ListColumn<std::string>& participants) {
+    return reads_whole(participants) &&
+           std::ranges::all_of(participants.get(), [](const std::string& party) {
+               return !party.empty() && text::trim(party) == party;
+           });
 }
 
 /// Lays the checkpoint's parties and flags over the copy's; the refusal when it names another party
@@ -259,6 +289,20 @@ bool names_party(std::string_view tag, std::string_view party) {
     return text::trim(tag) == text::trim(party);
 }
 
+std::optional<std::string> unreadable_column(const CheckpointArrival& arrival) {
+    const auto& carried = arrival.carried;
+    const auto readable = std::to_array<std::pair<std::string_view, bool>>({
+        {"participants", reads_as_parties(carried.participants)},
+        {"phase_confirmations", reads_whole(carried.phase_confirmations)},
+        {"ratifications", reads_whole(carried.ratifications)},
+        {"transport_mode", !carried.transport_mode || carried.is_handed_over()},
+    });
+    for (const auto& [column, read] : readable) {
+        if (!read) return std::string(column);
+    }
+    return std::nullopt;
+}
+
 std::string session_digest(const MediationSession& session) {
     return crypto::sha256_hex(
         json::dump(json::encode(session), {.compact = true, .sort_keys = true}));
@@ -278,9 +322,9 @@ TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArr
     const auto parties = parties_of(copy, merged);
     const auto* importer = party_named(parties, arrival.importer);
     if (importer == nullptr) return {ImportOutcome::OtherParties};
-    if (adds_to_importers_record(copy, merged, *importer)) {
-        return {ImportOutcome::SpeaksForImporter};
-    }
+    const auto added = added_items(copy, merged);
+    if (speaks_for(added, *importer)) return {ImportOutcome::SpeaksForImporter};
+    if (speaks_for_a_stranger(added, parties)) return {ImportOutcome::OtherParties};
     if (const auto refusal = settle_parties_and_flags(copy, arrival, merged, *importer)) {
         return {*refusal};
     }

@@ -63,7 +63,8 @@ enum class ImportOutcome {
     Written,
     /// The copy is of a session between other parties under the same id.
     AnotherSession,
-    /// The checkpoint names a party that is not one of the session's two.
+    /// The checkpoint names a party that is not one of the session's two, or adds a history line
+    /// or an objection by a contributor who is not exactly one of them.
     OtherParties,
     /// The checkpoint passed through here before, and the copy has changed since.
     CopyChangedSince,
@@ -104,6 +105,12 @@ struct CheckpointArrival {
     std::optional<Passage> last_passage;
 };
 
+/// The first column that the checkpoint names with a value that this installation cannot read as
+/// what it stands for: parties that are not texts as they are written, sign-offs that are not a
+/// party's true or false, a transport other than the hand-over. Read anyway, such a value would be
+/// kept and then read as nothing, which hides what the parties did. Nothing when all can be read.
+std::optional<std::string> unreadable_column(const CheckpointArrival& arrival);
+
 struct TakenIn {
     ImportOutcome outcome = ImportOutcome::Written;
     /// What the copy becomes when the outcome is `Written`.
@@ -113,7 +120,8 @@ struct TakenIn {
 /// The session that `copy` (nothing for a party's first import) becomes. The two parties stay the
 /// copy's own, told apart after trimming. Every flag given on another text than the one the session
 /// ends with is withdrawn; the importer's own flags are only ever the copy's, and a checkpoint that
-/// gives the importer one that the copy does not hold is refused.
+/// gives the importer one that the copy does not hold is refused. What it adds to the history and
+/// the objections is by exactly one of the two parties, or by nobody, as the mediator's lines are.
 TakenIn take_in(const std::optional<MediationSession>& copy, const CheckpointArrival& arrival);
 
 /// Tells one state of a session from every other.

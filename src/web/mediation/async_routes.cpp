@@ -289,6 +289,11 @@ vantage::WebSessionState mediate_checkpoint_import(const MediateCheckpointImport
     auto arrival = vantage::CheckpointArrival{.columns = named_columns(payload.at("node")),
                                               .importer = req.contributor_tag};
     arrival.carried = carried_session(payload);
+    if (const auto column = vantage::unreadable_column(arrival)) {
+        throw HttpError(400, fmt::format("The checkpoint's {} cannot be read here as what it "
+                                         "stands for; nothing was changed.",
+                                         *column));
+    }
     const auto& carried = arrival.carried;
     if (!vantage::names_party(req.contributor_tag, carried.stakeholder_a.value_or("")) &&
         !vantage::names_party(req.contributor_tag, carried.stakeholder_b.value_or(""))) {

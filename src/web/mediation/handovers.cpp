@@ -1,11 +1,16 @@
 #include "web/mediation/handovers.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "graph_store/unfinished.hpp"
 #include "support/attempt_aloud.hpp"
+#include "support/files.hpp"
+#include "support/json.hpp"
 #include "support/lists.hpp"
 #include "support/ordered_map.hpp"
 #include "support/record.hpp"
@@ -37,9 +42,45 @@ constexpr JsonSideFile<HandOvers> HANDOVERS{HANDOVERS_SUFFIX};
 /// name of the party's graph.
 constexpr graph_store::UnfinishedWrites IMPORTS{"checkpoint-import"};
 
+ExpectedFailure damaged(const fs::path& record, std::string_view why) {
+    return ExpectedFailure(fmt::format("The record of the checkpoints that passed through this "
+                                       "installation, {}, {}. No checkpoint is taken in or given "
+                                       "out until it is mended.",
+                                       record.filename().string(), why));
+}
+
+/// The passages that the record holds; none when it is missing. A record that cannot be read is
+/// never taken for an empty one, since its passages keep a checkpoint from taking a copy back.
+HandOvers recorded(const fs::path& file) {
+    const auto record = HANDOVERS.path(file.string());
+    std::error_code unknown;
+    if (fs::is_symlink(record, unknown)) throw damaged(record, "is a link, which is not followed");
+    const auto content = files::read(record, files::FinalLink::Refuse);
+    if (!content) {
+        throw damaged(record, fmt::format("cannot be read ({})", content.error().message));
+    }
+    if (!*content) return {};
+    const auto parsed = json::parse(**content);
+    if (!parsed) throw damaged(record, "is not JSON");
+    auto passages = json::decode<HandOvers>(*parsed);
+    if (!passages) throw damaged(record, "holds something other than passages");
+    // A record is written with a passage in it, and keeps the session of each that it forgets.
+    if (passages->empty()) throw damaged(record, "holds no passage");
+    return std::move(*passages);
+}
+
+/// Lets `change` alter the passages under the record's lock, and saves them if it did.
+void update_record(const fs::path& file, const std::function<void(HandOvers&)>& change) {
+    const auto held = HANDOVERS.lock(file.string());
+    auto all = recorded(file);
+    const auto before = json::encode(all);
+    change(all);
+    if (json::encode(all) != before) HANDOVERS.save(file.string(), all);
+}
+
 std::optional<vantage::Passage> last_passage(const fs::path& file, std::string_view session_id,
                                              std::string_view checkpoint) {
-    const auto all = HANDOVERS.load(file.string());
+    const auto all = recorded(file);
     const auto* passed = all.find(std::string(session_id));
     if (passed == nullptr) return std::nullopt;
     const auto* seen = lists::find(*passed, checkpoint, &HandOver::checkpoint);
@@ -49,7 +90,7 @@ std::optional<vantage::Passage> last_passage(const fs::path& file, std::string_v
 
 void remember(const fs::path& file, std::string_view session_id, std::string_view checkpoint,
               const vantage::Passage& passage) {
-    HANDOVERS.update(file.string(), [&](HandOvers& all) {
+    update_record(file, [&](HandOvers& all) {
         auto& passed = all[std::string(session_id)];
         std::erase_if(passed, [&](const HandOver& seen) { return seen.checkpoint == checkpoint; });
         passed.push_back({std::string(checkpoint), passage.after, passage.before});
@@ -62,9 +103,11 @@ bool not_taken(const HandOver& passage, const std::optional<std::string>& copy) 
     return copy == passage.before && passage.before != passage.copy;
 }
 
-/// Forgets the passages that the copies in `graph` never took in.
+/// Forgets the passages that the copies in `graph` never took in. The graph's lock comes before
+/// its side files', as in an import, which remembers its passage while it holds the graph.
 void forget_passages_not_taken(const fs::path& file, const graph_store::KuzuDriver& graph) {
-    HANDOVERS.update(file.string(), [&](HandOvers& all) {
+    const auto held = graph.lock();
+    update_record(file, [&](HandOvers& all) {
         for (auto& [session_id, passed] : all) {
             const auto copy = vantage::med_load(graph, session_id).value();
             const auto digest = copy ? std::optional(vantage::session_digest(*copy)) : std::nullopt;
@@ -78,11 +121,13 @@ void forget_passages_not_taken(const fs::path& file, const graph_store::KuzuDriv
 vantage::ImportOutcome take_in_and_remember(const graph_store::KuzuDriver& graph,
                                             const fs::path& file,
                                             const vantage::CheckpointArrival& arrival) {
-    auto mark = IMPORTS.begin(file.stem().string());
     const auto& id = arrival.carried.id;
     const auto checkpoint = vantage::session_digest(arrival.carried);
     auto known = arrival;
+    // Before the mark, so that a record that cannot be read refuses the import and leaves nothing
+    // to take up.
     known.last_passage = last_passage(file, id, checkpoint);
+    auto mark = IMPORTS.begin(file.stem().string());
     const auto remember_passage = [&](const vantage::Passage& passage) {
         remember(file, id, checkpoint, passage);
     };

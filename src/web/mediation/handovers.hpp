@@ -8,8 +8,10 @@
 
 /// What a party's installation remembers of the checkpoints that passed through it, each with the
 /// party's copy just before and just after. It lies beside the party's graph, since the checkpoint
-/// itself is read by the other installation and takes nothing new. Thread-safe. Throws
-/// `std::runtime_error` when the file cannot be read or written.
+/// itself is read by the other installation and takes nothing new. Thread-safe. A record that
+/// cannot be read, is a link, is not JSON of passages or holds none, is never taken for an empty
+/// one: whatever would read it throws `ExpectedFailure` with a sentence that names the file. Throws
+/// `std::runtime_error` when the file cannot be written.
 namespace velmora::web::mediation {
 
 /// Takes the checkpoint into the party's copy in `graph`, whose file is `file`, and remembers its
@@ -28,7 +30,8 @@ void remember_export(const std::filesystem::path& file, std::string_view session
 void forget_handovers(const std::filesystem::path& file);
 
 /// Finishes each import that a crash cut short: a passage remembered for a copy that still stands
-/// as it was before it is forgotten. The service calls it as it starts.
+/// as it was before it is forgotten. The service calls it as it starts; it may run while imports
+/// do, since like them it takes the party's graph before the record beside it.
 void finish_interrupted_imports();
 
 }  // namespace velmora::web::mediation

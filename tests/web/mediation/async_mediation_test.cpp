@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "kit/blobs.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/sandbox.hpp"
 #include "kit/web/service.hpp"
@@ -13,6 +12,7 @@
 #include "support/environment.hpp"
 #include "vantage/mediation_store.hpp"
 #include "vantage/web_mediation.hpp"
+#include "web/mediation/async_parties.hpp"
 
 namespace velmora::web {
 namespace {
@@ -20,41 +20,10 @@ namespace {
 using testing::HasSubstr;
 using testing::StartsWith;
 
-constexpr auto MEDIATOR = "neutral professional mediator";
 constexpr auto NO_COPY = "No local copy of this session — import a checkpoint first.";
 
 bool has_graph(std::string_view tag) {
     return std::filesystem::exists(settings::data_directory() / fmt::format("{}.db", tag));
-}
-
-/// A party's acts on their own copy of the session `id`, on the service of their installation.
-kit::HttpReply act(const kit::Service& service, std::string_view id, std::string_view party,
-                   std::string_view what, Json body = {}) {
-    if (body.is_null()) body = Json::object();
-    body["contributor_tag"] = party;
-    return service.post(fmt::format("/mediate/async/session/{}/{}", id, what), body);
-}
-kit::HttpReply copy_of(const kit::Service& service, std::string_view id, std::string_view party) {
-    return service.get(fmt::format("/mediate/async/session/{}?contributor_tag={}", id, party));
-}
-std::string exported(const kit::Service& service, std::string_view id, std::string_view party) {
-    return act(service, id, party, "checkpoint/export").ok().at("checkpoint").get<std::string>();
-}
-kit::HttpReply imported(const kit::Service& service, std::string_view party,
-                        std::string_view checkpoint) {
-    return service.post("/mediate/async/session/checkpoint/import",
-                        {{"contributor_tag", party}, {"checkpoint", checkpoint}});
-}
-
-/// The checkpoint with its session changed as someone might change it by hand, sealed again.
-std::string edited(std::string_view checkpoint, const std::function<void(Json&)>& edit) {
-    auto payload = Json::parse(crypto::base64url_decode(checkpoint).value()).at("data");
-    edit(payload["node"]);
-    return kit::sealed(payload);
-}
-
-std::string json_column(const Json& value) {
-    return "JSON:" + json::dump(value);
 }
 
 struct AsyncMediation : testing::Test {
@@ -66,15 +35,7 @@ struct AsyncMediation : testing::Test {
         service->model.on(MEDIATOR, "Say more.");
     }
 
-    void create_ann_and_bob() {
-        id = service
-                 ->post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
-                                                          {"stakeholder_b", "bob"},
-                                                          {"contributor_tag", "ann"}})
-                 .ok()
-                 .at("session_id")
-                 .get<std::string>();
-    }
+    void create_ann_and_bob() { id = created_by_ann(*service); }
     kit::HttpReply as(std::string_view party, std::string_view what, Json body = {}) const {
         return act(*service, id, party, what, std::move(body));
     }
@@ -265,20 +226,57 @@ struct Case {
     std::size_t history_added = 0;
 };
 
+/// The sender's checkpoint once they have done `what`.
+std::function<std::string(const Hand&)> after_sender(std::string what, Json body) {
+    return [=](const Hand& hand) {
+        hand.sender.act(hand.id, what, body).ok();
+        return hand.checkpoint();
+    };
+}
+
+/// The sender's checkpoint with the column set to what `value` gives.
+std::function<std::string(const Hand&)> column_set(std::string column,
+                                                   std::function<std::string(const Hand&)> value) {
+    return [=](const Hand& hand) {
+        return edited(hand.checkpoint(), [&](Json& node) { node[column] = value(hand); });
+    };
+}
+
+/// A genuine newer checkpoint of the sender's, with a party's line added in the name that
+/// `speaker` gives.
+std::function<std::string(const Hand&)> newer_with_line_by(
+    std::function<std::string(const Hand&)> speaker) {
+    return [=](const Hand& hand) {
+        return edited(after_sender("turn", {{"message", "Fences cost money"}})(hand),
+                      [&](Json& node) {
+                          auto history = items_of(node["dialogue_history"]);
+                          history.push_back({{"role", "party"},
+                                             {"contributor", speaker(hand)},
+                                             {"content", "I agree to pay for the whole fence."},
+                                             {"phase", "RATIFICATION"},
+                                             {"timestamp", 1}});
+                          node["dialogue_history"] = json_column(history);
+                      });
+    };
+}
+
+/// The party's name drawn alike with a Cyrillic letter.
+std::string in_cyrillic(const Installation& party) {
+    return party.party == "bob" ? "b\u043eb" : "\u0430nn";
+}
+
+std::string capitalised(const Installation& party) {
+    auto name = party.party;
+    name.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
+    return name;
+}
+
 const Case CASES[] = {
     {.name = "a newer maxim from the other party",
-     .checkpoint =
-         [](const Hand& hand) {
-             hand.sender.act(hand.id, "set-maxim", {{"maxim", "M2 newer wording"}}).ok();
-             return hand.checkpoint();
-         },
+     .checkpoint = after_sender("set-maxim", {{"maxim", "M2 newer wording"}}),
      .maxim = "M2 newer wording"},
     {.name = "more history from the other party",
-     .checkpoint =
-         [](const Hand& hand) {
-             hand.sender.act(hand.id, "turn", {{"message", "Fences cost money"}}).ok();
-             return hand.checkpoint();
-         },
+     .checkpoint = after_sender("turn", {{"message", "Fences cost money"}}),
      .signers = {"bob"},
      .history_added = 2},
     {.name = "a conclusion of a text that the receiver ratified",
@@ -310,7 +308,67 @@ const Case CASES[] = {
                  node["ratifications"] = json_column({{"ann", false}, {"bob ", true}});
              });
          },
+     .status = 400},
+    {.name = "the parties and sign-offs as they are written",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 node["participants"] = json_column({"ann", "bob"});
+                 node["phase_confirmations"] = json_column({{hand.sender.party, true}});
+             });
+         },
      .signers = {"bob"}},
+    {.name = "a confirmation as a number",
+     .checkpoint = column_set("phase_confirmations",
+                              [](const Hand& hand) {
+                                  return json_column({{hand.sender.party, 1}});
+                              }),
+     .status = 400},
+    {.name = "a confirmation in words",
+     .checkpoint = column_set("phase_confirmations",
+                              [](const Hand& hand) {
+                                  return json_column({{hand.sender.party, "true"}});
+                              }),
+     .status = 400},
+    {.name = "a ratification as a number beside a real one",
+     .checkpoint = column_set("ratifications",
+                              [](const Hand&) {
+                                  return json_column({{"ann", 1}, {"bob", true}});
+                              }),
+     .status = 400},
+    {.name = "ratifications cut short",
+     .checkpoint =
+         column_set("ratifications", [](const Hand&) { return std::string(R"(JSON:{"bob": tr)"); }),
+     .status = 400},
+    {.name = "no transport",
+     .checkpoint = column_set("transport_mode", [](const Hand&) { return std::string(); }),
+     .status = 400},
+    {.name = "an objection from the other party",
+     .checkpoint = after_sender("objection", {{"objection", "Not only fences"}}),
+     .signers = {"bob"},
+     .history_added = 2},
+    {.name = "a line by the receiver's name in Cyrillic",
+     .checkpoint = newer_with_line_by([](const Hand& hand) { return in_cyrillic(hand.receiver); }),
+     .status = 409},
+    {.name = "a line by the receiver's name and a zero-width space",
+     .checkpoint =
+         newer_with_line_by([](const Hand& hand) { return hand.receiver.party + "\u200b"; }),
+     .status = 409},
+    {.name = "a line by the sender's name in capitals",
+     .checkpoint = newer_with_line_by([](const Hand& hand) { return capitalised(hand.sender); }),
+     .status = 409},
+    {.name = "an objection by the sender's name in Cyrillic",
+     .checkpoint =
+         [](const Hand& hand) {
+             return edited(hand.checkpoint(), [&](Json& node) {
+                 auto objections = items_of(node["intake_objections"]);
+                 objections.push_back({{"contributor", in_cyrillic(hand.sender)},
+                                       {"objection", "Only fences"},
+                                       {"timestamp", 1}});
+                 node["intake_objections"] = json_column(objections);
+             });
+         },
+     .status = 409},
     {.name = "one party only",
      .checkpoint =
          [](const Hand& hand) {
@@ -429,13 +487,7 @@ void PrintTo(const Case& given, std::ostream* out) {
 /// at the ratification of "M1", which Bob has accepted.
 struct AsyncMediationAcrossInstallations : testing::Test {
     AsyncMediationAcrossInstallations() {
-        id = ann.service
-                 .post("/mediate/async/session/create", {{"stakeholder_a", "ann"},
-                                                         {"stakeholder_b", "bob"},
-                                                         {"contributor_tag", "ann"}})
-                 .ok()
-                 .at("session_id")
-                 .get<std::string>();
+        id = created_by_ann(ann.service);
         const Installation* holder = &ann;
         const Installation* other = &bob;
         for (int move = 0; move < 5; ++move) {
