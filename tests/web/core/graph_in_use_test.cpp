@@ -84,5 +84,22 @@ TEST(GraphInUse, ANameWhoseOwnerCannotBeReadIsNotTaken) {
     EXPECT_FALSE(std::filesystem::exists(settings::data_directory() / "ana.db"));
 }
 
+/// A name that the person gave is known without opening their graph, so another program may hold
+/// it meanwhile.
+TEST(GraphInUse, ANameThatWasSetIsKnownWhileItsGraphIsHeld) {
+    kit::seeded_graph_file("User.db");
+    {
+        kit::Service service;
+        service.open_session();
+        service.post("/user/setup", {{"name", "ana"}}).ok();
+    }
+    const auto held_user = graph_store::get_driver(settings::data_directory() / "User.db");
+    kit::Service service;
+    const auto refused = service.post("/session/create", {{"active_db", "~/.zeq-kg/ana.db"}});
+    EXPECT_EQ(refused.status, 409) << refused;
+    EXPECT_THAT(json::field(refused.json(), "detail").text_or(),
+                HasSubstr("'ana' is the name that the person of the graph User gave"));
+}
+
 }  // namespace
 }  // namespace velmora::web

@@ -83,7 +83,10 @@ const std::vector<Maker> OTHER_NAMERS{
      }},
     {"participant",
      [](const kit::Service& service, const std::string& name) {
-         return service.post("/project/create", {{"name", "Trip"}, {"participants", {name}}});
+         // A project of its own each time, in which nobody else is the same person.
+         static int trips = 0;
+         return service.post("/project/create",
+                             {{"name", fmt::format("Trip {}", ++trips)}, {"participants", {name}}});
      }},
     {"join tag",
      [](const kit::Service& service, const std::string& name) {
@@ -184,6 +187,38 @@ TEST(GraphNames, EveryPathTakesANameByOneRule) {
                   .ok()
                   .at("group_name"),
               "Caf__2");
+}
+
+/// What one path makes under a name, every other path opens under it, party graphs included; and
+/// the first page's person takes no name of another graph.
+TEST(GraphNames, ANameThatOnePathMakesIsOneThatEveryPathOpens) {
+    graph_store::upsert_node(kit::seeded_graph("bob2.db"), "Person", "person_individual",
+                             {{"name", "bob"}});
+    kit::seeded_graph_file("User.db");
+    for (const auto* marker : {"User_onboarded", "bob2_onboarded"}) {
+        kit::write_file(data(marker), "");
+    }
+    kit::Service service;
+    const std::string longest(200, 'a');
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", longest}}).ok();
+    EXPECT_EQ(service.post("/session/create", {{"active_db", "~/.zeq-kg/" + longest + ".db"}})
+                  .ok()
+                  .at("active_db"),
+              "~/.zeq-kg/" + longest + ".db");
+
+    service
+        .post("/mediate/async/session/create",
+              {{"stakeholder_a", " Dee Lee "}, {"stakeholder_b", "bob"},
+               {"contributor_tag", " Dee Lee "}})
+        .ok();
+    EXPECT_TRUE(fs::exists(data("Dee_Lee.db")));
+    EXPECT_FALSE(fs::exists(data("Dee Lee.db")));
+
+    for (const auto* name : {"bob2", "bob"}) {
+        EXPECT_EQ(service.post("/user/setup", {{"name", name}}).status, 409) << name;
+    }
+    EXPECT_EQ(service.post("/user/name", {{"name", ""}}).detail(), "Name cannot be empty.");
+    EXPECT_EQ(service.post("/user/setup", {{"name", " Ann Lee "}}).ok().at("name"), "Ann Lee");
 }
 
 /// Two projects that every list draws alike would be taken for one, and a project's file key is

@@ -109,7 +109,8 @@ fs::path personal_graph_file(std::string_view graph) {
 }
 
 std::optional<std::string> person_of(const std::string& graph) {
-    if (const auto* known = PERSONS.load(persons_file()).graphs.find(graph)) return known->name;
+    const auto persons = PERSONS.load(persons_file());
+    if (const auto* known = persons.graphs.find(graph)) return known->name;
     if (auto known = learned_person(graph)) return std::move(*known);
     auto name = read_person(graph);
     learn_person(graph, name);
