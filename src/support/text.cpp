@@ -119,8 +119,8 @@ const USpoofChecker* spoof_checker() {
         UErrorCode status = U_ZERO_ERROR;
         auto* opened = uspoof_open(&status);
         if (U_FAILURE(status)) {
-            throw std::runtime_error(
-                std::string("the table of confusable characters: ") + u_errorName(status));
+            throw std::runtime_error(std::string("the table of confusable characters: ") +
+                                     u_errorName(status));
         }
         return opened;
     }();

@@ -122,8 +122,9 @@ TEST(GraphNames, EveryPathTakesANameByOneRule) {
         kit::write_file(data(marker), "");
     }
     kit::Service service;
-    service.post("/org/group/create", {{"group_name", "Crew"}, {"creator_tag", "cy"},
-                                       {"invite_code", "c"}})
+    service
+        .post("/org/group/create",
+              {{"group_name", "Crew"}, {"creator_tag", "cy"}, {"invite_code", "c"}})
         .ok();
     service.post("/project/create", {{"name", "Trip"}, {"participants", Json::array()}}).ok();
     const std::vector<NameCase> refused{
@@ -163,8 +164,8 @@ TEST(GraphNames, EveryPathTakesANameByOneRule) {
         }
     }
     EXPECT_EQ(data_entries(), before);
-    const auto alike = service.post("/graph/duplicate",
-                                    {{"source_name", "User"}, {"new_name", "b\u043eb"}});
+    const auto alike =
+        service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "b\u043eb"}});
     EXPECT_EQ(alike.detail(), "'b\u043eb' is drawn like 'bob', the name that the person of the "
                               "graph bob2 gave: choose a name that can be told apart from it.");
 
@@ -181,12 +182,13 @@ TEST(GraphNames, EveryPathTakesANameByOneRule) {
             }
         }
     }
-    EXPECT_EQ(service.post("/org/group/create",
-                           {{"group_name", "Caf\u00e9 2"}, {"creator_tag", "cy"},
-                            {"invite_code", "c"}})
-                  .ok()
-                  .at("group_name"),
-              "Caf__2");
+    EXPECT_EQ(
+        service
+            .post("/org/group/create",
+                  {{"group_name", "Caf\u00e9 2"}, {"creator_tag", "cy"}, {"invite_code", "c"}})
+            .ok()
+            .at("group_name"),
+        "Caf__2");
 }
 
 /// What one path makes under a name, every other path opens under it, party graphs included; and
@@ -207,9 +209,9 @@ TEST(GraphNames, ANameThatOnePathMakesIsOneThatEveryPathOpens) {
               "~/.zeq-kg/" + longest + ".db");
 
     service
-        .post("/mediate/async/session/create",
-              {{"stakeholder_a", " Dee Lee "}, {"stakeholder_b", "bob"},
-               {"contributor_tag", " Dee Lee "}})
+        .post("/mediate/async/session/create", {{"stakeholder_a", " Dee Lee "},
+                                                {"stakeholder_b", "bob"},
+                                                {"contributor_tag", " Dee Lee "}})
         .ok();
     EXPECT_TRUE(fs::exists(data("Dee_Lee.db")));
     EXPECT_FALSE(fs::exists(data("Dee Lee.db")));

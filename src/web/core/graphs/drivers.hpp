@@ -92,8 +92,8 @@ bool names_a_graph(std::string_view db_path);
 /// The graph of a new session: the one that the client names, as it was given when it is there,
 /// else with its name as `GraphName` makes it; or else the mode's. Throws 400 unless that name is
 /// of a ".db" file directly in the data directory, for a demonstration's graph, and for a graph
-/// that is not there yet as `GraphName` and `require_new_graph_name`. Whether another write has the name of a graph
-/// that is not there is asked as it is made (`open_session_graph`).
+/// that is not there yet as `GraphName` and `require_new_graph_name`. Whether another write has the
+/// name of a graph that is not there is asked as it is made (`open_session_graph`).
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db = "");
 
 /// Closes the graphs that have been idle too long, unless a live session names them.

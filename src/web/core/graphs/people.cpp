@@ -152,7 +152,8 @@ std::optional<fs::path> graph_whose_owner_is(std::string_view name) {
 }
 
 std::optional<fs::path> graph_reached_by(std::string_view name) {
-    for (const auto& file : {personal_graph_file(name), personal_graph_file(graph_name_form(name))}) {
+    for (const auto& file :
+         {personal_graph_file(name), personal_graph_file(graph_name_form(name))}) {
         if (names_a_graph(file.string()) && is_there(file)) return file;
     }
     return graph_whose_owner_is(name);
