@@ -95,11 +95,22 @@ std::vector<std::string> graphs_here() {
     return names;
 }
 
+/// An existing name is compared in its form, as the new one is, and shown as it was given.
 void refuse_if_alike(const GraphName& name, const std::string& existing, std::string_view whose) {
-    if (existing == name.text() || text::skeleton(existing) != text::skeleton(name.text())) return;
+    const auto form = graph_name_form(existing);
+    if (form == name.text() || text::skeleton(form) != text::skeleton(name.text())) return;
     throw http::HttpError(409, fmt::format("'{}' is drawn like '{}', {}: choose a name that can be "
                                            "told apart from it.",
                                            name.text(), existing, whose));
+}
+
+/// As `person_of`, with the file read once for all the graphs that are asked after.
+std::optional<std::string> person_in(const Persons& persons, const std::string& graph) {
+    if (const auto* known = persons.graphs.find(graph)) return known->name;
+    if (auto known = learned_person(graph)) return std::move(*known);
+    auto name = read_person(graph);
+    learn_person(graph, name);
+    return name;
 }
 
 }  // namespace
@@ -109,12 +120,7 @@ fs::path personal_graph_file(std::string_view graph) {
 }
 
 std::optional<std::string> person_of(const std::string& graph) {
-    const auto persons = PERSONS.load(persons_file());
-    if (const auto* known = persons.graphs.find(graph)) return known->name;
-    if (auto known = learned_person(graph)) return std::move(*known);
-    auto name = read_person(graph);
-    learn_person(graph, name);
-    return name;
+    return person_in(PERSONS.load(persons_file()), graph);
 }
 
 void record_person(std::string_view graph, const std::optional<std::string>& name) {
@@ -143,9 +149,10 @@ std::string owner_of(const std::string& graph) {
 
 std::optional<fs::path> graph_whose_owner_is(std::string_view name) {
     const auto form = graph_name_form(name);
+    const auto persons = PERSONS.load(persons_file());
     for (const auto& graph : personal_graph_names()) {
         if (graph == name || graph == form) continue;
-        const auto person = person_of(graph);
+        const auto person = person_in(persons, graph);
         if (person && graph_name_form(*person) == form) return personal_graph_file(graph);
     }
     return std::nullopt;
@@ -163,10 +170,11 @@ void refuse_lookalike(const GraphName& name, std::string_view own) {
     for (const auto& graph : graphs_here()) {
         refuse_if_alike(name, graph, "the name of a graph here");
     }
+    const auto persons = PERSONS.load(persons_file());
     for (const auto& graph : personal_graph_names()) {
         if (graph == own) continue;
-        if (const auto person = person_of(graph)) {
-            refuse_if_alike(name, graph_name_form(*person),
+        if (const auto person = person_in(persons, graph)) {
+            refuse_if_alike(name, *person,
                             fmt::format("the name that the person of the graph {} gave", graph));
         }
     }
