@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
+#include <unicode/uspoof.h>
 #include <unicode/utf8.h>
 
 namespace velmora::text {
@@ -111,6 +113,24 @@ bool is_cased(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED) != 0;
 }
 
+/// Opened once: checking with it is thread-safe.
+const USpoofChecker* spoof_checker() {
+    static const auto* checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        auto* opened = uspoof_open(&status);
+        if (U_FAILURE(status)) {
+            throw std::runtime_error(std::string("the table of confusable characters: ") +
+                                     u_errorName(status));
+        }
+        return opened;
+    }();
+    return checker;
+}
+
+[[noreturn]] void refuse_skeleton(UErrorCode status) {
+    throw std::runtime_error(std::string("no skeleton of a text: ") + u_errorName(status));
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -177,6 +197,10 @@ bool is_control(char32_t c) {
     return in_categories(c, U_GC_CC_MASK);
 }
 
+bool is_format(char32_t c) {
+    return in_categories(c, U_GC_CF_MASK);
+}
+
 bool is_bidi_control(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL) != 0;
 }
@@ -192,9 +216,25 @@ bool is_one_line(std::string_view text) {
 }
 
 bool shows_anything(std::string_view text) {
+    constexpr char32_t BRAILLE_BLANK = U'\u2800';
     return !std::ranges::all_of(decode(text), [](char32_t c) {
-        return is_space(c) || in_categories(c, U_GC_CC_MASK | U_GC_CF_MASK) || is_invisible(c);
+        return is_space(c) || in_categories(c, U_GC_CC_MASK | U_GC_CF_MASK | U_GC_M_MASK) ||
+               is_invisible(c) || c == BRAILLE_BLANK;
     });
+}
+
+std::string skeleton(std::string_view text) {
+    const auto valid = repair_utf8(text);
+    const auto size = static_cast<std::int32_t>(valid.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const auto needed =
+        uspoof_getSkeletonUTF8(spoof_checker(), 0, valid.data(), size, nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) refuse_skeleton(status);
+    std::string found(static_cast<std::size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    uspoof_getSkeletonUTF8(spoof_checker(), 0, valid.data(), size, found.data(), needed, &status);
+    if (U_FAILURE(status)) refuse_skeleton(status);
+    return found;
 }
 
 std::size_t length(std::string_view text) {

@@ -35,6 +35,8 @@ bool is_alphanumeric(char32_t c);
 bool is_word_character(char32_t c);
 bool is_upper(char32_t c);
 bool is_control(char32_t c);
+/// Unicode's format characters (Cf), such as U+200B and the marks of text direction.
+bool is_format(char32_t c);
 /// The marks that turn the direction of the text that follows, such as U+202E, and so make a name
 /// read otherwise than it is spelt.
 bool is_bidi_control(char32_t c);
@@ -44,8 +46,13 @@ bool is_invisible(char32_t c);
 /// shows as the one line in which it is written.
 bool is_one_line(std::string_view text);
 /// At least one character that draws something: neither white space, nor a control or format
-/// character, nor one that is `is_invisible`.
+/// character, nor one that is `is_invisible`, nor the blank Braille pattern U+2800, nor a mark
+/// that combines with a character before it, which alone has nothing to draw on.
 bool shows_anything(std::string_view text);
+/// What the text is drawn like, by Unicode's table of confusable characters (UTS #39): two texts
+/// with one skeleton look alike, as "bob" and "b\u043eb" do. Case stays: "Ann" and "ann" differ.
+/// Throws `std::runtime_error` when the table cannot be loaded.
+std::string skeleton(std::string_view text);
 
 // ---- Length and cuts ----
 

@@ -1,12 +1,17 @@
+#include <filesystem>
+
 #include "graph_store/manifold.hpp"
 #include "graph_store/people.hpp"
 #include "graph_store/upsert.hpp"
 #include "settings/settings.hpp"
 #include "support/attempt_aloud.hpp"
+#include "support/files.hpp"
+#include "support/text.hpp"
 #include "web/account/routes.hpp"
 #include "web/core/access/errors.hpp"
 #include "web/core/access/request.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/core/graphs/people.hpp"
 
 namespace velmora::web::account {
 namespace {
@@ -59,10 +64,33 @@ void rename_everyone(const KuzuDriver& driver, std::string_view name) {
     graph_store::rename_people(driver, name);
 }
 
+std::string individual_graph_name() {
+    return files::expand_home(settings::current().kuzu_db_individual).stem().string();
+}
+
+/// The name reaches the person's graph wherever a graph's name goes, so it passes the rule of
+/// every graph's name, and must be neither another graph's nor another person's, nor drawn like
+/// either.
+std::string persons_name(std::string_view given) {
+    const auto name =
+        graph_name_of(given, {.field = "Name", .when_empty = "Name cannot be empty."});
+    const auto own = individual_graph_name();
+    if (name.text() != own && std::filesystem::exists(name.database())) {
+        throw HttpError(409, fmt::format("'{}' is the name of another graph here: a person under "
+                                         "it would be two. Choose another name.",
+                                         name.text()));
+    }
+    require_new_graph_name(name, own);
+    return text::trim(given);
+}
+
 Named store_name(const UpdateNameRequest& req, void (*write)(const KuzuDriver&, std::string_view)) {
-    const auto name = required_name(req.name);
+    const auto name = persons_name(req.name);
     const auto driver = answering_failure(individual_graph);
-    const auto written = attempt([&] { write(driver, name); });
+    const auto written = attempt([&] {
+        write(driver, name);
+        record_person(individual_graph_name(), name);
+    });
     if (!written) throw HttpError(500, written.error().message);
     return {.name = name};
 }

@@ -69,8 +69,8 @@ std::string participant_name(const Json& element) {
 /// itself, so that no other project's or archived group's database is taken for one. A person of
 /// this machine is also found by the name that they gave.
 std::string participant_graph(const std::string& name) {
-    require_short_name("Participant name", name);
-    const auto file = graph_reached_by(name).value_or(personal_graph_file(name)).string();
+    const auto form = graph_name_of(name, {.field = "Participant name"});
+    const auto file = graph_reached_by(name).value_or(form.database()).string();
     if (!names_a_graph(file)) {
         throw HttpError(400,
                         fmt::format("Participant '{}' does not name a graph of its own.", name));
@@ -104,11 +104,34 @@ LocalGraphs list_local_graphs() {
 
 namespace {
 
-std::string creation_key(std::string_view display_name) {
-    auto key = std::string(display_name);
-    std::ranges::replace(key, ' ', '_');
-    std::ranges::replace(key, '/', '_');
-    return safe_project_name(key);
+/// A project's name passes the rule of every name, but for the names that the system keeps in the
+/// data directory, since its file lies in a folder of its own; its file key is made from what that
+/// rule makes of it.
+struct ProjectNaming {
+    std::string display_name;
+    std::string key;
+};
+
+/// Project names are drawn in every list, so two that look alike would be taken for one.
+void refuse_lookalike_project(const std::string& display_name) {
+    std::vector<ProjectEntry> projects;
+    for (const auto& file : project_files()) list_file(file, projects);
+    const auto drawn = text::skeleton(display_name);
+    for (const auto& project : projects) {
+        if (project.name == display_name || text::skeleton(project.name) != drawn) continue;
+        throw HttpError(409, fmt::format("'{}' is drawn like '{}', the name of a project here: "
+                                         "choose a name that can be told apart from it.",
+                                         display_name, project.name));
+    }
+}
+
+ProjectNaming project_naming(std::string_view given) {
+    const auto name = graph_name_of(given, {.field = "Project name",
+                                            .when_empty = "Project name required",
+                                            .beside_system_files = false});
+    ProjectNaming naming{text::trim(given), safe_project_name(name.text())};
+    refuse_lookalike_project(naming.display_name);
+    return naming;
 }
 
 /// Two display names of one key would share the file, and only one of them would be reached.
@@ -221,10 +244,7 @@ ProjectStateAnswer get_project_state_endpoint(const ProjectName& path) {
 }
 
 CreatedProject create_project_endpoint(const CreateProjectRequest& req) {
-    const auto display_name = text::trim(req.name);
-    if (display_name.empty()) throw HttpError(400, "Project name required");
-    require_printable("Project name", display_name);
-    const auto key = creation_key(display_name);
+    const auto [display_name, key] = project_naming(req.name);
     std::vector<std::string> names;
     OrderedMap<std::string, std::string> graphs;
     for (const auto& element : req.participants) {

@@ -98,15 +98,21 @@ struct GroupCreateResponse {
 };
 VELMORA_RECORD(GroupCreateResponse, group_name, admin_key)
 
+/// What the other makers refuse, and only then the group's own folding of other letters ("Café 1"
+/// is "Caf__1"), whose result must be a new graph's name too.
 void check_creation(const GroupName& group, const GroupCreateRequest& req) {
+    constexpr std::string_view INVALID = "Invalid group name";
     // Demonstration copies are deleted at start, and the samples are copied to any visitor.
-    if (group.name.empty() || group.name.starts_with("demo_")) {
-        throw HttpError(400, "Invalid group name");
-    }
-    if (text::is_blank(req.creator_tag)) throw HttpError(400, "A creator tag is required");
+    if (group.name.starts_with("demo_")) throw HttpError(400, INVALID);
+    const auto typed =
+        graph_name_of(req.group_name, {.field = "group_name", .when_empty = INVALID});
+    if (group.name.empty()) throw HttpError(400, INVALID);
+    std::ignore = member_tag("creator_tag", req.creator_tag, "A creator tag is required");
     if (text::is_blank(req.invite_code)) throw HttpError(400, "An invite code is required");
-    require_printable("creator_tag", req.creator_tag);
-    require_new_graph_name("group_name", group.name);
+    require_new_graph_name(typed);
+    if (const auto folded = graph_name_of(group.name, {.field = "group_name"}); folded != typed) {
+        require_new_graph_name(folded);
+    }
 }
 
 /// The name, once nobody has it: of two creations at once, the second answers 409, and so does a
@@ -246,7 +252,7 @@ TagReassigned reassign_group_tag(const http::Path<GroupPath>& path,
     if (done.old_tag.empty() || done.new_tag.empty()) {
         throw HttpError(400, "old_tag and new_tag are required");
     }
-    require_printable("new_tag", done.new_tag);
+    std::ignore = member_tag("new_tag", done.new_tag, "old_tag and new_tag are required");
     answering_failure([&] {
         graph_store::reassign_contributor_tag(get_driver(group.database), done.old_tag,
                                               done.new_tag);

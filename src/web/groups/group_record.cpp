@@ -2,6 +2,8 @@
 
 #include "http/message.hpp"
 #include "settings/settings.hpp"
+#include "support/text.hpp"
+#include "web/core/files/graph_name.hpp"
 #include "web/core/graphs/drivers.hpp"
 
 namespace velmora::web::groups {
@@ -10,6 +12,12 @@ GroupName::GroupName(std::string_view from_path)
     : name(graph_store::normalize_group_name(from_path)),
       database(settings::data_directory() / (name + ".db")) {
     require_short_name("group_name", name);
+}
+
+std::string member_tag(std::string_view field, std::string_view tag, std::string_view when_empty) {
+    std::ignore = graph_name_of(
+        tag, {.field = field, .when_empty = when_empty, .beside_system_files = false});
+    return text::trim(tag);
 }
 
 graph_store::GroupAdmin GroupName::load() const {

@@ -39,6 +39,11 @@ struct GroupName {
     graph_store::GroupAdmin load() const;
 };
 
+/// The tag of a member, trimmed, once it has passed the rule that every name passes
+/// (`GraphName`), since it may become a party's graph; `when_empty` is the refusal of an empty one.
+/// Throws 400.
+std::string member_tag(std::string_view field, std::string_view tag, std::string_view when_empty);
+
 /// The live record once `admin_key`, exactly as sent, has proved the administrator: else 404 for
 /// a missing or deleted group and 403 for a wrong key. Hold `lock_group_admin` around it and the
 /// save when the record is to change.

@@ -45,10 +45,7 @@ struct GroupJoined {
 VELMORA_RECORD(GroupJoined, ok, group_name)
 
 std::string required_tag(std::string_view tag) {
-    auto trimmed = text::trim(tag);
-    if (trimmed.empty()) throw HttpError(400, "contributor_tag is required");
-    require_printable("contributor_tag", trimmed);
-    return trimmed;
+    return member_tag("contributor_tag", tag, "contributor_tag is required");
 }
 
 // ---- The roster ----

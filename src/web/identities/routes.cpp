@@ -22,6 +22,7 @@
 #include "web/core/files/personal_files.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/core/graphs/people.hpp"
 
 namespace velmora::web::identities {
 namespace {
@@ -91,20 +92,22 @@ struct GraphDuplicated {
 };
 VELMORA_RECORD(GraphDuplicated, ok, new_name, copied)
 
-void check_new_name(const std::string& source, const std::string& copy) {
-    if (source.empty() || copy.empty()) {
-        throw HttpError(400, "source_name and new_name are required.");
-    }
-    if (source == copy) throw HttpError(400, "New name must differ from source name.");
-    if (source.find('/') != std::string::npos || copy.find('/') != std::string::npos) {
+/// The source is found under its exact name; the copy's is made by the one rule.
+GraphName copy_name(const std::string& source, std::string_view new_name) {
+    constexpr std::string_view REQUIRED = "source_name and new_name are required.";
+    if (source.empty()) throw HttpError(400, std::string(REQUIRED));
+    if (source.find_first_of("/\\") != std::string::npos) {
         throw HttpError(400, "A graph's name cannot hold a path separator.");
     }
-    require_short_name("source_name", source);
     // Demonstration copies are deleted at start, and the samples are copied to any visitor.
-    if (copy.starts_with("demo_")) {
+    if (text::trim(new_name).starts_with("demo_")) {
         throw HttpError(400, "Names that begin with \"demo_\" are kept for the demonstrations.");
     }
-    require_new_graph_name("new_name", copy);
+    auto copy = graph_name_of(new_name, {.field = "new_name", .when_empty = REQUIRED});
+    if (source == copy.text()) throw HttpError(400, "New name must differ from source name.");
+    require_short_name("source_name", source);
+    require_new_graph_name(copy);
+    return copy;
 }
 
 [[noreturn]] void refuse_copy(const fs::path& to, std::string_view reason) {
@@ -197,8 +200,7 @@ files::Mark claim_copy(const std::string& copy) {
 
 GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     const auto source = text::trim(req.source_name);
-    const auto copy = graph_name_form(req.new_name);
-    check_new_name(source, copy);
+    const auto copy = copy_name(source, req.new_name).text();
 
     const std::lock_guard held(identity_files());
     if (!fs::exists(data_file(source, ".db"))) {
@@ -208,6 +210,8 @@ GraphDuplicated duplicate_graph(const DuplicateGraphRequest& req) {
     auto mark = claim_copy(copy);
     GraphDuplicated done{.new_name = copy, .copied = {copy + ".db"}};
     try {
+        // Before its database appears, so that it is never read as the source's person's.
+        record_person(copy, std::nullopt);
         copy_graph_files(source, done, mark);
     } catch (const std::exception&) {
         undo_failed_copy(copy, mark);
@@ -264,6 +268,7 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     const auto entries = entries_of_graph(identity);
     answering_failure([&] { remove_graph(entries.database); });
     note_graph_deleted(entries.database);
+    forget_person(identity);
     // A write of the graph's side files looks for its graph under this lock, so that what one wrote
     // while the graph went is found here, and none comes after.
     const files::FolderLock held_folder(settings::data_directory());

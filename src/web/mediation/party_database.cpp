@@ -12,6 +12,7 @@
 #include "support/console.hpp"
 #include "support/text.hpp"
 #include "vantage/parties.hpp"
+#include "web/core/files/graph_name.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/people.hpp"
 #include "web/mediation/handovers.hpp"
@@ -27,9 +28,11 @@ bool is_present(const fs::path& file) {
     return fs::exists(file, unreadable);
 }
 
-/// A demonstration's graph, or one that a group's record claims.
+/// A demonstration's graph, or one that a group's record claims: a group's graph has its name in
+/// the group's folded form, so "Zo\u00eb" is not the group "Zo\u00eb", whose graph is "Zo_".
 bool belongs_to_others(std::string_view tag) {
-    return tag.starts_with("demo_") || is_present(graph_store::group_admin_sidecar_path(tag));
+    return tag.starts_with("demo_") || (graph_store::sanitize_group_name(tag) == tag &&
+                                        is_present(graph_store::group_admin_sidecar_path(tag)));
 }
 
 constexpr graph_store::UnfinishedWrites NEW_PARTY_GRAPHS{"party-graph"};
@@ -62,30 +65,41 @@ void write_to_new_graph(const fs::path& file,
     }
 }
 
+[[noreturn]] void refuse_shared(std::string_view field) {
+    throw http::HttpError(400, fmt::format("{} must be a party's own name, not a path or the name "
+                                           "of a shared graph.",
+                                           field));
+}
+
+/// A graph that is there keeps the name that it was made with, blanks and all; a new one takes the
+/// name's one form.
+fs::path party_file(std::string_view field, std::string_view given) {
+    // Blanks around a tag name the same party, and no second graph of theirs.
+    const auto tag = text::trim(given);
+    if (tag.empty() || tag.find_first_of("/\\") != tag.npos || tag == "." || tag == "..") {
+        refuse_shared(field);
+    }
+    require_short_name(field, tag);
+    if (const auto exact = personal_graph_file(tag); is_present(exact)) {
+        if (vantage::is_system_graph(exact) || belongs_to_others(tag)) refuse_shared(field);
+        return exact;
+    }
+    const auto name = graph_name_of(tag, {.field = field});
+    if (belongs_to_others(name.text())) refuse_shared(field);
+    // A name that reaches a graph by its owner is that person's, who needs no new graph.
+    if (auto reached = graph_reached_by(name.text())) return std::move(*reached);
+    require_new_graph_name(name);
+    return name.database();
+}
+
 }  // namespace
 
 void require_party_name(std::string_view field, std::string_view given) {
-    // Blanks around a tag name the same party, and no second graph of theirs.
-    const auto tag = text::trim(given);
-    require_short_name(field, tag);
-    const auto refused = [&] {
-        return http::HttpError(400, fmt::format("{} must be a party's own name, not a path or the "
-                                                "name of a shared graph.",
-                                                field));
-    };
-    if (tag.empty() || tag.find_first_of("/\\") != tag.npos || tag == "." || tag == "..") {
-        throw refused();
-    }
-    const auto file = personal_graph_file(tag);
-    if (vantage::is_system_graph(file) || belongs_to_others(tag)) throw refused();
-    // A name that reaches a graph by its owner is that person's, who needs no new graph.
-    if (!is_present(file) && !graph_whose_owner_is(tag)) require_new_graph_name(field, tag);
+    std::ignore = party_file(field, given);
 }
 
 fs::path party_database(std::string_view given) {
-    require_party_name("contributor_tag", given);
-    const auto tag = text::trim(given);
-    return graph_reached_by(tag).value_or(personal_graph_file(tag));
+    return party_file("contributor_tag", given);
 }
 
 std::optional<fs::path> own_graph_of(std::string_view tag) {
@@ -131,8 +145,8 @@ void write_to_party_graph(std::string_view tag,
 void finish_interrupted_writes() {
     NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
         // The graph that the mark was made for, never one that the name reaches by its owner.
-        require_party_name("contributor_tag", tag);
-        const auto file = personal_graph_file(text::trim(tag));
+        const auto file = personal_graph_file(tag);
+        if (!names_a_graph(file.string())) return;
         remove_graph(file);
         forget_handovers(file);
         console::line("[STARTUP CLEANUP]: Removed the graph of {}, whose first session a crash "

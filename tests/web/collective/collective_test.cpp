@@ -149,7 +149,8 @@ TEST_F(Collective, NamesReachOneProjectAndOnlyFilesOfTheirOwn) {
                   422)
             << ill_typed;
     }
-    EXPECT_EQ(created("a/b c").ok().at("file_key"), "a_b_c");
+    // A project's name passes the rule of every name, which leaves no path in it.
+    EXPECT_EQ(created("a/b c").status, 400);
     EXPECT_EQ(created("Plan (A)").ok().at("file_key"), "Plan_A");
     EXPECT_EQ(created(" Plan (A) ").status, 200) << "the same project again";
     EXPECT_EQ(json::plain(created("Plan A").detail()),

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "graph_store/driver.hpp"
+#include "graph_store/upsert.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
@@ -58,6 +59,46 @@ TEST(GraphInUse, EveryRouteThatOpensAGraphThatAnotherProgramHoldsSaysSo) {
         EXPECT_THAT(json::field(answer.json(), "detail").text_or(), HasSubstr(holder))
             << method << " " << target;
     }
+}
+
+/// Whose name "ana" is cannot be read while the terminal program holds the person's graph, and a
+/// name whose owner is unknown is not free.
+TEST(GraphInUse, ANameWhoseOwnerCannotBeReadIsNotTaken) {
+    const auto held_user = kit::seeded_graph("User.db");
+    graph_store::upsert_node(held_user, "Person", "person_individual", {{"name", "ana"}});
+    kit::write_file(settings::data_directory() / "User_onboarded", "");
+    kit::Service service;
+    const std::vector<Route> routes{
+        {"POST", "/session/create", {{"active_db", "~/.zeq-kg/ana.db"}}},
+        {"POST",
+         "/mediate/async/session/create",
+         {{"stakeholder_a", "ana"}, {"stakeholder_b", "ben"}, {"contributor_tag", "ana"}}},
+    };
+    for (const auto& [method, target, body] : routes) {
+        const auto answer = service.post(target, body);
+        EXPECT_EQ(answer.status, 409) << target << ": " << answer;
+        EXPECT_THAT(json::field(answer.json(), "detail").text_or(),
+                    HasSubstr("is in use by another program"))
+            << target;
+    }
+    EXPECT_FALSE(std::filesystem::exists(settings::data_directory() / "ana.db"));
+}
+
+/// A name that the person gave is known without opening their graph, so another program may hold
+/// it meanwhile.
+TEST(GraphInUse, ANameThatWasSetIsKnownWhileItsGraphIsHeld) {
+    kit::seeded_graph_file("User.db");
+    {
+        kit::Service service;
+        service.open_session();
+        service.post("/user/setup", {{"name", "ana"}}).ok();
+    }
+    const auto held_user = graph_store::get_driver(settings::data_directory() / "User.db");
+    kit::Service service;
+    const auto refused = service.post("/session/create", {{"active_db", "~/.zeq-kg/ana.db"}});
+    EXPECT_EQ(refused.status, 409) << refused;
+    EXPECT_THAT(json::field(refused.json(), "detail").text_or(),
+                HasSubstr("'ana' is the name that the person of the graph User gave"));
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <gmock/gmock.h>
 
+#include "graph_store/upsert.hpp"
 #include "http/url.hpp"
 #include "kit/graph/graph.hpp"
 #include "kit/web/service.hpp"
 #include "settings/settings.hpp"
+#include "support/text.hpp"
 
 namespace velmora::web {
 namespace {
@@ -22,6 +24,10 @@ std::set<std::string> data_entries() {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+fs::path data(std::string_view name) {
+    return settings::data_directory() / name;
 }
 
 using Send = std::function<kit::HttpReply(const kit::Service&, const std::string&)>;
@@ -65,6 +71,175 @@ const std::vector<Maker> MAKERS{
      }},
 };
 
+/// Those that take a name that is not a graph's own, but that a graph may come to be named after.
+const std::vector<Maker> OTHER_NAMERS{
+    {"setup",
+     [](const kit::Service& service, const std::string& name) {
+         return service.post("/user/setup", {{"name", name}});
+     }},
+    {"project",
+     [](const kit::Service& service, const std::string& name) {
+         return service.post("/project/create", {{"name", name}, {"participants", Json::array()}});
+     }},
+    {"participant",
+     [](const kit::Service& service, const std::string& name) {
+         // A project of its own each time, in which nobody else is the same person.
+         static int trips = 0;
+         return service.post("/project/create",
+                             {{"name", fmt::format("Trip {}", ++trips)}, {"participants", {name}}});
+     }},
+    {"join tag",
+     [](const kit::Service& service, const std::string& name) {
+         return service.post("/org/group/Crew/join",
+                             {{"contributor_tag", name}, {"invite_code", "c"}});
+     }},
+};
+
+struct NameCase {
+    std::string name;
+    /// What every path answers, but those that `others` names.
+    int status;
+    /// Those that answer 200 instead: a project, whose files keep apart from the graphs, takes the
+    /// names that the system keeps for its own, and a name that only reaches a graph, as a
+    /// participant's or a member's, makes none that could be taken for another.
+    std::set<std::string> others = {};
+};
+
+bool answers_200(const kit::HttpReply& reply) {
+    return reply.status == 200 || reply.status == 201;
+}
+
+/// Every path that makes a graph, a person or a party takes a name by one rule, and only the
+/// ordinary names pass it. The device's person is "ana" in User.db, and bob, of bob2.db, is a
+/// person here too.
+TEST(GraphNames, EveryPathTakesANameByOneRule) {
+    for (const auto& [graph, person] : {std::pair{"User.db", "ana"}, {"bob2.db", "bob"}}) {
+        graph_store::upsert_node(kit::seeded_graph(graph), "Person", "person_individual",
+                                 {{"name", person}});
+    }
+    kit::seeded_graph_file("ann2.db");
+    for (const auto* marker : {"User_onboarded", "bob2_onboarded", "ann2_onboarded"}) {
+        kit::write_file(data(marker), "");
+    }
+    kit::Service service;
+    service
+        .post("/org/group/create",
+              {{"group_name", "Crew"}, {"creator_tag", "cy"}, {"invite_code", "c"}})
+        .ok();
+    service.post("/project/create", {{"name", "Trip"}, {"participants", Json::array()}}).ok();
+    const std::vector<NameCase> refused{
+        // A project's participants leave the empty names out.
+        {"", 400, {"participant"}},
+        {" \t ", 400, {"participant"}},
+        {".", 400},
+        {"..", 400},
+        {"a/b", 400},
+        {"a\\b", 400},
+        {"Bell\u0007", 400},
+        {std::string("nu\0l", 4), 400},
+        {"ann\u200b", 400},
+        {"ann\u200e", 400},
+        {"ann\u200f", 400},
+        {"\u202eesuoH", 400},
+        {"ann\u2066", 400},
+        {"\u2800", 400},
+        {"\u0301", 400},
+        {std::string(201, 'a'), 400},
+        {"User_chat", 400, {"project", "join tag"}},
+        {"test", 400, {"project", "join tag"}},
+        {"b\u043eb2", 409, {"project", "participant", "join tag"}},
+        {"b\u043eb", 409, {"project", "participant", "join tag"}},
+    };
+    const auto before = data_entries();
+    for (const auto& makers : {MAKERS, OTHER_NAMERS}) {
+        for (const auto& [what, send] : makers) {
+            for (const auto& [name, status, others] : refused) {
+                const auto answer = send(service, name);
+                if (others.contains(what)) {
+                    EXPECT_TRUE(answers_200(answer)) << what << " '" << name << "': " << answer;
+                } else {
+                    EXPECT_EQ(answer.status, status) << what << " '" << name << "': " << answer;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(data_entries(), before);
+    const auto alike =
+        service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "b\u043eb"}});
+    EXPECT_EQ(alike.detail(), "'b\u043eb' is drawn like 'bob', the name that the person of the "
+                              "graph bob2 gave: choose a name that can be told apart from it.");
+
+    // Ordinary names pass on every path; a path may still find the name taken by another's.
+    for (const auto* name : {"Ann Lee", "Jos\u00e9", "Zo\u00eb", "Caf\u00e9 1", "Ann2",
+                             "\u5c71\u7530", "Cafe\u0301"}) {
+        for (const auto& makers : {OTHER_NAMERS, MAKERS}) {
+            for (const auto& [what, send] : makers) {
+                const auto answer = send(service, name);
+                const auto detail = json::field(answer.json(), "detail").text_or("");
+                EXPECT_TRUE(answers_200(answer) ||
+                            (answer.status == 409 && !text::contains(detail, "drawn like")))
+                    << what << " '" << name << "': " << answer;
+            }
+        }
+    }
+    EXPECT_EQ(
+        service
+            .post("/org/group/create",
+                  {{"group_name", "Caf\u00e9 2"}, {"creator_tag", "cy"}, {"invite_code", "c"}})
+            .ok()
+            .at("group_name"),
+        "Caf__2");
+}
+
+/// What one path makes under a name, every other path opens under it, party graphs included; and
+/// the first page's person takes no name of another graph.
+TEST(GraphNames, ANameThatOnePathMakesIsOneThatEveryPathOpens) {
+    graph_store::upsert_node(kit::seeded_graph("bob2.db"), "Person", "person_individual",
+                             {{"name", "bob"}});
+    kit::seeded_graph_file("User.db");
+    for (const auto* marker : {"User_onboarded", "bob2_onboarded"}) {
+        kit::write_file(data(marker), "");
+    }
+    kit::Service service;
+    const std::string longest(200, 'a');
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", longest}}).ok();
+    EXPECT_EQ(service.post("/session/create", {{"active_db", "~/.zeq-kg/" + longest + ".db"}})
+                  .ok()
+                  .at("active_db"),
+              "~/.zeq-kg/" + longest + ".db");
+
+    service
+        .post("/mediate/async/session/create", {{"stakeholder_a", " Dee Lee "},
+                                                {"stakeholder_b", "bob"},
+                                                {"contributor_tag", " Dee Lee "}})
+        .ok();
+    EXPECT_TRUE(fs::exists(data("Dee_Lee.db")));
+    EXPECT_FALSE(fs::exists(data("Dee Lee.db")));
+
+    for (const auto* name : {"bob2", "bob"}) {
+        EXPECT_EQ(service.post("/user/setup", {{"name", name}}).status, 409) << name;
+    }
+    EXPECT_EQ(service.post("/user/name", {{"name", ""}}).detail(), "Name cannot be empty.");
+    EXPECT_EQ(service.post("/user/setup", {{"name", " Ann Lee "}}).ok().at("name"), "Ann Lee");
+}
+
+/// Two projects that every list draws alike would be taken for one, and a project's file key is
+/// what the rule of every name makes of it.
+TEST(GraphNames, AProjectIsNotDrawnLikeAnother) {
+    kit::Service service;
+    const auto create = [&](std::string_view name) {
+        return service.post("/project/create", {{"name", name}, {"participants", Json::array()}});
+    };
+    EXPECT_EQ(create("Caf\u00e9").ok().at("file_key"), "Caf\u00e9");
+    EXPECT_EQ(create("Cafe\u0301").detail(),
+              "'Cafe\u0301' is drawn like 'Caf\u00e9', the name of a project here: choose a name "
+              "that can be told apart from it.");
+    EXPECT_EQ(create("Spring Retreat").ok().at("file_key"), "Spring_Retreat");
+    EXPECT_EQ(create("test").ok().at("file_key"), "test");
+    EXPECT_EQ(create("ann\u200b").status, 400);
+    EXPECT_EQ(service.get("/project/groups").ok().at("projects").size(), 3);
+}
+
 /// Names of side files and of the system's own graphs and folders, also with blanks around them or
 /// characters drawn as nothing within.
 TEST(GraphNames, NoRequestMakesAGraphUnderANameThatTheSystemKeeps) {
@@ -86,10 +261,6 @@ TEST(GraphNames, NoRequestMakesAGraphUnderANameThatTheSystemKeeps) {
     EXPECT_EQ(service.post("/session/create", {{"active_db", "~/.zeq-kg/demo_robin.db"}}).status,
               400);
     EXPECT_EQ(data_entries(), before);
-}
-
-fs::path data(std::string_view name) {
-    return settings::data_directory() / name;
 }
 
 kit::HttpReply delete_identity(const kit::Service& service, std::string_view name) {

@@ -195,6 +195,22 @@ TEST_F(DevicePerson, NoPathMakesASecondGraphUnderHerName) {
     EXPECT_FALSE(has_graph("ana"));
 }
 
+/// A copy of her graph is another graph, which she did not name: her name stays with User.db, on
+/// every path that asks whose it is.
+TEST_F(DevicePerson, ACopyOfHerGraphDoesNotCarryHerName) {
+    service.post("/graph/duplicate", {{"source_name", "User"}, {"new_name", "Acopy"}}).ok();
+    const auto refused = service.post("/session/create", {{"active_db", "~/.zeq-kg/ana.db"}});
+    EXPECT_EQ(refused.status, 409) << refused;
+    EXPECT_THAT(json::field(refused.json(), "detail").text_or(),
+                HasSubstr("'ana' is the name that the person of the graph User gave"));
+    ASYNC_STEPS[0].act(*this).ok();
+    EXPECT_EQ(copy_of("User").status, 200);
+    EXPECT_EQ(copy_of("Acopy").status, 404);
+    EXPECT_EQ(service.get("/collective/local-graphs").ok().at("graphs"),
+              Json::parse(R"([{"graph": "Acopy", "owner": "Acopy"},
+                              {"graph": "User", "owner": "ana"}])"));
+}
+
 /// A graph's name is claimed as its file takes it, so blanks around a tag claim nothing new.
 TEST_F(DevicePerson, ANewPartysGraphIsClaimedUnderTheNameOfItsFile) {
     const auto left =

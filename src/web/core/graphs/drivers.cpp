@@ -251,13 +251,6 @@ void require_short_name(std::string_view field, std::string_view name) {
 
 namespace {
 
-[[noreturn]] void refuse_kept_name(std::string_view name) {
-    throw http::HttpError(
-        400,
-        fmt::format("The name '{}' is kept for the system's own graphs and files; choose another.",
-                    name));
-}
-
 bool is_configured_graph(const fs::path& file) {
     const auto& configured = settings::current();
     return std::ranges::any_of(
@@ -282,26 +275,22 @@ std::string session_graph(std::string_view db_path) {
                                    "demonstrations, which give each visitor a copy.");
     }
     if (is_configured_graph(file) || is_there(file)) return std::string(db_path);
-    const auto form = graph_name_form(name);
-    require_new_graph_name("active_db", form);
-    return fs::path(db_path).replace_filename(form + ".db").string();
+    const auto form = graph_name_of(name, {.field = "active_db"});
+    require_new_graph_name(form);
+    return fs::path(db_path).replace_filename(form.text() + ".db").string();
 }
 
 }  // namespace
 
-void require_new_graph_name(std::string_view field, std::string_view name) {
-    require_short_name(field, name);
-    if (!can_name_a_graph(name)) {
-        throw http::HttpError(400, fmt::format("{} must be a graph's name, not a path.", field));
-    }
-    if (is_reserved_graph_name(name)) refuse_kept_name(name);
+void require_new_graph_name(const GraphName& name, std::string_view own) {
     // A graph under the name that a person here gave would count them twice.
-    if (const auto theirs = graph_whose_owner_is(name)) {
+    if (const auto theirs = graph_whose_owner_is(name.text()); theirs && theirs->stem() != own) {
         throw http::HttpError(
             409, fmt::format("'{}' is the name that the person of the graph {} gave: a second "
                              "graph under it would count them twice. Choose another name.",
-                             name, theirs->stem().string()));
+                             name.text(), theirs->stem().string()));
     }
+    refuse_lookalike(name, own);
 }
 
 void refuse_name_being_written(std::string_view name) {
@@ -310,7 +299,7 @@ void refuse_name_being_written(std::string_view name) {
 
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db) {
     if (!active_db.empty()) {
-        require_short_name("active_db", fs::path(active_db).filename().string());
+        require_short_name("active_db", fs::path(active_db).stem().string());
         if (names_a_graph(active_db)) return session_graph(active_db);
         throw http::HttpError(400, "active_db must name a .db file in the data directory.");
     }

@@ -11,6 +11,7 @@
 #include "graph_store/manifold.hpp"
 #include "sessions/identity.hpp"
 #include "support/files.hpp"
+#include "web/core/files/graph_name.hpp"
 
 /// The graphs that the service has open. Thread-safe; a path may be spelt in any way.
 namespace velmora::web {
@@ -75,12 +76,11 @@ void remove_graph(const std::filesystem::path& db_path);
 /// for their suffixes, and as `require_printable`.
 void require_short_name(std::string_view field, std::string_view name);
 
-/// The one test of the name of a graph that a client's request is to make, whatever makes it: a
-/// copy, a group, a session, a party of a mediation. Throws as `require_short_name`, and 400 when
-/// the name cannot name a graph's file, as `can_name_a_graph` says, or the system keeps it, as
-/// `is_reserved_graph_name` says; 409 when it is the name that the owner of another graph gave,
-/// which would make that person two.
-void require_new_graph_name(std::string_view field, std::string_view name);
+/// What a graph that a client's request is to make must not be, besides what `GraphName` refuses,
+/// whatever makes it: a copy, a group, a session, a party of a mediation. Throws 409 when it is the
+/// name that the owner of another graph gave, which would make that person two, and as
+/// `refuse_lookalike`. The person of `own`, who may be naming themselves, is not asked.
+void require_new_graph_name(const GraphName& name, std::string_view own = {});
 
 /// Throws 409 for a name that `is_being_written`.
 [[noreturn]] void refuse_name_being_written(std::string_view name);
@@ -90,10 +90,10 @@ void require_new_graph_name(std::string_view field, std::string_view name);
 bool names_a_graph(std::string_view db_path);
 
 /// The graph of a new session: the one that the client names, as it was given when it is there,
-/// else with its name in `graph_name_form`; or else the mode's. Throws 400 unless that name is of
-/// a ".db" file directly in the data directory, for a demonstration's graph, and for a graph that
-/// is not there yet as `require_new_graph_name`. Whether another write has the name of a graph
-/// that is not there is asked as it is made (`open_session_graph`).
+/// else with its name as `GraphName` makes it; or else the mode's. Throws 400 unless that name is
+/// of a ".db" file directly in the data directory, for a demonstration's graph, and for a graph
+/// that is not there yet as `GraphName` and `require_new_graph_name`. Whether another write has the
+/// name of a graph that is not there is asked as it is made (`open_session_graph`).
 std::string db_for_mode(const engine::ModeWord& velmora_mode, std::string_view active_db = "");
 
 /// Closes the graphs that have been idle too long, unless a live session names them.
