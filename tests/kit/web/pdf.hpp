@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,8 +28,18 @@ std::string pdf_of_inflating_font(std::size_t inflated_bytes);
 /// so that thirty levels make a billion pages in under three kilobytes.
 std::string pdf_of_doubling_pages(int levels);
 
+/// What the address sanitizer keeps back of freed memory to catch late uses, which a peak then
+/// counts too: its default quarantine, and nothing in other builds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t SANITIZER_QUARANTINE = std::size_t{256} << 20;
+#else
+inline constexpr std::size_t SANITIZER_QUARANTINE = 0;
+#endif
+
 /// The most that this process has held at once since it was last asked, in bytes, to tell what
 /// reading such files takes.
 std::size_t peak_memory_since_last_asked();
+/// The same of another process of the test's own, such as the service.
+std::size_t peak_memory_since_last_asked(pid_t process);
 
 }  // namespace velmora::kit

@@ -67,7 +67,8 @@ TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
                                 "MB of memory."));
     }
     // Each reading takes more than half of its memory, so that eight at once would hold more.
-    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 2 * limits.memory);
+    EXPECT_LT(kit::peak_memory_since_last_asked(),
+              after_fixtures + 2 * limits.memory + kit::SANITIZER_QUARANTINE);
 }
 
 TEST(DocumentText, SaysWhichDocumentsWaitedInVainForTheirTurn) {
