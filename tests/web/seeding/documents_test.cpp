@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "kit/web/pdf.hpp"
+#include "support/text.hpp"
 
 namespace velmora::web::seeding {
 namespace {
@@ -44,6 +45,19 @@ TEST(DocumentText, SaysWhichDocumentsTookMoreMemoryThanTheyMay) {
     const auto more = ": reading it would take more than 16 MB of memory.";
     EXPECT_THAT(read.unread, ElementsAre("\"first.PDF\" was not read" + std::string(more),
                                          "\"second.pdf\" was not read" + std::string(more)));
+}
+
+TEST(DocumentText, TakesOfATextNoMoreThanItsLength) {
+    // Bytes that are no UTF-8 take three times as many once each is replaced.
+    const http::Uploads files{{"notes.txt", std::string(16 * MIB, '\xff')}};
+    PdfReaders readers(1);
+    const auto after_fixtures = kit::peak_memory_since_last_asked();
+    const auto read = document_text(files, LIMITS, readers);
+    EXPECT_LT(kit::peak_memory_since_last_asked(),
+              after_fixtures + 4 * MIB + kit::SANITIZER_QUARANTINE);
+    std::string replaced;
+    while (text::length(replaced) < LIMITS.length) replaced += "\uFFFD";
+    EXPECT_EQ(read.text, replaced);
 }
 
 TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
