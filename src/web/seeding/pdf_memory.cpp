@@ -41,15 +41,12 @@ void* given(std::byte* block, std::size_t size) {
     return block + HEADER;
 }
 
-std::byte* mapped_or_null(void* mapped) {
-    return mapped == MAP_FAILED ? nullptr : static_cast<std::byte*>(mapped);
-}
-
 /// Zeroed; nothing when there is no room.
 std::byte* new_block(std::size_t size) {
     if (!is_mapped(size)) return static_cast<std::byte*>(std::calloc(1, HEADER + size));
-    return mapped_or_null(::mmap(nullptr, mapped_length(size), PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    void* mapped = ::mmap(nullptr, mapped_length(size), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : static_cast<std::byte*>(mapped);
 }
 
 void free_block(std::byte* block) {
@@ -61,13 +58,11 @@ void free_block(std::byte* block) {
     }
 }
 
-/// Nothing, with the block left as it was, when there is no room.
+/// Nothing, with the block left as it was, when there is no room. A mapped block moves by a copy
+/// rather than by remapping it, which the thread sanitizer does not follow: it would take the next
+/// block mapped at the old place for one that the earlier thread had written.
 std::byte* resized_block(std::byte* block, std::size_t size) {
     const auto old = size_of(block);
-    if (is_mapped(old) && is_mapped(size)) {
-        return mapped_or_null(
-            ::mremap(block, mapped_length(old), mapped_length(size), MREMAP_MAYMOVE));
-    }
     if (!is_mapped(old) && !is_mapped(size)) {
         return static_cast<std::byte*>(std::realloc(block, HEADER + size));
     }

@@ -139,6 +139,16 @@ std::string pdf_of_doubling_pages(int levels) {
     return pdf_of(objects);
 }
 
+std::size_t peak_while_holding(std::size_t held) {
+#if defined(__SANITIZE_ADDRESS__)
+    return held + (std::size_t{256} << 20);
+#elif defined(__SANITIZE_THREAD__)
+    return 4 * held;
+#else
+    return held;
+#endif
+}
+
 std::size_t peak_memory_since_last_asked() {
     return peak_of("self");
 }

@@ -28,13 +28,11 @@ std::string pdf_of_inflating_font(std::size_t inflated_bytes);
 /// so that thirty levels make a billion pages in under three kilobytes.
 std::string pdf_of_doubling_pages(int levels);
 
-/// What the address sanitizer keeps back of freed memory to catch late uses, which a peak then
-/// counts too: its default quarantine, and nothing in other builds.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t SANITIZER_QUARANTINE = std::size_t{256} << 20;
-#else
-inline constexpr std::size_t SANITIZER_QUARANTINE = 0;
-#endif
+/// The most that a peak may measure of a process while it holds `held` bytes at once, besides what
+/// it held before: under the address sanitizer, freed memory also waits in its quarantine (256 MB,
+/// its default) before it is given back; under the thread sanitizer, the shadow that it keeps of
+/// each byte that the process maps takes up to three times as much again.
+std::size_t peak_while_holding(std::size_t held);
 
 /// The most that this process has held at once since it was last asked, in bytes, to tell what
 /// reading such files takes.

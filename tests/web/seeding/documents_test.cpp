@@ -54,7 +54,7 @@ TEST(DocumentText, TakesOfATextNoMoreThanItsLength) {
     const auto after_fixtures = kit::peak_memory_since_last_asked();
     const auto read = document_text(files, LIMITS, readers);
     EXPECT_LT(kit::peak_memory_since_last_asked(),
-              after_fixtures + 4 * MIB + kit::SANITIZER_QUARANTINE);
+              after_fixtures + kit::peak_while_holding(4 * MIB));
     std::string replaced;
     while (text::length(replaced) < LIMITS.length) replaced += "\uFFFD";
     EXPECT_EQ(read.text, replaced);
@@ -82,7 +82,7 @@ TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
     }
     // Each reading takes more than half of its memory, so that eight at once would hold more.
     EXPECT_LT(kit::peak_memory_since_last_asked(),
-              after_fixtures + 2 * limits.memory + kit::SANITIZER_QUARANTINE);
+              after_fixtures + kit::peak_while_holding(2 * limits.memory));
 }
 
 TEST(DocumentText, SaysWhichDocumentsWaitedInVainForTheirTurn) {
