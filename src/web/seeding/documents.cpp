@@ -47,6 +47,12 @@ std::optional<PdfReading> read_pdf(const http::Upload& file, const DocumentLimit
     return PdfReading{.read = *std::move(read), .unread = unread};
 }
 
+/// The first `length` code points of the bytes with each invalid byte replaced, repaired from no
+/// more bytes than so many code points can take.
+std::string text_head(std::string_view bytes, std::size_t length) {
+    return text::head(text::repair_utf8(bytes.substr(0, length * BYTES_PER_CODE_POINT)), length);
+}
+
 std::string unread_sentence(const http::Upload& file, const PdfReading& reading,
                             const DocumentLimits& limits) {
     return fmt::format("\"{}\" was {}: {}.", text::repair_utf8(file.filename),
@@ -69,7 +75,8 @@ DocumentText document_text(const http::Uploads& files, const DocumentLimits& lim
                            .memory = limits.memory};
     DocumentText documents;
     for (const auto& file : files) {
-        if (text::length(documents.text) >= limits.length) break;
+        const auto taken = text::length(documents.text);
+        if (taken >= limits.length) break;
         std::optional<PdfReading> reading;
         if (text::lower(file.filename).ends_with(".pdf")) {
             reading = read_pdf(file, limits, budget, readers);
@@ -77,7 +84,8 @@ DocumentText document_text(const http::Uploads& files, const DocumentLimits& lim
         if (reading && reading->unread) {
             documents.unread.push_back(unread_sentence(file, *reading, limits));
         }
-        documents.text += text::repair_utf8(reading ? reading->read.text : file.content) + "\n\n";
+        documents.text +=
+            text_head(reading ? reading->read.text : file.content, limits.length - taken) + "\n\n";
     }
     documents.text = text::head(documents.text, limits.length);
     return documents;

@@ -4,13 +4,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <mupdf/fitz.h>
 
 #include "support/console.hpp"
+#include "web/seeding/pdf_memory.hpp"
 
 namespace velmora::web::seeding {
 namespace {
@@ -25,75 +24,6 @@ struct ContextDrop {
 using Context = std::unique_ptr<fz_context, ContextDrop>;
 
 using Clock = std::chrono::steady_clock;
-
-/// The library's allocations, counted, and refused once they would pass the budget. The library
-/// then lets go of what it keeps for later and asks again, or fails the reading.
-class CountedMemory {
-public:
-    explicit CountedMemory(std::size_t budget) : budget_(budget) {}
-    CountedMemory(const CountedMemory&) = delete;
-    CountedMemory& operator=(const CountedMemory&) = delete;
-
-    fz_alloc_context allocator() { return {this, allocate, reallocate, release}; }
-    /// Whether it refused an allocation.
-    bool refused() const { return refused_; }
-
-private:
-    /// Each block starts with its size, where the library's own alignment is kept. Blocks are
-    /// zeroed, since the library reads some of them before it writes them.
-    static constexpr std::size_t HEADER = alignof(std::max_align_t);
-
-    static CountedMemory& of(void* user) { return *static_cast<CountedMemory*>(user); }
-    static std::byte* block_of(void* given) { return static_cast<std::byte*>(given) - HEADER; }
-    static std::size_t size_of(const std::byte* block) {
-        std::size_t size = 0;
-        std::memcpy(&size, block, sizeof size);
-        return size;
-    }
-    static void* given(std::byte* block, std::size_t size) {
-        std::memcpy(block, &size, sizeof size);
-        return block + HEADER;
-    }
-
-    /// Never more than the budget is held, so the difference cannot wrap.
-    bool admits(std::size_t held, std::size_t size) {
-        const bool fits = size <= budget_ - held && size <= SIZE_MAX - HEADER;
-        refused_ = refused_ || !fits;
-        return fits;
-    }
-
-    static void* allocate(void* user, std::size_t size) {
-        auto& memory = of(user);
-        if (!memory.admits(memory.held_, size)) return nullptr;
-        auto* block = static_cast<std::byte*>(std::calloc(1, HEADER + size));
-        if (!block) return nullptr;
-        memory.held_ += size;
-        return given(block, size);
-    }
-
-    static void* reallocate(void* user, void* old, std::size_t size) {
-        if (!old) return allocate(user, size);
-        auto& memory = of(user);
-        auto* block = block_of(old);
-        const auto held_before = memory.held_ - size_of(block);
-        if (!memory.admits(held_before, size)) return nullptr;
-        auto* moved = static_cast<std::byte*>(std::realloc(block, HEADER + size));
-        if (!moved) return nullptr;
-        memory.held_ = held_before + size;
-        return given(moved, size);
-    }
-
-    static void release(void* user, void* old) {
-        if (!old) return;
-        auto* block = block_of(old);
-        of(user).held_ -= size_of(block);
-        std::free(block);
-    }
-
-    std::size_t budget_;
-    std::size_t held_ = 0;
-    bool refused_ = false;
-};
 
 /// The bytes, handed to the library a little at a time, so that each refill can see whether the
 /// time is up: inflating one stream that never ends goes on refilling.
@@ -202,7 +132,7 @@ std::string text_of(fz_context* context, fz_buffer* out) {
 
 /// A refusal that the library recovered from, by letting go of what it kept, stopped nothing.
 std::optional<PdfLimit> limit_that_stopped(Outcome outcome, const Source& source,
-                                           const CountedMemory& memory) {
+                                           const PdfMemory& memory) {
     if (source.timed_out) return PdfLimit::Time;
     if (outcome == Outcome::OutOfMemory || (outcome == Outcome::Unreadable && memory.refused()))
         return PdfLimit::Memory;
@@ -213,7 +143,7 @@ std::optional<PdfLimit> limit_that_stopped(Outcome outcome, const Source& source
 
 std::optional<PdfText> pdf_text(std::string_view bytes, std::size_t enough,
                                 const PdfBudget& budget) {
-    CountedMemory memory(budget.memory.value_or(SIZE_MAX));
+    PdfMemory memory(budget.memory.value_or(SIZE_MAX));
     const auto allocator = memory.allocator();
     const Context context(fz_new_context(&allocator, nullptr, FZ_STORE_DEFAULT));
     if (!context && memory.refused()) return PdfText{.stopped_by = PdfLimit::Memory};

@@ -67,6 +67,19 @@ std::string page_of_contents(const std::string& contents) {
     });
 }
 
+/// Of `/proc/<process>`, which starts counting again from what it holds now.
+std::size_t peak_of(const std::string& process) {
+    std::size_t peak = 0;
+    {
+        std::ifstream status("/proc/" + process + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6)) << 10;
+        }
+    }
+    std::ofstream("/proc/" + process + "/clear_refs") << "5";
+    return peak;
+}
+
 }  // namespace
 
 std::string pdf_of_inflating_page(std::size_t inflated_bytes) {
@@ -126,16 +139,22 @@ std::string pdf_of_doubling_pages(int levels) {
     return pdf_of(objects);
 }
 
+std::size_t peak_while_holding(std::size_t held) {
+#if defined(__SANITIZE_ADDRESS__)
+    return held + (std::size_t{256} << 20);
+#elif defined(__SANITIZE_THREAD__)
+    return 4 * held;
+#else
+    return held;
+#endif
+}
+
 std::size_t peak_memory_since_last_asked() {
-    std::size_t peak = 0;
-    {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("VmHWM:")) peak = std::stoul(line.substr(6)) << 10;
-        }
-    }
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
+    return peak_of("self");
+}
+
+std::size_t peak_memory_since_last_asked(pid_t process) {
+    return peak_of(std::to_string(process));
 }
 
 }  // namespace velmora::kit

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "kit/web/pdf.hpp"
+#include "support/text.hpp"
 
 namespace velmora::web::seeding {
 namespace {
@@ -46,6 +47,19 @@ TEST(DocumentText, SaysWhichDocumentsTookMoreMemoryThanTheyMay) {
                                          "\"second.pdf\" was not read" + std::string(more)));
 }
 
+TEST(DocumentText, TakesOfATextNoMoreThanItsLength) {
+    // Bytes that are no UTF-8 take three times as many once each is replaced.
+    const http::Uploads files{{"notes.txt", std::string(16 * MIB, '\xff')}};
+    PdfReaders readers(1);
+    const auto after_fixtures = kit::peak_memory_since_last_asked();
+    const auto read = document_text(files, LIMITS, readers);
+    EXPECT_LT(kit::peak_memory_since_last_asked(),
+              after_fixtures + kit::peak_while_holding(4 * MIB));
+    std::string replaced;
+    while (text::length(replaced) < LIMITS.length) replaced += "\uFFFD";
+    EXPECT_EQ(read.text, replaced);
+}
+
 TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
     constexpr int REQUESTS = 8;
     auto limits = LIMITS;
@@ -67,7 +81,8 @@ TEST(DocumentText, ManyRequestsAtOnceHoldNoMoreMemoryThanTheirReadersMay) {
                                 "MB of memory."));
     }
     // Each reading takes more than half of its memory, so that eight at once would hold more.
-    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 2 * limits.memory);
+    EXPECT_LT(kit::peak_memory_since_last_asked(),
+              after_fixtures + kit::peak_while_holding(2 * limits.memory));
 }
 
 TEST(DocumentText, SaysWhichDocumentsWaitedInVainForTheirTurn) {

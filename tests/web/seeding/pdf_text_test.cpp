@@ -64,14 +64,16 @@ TEST(PdfText, HoldsNoMoreMemoryThanItsBudget) {
     const auto word = kit::pdf_of_endless_word(64 * MIB);
     const auto after_fixtures = kit::peak_memory_since_last_asked();
     const auto with_font = pdf_text(font, 1'000'000, {.memory = 16 * MIB});
-    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 24 * MIB);
+    EXPECT_LT(kit::peak_memory_since_last_asked(),
+              after_fixtures + kit::peak_while_holding(24 * MIB));
     ASSERT_TRUE(with_font);
     // The library reads the page with a font of its own.
     EXPECT_THAT(with_font->text, HasSubstr("Inflated"));
     EXPECT_EQ(with_font->stopped_by, std::nullopt);
 
     const auto with_word = pdf_text(word, 1'000'000, {.memory = 16 * MIB});
-    EXPECT_LT(kit::peak_memory_since_last_asked(), after_fixtures + 24 * MIB);
+    EXPECT_LT(kit::peak_memory_since_last_asked(),
+              after_fixtures + kit::peak_while_holding(24 * MIB));
     ASSERT_TRUE(with_word);
     EXPECT_EQ(with_word->text, "");
     EXPECT_EQ(with_word->stopped_by, PdfLimit::Memory);

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <future>
+#include <latch>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,6 +109,27 @@ TEST_F(Seeder, SaysWhichDocumentsItCouldNotReadAndReadsTheOthers) {
     EXPECT_EQ(answer.at("unread")[0],
               "\"bomb1.pdf\" was not read: reading it would take more than 64 MB of memory.");
     EXPECT_THAT(json::plain(answer.at("unread")[5]), HasSubstr("\"bomb6.pdf\" was not read"));
+}
+
+TEST_F(Seeder, ManyRequestsAtOnceLeaveNoMoreMemoryHeldThanTwoReadingsMay) {
+    constexpr int REQUESTS = 16;
+    constexpr std::size_t READING = std::size_t{64} << 20;
+    const auto session = service.open_org_session("Port");
+    // A font that fits in a reading's memory, and that the thread of each request would keep.
+    const std::vector<Part> parts{{"description", "A harbour authority.", ""},
+                                  {"files", kit::pdf_of_inflating_font(20 << 20), "font.pdf"}};
+    const auto before = kit::peak_memory_since_last_asked(service.process.id());
+    std::latch all_sent(REQUESTS);
+    std::vector<std::future<kit::HttpReply>> requests;
+    for (int k = 0; k < REQUESTS; ++k) {
+        requests.push_back(std::async(std::launch::async, [&] {
+            all_sent.arrive_and_wait();
+            return generate(session, parts);
+        }));
+    }
+    for (auto& request : requests) EXPECT_EQ(request.get().status, 200);
+    EXPECT_LT(kit::peak_memory_since_last_asked(service.process.id()),
+              before + kit::peak_while_holding(2 * READING));
 }
 
 TEST_F(Seeder, RefusesOtherTracksBlankDescriptionsAndMisshapenProposals) {
