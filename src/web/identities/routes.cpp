@@ -39,8 +39,8 @@ constexpr std::array SIDECAR_SUFFIXES{
 
 /// A copy is marked until its database is in place, and undone if a crash comes first. A deletion
 /// is marked until its last side file is gone, and finished once its database is.
-constexpr graph_store::UnfinishedWrites COPIES{"identity-copy"};
-constexpr graph_store::UnfinishedWrites DELETIONS{"identity-deletion"};
+constexpr const auto& COPIES = graph_store::IDENTITY_COPIES;
+constexpr const auto& DELETIONS = graph_store::IDENTITY_DELETIONS;
 
 /// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
 std::mutex& identity_files() {
@@ -262,18 +262,22 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
 
     auto mark = DELETIONS.begin(identity);
     const auto entries = entries_of_graph(identity);
+    // The database first, so that whoever finishes the deletion knows whether it had begun.
+    mark.record(entries.database);
+    for (const auto& entry : entries.side_entries) mark.record(entry);
     answering_failure([&] { remove_graph(entries.database); });
     note_graph_deleted(entries.database);
     // A write of the graph's side files looks for its graph under this lock, so that what one wrote
     // while the graph went is found here, and none comes after.
     const files::FolderLock held_folder(settings::data_directory());
-    const auto removed = 1 + (entries.has_log ? 1 : 0) +
-                         remove_side_entries(entries_of_graph(identity).side_entries);
+    const auto left = entries_of_graph(identity).side_entries;
+    for (const auto& entry : left) mark.record(entry);
+    const auto removed = 1 + (entries.has_log ? 1 : 0) + remove_side_entries(left);
     if (entries_of_graph(identity).side_entries.empty()) mark.clear();
     return {.deleted = identity, .files_removed = removed};
 }
 
-// ---- After a crash ----
+// ---- After a crash, as an earlier version's marks left it ----
 
 /// The mark of an earlier version lists nothing. What its copy may have written is taken back
 /// only while no graph has the name, whose side files those would become.

@@ -12,6 +12,8 @@
 #include "support/console.hpp"
 #include "support/text.hpp"
 #include "vantage/parties.hpp"
+#include "web/core/files/graph_entries.hpp"
+#include "web/core/files/side_file.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/people.hpp"
 #include "web/mediation/handovers.hpp"
@@ -32,7 +34,7 @@ bool belongs_to_others(std::string_view tag) {
     return tag.starts_with("demo_") || is_present(graph_store::group_admin_sidecar_path(tag));
 }
 
-constexpr graph_store::UnfinishedWrites NEW_PARTY_GRAPHS{"party-graph"};
+constexpr const auto& NEW_PARTY_GRAPHS = graph_store::NEW_PARTY_GRAPHS;
 
 /// One new graph at a time, so that a graph is never taken for new while another request fills it.
 std::mutex& new_graphs() {
@@ -47,6 +49,9 @@ void write_to_new_graph(const fs::path& file,
     auto claimed = NEW_PARTY_GRAPHS.claim(name);
     if (!claimed) refuse_name_being_written(name);
     auto& mark = *claimed;
+    // Neither is there, so both are the first session's to take back.
+    mark.record(file);
+    mark.record(SideFile(HANDOVERS_SUFFIX).path(file.string()));
     try {
         auto driver = get_driver(file);
         graph_store::initialize_manifold_schema_kuzu(driver);
@@ -129,6 +134,7 @@ void write_to_party_graph(std::string_view tag,
 }
 
 void finish_interrupted_writes() {
+    // What is left of them lists nothing, as an earlier version left it.
     NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
         // The graph that the mark was made for, never one that the name reaches by its owner.
         require_party_name("contributor_tag", tag);
