@@ -371,7 +371,7 @@ void work_in_the_browser(std::string_view db) {
     const auto session = service.open_session({{"active_db", db}});
     service
         .post("/nodes/create",
-              {{"session_id", session}, {"name", "Rota"}, {"description", "Walk to the market"}})
+              {{"session_id", session}, {"name", "Rota"}, {"description", "Walking to the market every single morning"}})
         .ok();
     service.stop();
 }
@@ -481,7 +481,7 @@ TEST(BothPrograms, AGraphThatASecondServiceMadeAfterTheFirstWasKilledSurvivesIts
     const auto session = second.open_session({{"active_db", graph}});
     second
         .post("/nodes/create",
-              {{"session_id", session}, {"name", "Rota"}, {"description", "Walk to the market"}})
+              {{"session_id", session}, {"name", "Rota"}, {"description", "Walking to the market every single morning"}})
         .ok();
     second.stop();
     const auto done = work_in(files::expand_home(graph));
