@@ -82,11 +82,17 @@ void remove_entry(const fs::path& entry) {
     }
 }
 
+/// A database's log may outlive it, when a crash comes between the two.
+bool is_there(const fs::path& entry) {
+    return files::occupied(entry) ||
+           (entry.extension() == ".db" && files::occupied(fs::path(entry).concat(".wal")));
+}
+
 /// Says whether any was there.
 bool remove_each(std::span<const fs::path> entries) {
     bool removed = false;
     for (const auto& entry : entries) {
-        if (!files::occupied(entry)) continue;
+        if (!is_there(entry)) continue;
         remove_entry(entry);
         removed = true;
     }
@@ -96,12 +102,9 @@ bool remove_each(std::span<const fs::path> entries) {
 /// Says whether the write is taken up, and its mark may go.
 bool take_up_write(const Kind& kind, const AbandonedWrite& write) {
     if (write.made.empty()) return kind.lists_all;
-    std::span<const fs::path> removing = write.made;
-    if (kind.taken_up == Abandoned::Finished) {
-        if (files::occupied(removing.front())) return true;
-        removing = removing.subspan(1);
-    }
-    if (remove_each(removing) || kind.taken_up == Abandoned::Finished) {
+    // A removal whose first entry is still there had removed nothing, and is given up.
+    if (kind.taken_up == Abandoned::Finished && files::occupied(write.made.front())) return true;
+    if (remove_each(write.made) || kind.taken_up == Abandoned::Finished) {
         console::line("[UNFINISHED WRITES]: {}", fmt::format(fmt::runtime(kind.told), write.name));
     }
     return true;
