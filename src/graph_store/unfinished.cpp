@@ -171,9 +171,8 @@ void UnfinishedWrites::take_up(std::optional<std::string_view> name,
 
 void take_up_abandoned_writes(std::optional<std::string_view> name) {
     for (const auto& kind : KINDS) {
-        kind.writes->take_up(name, [&](const AbandonedWrite& write) {
-            return take_up_write(kind, write);
-        });
+        kind.writes->take_up(
+            name, [&](const AbandonedWrite& write) { return take_up_write(kind, write); });
     }
 }
 

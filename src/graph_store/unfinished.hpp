@@ -47,8 +47,8 @@ public:
 
     /// The mark of a write that makes the name's files, once no write of any kind has the name:
     /// nothing while one has, as `is_being_written` says, once the writes of the name whose
-    /// writers are gone are taken up (`take_up_abandoned_writes`). Two claims of one name, of any kinds and
-    /// in any processes, never both succeed. Throws as `begin`.
+    /// writers are gone are taken up (`take_up_abandoned_writes`). Two claims of one name, of any
+    /// kinds and in any processes, never both succeed. Throws as `begin`.
     [[nodiscard]] std::optional<files::Mark> claim(std::string_view name) const;
 
     /// Hands the name of each mark that no writer holds to `finish`, and clears the mark once it

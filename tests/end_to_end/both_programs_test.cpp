@@ -340,7 +340,6 @@ TEST(BothPrograms, TheUndoOfACutShortCopyLeavesTheGraphThatTheTerminalMade) {
         16);
 }
 
-
 // ---- Work done after a write was cut short ----
 
 /// What a person did in the graph: the verdicts' traces and the Leaves, by their names.
@@ -348,9 +347,8 @@ std::vector<std::string> work_in(const fs::path& file) {
     const auto graph = graph_store::get_driver(file);
     auto done = graph.query<std::string>(
         "MATCH (m:ManifoldPoint) WHERE m.id STARTS WITH 'TRACE_' RETURN m.formal_maxim");
-    for (auto& leaf :
-         graph.query<std::string>("MATCH (p:Project) WHERE NOT p.id ENDS WITH '_BASE' "
-                                  "RETURN p.name")) {
+    for (auto& leaf : graph.query<std::string>("MATCH (p:Project) WHERE NOT p.id ENDS WITH '_BASE' "
+                                               "RETURN p.name")) {
         done.push_back(std::move(leaf));
     }
     std::ranges::sort(done);
@@ -360,8 +358,8 @@ std::vector<std::string> work_in(const fs::path& file) {
 /// A dialogue at the terminal whose maxim is approved, and the traces that it leaves.
 void work_at_the_terminal() {
     walked_at_the_terminal([](kit::Script& model) {
-        kit::propose_maxim(model, MAXIM).on(kit::RATE_MAXIM,
-                                            kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}));
+        kit::propose_maxim(model, MAXIM)
+            .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}));
     });
 }
 
@@ -370,8 +368,9 @@ void work_in_the_browser(std::string_view db) {
     kit::Service service;
     const auto session = service.open_session({{"active_db", db}});
     service
-        .post("/nodes/create",
-              {{"session_id", session}, {"name", "Rota"}, {"description", "Walking to the market every single morning"}})
+        .post("/nodes/create", {{"session_id", session},
+                                {"name", "Rota"},
+                                {"description", "Walking to the market every single morning"}})
         .ok();
     service.stop();
 }
@@ -448,10 +447,12 @@ TEST(BothPrograms, WhatIsDoneAfterAWriteWasCutShortSurvivesTheNextStartOfEither)
         {"the terminal program's making of its graph, then the browser",
          kill_terminal_making_its_graph, TERMINAL_GRAPH, in_the_browser, start_terminal},
         {"a new session's making of the person's graph",
-         [] { kill_service_making_users_graph("/session/create", Json::object()); },
-         TERMINAL_GRAPH, work_at_the_terminal, start_service},
+         [] { kill_service_making_users_graph("/session/create", Json::object()); }, TERMINAL_GRAPH,
+         work_at_the_terminal, start_service},
         {"the first page's making of the person's graph",
-         [] { kill_service_making_users_graph("/user/setup", {{"name", "Ann"}}); },
+         [] {
+             kill_service_making_users_graph("/user/setup", {{"name", "Ann"}});
+         },
          TERMINAL_GRAPH, work_at_the_terminal, start_service},
         {"a copy to the person's name", kill_copy_to_user, TERMINAL_GRAPH, work_at_the_terminal,
          start_service},
@@ -480,8 +481,9 @@ TEST(BothPrograms, AGraphThatASecondServiceMadeAfterTheFirstWasKilledSurvivesIts
     });
     const auto session = second.open_session({{"active_db", graph}});
     second
-        .post("/nodes/create",
-              {{"session_id", session}, {"name", "Rota"}, {"description", "Walking to the market every single morning"}})
+        .post("/nodes/create", {{"session_id", session},
+                                {"name", "Rota"},
+                                {"description", "Walking to the market every single morning"}})
         .ok();
     second.stop();
     const auto done = work_in(files::expand_home(graph));

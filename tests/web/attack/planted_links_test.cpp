@@ -62,9 +62,9 @@ TEST(PlantedLinks, AreRefusedInWordsThatNameTheFolder) {
          }},
         {"_unfinished",
          [&] {
-             return service.post("/org/group/create",
-                                 {{"group_name", "Band"}, {"creator_tag", "ann"},
-                                  {"invite_code", "go"}});
+             return service.post(
+                 "/org/group/create",
+                 {{"group_name", "Band"}, {"creator_tag", "ann"}, {"invite_code", "go"}});
          }},
     };
     for (const auto* folder : {"User_chat_archive", "User_reflect_archive", "projects",
