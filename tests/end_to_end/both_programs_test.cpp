@@ -363,15 +363,18 @@ void work_at_the_terminal() {
     });
 }
 
-/// A Leaf made in the browser, in the graph at `db`.
-void work_in_the_browser(std::string_view db) {
-    kit::Service service;
-    const auto session = service.open_session({{"active_db", db}});
+void make_leaf(const kit::Service& service, const std::string& session) {
     service
         .post("/nodes/create", {{"session_id", session},
                                 {"name", "Rota"},
                                 {"description", "Walking to the market every single morning"}})
         .ok();
+}
+
+/// A Leaf made in the browser, in the graph at `db`.
+void work_in_the_browser(std::string_view db) {
+    kit::Service service;
+    make_leaf(service, service.open_session({{"active_db", db}}));
     service.stop();
 }
 
@@ -471,25 +474,55 @@ TEST(BothPrograms, WhatIsDoneAfterAWriteWasCutShortSurvivesTheNextStartOfEither)
     }
 }
 
-// A second service on the same home, which goes on while the first is killed making a graph: what
-// it answered for in that graph survives the first one's restart.
+struct SecondService {
+    const char* name;
+    /// The graph's name, and what the first service was making of it when it was killed.
+    const char* graph;
+    std::function<void(const kit::Service&)> making;
+    /// How the second service opens a session on the graph.
+    Json session;
+};
+
+// A second service on the same home goes on while the first is killed making a graph: what it
+// answered for in that graph, once the first was gone, survives the first one's restart.
 TEST(BothPrograms, AGraphThatASecondServiceMadeAfterTheFirstWasKilledSurvivesItsRestart) {
-    const auto graph = "~/.zeq-kg/New1.db";
-    kit::Service second;
-    kill_service("*/New1.db", [&](const kit::Service& cut) {
-        cut.post("/session/create", {{"active_db", graph}});
-    });
-    const auto session = second.open_session({{"active_db", graph}});
-    second
-        .post("/nodes/create", {{"session_id", session},
-                                {"name", "Rota"},
-                                {"description", "Walking to the market every single morning"}})
-        .ok();
-    second.stop();
-    const auto done = work_in(files::expand_home(graph));
-    kit::Service().stop();
-    EXPECT_EQ(work_in(files::expand_home(graph)), done);
-    EXPECT_THAT(done, testing::Contains("Rota"));
+    const SecondService cases[] = {
+        {"a new session's graph",
+         "New1",
+         [](const kit::Service& cut) {
+             cut.post("/session/create", {{"active_db", "~/.zeq-kg/New1.db"}});
+         },
+         {{"active_db", "~/.zeq-kg/New1.db"}}},
+        {"a group's graph",
+         "Team",
+         [](const kit::Service& cut) {
+             cut.post("/org/group/create",
+                      {{"group_name", "Team"}, {"creator_tag", "ann"}, {"invite_code", "go"}});
+         },
+         {{"velmora_mode", "organization"},
+          {"contributor_tag", "ann"},
+          {"active_db", "~/.zeq-kg/Team.db"}}},
+        {"a party's first graph",
+         "Side",
+         [](const kit::Service& cut) {
+             cut.post("/mediate/async/session/create", {{"stakeholder_a", "Side"},
+                                                        {"stakeholder_b", "bob"},
+                                                        {"contributor_tag", "Side"}});
+         },
+         {{"active_db", "~/.zeq-kg/Side.db"}}},
+    };
+    for (const auto& [name, graph, making, session] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = settings::data_directory() / (std::string(graph) + ".db");
+        kit::Service second;
+        kill_service(fmt::format("*/{}.db", graph), making);
+        make_leaf(second, second.open_session(session));
+        second.stop();
+        const auto done = work_in(file);
+        kit::Service().stop();
+        EXPECT_EQ(work_in(file), done);
+        EXPECT_THAT(done, testing::Contains("Rota"));
+    }
 }
 
 }  // namespace
