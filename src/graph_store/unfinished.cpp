@@ -140,13 +140,17 @@ std::optional<files::Mark> UnfinishedWrites::claim(std::string_view name) const 
 
 void UnfinishedWrites::finish_abandoned(
     const std::function<void(const std::string&)>& finish) const {
-    undo_abandoned([&](const AbandonedWrite& write) { finish(write.name); });
+    take_up(std::nullopt, [&](const AbandonedWrite& write) {
+        finish(write.name);
+        return true;
+    });
 }
 
-void UnfinishedWrites::undo_abandoned(
-    const std::function<void(const AbandonedWrite&)>& undo) const {
+void UnfinishedWrites::finish_earlier_abandoned(
+    const std::function<void(const std::string&)>& finish) const {
     take_up(std::nullopt, [&](const AbandonedWrite& write) {
-        undo(write);
+        if (!write.made.empty()) return false;
+        finish(write.name);
         return true;
     });
 }
@@ -158,7 +162,8 @@ void UnfinishedWrites::take_up(std::optional<std::string_view> name,
         if (!file.ends_with(MARK_END)) return;
         const auto named = file.substr(0, file.size() - MARK_END.size());
         std::ignore = attempt_aloud(
-            fmt::format("[STARTUP CLEANUP]: Could not finish the {} of {}: ", kind_, named), [&] {
+            fmt::format("[UNFINISHED WRITES]: Could not take up the {} of {}: ", kind_, named),
+            [&] {
                 if (take({.name = named, .made = made_in_data_directory(mark)})) mark.clear();
             });
     };

@@ -55,8 +55,9 @@ public:
     /// returns. A mark whose `finish` throws stays, and the failure is told on the console.
     void finish_abandoned(const std::function<void(const std::string&)>& finish) const;
 
-    /// The same for a write that is undone by what its mark recorded.
-    void undo_abandoned(const std::function<void(const AbandonedWrite&)>& undo) const;
+    /// The same for the marks that list nothing, as an earlier version left them, whose writes
+    /// only the name tells; `take_up_abandoned_writes` takes up the others.
+    void finish_earlier_abandoned(const std::function<void(const std::string&)>& finish) const;
 
     /// Hands each mark that no writer holds, of the name or of every name, to `take`, and clears
     /// it when `take` says that it has taken the write up. A mark whose `take` throws stays, and

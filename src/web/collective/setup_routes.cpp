@@ -187,8 +187,7 @@ std::string create_project_file(const fs::path& file, std::string_view key,
 }  // namespace
 
 void finish_interrupted_writes() {
-    // What is left of them lists nothing, as an earlier version left it.
-    NEW_PROJECTS.finish_abandoned([](const std::string& key) {
+    NEW_PROJECTS.finish_earlier_abandoned([](const std::string& key) {
         database::remove_database(project_store::project_file(key));
         console::line("[STARTUP CLEANUP]: Removed the project file {}, whose creation a crash "
                       "interrupted.",

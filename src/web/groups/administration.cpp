@@ -380,8 +380,7 @@ void finish_deletion(std::string_view name) {
 }  // namespace
 
 void finish_interrupted_writes() {
-    // What is left of them lists nothing, as an earlier version left it.
-    GROUP_CREATIONS.finish_abandoned([](const std::string& name) {
+    GROUP_CREATIONS.finish_earlier_abandoned([](const std::string& name) {
         give_up_name(name);
         console::line("[GROUP ADMIN]: Removed the group {}, whose creation a crash interrupted.",
                       name);

@@ -293,10 +293,9 @@ std::vector<fs::path> copied_by_an_earlier_version(const std::string& name) {
 
 /// What the copy wrote goes, since nobody was told that it was made; what others made under the
 /// name stays.
-void undo_copy(const graph_store::AbandonedWrite& copy) {
-    const auto made = copy.made.empty() ? copied_by_an_earlier_version(copy.name) : copy.made;
-    if (remove_made(made) == 0) return;
-    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", copy.name);
+void undo_copy(const std::string& copy) {
+    if (remove_made(copied_by_an_earlier_version(copy)) == 0) return;
+    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", copy);
 }
 
 /// A deletion whose database is still there had removed nothing, and is given up; one whose
@@ -313,8 +312,8 @@ void finish_deletion(const std::string& name) {
 
 void finish_interrupted_writes() {
     const std::lock_guard held(identity_files());
-    COPIES.undo_abandoned(undo_copy);
-    DELETIONS.finish_abandoned(finish_deletion);
+    COPIES.finish_earlier_abandoned(undo_copy);
+    DELETIONS.finish_earlier_abandoned(finish_deletion);
 }
 
 void add_routes(http::Router& router) {

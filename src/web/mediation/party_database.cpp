@@ -134,8 +134,7 @@ void write_to_party_graph(std::string_view tag,
 }
 
 void finish_interrupted_writes() {
-    // What is left of them lists nothing, as an earlier version left it.
-    NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
+    NEW_PARTY_GRAPHS.finish_earlier_abandoned([](const std::string& tag) {
         // The graph that the mark was made for, never one that the name reaches by its owner.
         require_party_name("contributor_tag", tag);
         const auto file = personal_graph_file(text::trim(tag));
