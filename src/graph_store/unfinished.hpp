@@ -96,8 +96,9 @@ inline constexpr UnfinishedWrites NEW_PROJECTS{"project-creation"};
 /// one works in a graph that the undo of another's write would take.
 ///
 /// A mark that lists nothing, as an earlier version left it, stays for the service's start, which
-/// knows by the name what such a write made; so does a mark whose undo failed, which is told on
-/// the console. A folder of marks that is a link is not followed: it holds no marks of ours.
+/// knows by the name what such a write made (`finish_earlier_abandoned`). A mark whose undo fails
+/// stays too, told on the console, and is tried again by the next that takes it up. A folder of
+/// marks that is a link is not followed: it holds no marks of ours.
 void take_up_abandoned_writes(std::optional<std::string_view> name = std::nullopt);
 
 /// Whether a write of any kind is making or removing files of this name, or was cut short or failed
