@@ -22,6 +22,7 @@
 #include "web/core/files/personal_files.hpp"
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
+#include "web/core/payer/key_files.hpp"
 
 namespace velmora::web::identities {
 namespace {
@@ -250,6 +251,15 @@ std::size_t remove_side_entries(const std::vector<fs::path>& entries) {
     return removed;
 }
 
+/// Every entry that the graph's side files may take, there or not, so that whatever a write adds
+/// while the deletion is under way is among them.
+std::vector<fs::path> side_entry_names(std::string_view name) {
+    std::vector<fs::path> entries;
+    for (const auto suffix : GRAPH_SIDE_FILES) entries.push_back(data_file(name, suffix));
+    entries.push_back(apikey_sidecar_path(name));
+    return entries;
+}
+
 struct IdentityPath {
     std::string name;
 };
@@ -264,15 +274,14 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     const auto entries = entries_of_graph(identity);
     // The database first, so that whoever finishes the deletion knows whether it had begun.
     mark.record(entries.database);
-    for (const auto& entry : entries.side_entries) mark.record(entry);
+    for (const auto& entry : side_entry_names(identity)) mark.record(entry);
     answering_failure([&] { remove_graph(entries.database); });
     note_graph_deleted(entries.database);
     // A write of the graph's side files looks for its graph under this lock, so that what one wrote
     // while the graph went is found here, and none comes after.
     const files::FolderLock held_folder(settings::data_directory());
-    const auto left = entries_of_graph(identity).side_entries;
-    for (const auto& entry : left) mark.record(entry);
-    const auto removed = 1 + (entries.has_log ? 1 : 0) + remove_side_entries(left);
+    const auto removed = 1 + (entries.has_log ? 1 : 0) +
+                         remove_side_entries(entries_of_graph(identity).side_entries);
     if (entries_of_graph(identity).side_entries.empty()) mark.clear();
     return {.deleted = identity, .files_removed = removed};
 }
