@@ -90,7 +90,23 @@ std::vector<KuzuDriver> DriverCache::drivers() const {
     return lists::filter(kept, &KuzuDriver::is_open);
 }
 
+namespace {
+
+bool lies_in_data_directory(const fs::path& file) {
+    std::error_code unknown;
+    return fs::equivalent(file.parent_path(), settings::data_directory(), unknown);
+}
+
+/// Before a graph of the data directory is opened or made: a write that was cut short may have
+/// made it, and its undo would take whatever is done in it.
+void take_up_writes_of(const fs::path& file) {
+    if (lies_in_data_directory(file)) take_up_abandoned_writes(file.stem().string());
+}
+
+}  // namespace
+
 std::optional<KuzuDriver> get_existing_driver(const fs::path& db_path, DriverCache* cache) {
+    take_up_writes_of(files::expand_home(db_path.string()));
     auto graph = database::Database::open_existing(db_path, init_schema);
     if (!graph) return std::nullopt;
     KuzuDriver driver(std::move(*graph));
@@ -124,14 +140,6 @@ NameBeingWritten::NameBeingWritten(std::string_view name)
 
 namespace {
 
-/// The graphs that sessions and the terminal program make, until they are whole.
-constexpr UnfinishedWrites NEW_GRAPHS{"graph-creation"};
-
-bool lies_in_data_directory(const fs::path& file) {
-    std::error_code unknown;
-    return fs::equivalent(file.parent_path(), settings::data_directory(), unknown);
-}
-
 /// One graph made at a time, so that a second request for a graph that is being made waits and
 /// then opens it, rather than find its name claimed.
 std::mutex& making() {
@@ -154,7 +162,9 @@ KuzuDriver open_or_make_graph(const fs::path& db_path, DriverCache* cache,
         if (complete) complete(driver);
         return driver;
     };
-    if (fs::exists(file) || !lies_in_data_directory(file)) return open();
+    if (!lies_in_data_directory(file)) return open();
+    take_up_writes_of(file);
+    if (fs::exists(file)) return open();
     const std::lock_guard held(making());
     if (fs::exists(file)) return open();
     const auto name = file.stem().string();
@@ -176,15 +186,6 @@ KuzuDriver open_or_make_graph(const fs::path& db_path, DriverCache* cache,
             });
         throw;
     }
-}
-
-void remove_unfinished_graphs() {
-    NEW_GRAPHS.undo_abandoned([](const AbandonedWrite& write) {
-        for (const auto& file : write.made) remove_made_graph(file, nullptr);
-        if (write.made.empty()) return;
-        console::line("[STARTUP CLEANUP]: Removed the graph {}, whose making was cut short.",
-                      write.name);
-    });
 }
 
 }  // namespace velmora::graph_store

@@ -98,7 +98,8 @@ KuzuDriver get_driver(const std::filesystem::path& db_path, DriverCache* cache =
 /// when its record cannot be read.
 void refuse_deleted_group(const std::filesystem::path& db_path);
 
-/// Nothing when there is no such file; never creates one.
+/// Nothing when there is no such file; never creates one. A graph of the data directory that a
+/// write cut short had made is taken up first (`take_up_abandoned_writes`), and is then not there.
 std::optional<KuzuDriver> get_existing_driver(const std::filesystem::path& db_path,
                                               DriverCache* cache = nullptr);
 
@@ -112,13 +113,11 @@ public:
 /// As `get_driver`. A graph of the data directory that is not there yet is made, and made whole by
 /// `complete`, under a claim on its name (`UnfinishedWrites::claim`), which every maker of a graph
 /// asks for: no copy, group or party takes the name meanwhile, and a crash leaves the graph for
-/// `remove_unfinished_graphs` to take back. When making it fails, it is removed at once. Throws
-/// `NameBeingWritten` while another write has the name, and whatever `complete` throws.
+/// `take_up_abandoned_writes` to take back. Whatever a write that was cut short made of the name is
+/// taken back first, so that the graph is never one that a later undo removes. When making it
+/// fails, it is removed at once. Throws `NameBeingWritten` while another write has the name, and
+/// whatever `complete` throws.
 KuzuDriver open_or_make_graph(const std::filesystem::path& db_path, DriverCache* cache,
                               const std::function<void(const KuzuDriver&)>& complete = {});
-
-/// Removes each graph whose making by `open_or_make_graph` a crash cut short, unless its maker
-/// is still at work. Nothing is open then, in this process, of the graphs it removes.
-void remove_unfinished_graphs();
 
 }  // namespace velmora::graph_store

@@ -58,8 +58,9 @@ inline constexpr Tag TAGS[] = {
     {.text = "CHECKPOINT", .then = ": /"}, {.text = "CHECKPOINT", .then = ": WARNING"},
     {.text = "{}", .then = " WARNING:", .fills = DATABASE_TAGS},
     // The service.
-    {"API BOOT"}, {"API SHUTDOWN"}, {"STARTUP CLEANUP"}, {"SESSION CLEANUP"}, {"LADYBUG"},
-    {"KUZU INTEGRITY WARNING"}, {"GROUP ADMIN"}, {"SETUP STATUS ERROR"}, {"PDF"},
+    {"API BOOT"}, {"API SHUTDOWN"}, {"STARTUP CLEANUP"}, {"UNFINISHED WRITES"},
+    {"SESSION CLEANUP"}, {"LADYBUG"}, {"KUZU INTEGRITY WARNING"}, {"GROUP ADMIN"},
+    {"SETUP STATUS ERROR"}, {"PDF"},
     {"assess-all"}, {"branches/create"}, {"collective"}, {"demo/collective"}, {"demo/org/rights"},
     {"nodes/create"}, {"project/groups"}, {"seed_demo_graphs"}, {"org/coverage"},
     {"org/commitments"}, {"individual/decide/assess"}, {"org/decide/turn"},

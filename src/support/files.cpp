@@ -311,12 +311,14 @@ void Mark::for_each_abandoned(const Path& folder, const std::function<void(Mark&
         }
     }
     std::ranges::sort(marks);
-    for (const auto& file : marks) {
-        auto held = open(file, O_RDONLY | O_NOFOLLOW);
-        if (!held || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0 || !is_linked(held)) continue;
-        Mark mark(file, std::move(held));
-        visit(mark);
-    }
+    for (const auto& file : marks) visit_if_abandoned(file, visit);
+}
+
+void Mark::visit_if_abandoned(const Path& file, const std::function<void(Mark&)>& visit) {
+    auto held = open(file, O_RDONLY | O_NOFOLLOW);
+    if (!held || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0 || !is_linked(held)) return;
+    Mark mark(file, std::move(held));
+    visit(mark);
 }
 
 Status update(const Path& file, const Change& change) {

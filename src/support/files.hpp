@@ -103,6 +103,8 @@ public:
     /// Hands each mark of `folder` that nobody holds to `visit`, holding it meanwhile. A folder
     /// that is missing has none.
     static void for_each_abandoned(const Path& folder, const std::function<void(Mark&)>& visit);
+    /// The same for the one mark at `file`, if it is there and nobody holds it.
+    static void visit_if_abandoned(const Path& file, const std::function<void(Mark&)>& visit);
 
 private:
     Mark(Path file, Descriptor held) : file_(std::move(file)), held_(std::move(held)) {}

@@ -1,7 +1,6 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/foundation/initialize.hpp"
-#include "graph_store/driver.hpp"
 #include "http/server.hpp"
 #include "support/console.hpp"
 #include "support/files.hpp"
@@ -15,14 +14,15 @@
 namespace velmora::web {
 namespace {
 
-/// Before anyone is served: each write that spans files and that a crash cut short is finished or
-/// undone.
+/// Before anyone is served, and after the start of every program has taken up the writes that a
+/// crash cut short by what their marks list (`graph_store::take_up_abandoned_writes`): what only
+/// the service knows how to finish, such as a group's deletion after its tombstone, an import's
+/// passage, and the marks of an earlier version, which list nothing.
 void finish_interrupted_writes() {
     groups::finish_interrupted_writes();
     identities::finish_interrupted_writes();
     collective::finish_interrupted_writes();
     mediation::finish_interrupted_writes();
-    graph_store::remove_unfinished_graphs();
 }
 
 void serve(int port) {

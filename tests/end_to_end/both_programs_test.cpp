@@ -1,3 +1,4 @@
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/clock.hpp"
 #include "support/files.hpp"
 #include "support/regex.hpp"
+#include "support/result.hpp"
 
 namespace velmora {
 namespace {
@@ -344,34 +346,23 @@ void leave_cut_short_copy(std::initializer_list<const char*> written) {
     }
 }
 
-/// Until the service has taken up a copy that a crash cut short, the terminal program makes no
-/// graph of its name; and the service's undo takes only what the copy wrote, never the graph that
+/// The terminal program takes up a copy that a crash cut short before it makes a graph of its
+/// name; and the service's undo of a later one takes only what the copy wrote, never the graph that
 /// the terminal program made since.
 TEST(BothPrograms, TheUndoOfACutShortCopyLeavesTheGraphThatTheTerminalMade) {
     const auto folder = settings::data_directory();
     leave_cut_short_copy({"User_onboarded"});
     kit::ProviderServer model;
     model.on("", "A considered answer, long enough to be taken for one.");
-    const auto start_terminal = [&] {
-        return std::make_unique<kit::TerminalProcess>(
-            kit::Command{kit::program("zeq_main"), {}, model.environment()});
-    };
     {
-        const auto refused = start_terminal();
-        refused->answer(">>> Mode: ", "I");
-        EXPECT_NE(refused->wait_for_exit(), 0);
-        EXPECT_THAT(refused->output(), testing::HasSubstr("A graph named 'User' is being written"));
-        EXPECT_FALSE(fs::exists(folder / "User.db"));
+        kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
+        chat.answer(">>> Mode: ", "I");
+        chat.wait_for(PERSON);
+        chat.end_input();
+        EXPECT_EQ(chat.wait_for_exit(), 0);
+        EXPECT_THAT(chat.output(), testing::Not(testing::HasSubstr("is being written")));
     }
-    kit::Service().stop();
     EXPECT_FALSE(fs::exists(folder / "User_onboarded"));
-    {
-        const auto chat = start_terminal();
-        chat->answer(">>> Mode: ", "I");
-        chat->wait_for(PERSON);
-        chat->end_input();
-        EXPECT_EQ(chat->wait_for_exit(), 0);
-    }
 
     leave_cut_short_copy({"User_context.md"});
     kit::Service().stop();
@@ -380,6 +371,191 @@ TEST(BothPrograms, TheUndoOfACutShortCopyLeavesTheGraphThatTheTerminalMade) {
     EXPECT_EQ(
         graph_store::get_driver(folder / "User.db").count("MATCH (n:BasalEnd) RETURN count(*)"),
         16);
+}
+
+// ---- Work done after a write was cut short ----
+
+/// What a person did in the graph: the verdicts' traces and the Leaves, by their names.
+std::vector<std::string> work_in(const fs::path& file) {
+    const auto graph = graph_store::get_driver(file);
+    auto done = graph.query<std::string>(
+        "MATCH (m:ManifoldPoint) WHERE m.id STARTS WITH 'TRACE_' RETURN m.formal_maxim");
+    for (auto& leaf : graph.query<std::string>("MATCH (p:Project) WHERE NOT p.id ENDS WITH '_BASE' "
+                                               "RETURN p.name")) {
+        done.push_back(std::move(leaf));
+    }
+    std::ranges::sort(done);
+    return done;
+}
+
+/// A dialogue at the terminal whose maxim is approved, and the traces that it leaves.
+void work_at_the_terminal() {
+    walked_at_the_terminal([](kit::Script& model) {
+        kit::propose_maxim(model, MAXIM)
+            .on(kit::RATE_MAXIM, kit::ratings({{"ROOT_CONNECTION", "STRENGTHEN"}}));
+    });
+}
+
+void make_leaf(const kit::Service& service, const std::string& session) {
+    service
+        .post("/nodes/create", {{"session_id", session},
+                                {"name", "Rota"},
+                                {"description", "Walking to the market every single morning"}})
+        .ok();
+}
+
+/// A Leaf made in the browser, in the graph at `db`.
+void work_in_the_browser(std::string_view db) {
+    kit::Service service;
+    make_leaf(service, service.open_session({{"active_db", db}}));
+    service.stop();
+}
+
+/// The terminal program, killed the moment that its graph appears on choosing mode I.
+void kill_terminal_making_its_graph() {
+    kit::ProviderServer model;
+    auto environment = model.environment();
+    environment.merge(kit::killed_when("made", "*/User.db"));
+    kit::TerminalProcess chat({kit::program("zeq_main"), {}, environment});
+    chat.answer(">>> Mode: ", "I");
+    EXPECT_EQ(chat.wait_for_exit(), 128 + SIGKILL) << chat.output();
+}
+
+/// A service killed the moment that the file matching `pattern` appears during `send`.
+void kill_service(std::string_view pattern, const std::function<void(const kit::Service&)>& send) {
+    kit::Service cut("OPERATOR_MODE = true", kit::killed_when("made", pattern));
+    std::ignore = attempt([&] { send(cut); });
+    EXPECT_EQ(cut.process.wait_for_exit(), 128 + SIGKILL) << cut.process.output();
+}
+
+void kill_service_making_users_graph(std::string_view path, const Json& body) {
+    kill_service("*/User.db", [&](const kit::Service& cut) { cut.post(path, body); });
+}
+
+/// A copy to User, from a graph that the browser made, killed as the copy's database appears.
+void kill_copy_to_user() {
+    work_in_the_browser("~/.zeq-kg/Ann.db");
+    kill_service("*/User.db", [](const kit::Service& cut) {
+        cut.post("/graph/duplicate", {{"source_name", "Ann"}, {"new_name", "User"}});
+    });
+}
+
+/// Each case starts without the graphs of these names, their side files and the marks of writes.
+void forget_graphs(std::initializer_list<std::string_view> names) {
+    const auto folder = settings::data_directory();
+    fs::remove_all(folder / "_unfinished");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const auto file = entry.path().filename().string();
+        const auto named = [&](std::string_view name) {
+            return file.starts_with(std::string(name) + ".db") ||
+                   file.starts_with(std::string(name) + "_");
+        };
+        if (std::ranges::any_of(names, named)) fs::remove_all(entry.path());
+    }
+}
+
+struct CutShort {
+    const char* name;
+    /// Leaves a write cut short, of the graph `db` or of its name.
+    std::function<void()> cut;
+    const char* db;
+    /// The program that works in the graph next, and then the one that starts after it.
+    std::function<void()> work;
+    std::function<void()> restart;
+};
+
+// Whichever program's write a kill cuts short, and whichever program the person then uses, the
+// next start of either takes back only what the cut-short write made, never what was done since.
+TEST(BothPrograms, WhatIsDoneAfterAWriteWasCutShortSurvivesTheNextStartOfEither) {
+    const auto start_service = [] { kit::Service().stop(); };
+    const auto start_terminal = [] {
+        kit::ProviderServer model;
+        kit::TerminalProcess chat({kit::program("zeq_main"), {}, model.environment()});
+        chat.answer(">>> Mode: ", "I");
+        chat.wait_for(PERSON);
+        chat.end_input();
+        EXPECT_EQ(chat.wait_for_exit(), 0);
+    };
+    const auto in_the_browser = [] { work_in_the_browser(TERMINAL_GRAPH); };
+    const CutShort cases[] = {
+        {"the terminal program's making of its graph", kill_terminal_making_its_graph,
+         TERMINAL_GRAPH, work_at_the_terminal, start_service},
+        {"the terminal program's making of its graph, then the browser",
+         kill_terminal_making_its_graph, TERMINAL_GRAPH, in_the_browser, start_terminal},
+        {"a new session's making of the person's graph",
+         [] { kill_service_making_users_graph("/session/create", Json::object()); }, TERMINAL_GRAPH,
+         work_at_the_terminal, start_service},
+        {"the first page's making of the person's graph",
+         [] {
+             kill_service_making_users_graph("/user/setup", {{"name", "Ann"}});
+         },
+         TERMINAL_GRAPH, work_at_the_terminal, start_service},
+        {"a copy to the person's name", kill_copy_to_user, TERMINAL_GRAPH, work_at_the_terminal,
+         start_service},
+        {"a copy to the person's name, then the browser", kill_copy_to_user, TERMINAL_GRAPH,
+         in_the_browser, start_terminal},
+    };
+    for (const auto& [name, cut, db, work, restart] : cases) {
+        SCOPED_TRACE(name);
+        forget_graphs({"User", "Ann"});
+        cut();
+        work();
+        const auto done = work_in(files::expand_home(db));
+        EXPECT_THAT(done, testing::Not(testing::IsEmpty()));
+        restart();
+        EXPECT_EQ(work_in(files::expand_home(db)), done);
+    }
+}
+
+struct SecondService {
+    const char* name;
+    /// The graph's name, and what the first service was making of it when it was killed.
+    const char* graph;
+    std::function<void(const kit::Service&)> making;
+    /// How the second service opens a session on the graph.
+    Json session;
+};
+
+// A second service on the same home goes on while the first is killed making a graph: what it
+// answered for in that graph, once the first was gone, survives the first one's restart.
+TEST(BothPrograms, AGraphThatASecondServiceMadeAfterTheFirstWasKilledSurvivesItsRestart) {
+    const SecondService cases[] = {
+        {"a new session's graph",
+         "New1",
+         [](const kit::Service& cut) {
+             cut.post("/session/create", {{"active_db", "~/.zeq-kg/New1.db"}});
+         },
+         {{"active_db", "~/.zeq-kg/New1.db"}}},
+        {"a group's graph",
+         "Team",
+         [](const kit::Service& cut) {
+             cut.post("/org/group/create",
+                      {{"group_name", "Team"}, {"creator_tag", "ann"}, {"invite_code", "go"}});
+         },
+         {{"velmora_mode", "organization"},
+          {"contributor_tag", "ann"},
+          {"active_db", "~/.zeq-kg/Team.db"}}},
+        {"a party's first graph",
+         "Side",
+         [](const kit::Service& cut) {
+             cut.post("/mediate/async/session/create", {{"stakeholder_a", "Side"},
+                                                        {"stakeholder_b", "bob"},
+                                                        {"contributor_tag", "Side"}});
+         },
+         {{"active_db", "~/.zeq-kg/Side.db"}}},
+    };
+    for (const auto& [name, graph, making, session] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = settings::data_directory() / (std::string(graph) + ".db");
+        kit::Service second;
+        kill_service(fmt::format("*/{}.db", graph), making);
+        make_leaf(second, second.open_session(session));
+        second.stop();
+        const auto done = work_in(file);
+        kit::Service().stop();
+        EXPECT_EQ(work_in(file), done);
+        EXPECT_THAT(done, testing::Contains("Rota"));
+    }
 }
 
 }  // namespace

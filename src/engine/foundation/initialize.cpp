@@ -3,6 +3,7 @@
 #include "database/database.hpp"
 #include "embedding/embedding.hpp"
 #include "engine/foundation/briefing_prompts.hpp"
+#include "graph_store/unfinished.hpp"
 #include "settings/settings.hpp"
 #include "support/console.hpp"
 #include "support/environment.hpp"
@@ -16,6 +17,7 @@ bool initialize() {
     if (const auto removed = database::remove_unfinished_copies(settings::data_directory())) {
         console::line("Removed {} unfinished cop(ies) of a graph that a crash left.", removed);
     }
+    graph_store::take_up_abandoned_writes();
     console::line("Loading Embedding Engine (384-dim)...");
     embedding::load();
     load_briefing_prompts();

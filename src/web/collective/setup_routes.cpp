@@ -147,7 +147,7 @@ void refuse_other_project(const ProjectDriver& store, std::string_view key,
 
 /// A project file is marked from its creation until its project is in it, and removed by the next
 /// start if a crash comes first.
-constexpr graph_store::UnfinishedWrites NEW_PROJECTS{"project-creation"};
+constexpr const auto& NEW_PROJECTS = graph_store::NEW_PROJECTS;
 
 /// One creation at a time, so that a file is never taken for new while another request fills it.
 std::mutex& creations() {
@@ -191,6 +191,7 @@ std::string create_project_file(const fs::path& file, std::string_view key,
     auto claimed = NEW_PROJECTS.claim(key);
     if (!claimed) refuse_name_being_written(key);
     auto& mark = *claimed;
+    mark.record(file);
     try {
         const ProjectDriver store(file);
         auto id = record_project(store, key, display_name, graphs);
@@ -209,7 +210,7 @@ std::string create_project_file(const fs::path& file, std::string_view key,
 }  // namespace
 
 void finish_interrupted_writes() {
-    NEW_PROJECTS.finish_abandoned([](const std::string& key) {
+    NEW_PROJECTS.finish_earlier_abandoned([](const std::string& key) {
         database::remove_database(project_store::project_file(key));
         console::line("[STARTUP CLEANUP]: Removed the project file {}, whose creation a crash "
                       "interrupted.",

@@ -33,7 +33,7 @@ constexpr std::string_view GROUP_EXISTS = "A group with this name already exists
 
 /// Groups being made. A name marked here is taken, though its graph and its record may not be there
 /// yet.
-constexpr graph_store::UnfinishedWrites GROUP_CREATIONS{"group-creation"};
+constexpr const auto& GROUP_CREATIONS = graph_store::GROUP_CREATIONS;
 
 std::int64_t now_seconds() {
     return clock::now_ms() / 1000;
@@ -124,6 +124,9 @@ files::Mark claim_name(const GroupName& group) {
     }
     auto mark = GROUP_CREATIONS.claim(group.name);
     if (!mark) refuse_name_being_written(group.name);
+    // Neither is there, so both are the creation's to take back.
+    mark->record(group.database);
+    mark->record(graph_store::group_admin_sidecar_path(group.name));
     return std::move(*mark);
 }
 
@@ -383,7 +386,7 @@ void finish_deletion(std::string_view name) {
 }  // namespace
 
 void finish_interrupted_writes() {
-    GROUP_CREATIONS.finish_abandoned([](const std::string& name) {
+    GROUP_CREATIONS.finish_earlier_abandoned([](const std::string& name) {
         give_up_name(name);
         console::line("[GROUP ADMIN]: Removed the group {}, whose creation a crash interrupted.",
                       name);

@@ -23,6 +23,7 @@
 #include "web/core/files/usage.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/people.hpp"
+#include "web/core/payer/key_files.hpp"
 
 namespace velmora::web::identities {
 namespace {
@@ -40,8 +41,8 @@ constexpr std::array SIDECAR_SUFFIXES{
 
 /// A copy is marked until its database is in place, and undone if a crash comes first. A deletion
 /// is marked until its last side file is gone, and finished once its database is.
-constexpr graph_store::UnfinishedWrites COPIES{"identity-copy"};
-constexpr graph_store::UnfinishedWrites DELETIONS{"identity-deletion"};
+constexpr const auto& COPIES = graph_store::IDENTITY_COPIES;
+constexpr const auto& DELETIONS = graph_store::IDENTITY_DELETIONS;
 
 /// Two copies to one name, or a copy and a deletion of one name, must not mix their files.
 std::mutex& identity_files() {
@@ -254,6 +255,15 @@ std::size_t remove_side_entries(const std::vector<fs::path>& entries) {
     return removed;
 }
 
+/// Every entry that the graph's side files may take, there or not, so that whatever a write adds
+/// while the deletion is under way is among them.
+std::vector<fs::path> side_entry_names(std::string_view name) {
+    std::vector<fs::path> entries;
+    for (const auto suffix : GRAPH_SIDE_FILES) entries.push_back(data_file(name, suffix));
+    entries.push_back(apikey_sidecar_path(name));
+    return entries;
+}
+
 struct IdentityPath {
     std::string name;
 };
@@ -266,6 +276,9 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
 
     auto mark = DELETIONS.begin(identity);
     const auto entries = entries_of_graph(identity);
+    // The database first, so that whoever finishes the deletion knows whether it had begun.
+    mark.record(entries.database);
+    for (const auto& entry : side_entry_names(identity)) mark.record(entry);
     answering_failure([&] { remove_graph(entries.database); });
     note_graph_deleted(entries.database);
     forget_person(identity);
@@ -278,7 +291,7 @@ IdentityDeleted delete_identity(const http::Path<IdentityPath>& path) {
     return {.deleted = identity, .files_removed = removed};
 }
 
-// ---- After a crash ----
+// ---- After a crash, as an earlier version's marks left it ----
 
 /// The mark of an earlier version lists nothing. What its copy may have written is taken back
 /// only while no graph has the name, whose side files those would become.
@@ -294,10 +307,9 @@ std::vector<fs::path> copied_by_an_earlier_version(const std::string& name) {
 
 /// What the copy wrote goes, since nobody was told that it was made; what others made under the
 /// name stays.
-void undo_copy(const graph_store::AbandonedWrite& copy) {
-    const auto made = copy.made.empty() ? copied_by_an_earlier_version(copy.name) : copy.made;
-    if (remove_made(made) == 0) return;
-    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", copy.name);
+void undo_copy(const std::string& copy) {
+    if (remove_made(copied_by_an_earlier_version(copy)) == 0) return;
+    console::line("[STARTUP CLEANUP]: Removed the unfinished copy {}.", copy);
 }
 
 /// A deletion whose database is still there had removed nothing, and is given up; one whose
@@ -314,8 +326,8 @@ void finish_deletion(const std::string& name) {
 
 void finish_interrupted_writes() {
     const std::lock_guard held(identity_files());
-    COPIES.undo_abandoned(undo_copy);
-    DELETIONS.finish_abandoned(finish_deletion);
+    COPIES.finish_earlier_abandoned(undo_copy);
+    DELETIONS.finish_earlier_abandoned(finish_deletion);
 }
 
 void add_routes(http::Router& router) {

@@ -12,7 +12,9 @@
 #include "support/console.hpp"
 #include "support/text.hpp"
 #include "vantage/parties.hpp"
+#include "web/core/files/graph_entries.hpp"
 #include "web/core/files/graph_name.hpp"
+#include "web/core/files/side_file.hpp"
 #include "web/core/graphs/drivers.hpp"
 #include "web/core/graphs/people.hpp"
 #include "web/mediation/handovers.hpp"
@@ -35,7 +37,7 @@ bool belongs_to_others(std::string_view tag) {
                                         is_present(graph_store::group_admin_sidecar_path(tag)));
 }
 
-constexpr graph_store::UnfinishedWrites NEW_PARTY_GRAPHS{"party-graph"};
+constexpr const auto& NEW_PARTY_GRAPHS = graph_store::NEW_PARTY_GRAPHS;
 
 /// One new graph at a time, so that a graph is never taken for new while another request fills it.
 std::mutex& new_graphs() {
@@ -50,6 +52,9 @@ void write_to_new_graph(const fs::path& file,
     auto claimed = NEW_PARTY_GRAPHS.claim(name);
     if (!claimed) refuse_name_being_written(name);
     auto& mark = *claimed;
+    // Neither is there, so both are the first session's to take back.
+    mark.record(file);
+    mark.record(SideFile(HANDOVERS_SUFFIX).path(file.string()));
     try {
         auto driver = get_driver(file);
         graph_store::initialize_manifold_schema_kuzu(driver);
@@ -143,7 +148,7 @@ void write_to_party_graph(std::string_view tag,
 }
 
 void finish_interrupted_writes() {
-    NEW_PARTY_GRAPHS.finish_abandoned([](const std::string& tag) {
+    NEW_PARTY_GRAPHS.finish_earlier_abandoned([](const std::string& tag) {
         // The graph that the mark was made for, never one that the name reaches by its owner.
         const auto file = personal_graph_file(tag);
         if (!names_a_graph(file.string())) return;

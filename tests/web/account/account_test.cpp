@@ -65,27 +65,30 @@ TEST(FirstRun, SavesAKeyOpensASessionAndTakesAName) {
     EXPECT_EQ(service.model.calls("I will rest").at(0).api_key, "sk-proj-ada");
 }
 
-/// A copy to "User" that a crash cut short holds the name until the service starts again, whose
-/// undo would take a graph that the first page made under it meanwhile.
-TEST(FirstRun, MakesNoGraphUnderTheNameOfACopyThatACrashCutShort) {
+/// A copy to "User" holds the name while its writer is at work. Once the writer is gone, the
+/// first page takes the copy up before it makes the graph of the name, so that no later undo of
+/// the copy takes that graph.
+TEST(FirstRun, MakesNoGraphUnderTheNameOfACopyBeforeTheCopyIsTakenUp) {
     const auto folder = settings::data_directory();
+    const auto mark = folder / graph_store::UNFINISHED_FOLDER / "identity-copy" / "User.mark";
     {
         const kit::Service service;
         {
-            files::Mark cut_short(folder / graph_store::UNFINISHED_FOLDER / "identity-copy" /
-                                  "User.mark");
-            cut_short.record(folder / "User.db");
+            files::Mark copying(mark);
+            copying.record(folder / "User.db");
+            for (const auto& answer : {service.get("/user/setup-status"),
+                                       service.post("/user/setup", {{"name", "Ada"}})}) {
+                EXPECT_EQ(answer.status, 409) << answer;
+                EXPECT_THAT(json::field(answer.json(), "detail").text_or(),
+                            HasSubstr("A graph named 'User' is being written"));
+            }
+            EXPECT_FALSE(fs::exists(folder / "User.db"));
         }
-        for (const auto& answer :
-             {service.get("/user/setup-status"), service.post("/user/setup", {{"name", "Ada"}})}) {
-            EXPECT_EQ(answer.status, 409) << answer;
-            EXPECT_THAT(json::field(answer.json(), "detail").text_or(),
-                        HasSubstr("A graph named 'User' is being written"));
-        }
-        EXPECT_FALSE(fs::exists(folder / "User.db"));
+        EXPECT_EQ(service.post("/user/setup", {{"name", "Ada"}}).ok().at("name"), "Ada");
+        EXPECT_FALSE(fs::exists(mark));
     }
     const kit::Service restarted;
-    EXPECT_EQ(restarted.post("/user/setup", {{"name", "Ada"}}).ok().at("name"), "Ada");
+    EXPECT_EQ(setup_status(restarted), R"({"needs_setup": false, "name": "Ada"})");
 }
 
 TEST(FirstRun, NothingThatItKeepsIsForOtherUsers) {

@@ -51,9 +51,24 @@ TEST(PlantedLinks, AreRefusedInWordsThatNameTheFolder) {
          [&] {
              return service.remove("/org/group/Crew", {{"admin_key", admin_key}});
          }},
+        {"_unfinished",
+         [&] {
+             return service.post("/graph/duplicate",
+                                 {{"source_name", "User"}, {"new_name", "Copy"}});
+         }},
+        {"_unfinished",
+         [&] {
+             return service.post("/session/create", {{"active_db", "~/.zeq-kg/Fresh.db"}});
+         }},
+        {"_unfinished",
+         [&] {
+             return service.post(
+                 "/org/group/create",
+                 {{"group_name", "Band"}, {"creator_tag", "ann"}, {"invite_code", "go"}});
+         }},
     };
-    for (const auto* folder :
-         {"User_chat_archive", "User_reflect_archive", "projects", "_deleted_groups"}) {
+    for (const auto* folder : {"User_chat_archive", "User_reflect_archive", "projects",
+                               "_deleted_groups", "_unfinished"}) {
         fs::remove_all(settings::data_directory() / folder);
         fs::create_directory_symlink(elsewhere.path(), settings::data_directory() / folder);
     }
@@ -62,6 +77,9 @@ TEST(PlantedLinks, AreRefusedInWordsThatNameTheFolder) {
         EXPECT_THAT(reply.detail().dump(), HasSubstr(std::string(folder))) << folder << reply;
     }
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    for (const auto* made : {"Copy.db", "Fresh.db", "Band.db"}) {
+        EXPECT_FALSE(fs::exists(settings::data_directory() / made)) << made;
+    }
 }
 
 }  // namespace
