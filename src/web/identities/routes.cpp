@@ -328,6 +328,7 @@ void finish_interrupted_writes() {
     const std::lock_guard held(identity_files());
     COPIES.finish_earlier_abandoned(undo_copy);
     DELETIONS.finish_earlier_abandoned(finish_deletion);
+    forget_persons_without_graphs();
 }
 
 void add_routes(http::Router& router) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "database/database.hpp"
 #include "graph_store/driver.hpp"
 #include "graph_store/upsert.hpp"
 #include "kit/graph/graph.hpp"
@@ -99,6 +100,22 @@ TEST(GraphInUse, ANameThatWasSetIsKnownWhileItsGraphIsHeld) {
     EXPECT_EQ(refused.status, 409) << refused;
     EXPECT_THAT(json::field(refused.json(), "detail").text_or(),
                 HasSubstr("'ana' is the name that the person of the graph User gave"));
+}
+
+/// A deletion that another program finished after a crash cut it short could not forget the
+/// person's name; the service's start does, so that a new graph of that name is nobody's.
+TEST(GraphInUse, APersonWhoseGraphIsGoneLeavesNoNameBehind) {
+    kit::seeded_graph_file("User.db");
+    {
+        kit::Service service;
+        service.open_session();
+        service.post("/user/setup", {{"name", "ana"}}).ok();
+    }
+    database::remove_database(settings::data_directory() / "User.db");
+    kit::Service service;
+    service.open_session();
+    const auto made = service.post("/session/create", {{"active_db", "~/.zeq-kg/ana.db"}});
+    EXPECT_EQ(made.status, 200) << made;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "web/core/graphs/people.hpp"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -113,6 +114,24 @@ std::optional<std::string> person_in(const Persons& persons, const std::string& 
     return name;
 }
 
+/// Forgets the persons of the graphs that `gone` picks, under the file's lock.
+void forget_persons_where(const std::function<bool(const std::string&)>& gone) {
+    const auto held = PERSONS.lock(persons_file());
+    auto persons = PERSONS.load(persons_file());
+    std::vector<std::string> forgotten;
+    for (const auto& [graph, person] : persons.graphs) {
+        if (gone(graph)) forgotten.push_back(graph);
+    }
+    for (const auto& graph : forgotten) {
+        unlearn_person(graph);
+        persons.graphs.erase(graph);
+    }
+    if (forgotten.empty()) return;
+    // Nobody's name is no file.
+    if (persons.graphs.empty()) return PERSONS.remove(persons_file());
+    PERSONS.save(persons_file(), persons);
+}
+
 }  // namespace
 
 fs::path personal_graph_file(std::string_view graph) {
@@ -130,13 +149,12 @@ void record_person(std::string_view graph, const std::optional<std::string>& nam
 }
 
 void forget_person(std::string_view graph) {
-    const auto held = PERSONS.lock(persons_file());
-    auto persons = PERSONS.load(persons_file());
-    unlearn_person(graph);
-    if (!persons.graphs.erase(std::string(graph))) return;
-    // Nobody's name is no file.
-    if (persons.graphs.empty()) return PERSONS.remove(persons_file());
-    PERSONS.save(persons_file(), persons);
+    forget_persons_where([&](const std::string& known) { return known == graph; });
+}
+
+void forget_persons_without_graphs() {
+    forget_persons_where(
+        [](const std::string& graph) { return !is_there(personal_graph_file(graph)); });
 }
 
 std::string owner_of(const std::string& graph) {

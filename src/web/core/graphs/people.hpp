@@ -33,6 +33,10 @@ void record_person(std::string_view graph, const std::optional<std::string>& nam
 /// is nobody's.
 void forget_person(std::string_view graph);
 
+/// Forgets the persons of the graphs that are no longer here, as one whose deletion another
+/// program finished after a crash had cut it short.
+void forget_persons_without_graphs();
+
 /// The name that the graph's owner gave; the graph's own name when they gave none, or when it
 /// cannot be read. For what is shown, never for a check.
 std::string owner_of(const std::string& graph);
