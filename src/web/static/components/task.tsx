@@ -84,24 +84,33 @@ export function Waiting({ doing }: { doing: string }) {
 /**
  * Shown beside whatever the service answered while the language model failed, or with what that
  * answer means as its children. `again` is the button that tries once more, where that is not
- * sending a message.
+ * sending a message. A model that `answered`, with what could not be read, was reached: its key,
+ * credit and connection are not in question.
  */
 export function ModelFailure(props: {
   line: string;
   again?: string;
+  answered?: boolean;
   children?: ComponentChildren;
 }) {
-  const { line, again, children } = props;
+  const { line, again, answered, children } = props;
+  const retry = again ? `Then press “${again}”.` : "Then send again.";
   return (
     <Notice tone="bad">
       <div class="stack tight">
         <p>
-          <strong>The language model did not answer.</strong> {line}
+          <strong>
+            {answered
+              ? "The language model answered, but its reply could not be read."
+              : "The language model did not answer."}
+          </strong>{" "}
+          {line}
         </p>
         {children}
         <p>
-          Check that the provider key is complete, that its account has credit, and that this
-          computer is online. {again ? `Then press “${again}”.` : "Then send again."}
+          {answered
+            ? `A model now and then answers in another form than the one asked for, and asking once more usually does it. ${retry}`
+            : `Check that the provider key is complete, that its account has credit, and that this computer is online. ${retry}`}
         </p>
       </div>
     </Notice>
