@@ -14,32 +14,37 @@ export interface Task {
   done?: string;
   /** Why a call to the language model failed during the last action, whatever its outcome. */
   modelFailure?: string;
+  /** The button that runs the last action again, where that is not sending a message. */
+  again?: string;
   busy: boolean;
   /**
    * Runs one action at a time, and says whether it succeeded. A text that it returns is `done`. An
    * action whose error says itself why the model failed passes `explainsModelFailure`; one whose
-   * answer may say it passes a function, asked once the answer has come.
+   * answer may say it passes a function, asked once the answer has come. An action that a button
+   * starts names it as `again`.
    */
-  run(
-    doing: string,
-    action: () => Promise<string | void>,
-    options?: { explainsModelFailure?: boolean | (() => boolean) },
-  ): Promise<boolean>;
+  run(doing: string, action: () => Promise<string | void>, options?: RunOptions): Promise<boolean>;
   /** Forgets the last action's outcome, as when what it was about has changed. */
   clear(): void;
 }
 
+interface RunOptions {
+  explainsModelFailure?: boolean | (() => boolean);
+  again?: string;
+}
+
 export function useTask(): Task {
-  const [state, setState] = useState<Pick<Task, "doing" | "error" | "done" | "modelFailure">>({});
+  type Outcome = Pick<Task, "doing" | "error" | "done" | "modelFailure" | "again">;
+  const [state, setState] = useState<Outcome>({});
   const running = useRef(false);
   async function run(
     doing: string,
     action: () => Promise<string | void>,
-    { explainsModelFailure = false as boolean | (() => boolean) } = {},
+    { explainsModelFailure = false, again }: RunOptions = {},
   ) {
     if (running.current) return false;
     running.current = true;
-    setState({ doing });
+    setState({ doing, again });
     let modelFailure: string | undefined;
     const stopListening = onModelFailure(
       (line) => void (explainsModelFailure === true || (modelFailure = line)),
@@ -47,7 +52,7 @@ export function useTask(): Task {
     try {
       const done = (await action()) || undefined;
       const explained = typeof explainsModelFailure === "function" && explainsModelFailure();
-      setState({ done, modelFailure: explained ? undefined : modelFailure });
+      setState({ done, again, modelFailure: explained ? undefined : modelFailure });
       return true;
     } catch (error) {
       // A failure that the model's notice, or the page, names already is not said twice.
@@ -55,7 +60,7 @@ export function useTask(): Task {
         error instanceof ShownElsewhere ||
         (error instanceof ApiError && modelFailure && error.detail === modelFailure);
       const message = error instanceof Error ? error.message : String(error);
-      setState({ error: named ? undefined : message, modelFailure });
+      setState({ error: named ? undefined : message, again, modelFailure });
       return false;
     } finally {
       stopListening();
@@ -124,13 +129,14 @@ function Outcome({ task }: { task: Task }) {
 
 /**
  * The task's wait, or its failure or success; nothing while it is idle. `again` names the button
- * that tries once more after the model failed, where that is not sending a message.
+ * that tries once more after the model failed, where that is not sending a message and the action
+ * did not name it.
  */
 export function Progress({ task, again }: { task: Task; again?: string }) {
   if (task.doing) return <Waiting key={task.doing} doing={task.doing} />;
   return (
     <>
-      {task.modelFailure && <ModelFailure line={task.modelFailure} again={again} />}
+      {task.modelFailure && <ModelFailure line={task.modelFailure} again={task.again ?? again} />}
       <Outcome task={task} />
     </>
   );

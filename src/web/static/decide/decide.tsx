@@ -228,12 +228,16 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
   const [correction, setCorrection] = useState("");
   const [display, setDisplay] = useState("");
   const structure = (fix = "") =>
-    (fix ? correcting : task).run("Structuring your arguments", async () => {
-      const answer = await api.restructure(names, argument, fix);
-      if (answer.error) throw new Error(answer.error);
-      setDisplay(answer.display_text);
-      setCorrection("");
-    });
+    (fix ? correcting : task).run(
+      "Structuring your arguments",
+      async () => {
+        const answer = await api.restructure(names, argument, fix);
+        if (answer.error) throw new Error(answer.error);
+        setDisplay(answer.display_text);
+        setCorrection("");
+      },
+      { again: fix ? "Correct it" : "Structure my arguments" },
+    );
   return (
     <Card
       title="Why you lean as you do"
@@ -270,9 +274,11 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
 function Counsel({ api }: { api: DecideApi }) {
   const { task, said, add, send } = useCounsel("Thinking it over", (text) => api.turn(text));
   const open = () =>
-    task.run("Opening the conversation", async () => {
-      add({ from: "Velmora", text: await api.synthesize() });
-    });
+    task.run(
+      "Opening the conversation",
+      async () => add({ from: "Velmora", text: await api.synthesize() }),
+      { again: "Open the conversation" },
+    );
   return (
     <Card title="Talk it over" about="The counsellor asks about what your graph shows.">
       {said.length === 0 && (
@@ -293,10 +299,14 @@ function Tensions({ api }: { api: DecideApi }) {
   const [queries, setQueries] = useState("");
   const [analysis, setAnalysis] = useState<{ response: string; searches_run: string[] }>();
   const analyse = () =>
-    task.run("Analysing the tension", async () => {
-      const lines = queries.split("\n").map((query) => query.trim());
-      setAnalysis(await api.analyse(statement, lines.filter(Boolean)));
-    });
+    task.run(
+      "Analysing the tension",
+      async () => {
+        const lines = queries.split("\n").map((query) => query.trim());
+        setAnalysis(await api.analyse(statement, lines.filter(Boolean)));
+      },
+      { again: "Analyse" },
+    );
   return (
     <Card title="The tension" about="Name what you take to be the central tension.">
       <Form onSubmit={analyse}>
@@ -332,18 +342,16 @@ function Tensions({ api }: { api: DecideApi }) {
 function Narrative({ api }: { api: DecideApi }) {
   const task = useTask();
   const [narrative, setNarrative] = useState("");
+  const label = narrative ? "Tell it again" : "Tell me the trade-off";
+  const tell = () =>
+    task.run("Writing it down", async () => setNarrative(await api.narrative()), { again: label });
   return (
     <Card title="The trade-off">
       {narrative && <RichText text={narrative} />}
       <Progress task={task} />
       <div>
-        <Button
-          disabled={task.busy}
-          onClick={() =>
-            task.run("Writing it down", async () => setNarrative(await api.narrative()))
-          }
-        >
-          {narrative ? "Tell it again" : "Tell me the trade-off"}
+        <Button disabled={task.busy} onClick={tell}>
+          {label}
         </Button>
       </div>
     </Card>
@@ -398,18 +406,26 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
   };
 
   const check = () =>
-    task.run("Checking your graph", async () => {
-      const [readiness, flags] = [
-        await api.readiness(options, situation),
-        await api.feasibility(options, situation),
-      ];
-      setChecked({ readiness, flags });
-    });
+    task.run(
+      "Checking your graph",
+      async () => {
+        const [readiness, flags] = [
+          await api.readiness(options, situation),
+          await api.feasibility(options, situation),
+        ];
+        setChecked({ readiness, flags });
+      },
+      { again: "Check my graph" },
+    );
   const assess = () =>
-    task.run("Assessing the options against your graph", async () => {
-      setResults(await api.assessAll(options, situation));
-      heldByAnEarlierSession(api.session, COMPARISON, true);
-    });
+    task.run(
+      "Assessing the options against your graph",
+      async () => {
+        setResults(await api.assessAll(options, situation));
+        heldByAnEarlierSession(api.session, COMPARISON, true);
+      },
+      { again: "Assess the options" },
+    );
   const removeResult = ({ name }: NamedOption) => {
     const removed = name.trim();
     if (!results?.some((result) => result.name === removed)) return;
@@ -419,17 +435,25 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
     );
   };
   const assessOne = (option: NamedOption) =>
-    task.run(`Assessing ${option.name} again`, async () => {
-      const fresh = await api.assess(option);
-      setResults((before) =>
-        before?.map((result) => (result.name === fresh.name ? fresh : result)),
-      );
-    });
+    task.run(
+      `Assessing ${option.name} again`,
+      async () => {
+        const fresh = await api.assess(option);
+        setResults((before) =>
+          before?.map((result) => (result.name === fresh.name ? fresh : result)),
+        );
+      },
+      { again: "Assess again" },
+    );
   const choose = (name: string) =>
-    task.run(`Recording ${name}`, async () => {
-      await api.choose(name);
-      return `You chose ${name}. It is written in your decide log.`;
-    });
+    task.run(
+      `Recording ${name}`,
+      async () => {
+        await api.choose(name);
+        return `You chose ${name}. It is written in your decide log.`;
+      },
+      { again: `Choose ${name}` },
+    );
   const clearing = useTask();
   const startAgain = () =>
     clearing.run("Clearing the decision", async () => {
