@@ -1,0 +1,140 @@
+// What a person types stays where they typed it while they look at another tab or project, and
+// the page asks before it is left with words unsent.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { BOUGHS, KEY, asksBeforeLeaving, person, press, sees, withVelmora } from "./harness.mjs";
+
+const WORLD = {
+  settings: "OPERATOR_MODE = true",
+  rules: [
+    { on: "Reply with the single word: OK", say: "OK" },
+    { on: "NARRATIVE ELICITATION", say: "What does your bakery do for the street?" },
+    { on: "Ask exactly one question per turn", say: "Who cooks on weekdays?" },
+    { on: "The 8 life domains are", say: { boughs: ["BOUGH_CARE"] } },
+    { on: "have no declared commitments", say: {} },
+    { on: "practically executable", say: { flag: "clean" } },
+    {
+      on: "AGENTIC OPTION ASSESSMENT",
+      say: {
+        options: [
+          { name: "Stay", impacts: [{ id: "BOUGH_CARE", severity: "STRENGTHEN" }] },
+          { name: "Move", impacts: [{ id: "BOUGH_CARE", severity: "DEGRADE" }] },
+        ],
+      },
+    },
+    { on: "SYNTHESIS OPENING (CALL A)", say: { opening_insight: "Your graph leans to care." } },
+    { on: "SYNTHESIS OPENING (CALL B)", say: "What would moving cost your mother?" },
+  ],
+};
+
+const field = (page, name) => page.getByRole("textbox", { name, exact: true });
+const link = (page, name) => page.getByRole("link", { name, exact: true }).click();
+
+async function openDecide(page) {
+  await page.goto("/app#decide");
+  await press(page, "Decide anyway");
+}
+
+async function assessTwoOptions(page) {
+  await openDecide(page);
+  await field(page, "The situation").fill("My lease ends in June.");
+  await field(page, "Name of option 1").fill("Stay");
+  await field(page, "Name of option 2").fill("Move");
+  await press(page, "Assess the options");
+  await page.getByRole("region", { name: "Move", exact: true }).waitFor();
+  await press(page, "Open the conversation");
+  await sees(page, "What would moving cost your mother?");
+}
+
+async function briefTwoProjects({ page, api, home }) {
+  await person(api, home, "Ann", BOUGHS);
+  for (const name of ["Kitchen", "Garden"]) {
+    await api("POST", "/project/create", { name, participants: ["Ann"] });
+  }
+  await page.goto("/collective-login");
+  await page.getByLabel("Project", { exact: true }).selectOption("Kitchen");
+  await press(page, "Start the briefing");
+  await sees(page, "Who cooks on weekdays?");
+}
+
+async function pickProject(page, name) {
+  await page.getByLabel("Project", { exact: true }).selectOption(name);
+  await page.getByRole("heading", { name, exact: true }).waitFor();
+}
+
+async function startOrganisationInterview(page) {
+  await page.goto("/moral");
+  await page.getByLabel("Contributor tag").fill("ann");
+  await page.getByLabel("Provider key").fill(KEY);
+  await press(page, "Enter");
+  await sees(page, "Speaking as ann");
+  await link(page, "Explorer");
+  await press(page, "Start the interview");
+  await sees(page, "What does your bakery do for the street?");
+}
+
+/**
+ * Each row opens a page, types into its fields, goes elsewhere and comes back: the words are
+ * where they were, with what had been said, and the page still asks before it is left.
+ */
+const AWAY_AND_BACK = [
+  {
+    where: "Decide, before an assessment, and another tab",
+    open: ({ page }) => openDecide(page),
+    typed: [
+      ["The situation", "My lease ends in June and a job is offered in Leeds."],
+      ["Name of option 1", "Stay"],
+      ["What option 1 means", "Keep the flat near Mum"],
+      ["Name of option 2", "Move"],
+      ["What option 2 means", "Take the job in Leeds"],
+    ],
+    away: (page) => link(page, "Health"),
+    back: (page) => link(page, "Decide"),
+    said: [],
+  },
+  {
+    where: "Decide, after an assessment, and another tab",
+    open: ({ page }) => assessTwoOptions(page),
+    typed: [["Your message (Counsel)", "I would miss Sundays."]],
+    away: (page) => link(page, "Health"),
+    back: (page) => link(page, "Decide"),
+    said: ["My lease ends in June.", "What would moving cost your mother?"],
+  },
+  {
+    where: "the organisation's Explorer, and its Test tab",
+    open: ({ page }) => startOrganisationInterview(page),
+    typed: [["Your answer", "We bake for the whole street."]],
+    away: (page) => link(page, "Test"),
+    back: (page) => link(page, "Explorer"),
+    said: ["What does your bakery do for the street?"],
+  },
+  {
+    where: "a project's briefing, and another project",
+    open: briefTwoProjects,
+    typed: [["Your message (Briefing)", "Ann cooks, Bob works late."]],
+    away: (page) => pickProject(page, "Garden"),
+    back: (page) => pickProject(page, "Kitchen"),
+    said: ["Who cooks on weekdays?"],
+  },
+];
+
+for (const { where, open, typed, away, back, said } of AWAY_AND_BACK) {
+  test(`typed words are kept: ${where}`, () =>
+    withVelmora(WORLD, async (world) => {
+      const { page, api } = world;
+      await api("POST", "/user/setup", { name: "Ada" });
+      await open(world);
+      for (const [name, text] of typed) await field(page, name).fill(text);
+      assert.equal(await asksBeforeLeaving(page), true, "asks before it is left");
+      await page.evaluate(() => (window.sameDocument = true));
+      await away(page);
+      await back(page);
+      for (const [name, text] of typed) {
+        assert.equal(await field(page, name).inputValue(), text, `${where}: ${name}`);
+      }
+      for (const text of said) await sees(page, text);
+      assert.equal(await page.evaluate(() => window.sameDocument), true, "not loaded again");
+      assert.equal(await asksBeforeLeaving(page), true, "still asks before it is left");
+    }));
+}
