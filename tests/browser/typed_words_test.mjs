@@ -75,8 +75,9 @@ async function startOrganisationInterview(page) {
 }
 
 /**
- * Each row opens a page, types into its fields, goes elsewhere and comes back: the words are
- * where they were, with what had been said, and the page still asks before it is left.
+ * Each row opens a page, where it may have filled fields already, types into its fields, goes
+ * elsewhere and comes back: the words are where they were, with what had been said, and the page
+ * still asks before it is left.
  */
 const AWAY_AND_BACK = [
   {
@@ -96,10 +97,11 @@ const AWAY_AND_BACK = [
   {
     where: "Decide, after an assessment, and another tab",
     open: ({ page }) => assessTwoOptions(page),
+    filled: [["The situation", "My lease ends in June."]],
     typed: [["Your message (Counsel)", "I would miss Sundays."]],
     away: (page) => link(page, "Health"),
     back: (page) => link(page, "Decide"),
-    said: ["My lease ends in June.", "What would moving cost your mother?"],
+    said: ["What would moving cost your mother?"],
   },
   {
     where: "the organisation's Explorer, and its Test tab",
@@ -119,7 +121,7 @@ const AWAY_AND_BACK = [
   },
 ];
 
-for (const { where, open, typed, away, back, said } of AWAY_AND_BACK) {
+for (const { where, open, filled = [], typed, away, back, said } of AWAY_AND_BACK) {
   test(`typed words are kept: ${where}`, () =>
     withVelmora(WORLD, async (world) => {
       const { page, api } = world;
@@ -130,7 +132,7 @@ for (const { where, open, typed, away, back, said } of AWAY_AND_BACK) {
       await page.evaluate(() => (window.sameDocument = true));
       await away(page);
       await back(page);
-      for (const [name, text] of typed) {
+      for (const [name, text] of [...filled, ...typed]) {
         assert.equal(await field(page, name).inputValue(), text, `${where}: ${name}`);
       }
       for (const text of said) await sees(page, text);

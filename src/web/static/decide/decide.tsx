@@ -1,6 +1,6 @@
 import "./decide.css";
 
-import { useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 
 import {
   COMPARISON,
@@ -13,6 +13,7 @@ import {
 import { type Session, heldByAnEarlierSession, letGo, tabMemory } from "../api/session";
 import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
+import { useUnsentWords } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
@@ -227,6 +228,7 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
   const [argument, setArgument] = useState("");
   const [correction, setCorrection] = useState("");
   const [display, setDisplay] = useState("");
+  const sent = useUnsentWords(argument + correction);
   const structure = (fix = "") =>
     (fix ? correcting : task).run(
       "Structuring your arguments",
@@ -235,6 +237,7 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
         if (answer.error) throw new Error(answer.error);
         setDisplay(answer.display_text);
         setCorrection("");
+        sent(argument);
       },
       { again: fix ? "Correct it" : "Structure my arguments" },
     );
@@ -298,12 +301,14 @@ function Tensions({ api }: { api: DecideApi }) {
   const [statement, setStatement] = useState("");
   const [queries, setQueries] = useState("");
   const [analysis, setAnalysis] = useState<{ response: string; searches_run: string[] }>();
+  const sent = useUnsentWords(statement + queries);
   const analyse = () =>
     task.run(
       "Analysing the tension",
       async () => {
         const lines = queries.split("\n").map((query) => query.trim());
         setAnalysis(await api.analyse(statement, lines.filter(Boolean)));
+        sent(statement + queries);
       },
       { again: "Analyse" },
     );
@@ -364,23 +369,38 @@ const FIRST_ROWS: NamedOption[] = [
 ];
 
 const OFFERED_OPTIONS = "velmora.decide.offered";
+const OPTIONS_OFFERED = "velmora-options-offered";
 
-/** Names the options of the next decision that opens in this tab, once. */
+/** Names options for the decision of this tab, once: the one on show, or else the next to open. */
 export function offerOptions(names: string[]) {
   tabMemory.write(OFFERED_OPTIONS, names);
+  dispatchEvent(new Event(OPTIONS_OFFERED));
 }
 
-function firstRows(): NamedOption[] {
-  const offered = tabMemory.read<string[]>(OFFERED_OPTIONS);
-  sessionStorage.removeItem(OFFERED_OPTIONS);
-  return offered ? offered.map((name) => ({ name, desc: "" })) : FIRST_ROWS;
+/** The options offered and not taken yet, as rows; taking them forgets them. */
+function takeOffered(): NamedOption[] {
+  const offered = tabMemory.read<string[]>(OFFERED_OPTIONS) ?? [];
+  tabMemory.remove(OFFERED_OPTIONS);
+  return offered.map((name) => ({ name, desc: "" }));
+}
+
+/** Offered options take the place of blank rows, and join what the person has typed. */
+function withOffered(rows: NamedOption[], offered: NamedOption[]) {
+  const typed = rows.filter(({ name, desc }) => name.trim() || desc.trim());
+  const fresh = offered.filter(({ name }) => !typed.some((row) => row.name.trim() === name));
+  const all = [...typed, ...fresh];
+  return all.length >= KEPT_OPTIONS ? all : [...all, ...FIRST_ROWS].slice(0, KEPT_OPTIONS);
 }
 
 /** The options of an assessment that this session holds already, else those offered or blank. */
 const rowsOf = (assessed: OptionResult[]) =>
   assessed.length
     ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
-    : firstRows();
+    : withOffered(FIRST_ROWS, takeOffered());
+
+/** What the decision's fields hold, which an assessment sends. */
+const wordsOf = (situation: string, rows: NamedOption[]) =>
+  [situation, ...rows.flatMap(({ name, desc }) => [name, desc])].join("\n");
 
 interface DecisionProps {
   api: DecideApi;
@@ -398,6 +418,13 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
   const [results, setResults] = useState(assessed.length ? assessed : undefined);
   const [decision, setDecision] = useState(0);
   const options = named(rows);
+  const words = wordsOf(situation, rows);
+  const sent = useUnsentWords(words, assessed.length ? words : "");
+  useEffect(() => {
+    const take = () => setRows((before) => withOffered(before, takeOffered()));
+    addEventListener(OPTIONS_OFFERED, take);
+    return () => removeEventListener(OPTIONS_OFFERED, take);
+  }, []);
   // The options stay as the person named them, to be assessed again.
   api.onLost = () => {
     setLost(true);
@@ -423,6 +450,7 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
       async () => {
         setResults(await api.assessAll(options, situation));
         heldByAnEarlierSession(api.session, COMPARISON, true);
+        sent(words);
       },
       { again: "Assess the options" },
     );
