@@ -63,12 +63,16 @@ async function pickProject(page, name) {
   await page.getByRole("heading", { name, exact: true }).waitFor();
 }
 
-async function startOrganisationInterview(page) {
+async function enterOrganisation(page) {
   await page.goto("/moral");
   await page.getByLabel("Contributor tag").fill("ann");
   await page.getByLabel("Provider key").fill(KEY);
   await press(page, "Enter");
   await sees(page, "Speaking as ann");
+}
+
+async function startOrganisationInterview(page) {
+  await enterOrganisation(page);
   await link(page, "Explorer");
   await press(page, "Start the interview");
   await sees(page, "What does your bakery do for the street?");
@@ -110,6 +114,20 @@ const AWAY_AND_BACK = [
     away: (page) => link(page, "Test"),
     back: (page) => link(page, "Explorer"),
     said: ["What does your bakery do for the street?"],
+  },
+  {
+    where: "the organisation's Decide, and its Test tab",
+    open: async ({ page }) => {
+      await enterOrganisation(page);
+      await link(page, "Decide");
+    },
+    typed: [
+      ["Option", "Pairs by turns"],
+      ["What it means", "Two people on every night shift"],
+    ],
+    away: (page) => link(page, "Test"),
+    back: (page) => link(page, "Decide"),
+    said: [],
   },
   {
     where: "a project's briefing, and another project",
