@@ -158,3 +158,31 @@ for (const { where, open, filled = [], typed, away, back, said } of AWAY_AND_BAC
       assert.equal(await asksBeforeLeaving(page), true, "still asks before it is left");
     }));
 }
+
+/** Names typed into Settings, and the name that the service holds afterwards. */
+const NAMES = [
+  { typed: "", holds: "Ada" },
+  { typed: "   ", holds: "Ada" },
+  { typed: "\u200b", holds: "Ada" },
+  { typed: "\u3164\u200d", holds: "Ada" },
+  { typed: " Bea ", holds: "Bea" },
+];
+
+test("Settings says a name is saved only once the service has saved it", () =>
+  withVelmora({ ...WORLD, refusals: [400] }, async ({ page, api }) => {
+    await api("POST", "/user/setup", { name: "Ada" });
+    await page.goto("/app#settings");
+    const card = page.getByRole("region", { name: "Name", exact: true });
+    for (const { typed, holds } of NAMES) {
+      await card.getByLabel("Your name", { exact: true }).fill(typed);
+      await press(page, "Save name");
+      const notices = card.getByRole("alert").or(card.getByRole("status"));
+      const told = notices.filter({ hasNotText: "Saving" }).last();
+      await told.waitFor();
+      const saved = holds !== "Ada";
+      assert.equal(/Name saved\./.test(await told.innerText()), saved, JSON.stringify(typed));
+      assert.equal((await api("GET", "/user/setup-status")).name, holds, JSON.stringify(typed));
+      await page.reload();
+      assert.equal(await card.getByLabel("Your name", { exact: true }).inputValue(), holds);
+    }
+  }));
