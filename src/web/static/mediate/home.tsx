@@ -13,6 +13,7 @@ import { type LocalGraph, listLocalGraphs, nameOfOwner } from "../api/identities
 import { Session, tabMemory } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
+import { PastedText } from "../components/pasted_text";
 import { Card, Notice } from "../components/surfaces";
 import { Load, Progress, useReturns, useTask } from "../components/task";
 
@@ -200,7 +201,7 @@ function Import({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => voi
       about="Paste the text that the other party sent you. Your first import accepts their invitation."
     >
       <Form onSubmit={adopt}>
-        <TextArea label="Checkpoint" value={checkpoint} onChange={setCheckpoint} rows={3} />
+        <PastedText label="Checkpoint" value={checkpoint} onChange={setCheckpoint} />
         <Progress task={task} />
         <div>
           <Button disabled={task.busy || !checkpoint.trim()}>Import</Button>
