@@ -307,6 +307,7 @@ test("the largest checkpoint is taken in at once", () =>
       ),
     );
     assert.ok(drawn < 100_000, `${drawn} characters drawn`);
+    await b.button("Import").scrollIntoViewIfNeeded();
     await inspect("mediate-checkpoint-pasted");
     const sent = bob.waitForRequest("**/mediate/async/session/checkpoint/import");
     await b.button("Import").click();
