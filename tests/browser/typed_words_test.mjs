@@ -8,6 +8,8 @@ import { BOUGHS, KEY, asksBeforeLeaving, person, press, sees, withVelmora } from
 const WORLD = {
   settings: "OPERATOR_MODE = true",
   rules: [
+    { on: "", say: "What keeps you from deciding?" },
+    { on: "extract the two options", say: { option_a: "Stay", option_b: "Move" } },
     { on: "Reply with the single word: OK", say: "OK" },
     { on: "NARRATIVE ELICITATION", say: "What does your bakery do for the street?" },
     { on: "Ask exactly one question per turn", say: "Who cooks on weekdays?" },
@@ -158,6 +160,24 @@ for (const { where, open, filled = [], typed, away, back, said } of AWAY_AND_BAC
       assert.equal(await asksBeforeLeaving(page), true, "still asks before it is left");
     }));
 }
+
+test("options found in Build join those typed in Decide", () =>
+  withVelmora(WORLD, async ({ page, api }) => {
+    await api("POST", "/user/setup", { name: "Ada" });
+    await openDecide(page);
+    await field(page, "The situation").fill("My lease ends in June.");
+    await field(page, "Name of option 1").fill("Wait a year");
+    await link(page, "Build");
+    await press(page, "Reflect on my graph");
+    await page.getByLabel("Your message (Reflect conversation)").fill("Leeds or here?");
+    await press(page, "Send");
+    await sees(page, "What keeps you from deciding?");
+    await press(page, "Weigh the options in Decide");
+    await field(page, "Name of option 3").waitFor();
+    const names = [1, 2, 3].map((row) => field(page, `Name of option ${row}`).inputValue());
+    assert.deepEqual(await Promise.all(names), ["Wait a year", "Stay", "Move"]);
+    assert.equal(await field(page, "The situation").inputValue(), "My lease ends in June.");
+  }));
 
 /** Names typed into Settings, and the name that the service holds afterwards. */
 const NAMES = [
