@@ -141,10 +141,13 @@ const AWAY_AND_BACK = [
   },
 ];
 
-for (const { where, open, filled = [], typed, away, back, said } of AWAY_AND_BACK) {
+for (const [
+  row,
+  { where, open, filled = [], typed, away, back, said },
+] of AWAY_AND_BACK.entries()) {
   test(`typed words are kept: ${where}`, () =>
     withVelmora(WORLD, async (world) => {
-      const { page, api } = world;
+      const { page, api, inspect } = world;
       await api("POST", "/user/setup", { name: "Ada" });
       await open(world);
       for (const [name, text] of typed) await field(page, name).fill(text);
@@ -157,6 +160,8 @@ for (const { where, open, filled = [], typed, away, back, said } of AWAY_AND_BAC
       }
       for (const text of said) await sees(page, text);
       assert.equal(await page.evaluate(() => window.sameDocument), true, "not loaded again");
+      await field(page, typed[0][0]).scrollIntoViewIfNeeded();
+      await inspect(`typed-words-${row}`);
       assert.equal(await asksBeforeLeaving(page), true, "still asks before it is left");
     }));
 }
