@@ -1,6 +1,6 @@
 import "./decide.css";
 
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 
 import {
   COMPARISON,
@@ -10,15 +10,16 @@ import {
   type OptionResult,
   type Readiness,
 } from "../api/decide";
-import { type Session, heldByAnEarlierSession, letGo, tabMemory } from "../api/session";
+import { type Session, heldByAnEarlierSession, letGo } from "../api/session";
 import { Chat } from "../components/chat";
-import { Button, Form, TextArea, TextField } from "../components/controls";
+import { Button, Form, TextArea } from "../components/controls";
 import { useUnsentWords } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { Term } from "../components/term";
 import { useCounsel } from "./counsel";
+import { FIRST_ROWS, OptionRows, named, rowsOf, useOffers, wordsOf } from "./options";
 import { severityWord } from "../api/verdicts";
 import { endLabel } from "./words";
 
@@ -49,67 +50,6 @@ const READINESS: Record<string, { tone: Tone; word: string }> = {
   gaps: { tone: "caution", word: "Some domains are empty" },
   vacuum: { tone: "bad", word: "Too empty to judge" },
 };
-
-/** The rows as the service is to get them: trimmed, and none without a name. */
-const named = (rows: NamedOption[]) =>
-  rows
-    .map(({ name, desc }) => ({ name: name.trim(), desc: desc.trim() }))
-    .filter(({ name }) => name);
-
-/** A decision is between two options at least, so only those beyond them can be removed. */
-const KEPT_OPTIONS = 2;
-
-interface OptionRowsProps {
-  rows: NamedOption[];
-  onChange: (rows: NamedOption[]) => void;
-  /** Told of the row that was removed, once the rows are without it. */
-  onRemove: (row: NamedOption) => void;
-  busy: boolean;
-}
-
-function OptionRows(props: OptionRowsProps) {
-  const change = (index: number, part: Partial<NamedOption>) =>
-    props.onChange(props.rows.map((row, at) => (at === index ? { ...row, ...part } : row)));
-  function remove(index: number) {
-    props.onChange(props.rows.filter((_, at) => at !== index));
-    props.onRemove(props.rows[index]!);
-  }
-  return (
-    <div class="stack">
-      {props.rows.map((row, index) => (
-        <fieldset class="option-row">
-          <legend>Option {index + 1}</legend>
-          <TextField
-            label={`Name of option ${index + 1}`}
-            value={row.name}
-            onChange={(name) => change(index, { name })}
-          />
-          <TextArea
-            label={`What option ${index + 1} means`}
-            value={row.desc}
-            onChange={(desc) => change(index, { desc })}
-            rows={2}
-          />
-          {index >= KEPT_OPTIONS && (
-            <div>
-              <Button look="quiet" onClick={() => remove(index)} disabled={props.busy}>
-                Remove option {index + 1}
-              </Button>
-            </div>
-          )}
-        </fieldset>
-      ))}
-      <div>
-        <Button
-          look="quiet"
-          onClick={() => props.onChange([...props.rows, { name: "", desc: "" }])}
-        >
-          Add an option
-        </Button>
-      </div>
-    </div>
-  );
-}
 
 /** How many of the domains that bear on the decision hold no Leaf, in words. */
 function withoutLeaves(count: number, all: number) {
@@ -363,45 +303,6 @@ function Narrative({ api }: { api: DecideApi }) {
   );
 }
 
-const FIRST_ROWS: NamedOption[] = [
-  { name: "", desc: "" },
-  { name: "", desc: "" },
-];
-
-const OFFERED_OPTIONS = "velmora.decide.offered";
-const OPTIONS_OFFERED = "velmora-options-offered";
-
-/** Names options for the decision of this tab, once: the one on show, or else the next to open. */
-export function offerOptions(names: string[]) {
-  tabMemory.write(OFFERED_OPTIONS, names);
-  dispatchEvent(new Event(OPTIONS_OFFERED));
-}
-
-/** The options offered and not taken yet, as rows; taking them forgets them. */
-function takeOffered(): NamedOption[] {
-  const offered = tabMemory.read<string[]>(OFFERED_OPTIONS) ?? [];
-  tabMemory.remove(OFFERED_OPTIONS);
-  return offered.map((name) => ({ name, desc: "" }));
-}
-
-/** Offered options take the place of blank rows, and join what the person has typed. */
-function withOffered(rows: NamedOption[], offered: NamedOption[]) {
-  const typed = rows.filter(({ name, desc }) => name.trim() || desc.trim());
-  const fresh = offered.filter(({ name }) => !typed.some((row) => row.name.trim() === name));
-  const all = [...typed, ...fresh];
-  return all.length >= KEPT_OPTIONS ? all : [...all, ...FIRST_ROWS].slice(0, KEPT_OPTIONS);
-}
-
-/** The options of an assessment that this session holds already, else those offered or blank. */
-const rowsOf = (assessed: OptionResult[]) =>
-  assessed.length
-    ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
-    : withOffered(FIRST_ROWS, takeOffered());
-
-/** What the decision's fields hold, which an assessment sends. */
-const wordsOf = (situation: string, rows: NamedOption[]) =>
-  [situation, ...rows.flatMap(({ name, desc }) => [name, desc])].join("\n");
-
 interface DecisionProps {
   api: DecideApi;
   assessed: OptionResult[];
@@ -420,11 +321,7 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
   const options = named(rows);
   const words = wordsOf(situation, rows);
   const sent = useUnsentWords(words, assessed.length ? words : "");
-  useEffect(() => {
-    const take = () => setRows((before) => withOffered(before, takeOffered()));
-    addEventListener(OPTIONS_OFFERED, take);
-    return () => removeEventListener(OPTIONS_OFFERED, take);
-  }, []);
+  useOffers(setRows);
   // The options stay as the person named them, to be assessed again.
   api.onLost = () => {
     setLost(true);
