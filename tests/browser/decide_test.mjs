@@ -310,6 +310,48 @@ test("an assessment that the model cut short says why, once", () =>
     await inspect("decide-cut-off");
   }));
 
+/** Where a failed model leaves nothing to send, its notice names the button that tries again. */
+const TRIED_AGAIN_BY = [
+  {
+    button: "Assess the options",
+    rule: { on: "AGENTIC OPTION ASSESSMENT", say: { options: [{ name: "Stay", impacts: [] }] } },
+  },
+  { button: "Tell me the trade-off", rule: { on: "DECIDE NARRATIVE", ending: "failure" } },
+  { button: "Analyse", rule: { on: "TENSION ANALYSIS", ending: "failure" } },
+];
+
+test("a failed model names the button that tries again, where nothing is to be sent", () =>
+  withVelmora({ ...WORLD, refusals: [500] }, async ({ page, api, model, inspect }) => {
+    await setUp({ api, page });
+    await page.goto("/app#decide");
+    await page.getByRole("button", { name: "Decide anyway", exact: true }).click();
+    const field = (name) => page.getByRole("textbox", { name, exact: true });
+    await field("The situation").fill("My lease ends in June and a job is offered in Leeds.");
+    await field("Name of option 1").fill("Stay");
+    await field("Name of option 2").fill("Move");
+    await field("The tension as you see it").waitFor({ state: "detached" });
+    for (const { button, rule } of TRIED_AGAIN_BY) {
+      if (button === "Analyse") await field("The tension as you see it").fill("Care or craft");
+      await model("POST", "/rules", [rule]);
+      await page.getByRole("button", { name: button, exact: true }).click();
+      await page
+        .getByRole("alert")
+        .filter({ hasText: `Then press “${button}”.` })
+        .waitFor();
+      assert.equal(await page.getByText("Then send again.").count(), 0, button);
+      if (button === "Assess the options") {
+        await inspect("decide-unrated");
+        await model(
+          "POST",
+          "/rules",
+          WORLD.rules.filter(({ on }) => on === rule.on),
+        );
+        await page.getByRole("button", { name: button, exact: true }).click();
+        await page.getByRole("region", { name: "Move", exact: true }).waitFor();
+      }
+    }
+  }));
+
 const THREE_OPTIONS = {
   on: "AGENTIC OPTION ASSESSMENT",
   say: {

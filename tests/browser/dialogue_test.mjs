@@ -292,6 +292,70 @@ test("a hostile reply, an expired session and a failure do no harm", () =>
     await inspect("report");
   }));
 
+/**
+ * Ways in which a test assesses nothing, and how the page says it: once, as what happened, with
+ * the button that tests the same maxim again. Only a model that did not answer is a matter of the
+ * key, its credit or the connection.
+ */
+const ASSESSED_NOTHING = [
+  {
+    failure: "no answer to the rating",
+    rule: { on: RATE_MAXIM, ending: "failure" },
+    said: "The language model did not answer.",
+    answered: false,
+  },
+  {
+    failure: "prose in place of ratings",
+    rule: { on: RATE_MAXIM, say: "I think this maxim is unkind to your friend, and you know it." },
+    said: "its reply could not be read",
+    answered: true,
+  },
+  {
+    failure: "a finding that takes no step",
+    rule: {
+      on: "PRINCIPLE BEING TESTED:",
+      say: "Promises matter to a great many people, and keeping them is admired nearly everywhere.",
+    },
+    said: "its reply could not be read",
+    answered: true,
+  },
+];
+
+/** What the page says now: the notices of the latest answer, and any beside the box. */
+const noticesNow = (page) =>
+  page.evaluate(() => {
+    const earlier = [...document.querySelectorAll("article[aria-label=Velmora]")].slice(0, -1);
+    return [...document.querySelectorAll("[role=alert]")]
+      .filter((notice) => !earlier.some((answer) => answer.contains(notice)))
+      .map((notice) => notice.innerText);
+  });
+
+test("a test that assessed nothing says why in one notice, beside the button that tests again", () =>
+  withVelmora({ rules: PROMISE }, async (world) => {
+    const { page, model, inspect } = world;
+    await setUp(world);
+    await say(page, DILEMMA, "I would rather have the weekend to myself.", "yes");
+    for (const [row, { failure, rule, said, answered }] of ASSESSED_NOTHING.entries()) {
+      await model("POST", "/rules", [rule]);
+      await press(page, "Test this maxim");
+      await sees(page.getByRole("article", { name: "Velmora" }).last(), said);
+      const notices = await noticesNow(page);
+      assert.equal(notices.length, 1, `${failure}: told once, not ${notices.join("\n")}`);
+      const [told] = notices;
+      assert.match(told, new RegExp(said), failure);
+      assert.match(told, /Then press “Test this maxim”\./, failure);
+      assert.equal(/did not answer/.test(told), !answered, `${failure}: ${told}`);
+      assert.equal(/provider key/.test(told), !answered, `${failure}: ${told}`);
+      assert.equal(await page.getByRole("region", { name: "Verdict" }).count(), 0, failure);
+      await page.getByRole("button", { name: "Test this maxim" }).scrollIntoViewIfNeeded();
+      await inspect(`assessed-nothing-${row}`);
+      await model("POST", "/rules", PROMISE.slice(1, 2).concat(PROMISE.at(-1)));
+    }
+    await press(page, "Test this maxim");
+    await sees(page.getByRole("region", { name: "Verdict" }), "Contradiction in Conception");
+    assert.deepEqual(await noticesNow(page), [], "what failed before is not said again");
+  }));
+
 test("a failed model call is named beside the reply, and only an expiry renews a session", () =>
   withVelmora({ rules: PROMISE, refusals: [404, 500] }, async (world) => {
     const { page, model, inspect } = world;

@@ -252,6 +252,69 @@ test("a session crosses between two installations as a checkpoint", () =>
     await bob.getByText("I hear you.", { exact: false }).first().waitFor();
   }));
 
+test("a checkpoint mediation names a party on another installation", () =>
+  withVelmora(WORLD, async ({ page: ann, inspect }) => {
+    // Nobody else is on this machine: the other party is named, not chosen.
+    await enter(ann, "ann");
+    const a = helpers(ann);
+    await ann.getByRole("combobox", { name: "How" }).selectOption("async");
+    assert.equal(await ann.getByText("add a Leaf").count(), 0);
+    await a.field("With").fill("carol");
+    await a.field("What it is about").fill("The night rota");
+    await inspect("mediate-with-elsewhere");
+    await a.button("Invite").click();
+    await a.card("ann and carol").getByText("Asynchronous").waitFor();
+    await a.button("Make a checkpoint").click();
+    await ann.getByLabel("Checkpoint", { exact: true }).waitFor();
+  }));
+
+/** A text put on the clipboard and pasted into the focused box, as a person pastes. */
+async function paste(page, box, text) {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.evaluate((words) => navigator.clipboard.writeText(words), text);
+  await box.focus();
+  await page.keyboard.press("Control+V");
+}
+
+test("the largest checkpoint is taken in at once", () =>
+  withVelmora(WORLD, async ({ page: bob, api, home, inspect }) => {
+    await giveGraphs(api, home);
+    const parties = { stakeholder_a: "ann", stakeholder_b: "bob", contributor_tag: "ann" };
+    const { session_id } = await api("POST", "/mediate/async/session/create", parties);
+    // Objections until the session is as large as a checkpoint may carry.
+    const act = `/mediate/async/session/${session_id}/objection`;
+    for (const size of [500 << 10, 100 << 10, 20 << 10]) {
+      const words = "The rota leaves me the nights again. ".repeat(size / 37);
+      const objection = { contributor_tag: "ann", objection: words };
+      while (await api("POST", act, objection).then(Boolean, () => false));
+    }
+    const { checkpoint } = await api("POST", `${act.replace("objection", "")}checkpoint/export`, {
+      contributor_tag: "ann",
+    });
+    assert.ok(checkpoint.length > 3.5e6, `${checkpoint.length} characters`);
+
+    await enter(bob, "bob");
+    const b = helpers(bob);
+    const started = Date.now();
+    await paste(bob, b.field("Checkpoint"), checkpoint);
+    await bob.getByText(/ \d\.\d MB/).waitFor();
+    const took = Date.now() - started;
+    assert.ok(took < 2000, `the paste held the tab for ${took} ms`);
+    const drawn = await bob.evaluate(() =>
+      Math.max(
+        document.body.innerText.length,
+        ...[...document.querySelectorAll("textarea")].map(({ value }) => value.length),
+      ),
+    );
+    assert.ok(drawn < 100_000, `${drawn} characters drawn`);
+    await b.button("Import").scrollIntoViewIfNeeded();
+    await inspect("mediate-checkpoint-pasted");
+    const sent = bob.waitForRequest("**/mediate/async/session/checkpoint/import");
+    await b.button("Import").click();
+    assert.equal((await sent).postDataJSON().checkpoint, checkpoint);
+    await b.card("ann and bob").getByText("Asynchronous").waitFor();
+  }));
+
 /** Seals the sender's copy on their page and carries the text by hand into the receiver's page. */
 async function handOver(from, to) {
   await helpers(from).button("Make a checkpoint").click();

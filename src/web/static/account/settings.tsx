@@ -27,10 +27,21 @@ function Submit({ task, children }: { task: Task; children: string }) {
   );
 }
 
+/** Blanks, and characters that take no room, leave a field that looks empty. */
+const VISIBLE = /[^\p{White_Space}\p{Default_Ignorable_Code_Point}\p{Cc}]/u;
+
 function NameForm({ stored }: { stored: string }) {
   const task = useTask();
   const [name, setName] = useState(stored);
-  const save = () => task.run("Saving", () => account.rename(name).then(() => "Name saved."));
+  const save = () =>
+    task.run("Saving", async () => {
+      if (!VISIBLE.test(name)) {
+        throw new Error("A name needs a letter that can be seen. Type your name, then save it.");
+      }
+      const saved = await account.rename(name);
+      setName(saved.name);
+      return "Name saved.";
+    });
   return (
     <Form onSubmit={save}>
       <TextField label="Your name" required value={name} onChange={setName} />

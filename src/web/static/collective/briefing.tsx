@@ -1,12 +1,11 @@
 /** The conversation in which the coordinator tells Velmora what the group is really deciding. */
-import { useState } from "preact/hooks";
-
 import { briefingTurn, finalizeBriefing } from "../api/deliberation";
 import type { Session } from "../api/session";
 import { Chat, type Said } from "../components/chat";
 import { Button } from "../components/controls";
 import { RichText } from "../components/rich_text";
 import { Card } from "../components/surfaces";
+import { useTabMemory } from "../components/tab_memory";
 import { Progress, useTask } from "../components/task";
 
 /** The word that ends the conversation, as Velmora suggests it. */
@@ -25,10 +24,20 @@ interface Props {
   onStored: () => void;
 }
 
+/** What has been said, and what is still being written, in a project's briefing. */
+interface Conversation {
+  said: Said[];
+  turns: number;
+  draft: string;
+}
+
 export function Briefing({ project, brief, session, onStored }: Props) {
   const task = useTask();
-  const [said, setSaid] = useState<Said[]>([]);
-  const [turns, setTurns] = useState(0);
+  // Kept while another project is looked at, and while its answer comes.
+  const [{ said, turns, draft }, keep] = useTabMemory<Conversation>(
+    `velmora.collective.briefing.${project}`,
+    { said: [], turns: 0, draft: "" },
+  );
 
   const ask = (user_input: string) =>
     task.run("Velmora is listening", async () => {
@@ -38,14 +47,15 @@ export function Briefing({ project, brief, session, onStored }: Props) {
         turn_count: turns,
       });
       const heard: Said[] = user_input ? [...said, { from: "You", text: user_input }] : said;
-      setSaid(response ? [...heard, { from: "Velmora", text: response }] : heard);
-      setTurns(turns + 1);
+      keep({
+        said: response ? [...heard, { from: "Velmora", text: response }] : heard,
+        turns: turns + 1,
+      });
     });
   const finish = () =>
     task.run("Writing the situation brief", async () => {
       await finalizeBriefing(session, project, transcriptOf(said));
-      setSaid([]);
-      setTurns(0);
+      keep({ said: [], turns: 0 });
       onStored();
       return "The situation brief is stored.";
     });
@@ -65,7 +75,13 @@ export function Briefing({ project, brief, session, onStored }: Props) {
         <p class="muted">No situation brief yet.</p>
       )}
       {said.length || turns ? (
-        <Chat label="Briefing" said={said} task={task} onSend={send} />
+        <Chat
+          label="Briefing"
+          said={said}
+          task={task}
+          onSend={send}
+          draft={[draft, (text) => keep({ draft: text })]}
+        />
       ) : (
         <>
           <div>

@@ -1,5 +1,5 @@
 import type { RefObject } from "preact";
-import { useEffect, useLayoutEffect } from "preact/hooks";
+import { useEffect, useLayoutEffect, useState } from "preact/hooks";
 
 import { Button } from "./controls";
 
@@ -14,6 +14,16 @@ export function useUnsentGuard(unsent: boolean) {
     addEventListener("beforeunload", ask);
     return () => removeEventListener("beforeunload", ask);
   }, [unsent]);
+}
+
+/**
+ * Asks before the page is left while `words` hold anything besides what was last sent, which
+ * starts as `sentAlready`. Gives what marks the words, as they were when they went, sent.
+ */
+export function useUnsentWords(words: string, sentAlready = "") {
+  const [sent, setSent] = useState(sentAlready);
+  useUnsentGuard(words.trim() !== "" && words !== sent);
+  return setSent;
 }
 
 /**

@@ -27,7 +27,7 @@ const PLACES: Record<Track, Record<string, string>> = {
     Settings: "/app#settings",
   },
   organization: {
-    Test: "/moral",
+    Test: "/moral#test",
     Explorer: "/moral#explore",
     Decide: "/moral#decide",
     "My Commitments": "/nodes",

@@ -14,32 +14,37 @@ export interface Task {
   done?: string;
   /** Why a call to the language model failed during the last action, whatever its outcome. */
   modelFailure?: string;
+  /** The button that runs the last action again, where that is not sending a message. */
+  again?: string;
   busy: boolean;
   /**
    * Runs one action at a time, and says whether it succeeded. A text that it returns is `done`. An
    * action whose error says itself why the model failed passes `explainsModelFailure`; one whose
-   * answer may say it passes a function, asked once the answer has come.
+   * answer may say it passes a function, asked once the answer has come. An action that a button
+   * starts names it as `again`.
    */
-  run(
-    doing: string,
-    action: () => Promise<string | void>,
-    options?: { explainsModelFailure?: boolean | (() => boolean) },
-  ): Promise<boolean>;
+  run(doing: string, action: () => Promise<string | void>, options?: RunOptions): Promise<boolean>;
   /** Forgets the last action's outcome, as when what it was about has changed. */
   clear(): void;
 }
 
+interface RunOptions {
+  explainsModelFailure?: boolean | (() => boolean);
+  again?: string;
+}
+
 export function useTask(): Task {
-  const [state, setState] = useState<Pick<Task, "doing" | "error" | "done" | "modelFailure">>({});
+  type Outcome = Pick<Task, "doing" | "error" | "done" | "modelFailure" | "again">;
+  const [state, setState] = useState<Outcome>({});
   const running = useRef(false);
   async function run(
     doing: string,
     action: () => Promise<string | void>,
-    { explainsModelFailure = false as boolean | (() => boolean) } = {},
+    { explainsModelFailure = false, again }: RunOptions = {},
   ) {
     if (running.current) return false;
     running.current = true;
-    setState({ doing });
+    setState({ doing, again });
     let modelFailure: string | undefined;
     const stopListening = onModelFailure(
       (line) => void (explainsModelFailure === true || (modelFailure = line)),
@@ -47,7 +52,7 @@ export function useTask(): Task {
     try {
       const done = (await action()) || undefined;
       const explained = typeof explainsModelFailure === "function" && explainsModelFailure();
-      setState({ done, modelFailure: explained ? undefined : modelFailure });
+      setState({ done, again, modelFailure: explained ? undefined : modelFailure });
       return true;
     } catch (error) {
       // A failure that the model's notice, or the page, names already is not said twice.
@@ -55,7 +60,7 @@ export function useTask(): Task {
         error instanceof ShownElsewhere ||
         (error instanceof ApiError && modelFailure && error.detail === modelFailure);
       const message = error instanceof Error ? error.message : String(error);
-      setState({ error: named ? undefined : message, modelFailure });
+      setState({ error: named ? undefined : message, again, modelFailure });
       return false;
     } finally {
       stopListening();
@@ -84,24 +89,33 @@ export function Waiting({ doing }: { doing: string }) {
 /**
  * Shown beside whatever the service answered while the language model failed, or with what that
  * answer means as its children. `again` is the button that tries once more, where that is not
- * sending a message.
+ * sending a message. A model that `answered`, with what could not be read, was reached: its key,
+ * credit and connection are not in question.
  */
 export function ModelFailure(props: {
   line: string;
   again?: string;
+  answered?: boolean;
   children?: ComponentChildren;
 }) {
-  const { line, again, children } = props;
+  const { line, again, answered, children } = props;
+  const retry = again ? `Then press “${again}”.` : "Then send again.";
   return (
     <Notice tone="bad">
       <div class="stack tight">
         <p>
-          <strong>The language model did not answer.</strong> {line}
+          <strong>
+            {answered
+              ? "The language model answered, but its reply could not be read."
+              : "The language model did not answer."}
+          </strong>{" "}
+          {line}
         </p>
         {children}
         <p>
-          Check that the provider key is complete, that its account has credit, and that this
-          computer is online. {again ? `Then press “${again}”.` : "Then send again."}
+          {answered
+            ? `A model now and then answers in another form than the one asked for, and asking once more usually does it. ${retry}`
+            : `Check that the provider key is complete, that its account has credit, and that this computer is online. ${retry}`}
         </p>
       </div>
     </Notice>
@@ -115,13 +129,14 @@ function Outcome({ task }: { task: Task }) {
 
 /**
  * The task's wait, or its failure or success; nothing while it is idle. `again` names the button
- * that tries once more after the model failed, where that is not sending a message.
+ * that tries once more after the model failed, where that is not sending a message and the action
+ * did not name it.
  */
 export function Progress({ task, again }: { task: Task; again?: string }) {
   if (task.doing) return <Waiting key={task.doing} doing={task.doing} />;
   return (
     <>
-      {task.modelFailure && <ModelFailure line={task.modelFailure} again={again} />}
+      {task.modelFailure && <ModelFailure line={task.modelFailure} again={task.again ?? again} />}
       <Outcome task={task} />
     </>
   );

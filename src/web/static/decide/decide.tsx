@@ -10,14 +10,16 @@ import {
   type OptionResult,
   type Readiness,
 } from "../api/decide";
-import { type Session, heldByAnEarlierSession, letGo, tabMemory } from "../api/session";
+import { type Session, heldByAnEarlierSession, letGo } from "../api/session";
 import { Chat } from "../components/chat";
-import { Button, Form, TextArea, TextField } from "../components/controls";
+import { Button, Form, TextArea } from "../components/controls";
+import { useUnsentWords } from "../components/message_box";
 import { RichText } from "../components/rich_text";
 import { Badge, Card, Notice, type Tone } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { Term } from "../components/term";
 import { useCounsel } from "./counsel";
+import { FIRST_ROWS, OptionRows, named, rowsOf, useOffers, wordsOf } from "./options";
 import { severityWord } from "../api/verdicts";
 import { endLabel } from "./words";
 
@@ -48,67 +50,6 @@ const READINESS: Record<string, { tone: Tone; word: string }> = {
   gaps: { tone: "caution", word: "Some domains are empty" },
   vacuum: { tone: "bad", word: "Too empty to judge" },
 };
-
-/** The rows as the service is to get them: trimmed, and none without a name. */
-const named = (rows: NamedOption[]) =>
-  rows
-    .map(({ name, desc }) => ({ name: name.trim(), desc: desc.trim() }))
-    .filter(({ name }) => name);
-
-/** A decision is between two options at least, so only those beyond them can be removed. */
-const KEPT_OPTIONS = 2;
-
-interface OptionRowsProps {
-  rows: NamedOption[];
-  onChange: (rows: NamedOption[]) => void;
-  /** Told of the row that was removed, once the rows are without it. */
-  onRemove: (row: NamedOption) => void;
-  busy: boolean;
-}
-
-function OptionRows(props: OptionRowsProps) {
-  const change = (index: number, part: Partial<NamedOption>) =>
-    props.onChange(props.rows.map((row, at) => (at === index ? { ...row, ...part } : row)));
-  function remove(index: number) {
-    props.onChange(props.rows.filter((_, at) => at !== index));
-    props.onRemove(props.rows[index]!);
-  }
-  return (
-    <div class="stack">
-      {props.rows.map((row, index) => (
-        <fieldset class="option-row">
-          <legend>Option {index + 1}</legend>
-          <TextField
-            label={`Name of option ${index + 1}`}
-            value={row.name}
-            onChange={(name) => change(index, { name })}
-          />
-          <TextArea
-            label={`What option ${index + 1} means`}
-            value={row.desc}
-            onChange={(desc) => change(index, { desc })}
-            rows={2}
-          />
-          {index >= KEPT_OPTIONS && (
-            <div>
-              <Button look="quiet" onClick={() => remove(index)} disabled={props.busy}>
-                Remove option {index + 1}
-              </Button>
-            </div>
-          )}
-        </fieldset>
-      ))}
-      <div>
-        <Button
-          look="quiet"
-          onClick={() => props.onChange([...props.rows, { name: "", desc: "" }])}
-        >
-          Add an option
-        </Button>
-      </div>
-    </div>
-  );
-}
 
 /** How many of the domains that bear on the decision hold no Leaf, in words. */
 function withoutLeaves(count: number, all: number) {
@@ -227,13 +168,19 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
   const [argument, setArgument] = useState("");
   const [correction, setCorrection] = useState("");
   const [display, setDisplay] = useState("");
+  const sent = useUnsentWords(argument + correction);
   const structure = (fix = "") =>
-    (fix ? correcting : task).run("Structuring your arguments", async () => {
-      const answer = await api.restructure(names, argument, fix);
-      if (answer.error) throw new Error(answer.error);
-      setDisplay(answer.display_text);
-      setCorrection("");
-    });
+    (fix ? correcting : task).run(
+      "Structuring your arguments",
+      async () => {
+        const answer = await api.restructure(names, argument, fix);
+        if (answer.error) throw new Error(answer.error);
+        setDisplay(answer.display_text);
+        setCorrection("");
+        sent(argument);
+      },
+      { again: fix ? "Correct it" : "Structure my arguments" },
+    );
   return (
     <Card
       title="Why you lean as you do"
@@ -270,9 +217,11 @@ function Arguments({ api, names }: { api: DecideApi; names: string[] }) {
 function Counsel({ api }: { api: DecideApi }) {
   const { task, said, add, send } = useCounsel("Thinking it over", (text) => api.turn(text));
   const open = () =>
-    task.run("Opening the conversation", async () => {
-      add({ from: "Velmora", text: await api.synthesize() });
-    });
+    task.run(
+      "Opening the conversation",
+      async () => add({ from: "Velmora", text: await api.synthesize() }),
+      { again: "Open the conversation" },
+    );
   return (
     <Card title="Talk it over" about="The counsellor asks about what your graph shows.">
       {said.length === 0 && (
@@ -292,11 +241,17 @@ function Tensions({ api }: { api: DecideApi }) {
   const [statement, setStatement] = useState("");
   const [queries, setQueries] = useState("");
   const [analysis, setAnalysis] = useState<{ response: string; searches_run: string[] }>();
+  const sent = useUnsentWords(statement + queries);
   const analyse = () =>
-    task.run("Analysing the tension", async () => {
-      const lines = queries.split("\n").map((query) => query.trim());
-      setAnalysis(await api.analyse(statement, lines.filter(Boolean)));
-    });
+    task.run(
+      "Analysing the tension",
+      async () => {
+        const lines = queries.split("\n").map((query) => query.trim());
+        setAnalysis(await api.analyse(statement, lines.filter(Boolean)));
+        sent(statement + queries);
+      },
+      { again: "Analyse" },
+    );
   return (
     <Card title="The tension" about="Name what you take to be the central tension.">
       <Form onSubmit={analyse}>
@@ -332,47 +287,21 @@ function Tensions({ api }: { api: DecideApi }) {
 function Narrative({ api }: { api: DecideApi }) {
   const task = useTask();
   const [narrative, setNarrative] = useState("");
+  const label = narrative ? "Tell it again" : "Tell me the trade-off";
+  const tell = () =>
+    task.run("Writing it down", async () => setNarrative(await api.narrative()), { again: label });
   return (
     <Card title="The trade-off">
       {narrative && <RichText text={narrative} />}
       <Progress task={task} />
       <div>
-        <Button
-          disabled={task.busy}
-          onClick={() =>
-            task.run("Writing it down", async () => setNarrative(await api.narrative()))
-          }
-        >
-          {narrative ? "Tell it again" : "Tell me the trade-off"}
+        <Button disabled={task.busy} onClick={tell}>
+          {label}
         </Button>
       </div>
     </Card>
   );
 }
-
-const FIRST_ROWS: NamedOption[] = [
-  { name: "", desc: "" },
-  { name: "", desc: "" },
-];
-
-const OFFERED_OPTIONS = "velmora.decide.offered";
-
-/** Names the options of the next decision that opens in this tab, once. */
-export function offerOptions(names: string[]) {
-  tabMemory.write(OFFERED_OPTIONS, names);
-}
-
-function firstRows(): NamedOption[] {
-  const offered = tabMemory.read<string[]>(OFFERED_OPTIONS);
-  sessionStorage.removeItem(OFFERED_OPTIONS);
-  return offered ? offered.map((name) => ({ name, desc: "" })) : FIRST_ROWS;
-}
-
-/** The options of an assessment that this session holds already, else those offered or blank. */
-const rowsOf = (assessed: OptionResult[]) =>
-  assessed.length
-    ? assessed.map(({ name, description }) => ({ name, desc: description ?? "" }))
-    : firstRows();
 
 interface DecisionProps {
   api: DecideApi;
@@ -390,6 +319,9 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
   const [results, setResults] = useState(assessed.length ? assessed : undefined);
   const [decision, setDecision] = useState(0);
   const options = named(rows);
+  const words = wordsOf(situation, rows);
+  const sent = useUnsentWords(words, assessed.length ? words : "");
+  useOffers(setRows);
   // The options stay as the person named them, to be assessed again.
   api.onLost = () => {
     setLost(true);
@@ -398,18 +330,27 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
   };
 
   const check = () =>
-    task.run("Checking your graph", async () => {
-      const [readiness, flags] = [
-        await api.readiness(options, situation),
-        await api.feasibility(options, situation),
-      ];
-      setChecked({ readiness, flags });
-    });
+    task.run(
+      "Checking your graph",
+      async () => {
+        const [readiness, flags] = [
+          await api.readiness(options, situation),
+          await api.feasibility(options, situation),
+        ];
+        setChecked({ readiness, flags });
+      },
+      { again: "Check my graph" },
+    );
   const assess = () =>
-    task.run("Assessing the options against your graph", async () => {
-      setResults(await api.assessAll(options, situation));
-      heldByAnEarlierSession(api.session, COMPARISON, true);
-    });
+    task.run(
+      "Assessing the options against your graph",
+      async () => {
+        setResults(await api.assessAll(options, situation));
+        heldByAnEarlierSession(api.session, COMPARISON, true);
+        sent(words);
+      },
+      { again: "Assess the options" },
+    );
   const removeResult = ({ name }: NamedOption) => {
     const removed = name.trim();
     if (!results?.some((result) => result.name === removed)) return;
@@ -419,17 +360,25 @@ function Decision({ api, assessed, ...props }: DecisionProps) {
     );
   };
   const assessOne = (option: NamedOption) =>
-    task.run(`Assessing ${option.name} again`, async () => {
-      const fresh = await api.assess(option);
-      setResults((before) =>
-        before?.map((result) => (result.name === fresh.name ? fresh : result)),
-      );
-    });
+    task.run(
+      `Assessing ${option.name} again`,
+      async () => {
+        const fresh = await api.assess(option);
+        setResults((before) =>
+          before?.map((result) => (result.name === fresh.name ? fresh : result)),
+        );
+      },
+      { again: "Assess again" },
+    );
   const choose = (name: string) =>
-    task.run(`Recording ${name}`, async () => {
-      await api.choose(name);
-      return `You chose ${name}. It is written in your decide log.`;
-    });
+    task.run(
+      `Recording ${name}`,
+      async () => {
+        await api.choose(name);
+        return `You chose ${name}. It is written in your decide log.`;
+      },
+      { again: `Choose ${name}` },
+    );
   const clearing = useTask();
   const startAgain = () =>
     clearing.run("Clearing the decision", async () => {

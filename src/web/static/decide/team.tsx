@@ -6,6 +6,7 @@ import { type TeamOption, TeamDecideApi } from "../api/decide";
 import type { Session } from "../api/session";
 import { Chat } from "../components/chat";
 import { Button, Form, TextArea, TextField } from "../components/controls";
+import { useUnsentGuard } from "../components/message_box";
 import { Badge, Card, Notice } from "../components/surfaces";
 import { Load, Progress, useTask } from "../components/task";
 import { Term } from "../components/term";
@@ -62,6 +63,7 @@ function Proposal(props: { api: TeamDecideApi; proposer: string; onAssessed: () 
   const [description, setDescription] = useState("");
   const [proposer, setProposer] = useState(props.proposer);
   const [context, setContext] = useState("");
+  useUnsentGuard((name + description).trim() !== "");
   const assess = () =>
     task.run("Testing the option against everyone’s rights", async () => {
       await props.api.assess({

@@ -9,7 +9,7 @@ import { Notice } from "../components/surfaces";
 import { ModelFailure, Progress, useTask } from "../components/task";
 import { ClaimMaxim } from "../health/claim";
 import { PathB } from "./path_b";
-import { isOfVirtue, isUnassessed, VerdictCard } from "./verdict";
+import { assessedNothing, isOfVirtue, VerdictCard } from "./verdict";
 
 /** The footnote is one paragraph. What follows it, such as a question, is ordinary text again. */
 export function splitAtFootnote(response: string) {
@@ -62,24 +62,29 @@ function Remarks({ turn }: { turn: Turn }) {
 /** The console's tag in front of the service's sentence, which the person is not shown. */
 const TAG = /^\[[A-Z ]+\]: /;
 
+/** How the service says that a model answered, with what could not be read or rated no known end. */
+const ANSWERED_UNREAD = /could not be read|could not map/;
+
+/** The service's own sentence on why nothing was assessed. */
+const unassessedSentence = (turn: Turn) =>
+  (splitAtFootnote(turn.response).body.split("\n\n")[0] ?? "").replace(TAG, "");
+
 /**
- * A test that assessed nothing shows no finding and no verdict, only why: once, with the model's
- * failure where there was one, and the button that tries the same maxim again.
+ * A test that assessed nothing shows no finding and no verdict, only why: once, as what happened
+ * to the model where it failed, and with the button that tries the same maxim again.
  */
 function NotAssessed(props: { turn: Turn; modelFailure?: string; again?: string }) {
   const { modelFailure, again } = props;
-  if (modelFailure) {
-    return (
-      <ModelFailure line={modelFailure} again={again}>
-        <p>
-          So nothing has been assessed: this is no verdict, and no approval. Nothing is wrong with
-          what was tested, and it can be tested again as it is.
-        </p>
-      </ModelFailure>
-    );
-  }
-  const [said = ""] = splitAtFootnote(props.turn.response).body.split("\n\n");
-  return <Notice tone="caution">{said.replace(TAG, "")}</Notice>;
+  const said = unassessedSentence(props.turn);
+  if (!modelFailure) return <Notice tone="caution">{said}</Notice>;
+  return (
+    <ModelFailure line={modelFailure} again={again} answered={ANSWERED_UNREAD.test(said)}>
+      <p>
+        So nothing has been assessed: this is no verdict, and no approval. Nothing is wrong with
+        what was tested, and it can be tested again as it is.
+      </p>
+    </ModelFailure>
+  );
 }
 
 interface AnswerProps {
@@ -104,7 +109,7 @@ export function Answer({ session, turn, quoted, onAmend, ...failed }: AnswerProp
   if (!turn.response.trim() && !isRated(turn)) {
     return <Notice tone="caution">The model said nothing. Please say that again.</Notice>;
   }
-  if (isUnassessed(turn)) return <NotAssessed turn={turn} {...failed} />;
+  if (assessedNothing(turn)) return <NotAssessed turn={turn} {...failed} />;
   return (
     <>
       {isRated(turn) && <VerdictCard verdict={turn} track={session.track} />}

@@ -4,7 +4,7 @@ import { onModelFailure } from "../api/client";
 import { type Turn, resetDialogue, takeTurn } from "../api/dialogue";
 import { type Session, browserMemory } from "../api/session";
 import { useTask } from "../components/task";
-import { isUnassessed } from "./verdict";
+import { assessedNothing } from "./verdict";
 
 /** An answer keeps why the language model failed while it was made, which the answer may explain. */
 export type Entry =
@@ -35,7 +35,7 @@ export function turnsOf(entries: Entry[]) {
 export function awaitsTest({ track }: Session, turn: Turn, before?: Turn) {
   if (track === "organization") return turn.org_phase3_ready;
   if (turn.phase !== 3) return false;
-  return turn.verdict ? isUnassessed(turn) : before?.phase === 2;
+  return assessedNothing(turn) || (turn.verdict == null && before?.phase === 2);
 }
 
 const opening = ({ brief }: Session): Entry[] => (brief ? [{ kind: "brief", text: brief }] : []);
@@ -112,7 +112,7 @@ export function useConversation(session: Session) {
         setPending(text);
         answer = await exchange(text, [{ kind: "said", text }]);
       },
-      { explainsModelFailure: () => !!answer && isUnassessed(answer) },
+      { explainsModelFailure: () => !!answer && assessedNothing(answer) },
     );
     return answer;
   }

@@ -33,9 +33,20 @@ const EFFECT_TONES: Record<Impact["severity"], Tone> = {
 /** What a card needs of a verdict, wherever it was given. */
 type Shown = Pick<Verdict, "verdict" | "verdict_label" | "ie_score" | "impact_list">;
 
-/** A test that ended with a code that is no verdict, as after a failed rating: nothing was assessed. */
-export const isUnassessed = ({ verdict }: { verdict?: string | null }) =>
-  verdict != null && !(verdict in TONES);
+/** How the service's answer opens when the universalisation test gave no finding to go on. */
+const NO_FINDING = "The universalization test could not complete.";
+
+/**
+ * A test that assessed nothing: it ended with a code that is no verdict, as after a failed rating,
+ * or before any rating, when the universalisation gave no finding.
+ */
+export const assessedNothing = ({
+  verdict,
+  response,
+}: {
+  verdict?: string | null;
+  response: string;
+}) => (verdict == null ? response.startsWith(NO_FINDING) : !(verdict in TONES));
 
 /** The verdict itself tells which test gave it: a message can switch tracks without our knowing. */
 export const isOfVirtue = ({ verdict }: Pick<Verdict, "verdict">) => verdict in OF_VIRTUE;

@@ -13,6 +13,7 @@ import { type LocalGraph, listLocalGraphs, nameOfOwner } from "../api/identities
 import { Session, tabMemory } from "../api/session";
 import { Button, Form, Select, TextArea, TextField } from "../components/controls";
 import { RichText } from "../components/rich_text";
+import { PastedText } from "../components/pasted_text";
 import { Card, Notice } from "../components/surfaces";
 import { Load, Progress, useReturns, useTask } from "../components/task";
 
@@ -130,6 +131,45 @@ async function partiesFor(own: string) {
 const WHO_TAKES_PART =
   "A person can be chosen once they have added a Leaf or tested a maxim in the organisation’s graph, or have a graph of their own on this computer.";
 
+/** The other party of a live mediation is on this graph; one by checkpoint may be anywhere. */
+function OtherParty(props: {
+  parties: Party[];
+  live: boolean;
+  value: string;
+  onChange: (other: string) => void;
+}) {
+  if (!props.live) {
+    return (
+      <TextField
+        label="With"
+        hint="The other party’s contributor tag, as they use it on their own installation, which need not be this one."
+        value={props.value}
+        onChange={props.onChange}
+        required
+      />
+    );
+  }
+  if (!props.parties.length) {
+    return (
+      <Notice>
+        Nobody else can take part yet. {WHO_TAKES_PART} Ask the other party to add a Leaf on the
+        organisational track, then come back to this page. Someone on another installation takes
+        part by checkpoint.
+      </Notice>
+    );
+  }
+  return (
+    <Select
+      label="With"
+      hint={WHO_TAKES_PART}
+      value={props.value}
+      onChange={props.onChange}
+      options={[{ id: "", name: "Choose the other party" }, ...props.parties]}
+      required
+    />
+  );
+}
+
 function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => void }) {
   const task = useTask();
   const [other, setOther] = useState("");
@@ -147,35 +187,30 @@ function Invite({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => voi
       {(parties) => (
         <Card title="Start a mediation">
           <Form onSubmit={start}>
-            {parties.length > 0 ? (
-              <Select
-                label="With"
-                hint={WHO_TAKES_PART}
-                value={other}
-                onChange={setOther}
-                options={[{ id: "", name: "Choose the other party" }, ...parties]}
-                required
-              />
-            ) : (
-              <Notice>
-                Nobody else can take part yet. {WHO_TAKES_PART} Ask the other party to add a Leaf on
-                the organisational track, then come back to this page.
-              </Notice>
-            )}
-            <TextArea label="What it is about" value={summary} onChange={setSummary} rows={3} />
             <Select
               label="How"
               hint="Live: both of you on this organisation's graph. By checkpoint: each on your own installation, handing a text back and forth."
               value={live}
-              onChange={setLive}
+              onChange={(how) => {
+                setLive(how);
+                // A name typed for a checkpoint need not be one that a live mediation can choose.
+                if (how === "live" && !parties.some(({ id }) => id === other)) setOther("");
+              }}
               options={[
                 { id: "live", name: "Live" },
                 { id: "async", name: "By checkpoint" },
               ]}
             />
+            <OtherParty
+              parties={parties}
+              live={live === "live"}
+              value={other}
+              onChange={setOther}
+            />
+            <TextArea label="What it is about" value={summary} onChange={setSummary} rows={3} />
             <Progress task={task} />
             <div>
-              <Button look="primary" disabled={task.busy || !other}>
+              <Button look="primary" disabled={task.busy || !other.trim()}>
                 Invite
               </Button>
             </div>
@@ -200,7 +235,7 @@ function Import({ tag, onOpen }: { tag: string; onOpen: (session: Opened) => voi
       about="Paste the text that the other party sent you. Your first import accepts their invitation."
     >
       <Form onSubmit={adopt}>
-        <TextArea label="Checkpoint" value={checkpoint} onChange={setCheckpoint} rows={3} />
+        <PastedText label="Checkpoint" value={checkpoint} onChange={setCheckpoint} />
         <Progress task={task} />
         <div>
           <Button disabled={task.busy || !checkpoint.trim()}>Import</Button>

@@ -42,8 +42,8 @@ async function openSession() {
 }
 
 function Tabs({ session, tab }: { session: Session; tab: Tab }) {
-  // Once opened, Build and the Explorer stay, so that Build's check-in is asked once, and what was
-  // said and typed in either is kept.
+  // Once opened, Build, the Explorer and Decide stay, so that Build's check-in is asked once, and
+  // what was said and typed in any of them is kept.
   const [opened, setOpened] = useState<Tab[]>([]);
   useEffect(() => setOpened((before) => (before.includes(tab) ? before : [...before, tab])), [tab]);
   const kept = (shown: Tab) => tab === shown || opened.includes(shown);
@@ -76,7 +76,11 @@ function Tabs({ session, tab }: { session: Session; tab: Tab }) {
               <ExploreTab session={session} shown={tab === "Explorer"} />
             </div>
           )}
-          {tab === "Decide" && <Decide session={session} />}
+          {kept("Decide") && (
+            <div hidden={tab !== "Decide"}>
+              <Decide session={session} />
+            </div>
+          )}
           {kept("Build") && (
             <div hidden={tab !== "Build"}>
               <Build session={session} />

@@ -89,19 +89,23 @@ function Deliberation({ resumed }: { resumed?: Session }) {
       Session.forgetIdentity();
       setSession(undefined);
     });
-  // Once opened, the Explorer stays, so that what was said and typed in it is kept.
-  const [explored, setExplored] = useState(false);
-  useEffect(() => void (hash === "#explore" && setExplored(true)), [hash]);
   const view = hash === "#explore" ? "Explorer" : deciding ? "Decide" : "Test";
+  // Once opened, the Explorer and Decide stay, so that what was said and typed in them is kept.
+  const [opened, setOpened] = useState<string[]>([]);
+  useEffect(
+    () => setOpened((before) => (before.includes(view) ? before : [...before, view])),
+    [view],
+  );
+  const kept = (shown: string) => view === shown || opened.includes(shown);
   return session ? (
     <Shell title={view} track="organization" wide={deciding}>
-      {(explored || view === "Explorer") && (
+      {kept("Explorer") && (
         <div hidden={view !== "Explorer"}>
           <ExploreTab session={session} shown={view === "Explorer"} />
         </div>
       )}
-      {deciding && (
-        <div class="stack loose">
+      {kept("Decide") && (
+        <div class="stack loose" hidden={!deciding}>
           <header class="stack tight">
             <h1>Which option is fair to everyone?</h1>
             <p class="lead">

@@ -5,7 +5,7 @@ import type { Session } from "../api/session";
 import { Button } from "../components/controls";
 import { Card } from "../components/surfaces";
 import { Progress, useTask } from "../components/task";
-import { offerOptions } from "../decide/decide";
+import { offerOptions } from "../decide/options";
 import { offerDraft } from "../dialogue/conversation";
 import { Archive } from "./archive";
 import { Checkin } from "./checkin";
