@@ -35,7 +35,10 @@ std::filesystem::path projects_directory() {
 
 std::string project_file_key(std::string_view project_name) {
     auto kept = text::decode(project_name);
-    std::erase_if(kept, [](char32_t c) { return !text::is_word_character(c) && c != U'-'; });
+    // A combining mark is drawn with its letter, so a key without it would be another name's.
+    std::erase_if(kept, [](char32_t c) {
+        return !text::is_word_character(c) && !text::is_combining_mark(c) && c != U'-';
+    });
     return text::encode(kept);
 }
 

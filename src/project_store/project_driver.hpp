@@ -36,8 +36,8 @@ private:
 /// when a link stands in its place.
 std::filesystem::path projects_directory();
 
-/// The letters, numerals, "-" and "_" of a project's name, which may be none. Names that have the
-/// same key share a file.
+/// The letters with their combining marks, numerals, "-" and "_" of a project's name, which may be
+/// none. Names that have the same key share a file.
 std::string project_file_key(std::string_view project_name);
 /// The file of that key, which lies in the projects' folder whatever the name holds.
 std::filesystem::path project_file(std::string_view project_name);

@@ -189,6 +189,10 @@ bool is_word_character(char32_t c) {
     return c == U'_' || is_alphanumeric(c);
 }
 
+bool is_combining_mark(char32_t c) {
+    return in_categories(c, U_GC_M_MASK);
+}
+
 bool is_upper(char32_t c) {
     return u_isUUppercase(static_cast<UChar32>(c)) != 0;
 }

@@ -34,6 +34,8 @@ bool is_alphanumeric(char32_t c);
 /// What a whole word is made of: a letter, a number or "_".
 bool is_word_character(char32_t c);
 bool is_upper(char32_t c);
+/// A mark that combines with the character before it (Unicode's M), as U+0301 does.
+bool is_combining_mark(char32_t c);
 bool is_control(char32_t c);
 /// Unicode's format characters (Cf), such as U+200B and the marks of text direction.
 bool is_format(char32_t c);

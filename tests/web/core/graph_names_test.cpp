@@ -240,6 +240,17 @@ TEST(GraphNames, AProjectIsNotDrawnLikeAnother) {
     EXPECT_EQ(service.get("/project/groups").ok().at("projects").size(), 3);
 }
 
+/// A mark that combines with the letter before it is drawn, so a key without it would be the key of
+/// another name, which could then never be made.
+TEST(GraphNames, AProjectsFileKeyKeepsTheMarksThatItsNameDraws) {
+    kit::Service service;
+    const auto create = [&](std::string_view name) {
+        return service.post("/project/create", {{"name", name}, {"participants", Json::array()}});
+    };
+    EXPECT_EQ(create("Cafe\u0301").ok().at("file_key"), "Cafe\u0301");
+    EXPECT_EQ(create("Cafe").ok().at("file_key"), "Cafe");
+}
+
 /// Names of side files and of the system's own graphs and folders, also with blanks around them or
 /// characters drawn as nothing within.
 TEST(GraphNames, NoRequestMakesAGraphUnderANameThatTheSystemKeeps) {
